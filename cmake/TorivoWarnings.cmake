@@ -1,0 +1,9 @@
+# Warnings for our own targets only; third-party headers come in as SYSTEM.
+function(torivo_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local
+                                             -Wnon-virtual-dtor -Wold-style-cast
+                                             -Wno-missing-field-initializers)
+    if(TORIVO_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()

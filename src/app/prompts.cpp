@@ -1,0 +1,3 @@
+#include "app/prompts.h"
+
+Prompts::~Prompts() = default;

@@ -1,0 +1,30 @@
+#include "book/book.h"
+
+#include <algorithm>
+
+void Book::resetAccounts() {
+    accounts.clear();
+    accounts.emplace_back();
+}
+
+qsizetype Book::insertionIndex(const QString& priorityKey) const {
+    const auto it = std::upper_bound(
+        journal.begin(), journal.end(), priorityKey,
+        [](const QString& key, const JournalEntry& row) { return key < row.priorityKey; });
+    return it - journal.begin();
+}
+
+qsizetype Book::insertEntry(JournalEntry entry) {
+    const qsizetype at = insertionIndex(entry.priorityKey);
+    journal.insert(journal.begin() + at, std::move(entry));
+    return at;
+}
+
+qsizetype Book::findAccount(const QString& name) const {
+    for (qsizetype i = 0; i < qsizetype(accounts.size()); ++i) {
+        if (accounts[size_t(i)].name == name) {
+            return i;
+        }
+    }
+    return -1;
+}

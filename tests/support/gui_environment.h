@@ -1,0 +1,4 @@
+#pragma once
+
+// Fonts and locale as the program sets them at start-up, for window tests.
+void SetUpGuiTestEnvironment();
