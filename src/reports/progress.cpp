@@ -7,6 +7,6 @@ ProgressSink::~ProgressSink() = default;
 QString PercentLine(int done, int total) {
     const float quotient = total == 0 ? 0.0f : float(done) / float(total);
     const int percent = int(std::trunc(quotient * 100.0f));
-    return QString::number(percent) + QStringView(u"％進行(") + QString::number(done) + u'/' +
+    return QString::number(percent) + QStringLiteral("％進行(") + QString::number(done) + u'/' +
            QString::number(total) + u')';
 }
