@@ -354,3 +354,30 @@ TEST(RunSpreadsheetOutput, NoApplicationGivesAMessage) {
     EXPECT_TRUE(d.errors[0].contains(S("インストールされていません")));
     EXPECT_TRUE(d.progress.okEnabled);
 }
+
+TEST(RunSpreadsheetOutput, AllAccountsFromTheBookThroughTheLedgerBatch) {
+    DriverRun d;
+    d.book = BookWith({S("現金"), S("未使用"), S("売上")});
+    d.book.accounts[2].class1 = S("収益");
+    d.book.accounts[2].class2 = S("売上高");
+    d.book.journal.push_back(JournalEntry{S("2024/05/01"), S("現金"), S("1,000"), S("売上"),
+                                          S("1,000"), S("=1+1"), S("20240501101")});
+    d.options.allLedgers = nullptr;
+    d.table.clear();
+    ReportRequest request;
+    request.kind = ReportRequest::AllLedgers;
+    request.periodKind = ReportRequest::All;
+    request.startDate = QDate(1900, 1, 1);
+    request.endDate = QDate(9999, 12, 31);
+    ASSERT_TRUE(RunSpreadsheetOutput(
+        d.book, d.table, request, 1, S("/o.xls"), d.progress,
+        [&] { return std::make_unique<BorrowedApp>(d.app); },
+        [&](const QString& m) { d.errors.append(m); }, d.options))
+        << d.errors.join(u'\n').toStdString();
+    MemoryWorkbook& wb = *d.app.workbook();
+    EXPECT_EQ(wb.sheetNames(), (QStringList{S("目次"), S("現金"), S("売上")}));
+    EXPECT_EQ(wb.sheetData(2).value(6, 4), CellValue::Text(S("=1+1")));
+    EXPECT_EQ(wb.sheetData(2).value(6, 5), CellValue::Number(1000));
+    EXPECT_EQ(d.table.rowCount(), 0);
+    EXPECT_EQ(d.progress.percents.last(), S("100％進行(3/3)"));
+}

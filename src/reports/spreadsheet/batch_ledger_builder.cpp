@@ -1,6 +1,5 @@
 #include "reports/spreadsheet/spreadsheet_output.h"
 
-#if __has_include("ledger/all_ledgers.h")
 #include "ledger/all_ledgers.h"
 
 AccountLedgerBuilder BatchLedgerBuilder(const Book& book, const ReportRequest& request) {
@@ -18,11 +17,3 @@ AccountLedgerBuilder BatchLedgerBuilder(const Book& book, const ReportRequest& r
         return true;
     };
 }
-#else
-AccountLedgerBuilder BatchLedgerBuilder(const Book&, const ReportRequest&) {
-    return [](int, ReportTable*, std::uint8_t*, QString* error) {
-        *error = QStringLiteral("全勘定科目の元帳はこの版では作れません。");
-        return false;
-    };
-}
-#endif
