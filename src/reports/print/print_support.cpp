@@ -4,6 +4,8 @@
 #include "reports/print/page_device.h"
 #include "reports/report_table.h"
 
+namespace printing {
+
 const QString& TableCell(const ReportTable& table, int row, int column) {
     static const QString empty;
     if (row < 0 || row >= table.rowCount() || column < 0) {
@@ -35,6 +37,8 @@ MonthDay MonthAndDay(const QString& dateText) {
     }
     return MonthDay{QString::number(date->month()), QString::number(date->day())};
 }
+
+}  // namespace printing
 
 PrintResult FinishDocument(PageDevice& device) {
     device.endDocument();

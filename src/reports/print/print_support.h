@@ -21,6 +21,8 @@ struct PrintResult {
 // boxes): the report window shows it in a box with OK and no icon.
 using PrintNotice = std::function<void(const QString& message)>;
 
+namespace printing {
+
 // Cell `column` of row `row`, or an empty text for a cell the table lacks: the
 // report window's 印刷 button may hand over a table of another report's shape.
 const QString& TableCell(const ReportTable& table, int row, int column);
@@ -37,6 +39,8 @@ struct MonthDay {
     QString day;
 };
 MonthDay MonthAndDay(const QString& dateText);
+
+}  // namespace printing
 
 // Ends the document and reports whether the device managed it.
 PrintResult FinishDocument(PageDevice& device);

@@ -7,6 +7,11 @@
 #include "reports/print/page_layout.h"
 #include "reports/report_table.h"
 
+using printing::CheckDateColumn;
+using printing::MonthAndDay;
+using printing::MonthDay;
+using printing::TableCell;
+
 namespace {
 
 // Month and period totals: no date, no counter account, no description.
