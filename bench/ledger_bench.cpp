@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QHash>
 #include <map>
 
 #include "book/date_text.h"
@@ -11,7 +12,7 @@
 #include "ledger/income_statement.h"
 #include "ledger/journal_listing.h"
 #include "ledger/period_balances.h"
-#include "ledger_bench_book.h"
+#include "book_generator.h"
 
 namespace {
 
@@ -21,9 +22,28 @@ const Book& BenchBook(int entries) {
     static std::map<int, Book> books;
     auto it = books.find(entries);
     if (it == books.end()) {
-        it = books.emplace(entries, MakeBenchBook(kAccounts, entries)).first;
+        BookGeneratorOptions options;
+        options.entries = entries;
+        options.accounts = kAccounts;
+        it = books.emplace(entries, GenerateBook(options)).first;
     }
     return it->second;
+}
+
+// The account named on the most posting sides.
+QString BusiestAccount(const Book& book) {
+    QHash<QString, int> sides;
+    for (const JournalEntry& e : book.journal) {
+        ++sides[e.debitAccount];
+        ++sides[e.creditAccount];
+    }
+    QString busiest;
+    for (auto it = sides.cbegin(); it != sides.cend(); ++it) {
+        if (busiest.isEmpty() || it.value() > sides.value(busiest)) {
+            busiest = it.key();
+        }
+    }
+    return busiest;
 }
 
 ReportRequest LedgerRequest(const QString& target) {
@@ -31,8 +51,8 @@ ReportRequest LedgerRequest(const QString& target) {
     r.kind = target.isEmpty() ? ReportRequest::AllLedgers : ReportRequest::Ledger;
     r.target = target;
     r.periodKind = ReportRequest::Range;
-    r.startDate = QDate(2005, 4, 1);
-    r.endDate = QDate(2006, 3, 31);
+    r.startDate = QDate(2024, 10, 1);
+    r.endDate = QDate(2025, 3, 31);
     r.carryForward = 1;
     return r;
 }
@@ -49,7 +69,7 @@ void BM_ComputePeriodBalances(benchmark::State& state) {
     LedgerError error;
     for (auto _ : state) {
         Check(state,
-              ComputePeriodBalances(book, QDate(2005, 4, 1), QDate(2006, 3, 31), &table, &error),
+              ComputePeriodBalances(book, QDate(2024, 10, 1), QDate(2025, 3, 31), &table, &error),
               error);
         benchmark::DoNotOptimize(table.data());
     }
@@ -58,7 +78,8 @@ void BM_ComputePeriodBalances(benchmark::State& state) {
 
 void BM_GeneralLedgerBusiestAccount(benchmark::State& state) {
     const Book& book = BenchBook(int(state.range(0)));
-    const ReportRequest request = LedgerRequest(QStringLiteral("現金"));
+    const ReportRequest request = LedgerRequest(BusiestAccount(book));
+    state.SetLabel(request.target.toStdString());
     for (auto _ : state) {
         ReportTable table;
         std::uint8_t result = 0;
