@@ -169,5 +169,12 @@ QString FormatPlainDecimal(Currency value) {
 
 QString ReformatAmount(const QString& text) {
     const std::optional<Currency> v = ParseAmount(text);
-    return v ? FormatAmount(*v) : text;
+    if (!v) {
+        return text;
+    }
+    // Rounding to whole units can step past the top of the range (a fraction of
+    // .5 or more on the largest amount); such a rewrite would no longer read
+    // back, so the text stays as typed.
+    QString shown = FormatAmount(*v);
+    return ParseAmount(shown) ? shown : text;
 }
