@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "app/options_window.h"
 #include "app/printer_setup.h"
+#include "app/prompts.h"
 #include "book/book_commands.h"
 
 void Form1::OnToolbarButton(const QString& key) {
