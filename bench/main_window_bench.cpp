@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 #include "app/app_context.h"
 #include "app/common_dialog.h"
@@ -86,18 +87,19 @@ void BM_OpenBookUntilListShows(benchmark::State& state) {
         state.SkipWithError("could not write the book");
         return;
     }
+    std::unique_ptr<Window> w;
     for (auto _ : state) {
         state.PauseTiming();
-        Window w;  // a fresh window: no book open, no question
+        w.reset();
+        w = std::make_unique<Window>();  // a fresh window: no book open, no question
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        if (!LoadBook(w.form, path)) {
+        if (!LoadBook(w->form, path)) {
             state.SkipWithError("load failed");
             return;
         }
-        w.form.ListView1->viewport()->repaint();
-        benchmark::DoNotOptimize(w.form.journalModel().rowCount());
-        state.PauseTiming();
+        w->form.ListView1->viewport()->repaint();
+        benchmark::DoNotOptimize(w->form.journalModel().rowCount());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

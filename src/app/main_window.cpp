@@ -353,6 +353,11 @@ void Form1::BuildJournalList(QWidget* client) {
         columns->resizeSection(c, TwipsToPixels(JournalModel::DesignWidthTwips(c)));
     }
     ListView1->setColumnHidden(JournalModel::PriorityKey, true);
+    // A new row is brought into view wherever its date puts it.
+    connect(journalModel_, &QAbstractItemModel::rowsInserted, ListView1,
+            [this](const QModelIndex&, int first, int) {
+                ListView1->scrollTo(journalModel_->index(first, 0));
+            });
     connect(ListView1, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) {
             OnEditEntry();

@@ -99,7 +99,11 @@ TEST_F(ExitFlowTest, FailedOrCancelledSaveKeepsTheWindow) {
 
 TEST_F(ExitFlowTest, SettingsThatCannotBeWrittenKeepTheWindow) {
     ctx.state.Henkou = 0;
-    ctx.state.iniFile = TempPath(u"no-such-folder/iniFile.ini"_qs);
+    // A folder that cannot be made: a file stands where it should be.
+    QFile blocker(TempPath(u"blocker"_qs));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ctx.state.iniFile = TempPath(u"blocker/iniFile.ini"_qs);
     prompts.expectOk(u"申し訳ありません。エラーが発生しました。"_qs);
     EXPECT_FALSE(form.RunExitFlow());
 }

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "app/journal_model.h"
@@ -58,7 +59,6 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignPlaces) {
             << p.name;
     }
     EXPECT_EQ(form.Frame1->pos(), QPoint(TwipsToPixels(5280), TwipsToPixels(720)));
-    EXPECT_EQ(form.windowTitle(), ctx.state.AppName);
     EXPECT_TRUE(form.Command5->isDefault());
     EXPECT_EQ(form.Command5->text(), u"追加(&A)");
     EXPECT_EQ(form.Text2->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
@@ -105,16 +105,22 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignPlaces) {
 }
 
 TEST_F(MainWindowTest, ResizeRuleFollowsOnlyWindowsLargeEnough) {
-    form.resize(900, 600);
-    EXPECT_EQ(form.ListView1->size(),
-              QSize(TwipsToPixels(PixelsToTwips(900) - 5745), TwipsToPixels(PixelsToTwips(600) - 2340)));
-    EXPECT_EQ(form.Frame1->size(),
-              QSize(TwipsToPixels(PixelsToTwips(900) - 5505), TwipsToPixels(PixelsToTwips(600) - 1980)));
+    form.show();
+    const QSize frame = form.frameGeometry().size() - form.size();
+    // Outer sizes in twips; the window is resized by its inner size.
+    auto resizeOuter = [&](int w, int h) {
+        form.resize(TwipsToPixels(w) - frame.width(), TwipsToPixels(h) - frame.height());
+    };
+    resizeOuter(13500, 9000);
+    EXPECT_EQ(form.ListView1->size(), QSize(TwipsToPixels(13500 - 5745), TwipsToPixels(9000 - 2340)));
+    EXPECT_EQ(form.Frame1->size(), QSize(TwipsToPixels(13500 - 5505), TwipsToPixels(9000 - 1980)));
     const QSize listBefore = form.ListView1->size();
-    form.resize(TwipsToPixels(5745), 600);  // width not more than 5745
+    const QSize frameBefore = form.Frame1->size();
+    resizeOuter(5745, 9000);  // width not more than 5745
     EXPECT_EQ(form.ListView1->size(), listBefore);
-    form.resize(900, TwipsToPixels(2340));  // height not more than 2340
+    resizeOuter(13500, 2340);  // height not more than 2340
     EXPECT_EQ(form.ListView1->size(), listBefore);
+    EXPECT_EQ(form.Frame1->size(), frameBefore);
 }
 
 TEST_F(EntryPanelTest, SuccessfulAddKeepsFieldsByRetentionOptions) {

@@ -48,7 +48,7 @@ TEST_F(MainWindowTest, OptionsWindowCancelChangesNothing) {
 TEST_F(MainWindowTest, AboutWindowShowsTitleAndBuildVersion) {
     prompts.expectDialog([](QDialog& d) {
         auto& w = dynamic_cast<frmAbout&>(d);
-        EXPECT_EQ(w.windowTitle(), ProgramTitle() + u"のバージョン情報");
+        EXPECT_EQ(w.windowTitle(), ProgramTitle() + u"のバージョン情報"_qs);
         EXPECT_EQ(w.lblTitle->text(), ProgramTitle());
         EXPECT_EQ(w.lblVersion->text(),
                   u"Ver. %1.%2.%3"_qs.arg(TORIVO_VERSION_MAJOR).arg(TORIVO_VERSION_MINOR)

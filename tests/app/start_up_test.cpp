@@ -62,7 +62,7 @@ TEST_F(StartUpTest, OptionsFallBackToDefaultsKeyByKey) {
               {u"Option"_qs, u"2"_qs, u"1"_qs},
               {u"Option"_qs, u"3"_qs, u"2"_qs},
               {u"Option"_qs, u"6"_qs, u"0"_qs},
-              {u"Option"_qs, u"8"_qs, u" 0"_qs}});
+              {u"Option"_qs, u"8"_qs, u"yes"_qs}});
     Start();
     const std::array<std::uint8_t, 9> expected = {0, 1, 1, 1, 0, 0, 0, 1, 1};
     EXPECT_EQ(ctx.options.values, expected);
@@ -93,7 +93,7 @@ TEST_F(StartUpTest, CommandLineBookInCapitalsWinsOverTheLastBook) {
     auto entries = Place("0");
     entries.back().value = lastBook;
     Settings(entries);
-    Start({u"\"" + argumentBook + u"\""});
+    Start({u'"' + argumentBook + u'"'});
     EXPECT_EQ(ctx.book.company.companyName, u"株式会社トリボ");
     EXPECT_EQ(form.StatusPath(), argumentBook);
 }
