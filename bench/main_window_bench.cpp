@@ -10,15 +10,14 @@
 #include <memory>
 
 #include "app/app_context.h"
+#include "book_generator.h"
 #include "app/common_dialog.h"
 #include "app/gui_setup.h"
 #include "app/journal_model.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
-#include "book/amount_text.h"
 #include "book/book_commands.h"
 #include "book/book_file.h"
-#include "book/date_text.h"
 
 namespace {
 // Answers every box with its default and every dialog with a cancel; the
@@ -44,40 +43,11 @@ struct Window {
     }
 };
 
-// A book of `entries` rows over twenty accounts, dated over ten years.
 Book LargeBook(int entries) {
-    Book b;
-    b.company = CompanyInfo{QStringLiteral("株式会社ベンチ"), QStringLiteral("3月期末"),
-                            QStringLiteral("2004年度")};
-    b.accounts.clear();
-    static const char16_t* const names[] = {
-        u"現金",     u"普通預金", u"売掛金", u"商品",   u"備品",     u"買掛金", u"未払金",
-        u"借入金",   u"資本金",   u"売上高", u"仕入高", u"給料手当", u"旅費交通費",
-        u"通信費",   u"消耗品費", u"水道光熱費", u"地代家賃", u"支払手数料", u"雑費",
-        u"受取利息"};
-    for (int i = 0; i < 20; ++i) {
-        Account a;
-        a.name = QString::fromUtf16(names[i]);
-        a.class1 = i < 5 ? QStringLiteral("資産") : i < 8 ? QStringLiteral("負債")
-                   : i == 8 ? QStringLiteral("資本") : i == 9 || i == 19 ? QStringLiteral("収益")
-                            : QStringLiteral("費用");
-        a.code = QString::number(100 + i * 37);
-        b.accounts.push_back(a);
-    }
-    const QDate first(2004, 4, 1);
-    b.journal.reserve(size_t(entries));
-    quint32 seed = 12345;
-    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
-    for (int n = 0; n < entries; ++n) {
-        const QDate d = first.addDays(qint64(n) * 3650 / entries);
-        const Account& debit = b.accounts[next() % 20];
-        const Account& credit = b.accounts[next() % 20];
-        const QString amount = FormatAmount(Currency::FromRaw(qint64(next() % 500000 + 1) * 10000));
-        b.journal.push_back(JournalEntry{FormatDate(d), debit.name, amount, credit.name, amount,
-                                         QStringLiteral("取引 %1").arg(n % 1000),
-                                         FormatDateKey(d) + debit.code.left(3)});
-    }
-    return b;
+    BookGeneratorOptions options;
+    options.entries = entries;
+    options.days = 3650;
+    return GenerateBook(options);
 }
 
 void BM_OpenBookUntilListShows(benchmark::State& state) {
@@ -112,10 +82,12 @@ void BM_AddEntry(benchmark::State& state) {
     w.form.journalModel().ResetWith([] {});
     w.form.RefillAccountBoxes();
     w.ctx.options.values = {1, 1, 1, 1, 1, 1, 1, 1, 1};  // keep every field
-    w.form.Text1->setText(QStringLiteral("2009/06/15"));
-    w.form.Combo1->setEditText(QStringLiteral("現金"));
+    const Account& debit = w.ctx.book.accounts.front();
+    const QString key = QStringLiteral("20290615") + debit.code.left(3);
+    w.form.Text1->setText(QStringLiteral("2029/06/15"));
+    w.form.Combo1->setEditText(debit.name);
     w.form.Text2->setText(QStringLiteral("1,000"));
-    w.form.Combo2->setEditText(QStringLiteral("売上高"));
+    w.form.Combo2->setEditText(w.ctx.book.accounts.back().name);
     w.form.Text3->setText(QStringLiteral("1,000"));
     w.form.Text4->setText(QStringLiteral("ベンチ"));
     w.form.ListView1->viewport()->repaint();
@@ -124,7 +96,7 @@ void BM_AddEntry(benchmark::State& state) {
         w.form.ListView1->viewport()->repaint();
         state.PauseTiming();
         // Back to the same journal size for the next round.
-        const int row = int(w.ctx.book.insertionIndex(QStringLiteral("20090615100")));
+        const int row = int(w.ctx.book.insertionIndex(key));
         w.form.journalModel().RemoveRow(row);
         state.ResumeTiming();
     }
