@@ -1,13 +1,13 @@
 #include "app/settings_file.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
 class SettingsFile : public ::testing::Test {
-protected:
+  protected:
     QString ini() const { return dir.filePath(u"iniFile.ini"_qs); }
     void put(const QByteArray& bytes) const {
         QFile f(ini());
@@ -25,9 +25,12 @@ protected:
 };
 
 const std::vector<SettingEntry> kExitEntries = {
-    {u"AutoLoad"_qs, u"Path"_qs, u"/home/経理/帳簿.trvo"_qs}, {u"FormSize"_qs, u"Height"_qs, u"7200"_qs},
-    {u"FormSize"_qs, u"Width"_qs, u"9600"_qs},  {u"FormSize"_qs, u"Top"_qs, u"600"_qs},
-    {u"FormSize"_qs, u"Left"_qs, u"900"_qs},    {u"FormSize"_qs, u"WindowState"_qs, u"0"_qs},
+    {u"AutoLoad"_qs, u"Path"_qs, u"/home/経理/帳簿.trvo"_qs},
+    {u"FormSize"_qs, u"Height"_qs, u"7200"_qs},
+    {u"FormSize"_qs, u"Width"_qs, u"9600"_qs},
+    {u"FormSize"_qs, u"Top"_qs, u"600"_qs},
+    {u"FormSize"_qs, u"Left"_qs, u"900"_qs},
+    {u"FormSize"_qs, u"WindowState"_qs, u"0"_qs},
 };
 
 TEST_F(SettingsFile, NothingBeforeTheFileExistsAndTheFirstWriteCreatesIt) {
@@ -40,13 +43,15 @@ TEST_F(SettingsFile, NothingBeforeTheFileExistsAndTheFirstWriteCreatesIt) {
 }
 
 TEST_F(SettingsFile, ExitEntriesAddTheirSectionsAndLeaveOptionAsItWas) {
-    const QByteArray option = "[Option]\r\n0=1\r\n1=0\r\n2=0\r\n3=1\r\n4=0\r\n5=0\r\n6=1\r\n7=1\r\n8=1\r\n";
+    const QByteArray option =
+        "[Option]\r\n0=1\r\n1=0\r\n2=0\r\n3=1\r\n4=0\r\n5=0\r\n6=1\r\n7=1\r\n8=1\r\n";
     put(option);
     ASSERT_TRUE(WriteSettings(ini(), kExitEntries));
-    EXPECT_EQ(bytes(),
-              option + QByteArray("[AutoLoad]\r\nPath=/home/\x8c\x6f\x97\x9d/\x92\xa0\x95\xeb.trvo\r\n"
-                                  "[FormSize]\r\nHeight=7200\r\nWidth=9600\r\nTop=600\r\n"
-                                  "Left=900\r\nWindowState=0\r\n"));
+    EXPECT_EQ(
+        bytes(),
+        option + QByteArray("[AutoLoad]\r\nPath=/home/\x8c\x6f\x97\x9d/\x92\xa0\x95\xeb.trvo\r\n"
+                            "[FormSize]\r\nHeight=7200\r\nWidth=9600\r\nTop=600\r\n"
+                            "Left=900\r\nWindowState=0\r\n"));
     EXPECT_EQ(read(u"AUTOLOAD", u"path"), u"/home/経理/帳簿.trvo");
     EXPECT_EQ(read(u"Option", u"1"), u"0");
 }
