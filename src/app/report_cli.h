@@ -28,7 +28,7 @@ enum CliExit : int {
 
 // The arguments after the subcommand's name, taken option by option.
 class CliArgs {
-public:
+  public:
     explicit CliArgs(QStringList args) : args_(std::move(args)) {}
 
     // "--name VALUE" or "--name=VALUE", removed from the list; nullopt when
@@ -47,7 +47,7 @@ public:
         }
     }
 
-private:
+  private:
     QStringList args_;
     QString error_;
 };
