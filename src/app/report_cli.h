@@ -99,6 +99,9 @@ struct CliOutputOption {
     int (*write)(const CliReport& report, const QString& value, CliContext& ctx);
 };
 const std::vector<CliOutputOption>& CliOutputOptions();
+// Options whose writers live outside the core (the PDF writer needs fonts) are
+// added by the executable before it runs the command line; a name is added once.
+void AddCliOutputOption(const CliOutputOption& option);
 
 // --format csv|tsv and the output options above.
 struct CliOutputChoice {
