@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/insert_entry.h"
 #include "app/journal_model.h"
 #include "app/up_down.h"
 #include "book/date_text.h"
@@ -158,6 +159,14 @@ TEST_F(EntryPanelTest, RowsTakeTheirPlaceInJournalOrder) {
     }
     EXPECT_EQ(keys, (QStringList{u"200312319"_qs, u"20040201111"_qs, u"20040201131"_qs,
                                  u"20040301111"_qs}));
+
+    // Deleting goes through the model too, so the list follows.
+    ctx.state.Henkou = 0;
+    EXPECT_FALSE(DeleteJournalRow(ctx, form.journalModel(), 5));
+    EXPECT_TRUE(DeleteJournalRow(ctx, form.journalModel(), 2));
+    EXPECT_EQ(form.journalModel().rowCount(), 3);
+    EXPECT_EQ(ctx.book.journal[1].priorityKey, u"20040201131");
+    EXPECT_EQ(ctx.state.Henkou, 1);
 }
 
 TEST_F(EntryPanelTest, FailedAddShowsEveryMessageInOneBoxAndKeepsFields) {
