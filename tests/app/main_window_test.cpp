@@ -316,3 +316,14 @@ TEST_F(InquiryTest, UnreadableJournalRowIsReported) {
     Ask(u"現金"_qs, u"2004/01/10"_qs);
     EXPECT_TRUE(form.Label9->text().isEmpty());
 }
+
+TEST_F(EntryPanelTest, AccountBoxKeepsWhatWasTypedAndEnterAddsOnce) {
+    ShowActive();
+    Fill(u"2004/04/01"_qs, QString(), u"10"_qs, u"現金"_qs, u"10"_qs, u"x"_qs);
+    EditOf(form.Combo1)->setFocus();
+    CommitText(EditOf(form.Combo1), u"売上"_qs);  // the start of 売上高
+    EXPECT_EQ(form.Combo1->currentText(), u"売上");
+    prompts.expectOk(u"「売上」は勘定科目のリストにありません。\r\n"_qs);
+    QTest::keyClick(EditOf(form.Combo1), Qt::Key_Return);
+    EXPECT_TRUE(ctx.book.journal.empty());
+}
