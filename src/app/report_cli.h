@@ -28,7 +28,7 @@ enum CliExit : int {
 
 // The arguments after the subcommand's name, taken option by option.
 class CliArgs {
-public:
+  public:
     explicit CliArgs(QStringList args) : args_(std::move(args)) {}
 
     // "--name VALUE" or "--name=VALUE", removed from the list; nullopt when
@@ -47,7 +47,7 @@ public:
         }
     }
 
-private:
+  private:
     QStringList args_;
     QString error_;
 };
@@ -100,6 +100,9 @@ struct CliOutputOption {
     int (*write)(const CliReport& report, const QString& value, CliContext& ctx);
 };
 const std::vector<CliOutputOption>& CliOutputOptions();
+// Options whose writers live outside the core (the PDF writer needs fonts) are
+// added by the executable before it runs the command line; a name is added once.
+void AddCliOutputOption(const CliOutputOption& option);
 
 // --format csv|tsv and the output options above.
 struct CliOutputChoice {
