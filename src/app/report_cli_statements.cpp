@@ -17,15 +17,11 @@ std::optional<Book> TakeStatementArguments(CliContext& ctx, ReportRequest* reque
     if (!choice) {
         return std::nullopt;
     }
-    const QStringList rest = ctx.args.takePositional();
-    if (ctx.args.failed()) {
+    const std::optional<QString> path = TakeBookPath(ctx);
+    if (!path) {
         return std::nullopt;
     }
-    if (rest.size() != 1) {
-        ctx.args.fail(QStringLiteral("BOOK を一つ指定してください"));
-        return std::nullopt;
-    }
-    std::optional<Book> book = LoadCliBook(ctx, rest[0]);
+    std::optional<Book> book = LoadCliBook(ctx, *path);
     if (!book) {
         *code = kCliBookError;
         return std::nullopt;
