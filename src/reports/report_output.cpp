@@ -44,8 +44,8 @@ bool Compute(const ReportRequest& request, const ReportOutputContext& context) {
             case ReportRequest::BalanceSheet:
                 ok = BuildBalanceSheet(
                     context.book, request.periodKind, request.startDate, request.endDate,
-                    &context.table, [&context](const QString& text) { context.prompts.inform(text); },
-                    &error);
+                    &context.table,
+                    [&context](const QString& text) { context.prompts.inform(text); }, &error);
                 break;
             case ReportRequest::Journal:
                 ok = BuildJournalListing(context.book, request.startDate, request.endDate,
@@ -66,8 +66,8 @@ bool Compute(const ReportRequest& request, const ReportOutputContext& context) {
     if (!ok) {
         const QString cause = error.message();
         ShowError(context.prompts,
-                  ComputationFailure(cause.isEmpty() ? QStringLiteral("計算を続けられませんでした。")
-                                                     : cause));
+                  ComputationFailure(
+                      cause.isEmpty() ? QStringLiteral("計算を続けられませんでした。") : cause));
     }
     return ok;
 }
@@ -107,8 +107,9 @@ bool Spreadsheet(const ReportRequest& request, std::uint8_t mode, const QString&
         options.printTarget = *target;
     }
     const SpreadsheetAppFactory factory =
-        context.spreadsheetApp ? context.spreadsheetApp
-                               : SpreadsheetAppFactory([] { return std::unique_ptr<SpreadsheetApp>(); });
+        context.spreadsheetApp
+            ? context.spreadsheetApp
+            : SpreadsheetAppFactory([] { return std::unique_ptr<SpreadsheetApp>(); });
     return RunSpreadsheetOutput(
         context.book, context.table, request, mode, filePath, context.progress, factory,
         [&context](const QString& text) { ShowError(context.prompts, text); }, options);

@@ -1,7 +1,6 @@
 #include "reports/report_window.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QCheckBox>
 #include <QDate>
 #include <QEvent>
@@ -17,6 +16,7 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QTableView>
+#include <algorithm>
 
 #include "app/app_context.h"
 #include "app/common_dialog.h"
@@ -39,8 +39,12 @@
 namespace {
 
 // Design units: 15 twips are one logical pixel at 96 dpi.
-constexpr int Px(int twips) { return (twips + 7) / 15; }
-constexpr int Twips(int pixels) { return pixels * 15; }
+constexpr int Px(int twips) {
+    return (twips + 7) / 15;
+}
+constexpr int Twips(int pixels) {
+    return pixels * 15;
+}
 
 // The list's column width when a report does not ask for one.
 constexpr int kDefaultColumnTwips = 1440;
@@ -66,8 +70,8 @@ W* Make(QWidget* parent, const char* name, const QString& caption = QString()) {
     return w;
 }
 
-QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& title, int x, int y,
-                     int w, int h) {
+QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& title, int x, int y, int w,
+                     int h) {
     auto* frame = new QGroupBox(title, parent);
     frame->setObjectName(QString::fromLatin1(name));
     frame->setGeometry(Px(x), Px(y), Px(w), Px(h));
@@ -85,11 +89,11 @@ W* Place(W* w, int x, int y) {
 // The target options refill Combo4 when the mouse is released over them,
 // after the click has selected them; keyboard selection leaves Combo4 alone.
 class TargetOption : public QRadioButton {
-public:
+  public:
     TargetOption(const QString& caption, QWidget* parent) : QRadioButton(caption, parent) {}
     std::function<void()> onMouseRelease;
 
-protected:
+  protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
         const bool over =
             event->button() == Qt::LeftButton && hitButton(event->position().toPoint());
@@ -228,16 +232,24 @@ void ReportTargetBox::resizeEvent(QResizeEvent*) {
     list_->setGeometry(0, editHeight, width(), std::max(0, height() - editHeight));
 }
 
-QString ReportTargetBox::text() const { return edit_->text(); }
-void ReportTargetBox::setText(const QString& text) { edit_->setText(text); }
+QString ReportTargetBox::text() const {
+    return edit_->text();
+}
+void ReportTargetBox::setText(const QString& text) {
+    edit_->setText(text);
+}
 
 void ReportTargetBox::clear() {
     list_->clear();
     edit_->clear();
 }
 
-void ReportTargetBox::addItem(const QString& text) { list_->addItem(text); }
-int ReportTargetBox::count() const { return list_->count(); }
+void ReportTargetBox::addItem(const QString& text) {
+    list_->addItem(text);
+}
+int ReportTargetBox::count() const {
+    return list_->count();
+}
 
 QString ReportTargetBox::itemText(int index) const {
     const QListWidgetItem* item = list_->item(index);
@@ -251,14 +263,16 @@ void ReportTargetBox::setCurrentIndex(int index) {
     }
 }
 
-int ReportTargetBox::currentIndex() const { return list_->currentRow(); }
+int ReportTargetBox::currentIndex() const {
+    return list_->currentRow();
+}
 
 // ---------------------------------------------------------------------------
 // Form12
 
 Form12::Form12(AppContext& context, QWidget* owner)
-    : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint),
+    : QDialog(owner,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       ctx_(context) {
     setObjectName(QStringLiteral("Form12"));
     setWindowTitle(QStringLiteral("表示・印刷設定"));
@@ -312,8 +326,8 @@ void Form12::BuildPeriodFrame() {
     Option8 = Place(Make<QRadioButton>(Frame5, "Option8", QStringLiteral("すべて(&A)")), 240, 360);
     Option7 =
         Place(Make<QRadioButton>(Frame5, "Option7", QStringLiteral("任意の期間(&N)")), 240, 720);
-    Option9 = Place(
-        Make<QRadioButton>(Frame5, "Option9", QStringLiteral("期首から任意の日まで")), 240, 1080);
+    Option9 = Place(Make<QRadioButton>(Frame5, "Option9", QStringLiteral("期首から任意の日まで")),
+                    240, 1080);
     Option8->setChecked(true);
 
     Text2 = Make<QLineEdit>(Frame5, "Text2");
@@ -565,9 +579,9 @@ void Form12::OnExecute() {
     } else if (target == QStringLiteral("全勘定科目")) {
         request.kind = ReportRequest::AllLedgers;
     } else if (FindAccount(ctx_.book, target) == -1) {
-        ctx_.prompts.message(QStringLiteral("「") + target +
-                                 QStringLiteral("」は登録勘定科目ではありません。"),
-                             Prompts::Icon::Error, Prompts::Buttons::Ok, Prompts::Answer::Ok);
+        ctx_.prompts.message(
+            QStringLiteral("「") + target + QStringLiteral("」は登録勘定科目ではありません。"),
+            Prompts::Icon::Error, Prompts::Buttons::Ok, Prompts::Answer::Ok);
         return;
     } else {
         request.kind = ReportRequest::Ledger;
@@ -648,14 +662,16 @@ void Form12::OnPrint() {
     PrintTargetOptions options;
     const QString name = kind == ReportRequest::Ledger ? account : ctx_.lastRequest.target;
     if (!name.isEmpty()) {
-        options.suggestedPdfName = QString(name).replace(QLatin1Char('/'), QLatin1Char('_')) +
-                                   QStringLiteral(".pdf");
+        options.suggestedPdfName =
+            QString(name).replace(QLatin1Char('/'), QLatin1Char('_')) + QStringLiteral(".pdf");
     }
     options.printerNames = printerNames;
     RunPrintJob(ctx_.printer, ctx_.prompts, job, options);
 }
 
-void Form12::OnPrinterSetup() { RunPrinterSetup(ctx_); }
+void Form12::OnPrinterSetup() {
+    RunPrinterSetup(ctx_);
+}
 
 bool Form12::RunOutput(const ReportRequest& request, std::uint8_t mode, const QString& filePath) {
     model_->BeginChange();
@@ -685,8 +701,8 @@ void Form12::ShowTable() {
     QHeaderView* header = ListView1->horizontalHeader();
     for (int c = 0; c < table_.columnCount(); ++c) {
         const int width = table_.columns()[size_t(c)].widthTwips;
-        header->resizeSection(c, Px(width == ReportTable::kDefaultWidth ? kDefaultColumnTwips
-                                                                        : width));
+        header->resizeSection(
+            c, Px(width == ReportTable::kDefaultWidth ? kDefaultColumnTwips : width));
     }
 }
 

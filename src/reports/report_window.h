@@ -25,7 +25,7 @@ class UpDown;
 // report is being computed it shows nothing, so a repaint in the middle of a
 // long run never reads a table that is still growing.
 class ReportTableModel : public QAbstractTableModel {
-public:
+  public:
     explicit ReportTableModel(const ReportTable& table, QObject* parent = nullptr);
 
     // Brackets every change of the table.
@@ -38,7 +38,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
-private:
+  private:
     const ReportTable& table_;
     bool changing_ = false;
 };
@@ -47,7 +47,7 @@ private:
 // an entry of the list puts it into the text; Up and Down in the text move
 // through the list.
 class ReportTargetBox : public QWidget {
-public:
+  public:
     explicit ReportTargetBox(QWidget* parent = nullptr);
 
     QLineEdit* edit() const { return edit_; }
@@ -66,11 +66,11 @@ public:
     // A double-click on an entry of the list.
     std::function<void()> onDoubleClick;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     QLineEdit* edit_;
     QListWidget* list_;
 };
@@ -84,7 +84,7 @@ private:
 class Form12 : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit Form12(AppContext& context, QWidget* owner = nullptr);
     ~Form12() override;
 
@@ -101,11 +101,11 @@ public:
     QStringList templateFolders;
 
     // The buttons' commands.
-    void OnExecute();         // Command2 実行, Enter, double-click in Combo4
-    void OnExcelSave();       // Command3 Excel保存
-    void OnExcelPrint();      // Command4 Excel印刷
-    void OnPrint();           // Command6 印刷
-    void OnPrinterSetup();    // Command5 プリンタを確認・変更
+    void OnExecute();       // Command2 実行, Enter, double-click in Combo4
+    void OnExcelSave();     // Command3 Excel保存
+    void OnExcelPrint();    // Command4 Excel印刷
+    void OnPrint();         // Command6 印刷
+    void OnPrinterSetup();  // Command5 プリンタを確認・変更
 
     // The target options as a mouse release over them changes them: Combo4 is
     // refilled for the selected target.
@@ -140,11 +140,11 @@ public:
     QTableView* ListView1 = nullptr;
     QPushButton *Command6 = nullptr, *Command3 = nullptr, *Command4 = nullptr, *Command1 = nullptr;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void BuildTargetFrame();
     void BuildPeriodFrame();
     void BuildModeFrame();
