@@ -68,6 +68,10 @@ struct CliPeriod {
 // nullopt after "適切な日付を入力してください。" on stderr for a date that is no date.
 std::optional<CliPeriod> TakePeriodOptions(CliContext& ctx);
 
+// The one positional argument BOOK, after all options were taken; nullopt (a
+// usage error) for none, several or an unknown option.
+std::optional<QString> TakeBookPath(CliContext& ctx);
+
 // Reads the book; on failure writes the program's message to stderr.
 std::optional<Book> LoadCliBook(CliContext& ctx, const QString& path,
                                 qint64* accountRecords = nullptr);
