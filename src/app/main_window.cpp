@@ -116,8 +116,11 @@ Form1::Form1(AppContext& context, QWidget* parent) : QMainWindow(parent), ctx_(c
         edit->installEventFilter(this);
     }
 
-    // The design's outer size and place.
-    resize(TwipsToPixels(15240), TwipsToPixels(10185));
+    // The design's outer size and place; a little taller where the menu bar
+    // and the status bar, which sit outside the frames' area here, need it.
+    const int needed = menuBar()->sizeHint().height() + TwipsToPixels(6480 + 3255 + 120) +
+                       StatusBar1->height();
+    resize(TwipsToPixels(15240), std::max(TwipsToPixels(10185), needed));
     move(TwipsToPixels(60), TwipsToPixels(630));
     ApplyResizeRule();
 }
