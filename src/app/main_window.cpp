@@ -430,10 +430,38 @@ int Form1::OuterTopTwips() const { return PixelsToTwips(frameGeometry().top()); 
 int Form1::OuterLeftTwips() const { return PixelsToTwips(frameGeometry().left()); }
 
 void Form1::SetOuterHeightTwips(int twips) {
+    pendingOuter_ = QSize(frameGeometry().width(), TwipsToPixels(twips));
     resize(width(), std::max(1, TwipsToPixels(twips) - FrameExtra().height()));
 }
 void Form1::SetOuterWidthTwips(int twips) {
+    pendingOuter_ = QSize(TwipsToPixels(twips), frameGeometry().height());
     resize(std::max(1, TwipsToPixels(twips) - FrameExtra().width()), height());
+}
+
+void Form1::CorrectForFrame() {
+    if (pendingOuter_.isEmpty() || !isVisible()) {
+        return;
+    }
+    const QSize extra = FrameExtra();
+    if (extra == QSize(0, 0)) {
+        return;  // not framed yet (or never: then the size is already right)
+    }
+    const QSize outer = pendingOuter_;
+    pendingOuter_ = QSize();
+    if (!isMaximized() && !isMinimized() && !isFullScreen()) {
+        resize(std::max(1, outer.width() - extra.width()),
+               std::max(1, outer.height() - extra.height()));
+    }
+}
+
+void Form1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    CorrectForFrame();
+}
+
+void Form1::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    CorrectForFrame();
 }
 void Form1::SetOuterTopTwips(int twips) { move(pos().x(), TwipsToPixels(twips)); }
 void Form1::SetOuterLeftTwips(int twips) { move(TwipsToPixels(twips), pos().y()); }
@@ -472,6 +500,7 @@ void Form1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     Toolbar1->resize(centralWidget()->width(), Toolbar1->height());
     ApplyResizeRule();
+    CorrectForFrame();
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
