@@ -127,6 +127,12 @@ Form1::Form1(AppContext& context, QWidget* parent) : QMainWindow(parent), ctx_(c
         connect(box->lineEdit(), &QLineEdit::returnPressed, this, &Form1::OnAddEntry);
     }
 
+    // Dates and amounts are typed in half-width digits.
+    for (QLineEdit* e : {Text1, Text2, Text3, Text5}) {
+        e->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhLatinOnly);
+    }
+    Text1->setFocus();
+
     // The design's outer size and place; a little taller where the menu bar
     // and the status bar, which sit outside the frames' area here, need it.
     const int needed = menuBar()->sizeHint().height() + TwipsToPixels(6480 + 3255 + 120) +
