@@ -72,10 +72,18 @@ Prompts::Answer QtPrompts::message(const QString& text, Icon icon, Buttons butto
     box.setText(DisplayText(text));
     box.setTextFormat(Qt::PlainText);
     switch (icon) {
-        case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-        case Icon::Question: box.setIcon(QMessageBox::Question); break;
-        case Icon::Error: box.setIcon(QMessageBox::Critical); break;
-        case Icon::Information: box.setIcon(QMessageBox::Information); break;
+        case Icon::None:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
+        case Icon::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case Icon::Error:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case Icon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
     }
     QPushButton* ok = nullptr;
     QPushButton* yes = nullptr;
@@ -115,9 +123,12 @@ Prompts::Answer QtPrompts::message(const QString& text, Icon icon, Buttons butto
     }
     // Closed by the window's close box.
     switch (buttons) {
-        case Buttons::Ok: return Answer::Ok;
-        case Buttons::YesNo: return Answer::No;
-        case Buttons::YesNoCancel: return Answer::Cancel;
+        case Buttons::Ok:
+            return Answer::Ok;
+        case Buttons::YesNo:
+            return Answer::No;
+        case Buttons::YesNoCancel:
+            return Answer::Cancel;
     }
     return Answer::Cancel;
 }
@@ -171,4 +182,6 @@ bool QtPrompts::printerSetup(QPrinter& printer) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-int QtPrompts::exec(QDialog& dialog) { return dialog.exec(); }
+int QtPrompts::exec(QDialog& dialog) {
+    return dialog.exec();
+}

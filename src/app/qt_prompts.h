@@ -9,7 +9,7 @@
 // Prompts on real Qt message boxes and dialogs, titled with the program title,
 // with Japanese button texts.
 class QtPrompts : public Prompts {
-public:
+  public:
     QtPrompts() = default;
 
     // The window the boxes and dialogs are shown over (the main window); when
@@ -24,7 +24,7 @@ public:
     bool printerSetup(QPrinter& printer) override;
     int exec(QDialog& dialog) override;
 
-private:
+  private:
     QWidget* parent() const;
     QPointer<QWidget> parent_;
 };
