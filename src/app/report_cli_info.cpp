@@ -1,0 +1,28 @@
+#include "app/report_cli.h"
+
+int RunInfoCommand(CliContext& ctx) {
+    const QStringList rest = ctx.args.takePositional();
+    if (ctx.args.failed()) {
+        return kCliUsage;
+    }
+    if (rest.size() != 1) {
+        ctx.args.fail(QStringLiteral("BOOK を一つ指定してください"));
+        return kCliUsage;
+    }
+    qint64 accountRecords = 0;
+    const std::optional<Book> book = LoadCliBook(ctx, rest[0], &accountRecords);
+    if (!book) {
+        return kCliBookError;
+    }
+    const QStringList lines[] = {
+        {QStringLiteral("会社名"), book->company.companyName},
+        {QStringLiteral("決算期"), book->company.closingPeriod},
+        {QStringLiteral("年度"), book->company.fiscalYear},
+        {QStringLiteral("勘定科目数"), QString::number(accountRecords)},
+        {QStringLiteral("仕訳数"), QString::number(book->journal.size())},
+    };
+    for (const QStringList& line : lines) {
+        WriteRecord(line, TextFormat::Tsv, ctx.out);
+    }
+    return kCliOk;
+}

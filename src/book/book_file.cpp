@@ -1,0 +1,551 @@
+#include "book/book_file.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "book/amount_text.h"
+#include "book/cp932.h"
+#include "book/file_replacement.h"
+
+using book_file::Field;
+using book_file::kRecordSize;
+
+namespace {
+
+// ---------------------------------------------------------------- reading
+
+// Trailing blanks are padding; 0x20 is never the second byte of a double-byte
+// character, so trimming bytes is the same as trimming the decoded text.
+qsizetype TrimmedLength(const char* p, qsizetype n) {
+    while (n > 0 && p[n - 1] == ' ') {
+        --n;
+    }
+    return n;
+}
+
+std::uint64_t HashBytes(const char* p, qsizetype n) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ std::uint64_t(n);
+    for (qsizetype i = 0; i < n; i += 8) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p + i, size_t(std::min<qsizetype>(8, n - i)));
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    return h;
+}
+
+// Field texts of one column, decoded once per distinct byte string. A million
+// rows name a few dozen accounts and a few hundred dates; sharing one QString
+// per distinct text keeps a loaded book smaller than its file.
+class FieldInterner {
+public:
+    // nullptr when the bytes are not code page 932. `p` must stay valid while
+    // the interner lives (it points into the file image).
+    const QString* intern(const char* p, qsizetype n) {
+        if (n == 0) {
+            return &empty_;
+        }
+        if (last_ != nullptr && last_->len == n && std::memcmp(last_->data, p, size_t(n)) == 0) {
+            return &last_->text;
+        }
+        if ((count_ + 1) * 2 > slots_.size()) {
+            grow();
+        }
+        const std::uint64_t h = HashBytes(p, n);
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = size_t(h) & mask;; i = (i + 1) & mask) {
+            Slot& s = slots_[i];
+            if (s.data == nullptr) {
+                std::optional<QString> text = cp932::Decode(QByteArrayView(p, n));
+                if (!text) {
+                    return nullptr;
+                }
+                s.data = p;
+                s.len = n;
+                s.hash = h;
+                s.text = std::move(*text);
+                ++count_;
+                last_ = &s;
+                return &s.text;
+            }
+            if (s.hash == h && s.len == n && std::memcmp(s.data, p, size_t(n)) == 0) {
+                last_ = &s;
+                return &s.text;
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        const char* data = nullptr;
+        qsizetype len = 0;
+        std::uint64_t hash = 0;
+        QString text;
+    };
+
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+        const size_t mask = slots_.size() - 1;
+        for (Slot& s : old) {
+            if (s.data == nullptr) {
+                continue;
+            }
+            size_t i = size_t(s.hash) & mask;
+            while (slots_[i].data != nullptr) {
+                i = (i + 1) & mask;
+            }
+            slots_[i] = std::move(s);
+        }
+        last_ = nullptr;
+    }
+
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
+    Slot* last_ = nullptr;
+    QString empty_;
+};
+
+// A count of the header: decimal digits, blanks around allowed. nullopt for
+// anything else, negative numbers included.
+std::optional<qint64> ParseCount(const char* p, qsizetype n) {
+    n = TrimmedLength(p, n);
+    qsizetype i = 0;
+    while (i < n && p[i] == ' ') {
+        ++i;
+    }
+    if (i == n || n - i > 15) {  // 15 digits are far more records than any disk holds
+        return std::nullopt;
+    }
+    qint64 value = 0;
+    for (; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (p[i] - '0');
+    }
+    return value;
+}
+
+class Reader {
+public:
+    Reader(const char* data, qint64 size) : data_(data), size_(size) {}
+
+    BookReadResult read() {
+        BookReadResult result;
+        result.status = BookReadStatus::Unreadable;
+        if (size_ < kRecordSize) {
+            result.detail = QStringLiteral("the file has no header record");
+            return result;
+        }
+        const char* header = record(1);
+        const std::optional<qint64> accountCount =
+            ParseCount(header + book_file::kF5.offset, book_file::kF5.width);
+        const std::optional<qint64> entryCount =
+            ParseCount(header + book_file::kF7.offset, book_file::kF7.width);
+        if (!accountCount || !entryCount) {
+            result.detail = QStringLiteral("a count in the header is not a number");
+            return result;
+        }
+        if (*accountCount > limits::kMaxAccounts) {
+            result.detail = QStringLiteral("the account count is above %1").arg(limits::kMaxAccounts);
+            return result;
+        }
+        const qint64 records = size_ / kRecordSize;
+        if (*accountCount > records - (book_file::kFirstAccountRecord - 1) ||
+            (*entryCount > 0 && *entryCount > records - (book_file::kFirstJournalRecord - 1))) {
+            result.detail = QStringLiteral("the file is shorter than its counts");
+            return result;
+        }
+
+        Book& book = result.book;
+        result.accountRecords = *accountCount;
+        if (!text(header, book_file::kF8, &book.company.companyName) ||
+            !text(header, book_file::kF6, &book.company.fiscalYear) ||
+            !text(header, book_file::kF2, &book.company.closingPeriod)) {
+            return fail(&result, 1);
+        }
+
+        if (*accountCount > 0) {
+            book.accounts.clear();
+            book.accounts.reserve(size_t(*accountCount));
+        }
+        for (qint64 i = 0; i < *accountCount; ++i) {
+            const qint64 n = book_file::kFirstAccountRecord + i;
+            const char* r = record(n);
+            Account a;
+            QString balance;
+            if (!text(r, book_file::kF8, &a.name) || !text(r, book_file::kF7, &a.code) ||
+                !text(r, book_file::kF2, &a.class1) || !text(r, book_file::kF4, &a.class2) ||
+                !text(r, book_file::kF6, &a.class3) || !text(r, book_file::kF3, &balance)) {
+                return fail(&result, n);
+            }
+            const std::optional<Currency> value = ParseAmount(balance);
+            if (!value) {
+                result.book = Book{};
+                result.accountRecords = 0;
+                result.detail =
+                    QStringLiteral("record %1: the opening balance is not a number").arg(n);
+                return result;
+            }
+            a.openingBalance = *value;
+            book.accounts.push_back(std::move(a));
+        }
+
+        book.journal.reserve(size_t(*entryCount));
+        for (qint64 e = 1; e <= *entryCount; ++e) {
+            const qint64 n = book_file::kFirstJournalRecord - 1 + e;
+            const char* r = record(n);
+            JournalEntry row;
+            if (!column(r, 0, book_file::kF1, &row.date) ||
+                !column(r, 1, book_file::kF2, &row.debitAccount) ||
+                !column(r, 2, book_file::kF3, &row.debitAmount) ||
+                !column(r, 3, book_file::kF4, &row.creditAccount) ||
+                !column(r, 4, book_file::kF5, &row.creditAmount) ||
+                !column(r, 5, book_file::kF6, &row.description) ||
+                !column(r, 6, book_file::kF7, &row.priorityKey)) {
+                return fail(&result, n);
+            }
+            book.journal.push_back(std::move(row));
+        }
+        // Rows land in priorityKey order, equal keys in file order: the same as
+        // inserting them one by one, without the quadratic cost on odd files.
+        const auto byKey = [](const JournalEntry& a, const JournalEntry& b) {
+            return a.priorityKey < b.priorityKey;
+        };
+        if (!std::is_sorted(book.journal.begin(), book.journal.end(), byKey)) {
+            std::stable_sort(book.journal.begin(), book.journal.end(), byKey);
+        }
+        result.status = BookReadStatus::Ok;
+        return result;
+    }
+
+private:
+    const char* record(qint64 n) const { return data_ + (n - 1) * kRecordSize; }
+
+    static bool text(const char* r, Field f, QString* out) {
+        const char* p = r + f.offset;
+        std::optional<QString> t = cp932::Decode(QByteArrayView(p, TrimmedLength(p, f.width)));
+        if (!t) {
+            return false;
+        }
+        *out = std::move(*t);
+        return true;
+    }
+
+    bool column(const char* r, int c, Field f, QString* out) {
+        const char* p = r + f.offset;
+        const QString* t = columns_[size_t(c)].intern(p, TrimmedLength(p, f.width));
+        if (t == nullptr) {
+            return false;
+        }
+        *out = *t;
+        return true;
+    }
+
+    static BookReadResult fail(BookReadResult* result, qint64 recordNumber) {
+        result->book = Book{};
+        result->accountRecords = 0;
+        result->detail =
+            QStringLiteral("record %1 holds bytes that are not code page 932").arg(recordNumber);
+        return std::move(*result);
+    }
+
+    const char* data_;
+    qint64 size_;
+    std::array<FieldInterner, 7> columns_;
+};
+
+// ---------------------------------------------------------------- writing
+
+bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+// The writer's one record buffer. It is never cleared between records, so the
+// fields a record does not set keep what the previous record put there.
+class RecordBuffer {
+public:
+    // False when the text has a character code page 932 cannot hold.
+    bool set(Field f, const QString& text) {
+        std::optional<QByteArray> bytes = cp932::Encode(text);
+        if (!bytes) {
+            return false;
+        }
+        put(f, *bytes);
+        return true;
+    }
+    void put(Field f, const QByteArray& bytes) {
+        // Cut at the field width, but never between the two bytes of a
+        // character: half a character would make the file unreadable.
+        qsizetype n = 0;
+        while (n < bytes.size()) {
+            const qsizetype step = IsLeadByte(uchar(bytes[n])) ? 2 : 1;
+            if (n + step > f.width) {
+                break;
+            }
+            n += step;
+        }
+        char* p = bytes_.data() + f.offset;
+        std::memcpy(p, bytes.constData(), size_t(n));
+        std::memset(p + n, ' ', size_t(f.width - n));
+    }
+    const char* data() const { return bytes_.data(); }
+
+private:
+    std::array<char, kRecordSize> bytes_{};
+};
+
+// Encodes one journal column, remembering the last text: rows loaded from a file
+// share their repeated texts, so the same string usually comes again.
+class ColumnEncoder {
+public:
+    const QByteArray* encode(const QString& text) {
+        if (valid_ && text.constData() == last_.constData() && text.size() == last_.size()) {
+            return &bytes_;
+        }
+        std::optional<QByteArray> b = cp932::Encode(text);
+        if (!b) {
+            valid_ = false;
+            return nullptr;
+        }
+        last_ = text;
+        bytes_ = std::move(*b);
+        valid_ = true;
+        return &bytes_;
+    }
+
+private:
+    QString last_;
+    QByteArray bytes_;
+    bool valid_ = false;
+};
+
+// The new file's bytes go out through this: a large buffer, one write per fill.
+class OutFile {
+public:
+    explicit OutFile(FileReplacement* file) : file_(file) { buffer_.reserve(kChunk); }
+
+    bool append(const char* p, qint64 n) {
+        while (n > 0) {
+            const qint64 take = std::min(kChunk - qint64(buffer_.size()), n);
+            buffer_.insert(buffer_.end(), p, p + take);
+            p += take;
+            n -= take;
+            if (qint64(buffer_.size()) == kChunk && !flush()) {
+                return false;
+            }
+        }
+        return true;
+    }
+    bool appendZeros(qint64 n) {
+        static const std::array<char, 4096> zeros{};
+        while (n > 0) {
+            const qint64 take = std::min<qint64>(n, qint64(zeros.size()));
+            if (!append(zeros.data(), take)) {
+                return false;
+            }
+            n -= take;
+        }
+        return true;
+    }
+    bool flush() {
+        error_ = file_->write(buffer_.data(), qint64(buffer_.size()));
+        buffer_.clear();
+        return error_.isEmpty();
+    }
+    const QString& error() const { return error_; }
+
+private:
+    static constexpr qint64 kChunk = 1 << 20;
+    FileReplacement* file_;
+    QString error_;
+    std::vector<char> buffer_;
+};
+
+class Writer {
+public:
+    Writer(const Book& book, OutFile* out, const char* old, qint64 oldSize)
+        : book_(book), out_(out), old_(old), oldSize_(oldSize) {}
+
+    // Empty on success, else what went wrong.
+    QString write() {
+        RecordBuffer rec;
+        const qint64 accounts = qint64(book_.accounts.size());
+        const qint64 entries = qint64(book_.journal.size());
+        if (!rec.set(book_file::kF2, book_.company.closingPeriod) ||
+            !rec.set(book_file::kF6, book_.company.fiscalYear) ||
+            !rec.set(book_file::kF8, book_.company.companyName)) {
+            return unstorable(QStringLiteral("the basic information"));
+        }
+        rec.set(book_file::kF5, QString::number(accounts));
+        rec.set(book_file::kF7, QString::number(entries));
+        if (!emit(1, rec)) {
+            return ioError();
+        }
+        for (qint64 i = 0; i < accounts; ++i) {
+            const Account& a = book_.accounts[size_t(i)];
+            if (!rec.set(book_file::kF2, a.class1) ||
+                !rec.set(book_file::kF3, FormatPlainDecimal(a.openingBalance)) ||
+                !rec.set(book_file::kF4, a.class2) || !rec.set(book_file::kF6, a.class3) ||
+                !rec.set(book_file::kF7, a.code) || !rec.set(book_file::kF8, a.name)) {
+                return unstorable(QStringLiteral("account %1").arg(i + 1));
+            }
+            if (!emit(book_file::kFirstAccountRecord + i, rec)) {
+                return ioError();
+            }
+        }
+        std::array<ColumnEncoder, 7> enc;
+        for (qint64 e = 1; e <= entries; ++e) {
+            const JournalEntry& row = book_.journal[size_t(e - 1)];
+            const QString* texts[7] = {&row.date,          &row.debitAccount, &row.debitAmount,
+                                       &row.creditAccount, &row.creditAmount, &row.description,
+                                       &row.priorityKey};
+            static constexpr Field fields[7] = {book_file::kF1, book_file::kF2, book_file::kF3,
+                                                book_file::kF4, book_file::kF5, book_file::kF6,
+                                                book_file::kF7};
+            for (size_t c = 0; c < 7; ++c) {
+                const QByteArray* b = enc[c].encode(*texts[c]);
+                if (b == nullptr) {
+                    return unstorable(QStringLiteral("journal entry %1").arg(e));
+                }
+                rec.put(fields[c], *b);
+            }
+            if (!emit(book_file::kFirstJournalRecord - 1 + e, rec)) {
+                return ioError();
+            }
+        }
+        if (!fill(std::max(oldSize_, written_))) {
+            return ioError();
+        }
+        if (!out_->flush()) {
+            return ioError();
+        }
+        return {};
+    }
+
+private:
+    // Writes record n, after whatever lies between the last record and it.
+    bool emit(qint64 n, const RecordBuffer& rec) {
+        const qint64 at = (n - 1) * kRecordSize;
+        if (!fill(at) || !out_->append(rec.data(), kRecordSize)) {
+            return false;
+        }
+        written_ = at + kRecordSize;
+        return true;
+    }
+    // Up to `end`, the bytes not written by this save: the old file's where it
+    // had them, zero bytes past its end.
+    bool fill(qint64 end) {
+        if (written_ >= end) {
+            return true;
+        }
+        const qint64 fromOld = std::max<qint64>(0, std::min(end, oldSize_) - written_);
+        if (fromOld > 0 && !out_->append(old_ + written_, fromOld)) {
+            return false;
+        }
+        if (!out_->appendZeros(end - written_ - fromOld)) {
+            return false;
+        }
+        written_ = end;
+        return true;
+    }
+    QString ioError() const { return out_->error(); }
+    static QString unstorable(const QString& where) {
+        return QStringLiteral("%1 holds a character code page 932 cannot store").arg(where);
+    }
+
+    const Book& book_;
+    OutFile* out_;
+    const char* old_;
+    qint64 oldSize_;
+    qint64 written_ = 0;
+};
+
+BookWriteResult Failed(const QString& detail) { return {BookWriteStatus::Failed, detail}; }
+
+}  // namespace
+
+BookReadResult ReadBookFile(const QString& path) {
+    BookReadResult result;
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists() || info.isDir()) {
+        result.status = BookReadStatus::Missing;
+        result.detail = QStringLiteral("no such file");
+        return result;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.status = BookReadStatus::Unreadable;
+        result.detail = file.errorString();
+        return result;
+    }
+    qint64 size = file.size();
+    QByteArray copy;
+    const char* data = nullptr;
+    if (size > 0) {
+        data = reinterpret_cast<const char*>(file.map(0, size));
+    }
+    if (data == nullptr) {  // not mappable (an empty or special file): read it instead
+        copy = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            result.status = BookReadStatus::Unreadable;
+            result.detail = file.errorString();
+            return result;
+        }
+        data = copy.constData();
+        size = copy.size();
+    }
+    return Reader(data, size).read();
+}
+
+BookWriteResult WriteBookFile(const Book& book, const QString& path) {
+    if (book.accounts.size() > size_t(limits::kMaxAccounts)) {
+        return {BookWriteStatus::TooManyAccounts,
+                QStringLiteral("more than %1 accounts").arg(limits::kMaxAccounts)};
+    }
+    if (path.isEmpty()) {
+        return Failed(QStringLiteral("no file name"));
+    }
+    FileReplacement replacement(path);
+    QFile oldFile(replacement.target());
+    const char* old = nullptr;
+    qint64 oldSize = 0;
+    QByteArray oldCopy;
+    QString error = replacement.begin();
+    if (!error.isEmpty()) {
+        return Failed(error);
+    }
+    // The records this save does not write keep the old file's bytes.
+    if (replacement.existed()) {
+        if (!oldFile.open(QIODevice::ReadOnly)) {
+            return Failed(oldFile.errorString());
+        }
+        oldSize = oldFile.size();
+        if (oldSize > 0) {
+            old = reinterpret_cast<const char*>(oldFile.map(0, oldSize));
+            if (old == nullptr) {
+                oldCopy = oldFile.readAll();
+                if (oldCopy.size() != oldSize) {
+                    return Failed(oldFile.errorString());
+                }
+                old = oldCopy.constData();
+            }
+        }
+    }
+    OutFile out(&replacement);
+    error = Writer(book, &out, old, oldSize).write();
+    if (error.isEmpty()) {
+        error = replacement.commit();
+    }
+    if (!error.isEmpty()) {
+        return Failed(error);
+    }
+    return {BookWriteStatus::Ok, {}};
+}

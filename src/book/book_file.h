@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+
+#include "book/book.h"
+
+// The book file: 252-byte records in code page 932. Record 1 is the header,
+// accounts start at record 11, the journal at record 1001. These two routines
+// move a whole book between memory and a file; they ask nothing and show
+// nothing (the windows do that), so scripts and tests use them directly.
+
+namespace book_file {
+constexpr int kRecordSize = 252;
+constexpr int kFirstAccountRecord = 11;
+constexpr int kFirstJournalRecord = 1001;  // entry n (from 1) is record 1000 + n
+
+struct Field {
+    int offset;
+    int width;
+};
+constexpr Field kF1{0, 11};
+constexpr Field kF2{11, 30};
+constexpr Field kF3{41, 20};
+constexpr Field kF4{61, 30};
+constexpr Field kF5{91, 20};
+constexpr Field kF6{111, 30};
+constexpr Field kF7{141, 11};
+constexpr Field kF8{152, 100};
+}  // namespace book_file
+
+enum class BookReadStatus { Ok, Missing, Unreadable };
+struct BookReadResult {
+    BookReadStatus status = BookReadStatus::Unreadable;
+    Book book;       // the whole book when Ok; a fresh empty book otherwise
+    qint64 accountRecords = 0;  // the header's account count (0 loads as the placeholder)
+    QString detail;  // why it failed, for logs and the command line (English)
+};
+
+// Reads the whole file into a new Book. Nothing is trusted: counts that are not
+// numbers, negative, larger than the file or above 990 accounts, a file shorter
+// than its counts, an opening balance that is no number and bytes that are not
+// code page 932 all give Unreadable. An account count of 0 gives the placeholder
+// account (the table is never empty). Journal texts are taken as they are; a bad
+// date or amount in a row is for the computations to report.
+BookReadResult ReadBookFile(const QString& path);
+
+enum class BookWriteStatus { Ok, TooManyAccounts, Failed };
+struct BookWriteResult {
+    BookWriteStatus status = BookWriteStatus::Failed;
+    QString detail;
+};
+
+// Writes the book to `path`. The new file is written completely beside the old
+// one, flushed to disk and renamed over it, so a failure at any point leaves the
+// old file as it was. Bytes of the old file that the book does not overwrite
+// (records 2-10, unused account records, records past the journal) are kept, so
+// the file ends up exactly as if its records had been overwritten in place. The
+// old file's permissions are kept; a file that cannot be written is refused.
+BookWriteResult WriteBookFile(const Book& book, const QString& path);

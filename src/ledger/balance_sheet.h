@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "book/book.h"
+#include "book/currency.h"
+#include "ledger/ledger_error.h"
+#include "ledger/period_balances.h"
+#include "reports/report_table.h"
+
+// How a warning reaches the user: the windows show a message box, torivo-report
+// writes to stderr. Called at most once per run, before any row is written.
+using ProfitNotice = std::function<void(const QString& message)>;
+
+// The profit from the income-statement classes, 収益 − 費用 − 法人税等, compared
+// with the one from the balance-sheet classes, 資産 − 負債 − 資本, over a table
+// just built by ComputePeriodBalances. When they differ `notice` gets the
+// mismatch message. False with *error when a sum leaves the currency range.
+bool CheckProfit(const PeriodBalanceTable& balances, const ProfitNotice& notice, Currency* profit,
+                 LedgerError* error);
+
+// 貸借対照表 as of `end`: 資産, 負債 and 資本 along the second and third levels
+// of the class table, with the period's profit under 利益剰余金 in place of the
+// 繰越利益 heading. Sets the caption "…現在" for period kinds 0 to 2. Appends to a
+// table without columns and rows; false with *error when the journal cannot be
+// read or a total leaves the currency range.
+bool BuildBalanceSheet(const Book& book, std::uint8_t periodKind, const QDate& start,
+                       const QDate& end, ReportTable* table, const ProfitNotice& notice,
+                       LedgerError* error);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QtGlobal>
+#include <cstdint>
+#include <vector>
+
+#include "book/book.h"
+#include "ledger/journal_reading.h"
+#include "ledger/period_balances.h"
+#include "reports/report_request.h"
+#include "reports/report_table.h"
+
+namespace ledger_detail {
+
+// What the ledger walk needs besides the book and the request, so that one
+// account's ledger and the all-accounts batch share every line of it.
+struct LedgerSource {
+    int account = -1;  // first account named like the target, or -1
+    // Brought-forward figures: balances over [1900/01/01, startDate − 1].
+    const PeriodBalanceTable* broughtForward = nullptr;
+    // Journal rows to walk, in journal order; nullptr walks the whole journal.
+    const std::vector<qsizetype>* rows = nullptr;
+    // Dates and accounts of every journal row, when already read; else parsed.
+    const std::vector<RowPosting>* postings = nullptr;
+};
+
+bool WriteGeneralLedger(const Book& book, const ReportRequest& request, const LedgerSource& source,
+                        ReportTable* table, std::uint8_t* result, LedgerError* error);
+
+}  // namespace ledger_detail

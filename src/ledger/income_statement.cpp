@@ -1,0 +1,113 @@
+#include "ledger/income_statement.h"
+
+#include <array>
+
+#include "accounts/class_table.h"
+#include "book/amount_text.h"
+#include "book/date_text.h"
+#include "ledger/journal_date_range.h"
+#include "ledger/period_balances.h"
+#include "reports/report_request.h"
+
+namespace {
+
+struct Section {
+    int t, s;                  // the section's second level in the class table
+    const char16_t* subtotal;  // label of the profit figure written after it, or nullptr
+    bool spacer;               // a blank row after the subtotal
+};
+
+// S0 売上高, S1 売上原価, S2 販管費, S3 営業外収益, S4 営業外費用, S5 特別利益,
+// S6 特別損失, S7 法人税等; each subtotal is the running profit after its section.
+constexpr std::array<Section, 8> kSections = {{
+    {4, 2, nullptr, false},
+    {5, 2, u"売上総利益", true},
+    {5, 3, u"営業利益", true},
+    {4, 3, nullptr, false},
+    {5, 4, u"経常利益", true},
+    {4, 4, nullptr, false},
+    {5, 5, u"税引前当期純利益", false},
+    {6, 2, u"当期純利益", false},
+}};
+
+// Revenue sections add to the profit, the others take from it.
+bool IsRevenue(const Section& section) {
+    return section.t == 4;
+}
+
+void SetCaption(const Book& book, std::uint8_t periodKind, const QDate& start, const QDate& end,
+                ReportTable* table) {
+    QDate from;
+    QDate to;
+    switch (periodKind) {
+        case ReportRequest::UpToDate:
+            from = JournalDateRange(book).first;
+            to = end;
+            break;
+        case ReportRequest::Range:
+            from = start;
+            to = end;
+            break;
+        case ReportRequest::All: {
+            const auto range = JournalDateRange(book);
+            from = range.first;
+            to = range.second;
+            break;
+        }
+        default:
+            return;
+    }
+    table->setCaption(u"自"_qs + FormatDate(from) + u"至"_qs + FormatDate(to));
+}
+
+}  // namespace
+
+bool BuildIncomeStatement(const Book& book, std::uint8_t periodKind, const QDate& start,
+                          const QDate& end, ReportTable* table, LedgerError* error) {
+    PeriodBalanceTable balances;
+    if (!ComputePeriodBalances(book, start, end, &balances, error)) {
+        return false;
+    }
+    SetCaption(book, periodKind, start, end, table);
+
+    using Align = ReportTable::Align;
+    table->addColumn(u"項目"_qs, Align::Left, 3000);
+    table->addColumn(u"科目"_qs, Align::Left);
+    table->addColumn(u"金額"_qs, Align::Right);
+    table->addColumn(u"合計"_qs, Align::Right);
+
+    const ClassTable& classes = ClassTable::Instance();
+    Currency profit;
+    for (const Section& section : kSections) {
+        const QString& name = classes.cell(section.t, section.s, 1);
+        table->appendRow({name});
+        Currency total;
+        try {
+            for (const PeriodBalanceRow& row : balances) {
+                if (row.class2 == name && (!row.balance.isZero() || row.entryCount > 0)) {
+                    table->appendRow({QString(), row.name, FormatAmount(row.balance)});
+                    total += row.balance;
+                }
+            }
+        } catch (const CurrencyOverflow&) {
+            *error = LedgerError::Overflow(name);
+            return false;
+        }
+        table->setLastRowCell(3, FormatAmount(total));
+        try {
+            profit = IsRevenue(section) ? profit + total : profit - total;
+        } catch (const CurrencyOverflow&) {
+            *error = LedgerError::Overflow(section.subtotal ? QString::fromUtf16(section.subtotal)
+                                                            : name);
+            return false;
+        }
+        if (section.subtotal && !profit.isZero()) {
+            table->appendRow(
+                {QString::fromUtf16(section.subtotal), QString(), QString(), FormatAmount(profit)});
+            if (section.spacer) {
+                table->appendRow({});
+            }
+        }
+    }
+    return true;
+}

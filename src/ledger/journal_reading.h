@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <vector>
+
+#include "book/book.h"
+#include "book/currency.h"
+#include "ledger/ledger_error.h"
+#include "ledger/period_balances.h"
+
+// Reading journal rows back for the computations: the one place that turns a
+// row's date and amount texts into values and says which row was unreadable.
+namespace ledger_detail {
+
+// The row's date; false with *error naming the row (1-based) when it does not parse.
+bool ReadEntryDate(const JournalEntry& row, qsizetype index, QDate* date, LedgerError* error);
+// An amount text of row `index` (0-based); false with *error when it is no amount.
+bool ReadEntryAmount(const QString& text, qsizetype index, Currency* amount, LedgerError* error);
+
+// Account name → position of the first account bearing it: the same answer as a
+// walk of the table from the top, without the walk.
+class AccountIndex {
+  public:
+    explicit AccountIndex(const std::vector<Account>& accounts);
+    int find(const QString& name) const { return firstIndex_.value(name, -1); }
+
+  private:
+    QHash<QString, int> firstIndex_;
+};
+
+// Where one journal row posts, as found while the period balances are computed.
+struct RowPosting {
+    int debit = -1;   // first account named by the debit side, or -1
+    int credit = -1;  // likewise for the credit side
+    QDate date;
+};
+
+// ComputePeriodBalances that also records, for every journal row whatever its
+// date, the accounts it names and its date (rows->size() == journal size).
+bool ComputePeriodBalancesIndexed(const Book& book, const QDate& start, const QDate& end,
+                                  PeriodBalanceTable* table, std::vector<RowPosting>* rows,
+                                  LedgerError* error);
+
+}  // namespace ledger_detail

@@ -1,0 +1,117 @@
+#include "ledger/period_balances.h"
+
+#include "ledger/journal_reading.h"
+
+namespace {
+
+// +1 debit-natured, -1 credit-natured, 0 neither.
+int Nature(const QString& topClass) {
+    static const QString debitNatured[] = {u"資産"_qs, u"費用"_qs, u"法人税等"_qs, u"税金"_qs};
+    static const QString creditNatured[] = {u"負債"_qs, u"資本"_qs, u"収益"_qs};
+    for (const QString& c : debitNatured) {
+        if (topClass == c) {
+            return 1;
+        }
+    }
+    for (const QString& c : creditNatured) {
+        if (topClass == c) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
+Currency Signed(EntrySide side, int nature, Currency amount) {
+    if (nature == 0) {
+        return Currency();
+    }
+    const bool grows = (side == EntrySide::Debit) == (nature > 0);
+    return grows ? amount : -amount;
+}
+
+void ResetTable(const Book& book, PeriodBalanceTable* table, std::vector<int>* natures) {
+    table->clear();
+    table->reserve(book.accounts.size());
+    natures->clear();
+    natures->reserve(book.accounts.size());
+    for (const Account& a : book.accounts) {
+        table->push_back(
+            PeriodBalanceRow{a.name, a.class1, a.class2, a.class3, a.openingBalance, 0});
+        natures->push_back(Nature(a.class1));
+    }
+}
+
+// Applies one side of row `index` to table row `at`; false with *error on an
+// unreadable amount or a balance leaving the range.
+bool Apply(PeriodBalanceTable* table, const std::vector<int>& natures, int at, EntrySide side,
+           const QString& amountText, qsizetype index, LedgerError* error) {
+    Currency amount;
+    if (!ledger_detail::ReadEntryAmount(amountText, index, &amount, error)) {
+        return false;
+    }
+    PeriodBalanceRow& row = (*table)[size_t(at)];
+    try {
+        row.balance += Signed(side, natures[size_t(at)], amount);
+    } catch (const CurrencyOverflow&) {
+        *error = LedgerError::Overflow(row.name);
+        return false;
+    }
+    ++row.entryCount;
+    return true;
+}
+
+}  // namespace
+
+Currency SignedAmount(EntrySide side, const QString& topClass, Currency amount) {
+    return Signed(side, Nature(topClass), amount);
+}
+
+namespace ledger_detail {
+
+bool ComputePeriodBalancesIndexed(const Book& book, const QDate& start, const QDate& end,
+                                  PeriodBalanceTable* table, std::vector<RowPosting>* rows,
+                                  LedgerError* error) {
+    *error = LedgerError();
+    std::vector<int> natures;
+    ResetTable(book, table, &natures);
+    const AccountIndex index(book.accounts);
+    if (rows) {
+        rows->clear();
+        rows->reserve(book.journal.size());
+    }
+    for (qsizetype i = 0; i < qsizetype(book.journal.size()); ++i) {
+        const JournalEntry& row = book.journal[size_t(i)];
+        QDate date;
+        if (!ReadEntryDate(row, i, &date, error)) {
+            return false;
+        }
+        const bool inPeriod = start <= date && date <= end;
+        if (!inPeriod && !rows) {
+            continue;
+        }
+        const int debit = index.find(row.debitAccount);
+        const int credit = index.find(row.creditAccount);
+        if (rows) {
+            rows->push_back(RowPosting{debit, credit, date});
+        }
+        if (!inPeriod) {
+            continue;
+        }
+        if (debit >= 0 &&
+            !Apply(table, natures, debit, EntrySide::Debit, row.debitAmount, i, error)) {
+            return false;
+        }
+        if (credit >= 0 &&
+            !Apply(table, natures, credit, EntrySide::Credit, row.creditAmount, i, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace ledger_detail
+
+bool ComputePeriodBalances(const Book& book, const QDate& start, const QDate& end,
+                           PeriodBalanceTable* table, LedgerError* error) {
+    return ledger_detail::ComputePeriodBalancesIndexed(book, start, end, table, nullptr, error);
+}

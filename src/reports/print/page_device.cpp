@@ -1,0 +1,3 @@
+#include "reports/print/page_device.h"
+
+PageDevice::~PageDevice() = default;

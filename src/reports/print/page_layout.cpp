@@ -1,0 +1,125 @@
+#include "reports/print/page_layout.h"
+
+#include <QStringList>
+#include <cmath>
+
+#include "reports/print/page_device.h"
+
+void SetUpPage(PageDevice& device, float fontSize, int lineWidth) {
+    device.setUnitsMillimetres();
+    device.setFontSize(fontSize);
+    device.setPaperA4();
+    device.setLineStyle(PageDevice::DashDot);
+    device.setLineWidth(lineWidth);
+}
+
+namespace {
+
+// Draws the characters one by one with equal gaps before, between and after
+// them. Surrogate pairs stay together so no half character is ever drawn.
+void DrawSpread(PageDevice& device, float left, float ty, float width, const QString& text) {
+    QStringList characters;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            characters.append(text.mid(i, 2));
+            ++i;
+        } else {
+            characters.append(QString(text[i]));
+        }
+    }
+    const float textWidth = device.textWidth(text);
+    const float gap = (width - textWidth) / float(characters.size() + 1);
+    float x = left;
+    for (const QString& character : characters) {
+        x += gap;
+        device.drawText(x, ty, character);
+        x += device.textWidth(character);
+    }
+}
+
+}  // namespace
+
+void DrawCellText(PageDevice& device, float left, float top, float width, float height,
+                  const QString& text, float fontSize, CellAlign align, float inset) {
+    device.setFontSize(fontSize);
+    if (device.textWidth(text) > width) {
+        for (int k = 0;;) {
+            if (!(device.textWidth(text) > width)) {
+                break;
+            }
+            ++k;
+            if (fontSize >= float(k)) {
+                device.setFontSize(fontSize - float(k));
+            } else {
+                break;
+            }
+        }
+    }
+    const float ty = top + (height - device.textHeight(text)) / 2;
+    float x = left;
+    switch (align) {
+        case CellAlign::Left:
+            x = left + inset;
+            break;
+        case CellAlign::Right:
+            x = left + width - device.textWidth(text) - inset;
+            break;
+        case CellAlign::Center:
+            x = left + width / 2 - device.textWidth(text) / 2 + inset;
+            break;
+        case CellAlign::Spread:
+            if (!text.isEmpty()) {
+                DrawSpread(device, left, ty, width, text);
+            }
+            return;
+        default:
+            break;
+    }
+    if (!text.isEmpty()) {
+        device.drawText(x, ty, text);
+    }
+}
+
+float RoundHalfEven(float value) {
+    const float lower = std::floor(value);
+    const float fraction = value - lower;
+    if (fraction > 0.5f) {
+        return lower + 1;
+    }
+    if (fraction < 0.5f) {
+        return lower;
+    }
+    return std::fmod(lower, 2.0f) == 0 ? lower : lower + 1;
+}
+
+PageLayout MeasurePageLayout(PageDevice& device) {
+    PageLayout layout;
+    layout.wA = device.textWidth(QStringLiteral("あ"));
+    layout.w5 = device.textWidth(QStringLiteral("5"));
+    layout.rowH = RoundedTextHeight(device) + 0.5f;
+    layout.inset = layout.w5 / 2;
+    return layout;
+}
+
+float RoundedTextHeight(PageDevice& device) {
+    return RoundHalfEven(device.textHeight(QStringLiteral("あ")));
+}
+
+void DrawPageHead(PageDevice& device, const PageLayout& layout, const QString& title,
+                  float xlast, int* pageCounter, float* y) {
+    ++*pageCounter;
+    *y += layout.rowH;
+    const float width = xlast - layout.x0;
+    DrawCellText(device, layout.x0, *y, width, layout.rowH, title, 16, CellAlign::Spread, 0);
+    DrawCellText(device, layout.x0, *y, width, layout.rowH,
+                 QString::number(*pageCounter) + QStringLiteral("頁"), 11, CellAlign::Right,
+                 layout.inset);
+}
+
+void DrawHorizontalRule(PageDevice& device, float x0, float xlast, float y) {
+    device.drawLine(x0, y, xlast, y);
+}
+
+void DrawVerticalRule(PageDevice& device, float x, float y1, float y2) {
+    device.drawLine(x, y1, x, y2);
+}

@@ -1,0 +1,78 @@
+#include <cstdint>
+
+#include "book/book.h"
+#include "ledger/all_ledgers.h"
+#include "ledger/ledger_error.h"
+#include "reports/print/page_device.h"
+#include "reports/print/printed_ledger.h"
+#include "reports/progress.h"
+#include "reports/report_request.h"
+#include "reports/report_table.h"
+
+namespace {
+
+// A run that cannot go on: the window says why and can be closed.
+PrintResult StopBatch(PageDevice& device, ProgressSink& progress, int printed, QString message) {
+    if (printed > 0) {
+        device.abortDocument();
+    }
+    progress.setDetail(message);
+    progress.setOkEnabled(true);
+    return PrintResult::Failure(std::move(message));
+}
+
+}  // namespace
+
+PrintResult PrintAllLedgers(PageDevice& device, const Book& book, const ReportRequest& request,
+                            ReportTable& table, ProgressSink& progress) {
+    progress.show();
+    const int n = int(book.accounts.size());
+    const int lastIndex = n - 1;
+    if (lastIndex > 0) {
+        progress.setMaximum(lastIndex);
+    } else {
+        progress.setMaximum(1);
+        progress.setValue(1);
+    }
+
+    AllLedgersBatch batch(book, request);
+    if (!batch.ok()) {
+        return StopBatch(device, progress, 0, batch.error().message());
+    }
+    int printed = 0;
+    for (int i = 0; i <= lastIndex; ++i) {
+        const QString& name = book.accounts[size_t(i)].name;
+        std::uint8_t result = 0;
+        LedgerError error;
+        if (!batch.Build(i, &table, &result, &error)) {
+            table.clear();
+            return StopBatch(device, progress, printed, error.message());
+        }
+        if (result == 1) {
+            progress.setDetail(QStringLiteral("「") + name + QStringLiteral("」シート作成中..."));
+            const PrintResult page = PrintLedger(device, book, table, name, true, {});
+            if (!page.ok) {
+                table.clear();
+                return StopBatch(device, progress, printed + 1, page.message);
+            }
+            device.newPage();
+            ++printed;
+        }
+        table.clearRows();
+        table.clearColumns();
+        progress.setValue(i);
+        progress.setPercent(PercentLine(i + 1, n));
+    }
+    progress.setDetail(QStringLiteral("集計処理が終了しました。"));
+    PrintResult outcome;
+    if (printed > 0) {
+        device.endDocument();
+        if (device.failed()) {
+            return StopBatch(device, progress, 0, device.failureText());
+        }
+        progress.setDetail(QStringLiteral("印刷データをプリンタに送信しました。"));
+    }
+    progress.setOkEnabled(true);
+    progress.setState(QStringLiteral("処理が完了しました。"));
+    return outcome;
+}

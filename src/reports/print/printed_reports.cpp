@@ -1,0 +1,219 @@
+#include "reports/print/printed_reports.h"
+
+#include <array>
+
+#include "book/book.h"
+#include "reports/print/page_device.h"
+#include "reports/print/page_layout.h"
+#include "reports/report_table.h"
+
+using printing::CheckDateColumn;
+using printing::MonthAndDay;
+using printing::MonthDay;
+using printing::TableCell;
+
+namespace {
+
+// What one document of a statement keeps while it is drawn.
+struct PageState {
+    PageLayout layout;
+    float printableHeight = 0;
+    float y = 0;
+    float top = 0;
+    int pageCounter = 0;
+};
+
+PageState StartDocument(PageDevice& device) {
+    SetUpPage(device, 11, 5);
+    PageState state;
+    state.layout = MeasurePageLayout(device);
+    state.printableHeight = device.printableHeight();
+    return state;
+}
+
+template <size_t N>
+void DrawVerticalRules(PageDevice& device, const std::array<float, N>& edges, float y1, float y2) {
+    // An empty table closes its only page at the top: no rule has any length.
+    if (y2 == y1) {
+        return;
+    }
+    for (float x : edges) {
+        DrawVerticalRule(device, x, y1, y2);
+    }
+}
+
+// Company line and caption under the page head of the two statements.
+void DrawStatementHead(PageDevice& device, PageState& s, const Book& book,
+                       const ReportTable& table, float xCompanyEnd, float xlast) {
+    const PageLayout& l = s.layout;
+    s.y += RoundedTextHeight(device) + l.rowH;
+    DrawCellText(device, l.x0, s.y, xCompanyEnd - l.x0, l.rowH, book.company.companyName, 11,
+                 CellAlign::Left, l.inset);
+    DrawCellText(device, xCompanyEnd, s.y, xlast - xCompanyEnd, l.rowH, table.caption(), 11,
+                 CellAlign::Center, 0);
+    s.y += l.rowH + l.rowH;
+}
+
+}  // namespace
+
+PrintResult PrintIncomeStatement(PageDevice& device, const Book& book, const ReportTable& table) {
+    PageState s = StartDocument(device);
+    const PageLayout& l = s.layout;
+    std::array<float, 5> x{};
+    x[0] = l.x0;
+    x[1] = x[0] + 12 * l.wA;
+    x[2] = x[1] + 11 * l.wA;
+    x[3] = x[2] + 21 * l.w5;
+    x[4] = x[3] + 21 * l.w5;
+    const auto closePage = [&] {
+        DrawHorizontalRule(device, x[0], x[4], s.y);
+        DrawVerticalRules(device, x, s.top, s.y);
+    };
+
+    for (int r = 0; r < table.rowCount() && !device.failed(); ++r) {
+        if (r == 0 || s.y + l.rowH + 1 > s.printableHeight) {
+            if (r != 0) {
+                closePage();
+                s.y = 0;
+                device.newPage();
+            }
+            DrawPageHead(device, l, QStringLiteral("損益計算書"), x[4], &s.pageCounter, &s.y);
+            DrawStatementHead(device, s, book, table, x[2], x[4]);
+            s.top = s.y;
+        }
+        DrawCellText(device, x[0], s.y, x[1] - x[0], l.rowH, TableCell(table, r, 0), 11,
+                     CellAlign::Left, l.inset);
+        DrawCellText(device, x[1], s.y, x[2] - x[1], l.rowH, TableCell(table, r, 1), 11,
+                     CellAlign::Left, l.inset);
+        DrawCellText(device, x[2], s.y, x[3] - x[2], l.rowH, TableCell(table, r, 2), 11,
+                     CellAlign::Right, l.inset);
+        DrawCellText(device, x[3], s.y, x[4] - x[3], l.rowH, TableCell(table, r, 3), 11,
+                     CellAlign::Right, l.inset);
+        DrawHorizontalRule(device, x[0], x[4], s.y);
+        s.y += l.rowH;
+    }
+    if (device.failed()) {
+        return DeviceFailure(device);
+    }
+    closePage();
+    return FinishDocument(device);
+}
+
+PrintResult PrintBalanceSheet(PageDevice& device, const Book& book, const ReportTable& table) {
+    PageState s = StartDocument(device);
+    const PageLayout& l = s.layout;
+    std::array<float, 6> x{};
+    x[0] = l.x0;
+    x[1] = x[0] + 10 * l.wA;
+    x[2] = x[1] + 10 * l.wA;
+    x[3] = x[2] + 10 * l.wA;
+    x[4] = x[3] + 18 * l.w5;
+    x[5] = x[4] + 18 * l.w5;
+
+    for (int r = 0; r < table.rowCount() && !device.failed(); ++r) {
+        // A heading row may be followed by its first item: break a row early.
+        if (r == 0 || s.y + 2 * l.rowH + 1 > s.printableHeight) {
+            if (r != 0) {
+                DrawHorizontalRule(device, x[0], x[5], s.y);
+                s.y = 0;
+                device.newPage();
+            }
+            DrawPageHead(device, l, QStringLiteral("貸借対照表"), x[5], &s.pageCounter, &s.y);
+            DrawStatementHead(device, s, book, table, x[3], x[5]);
+        }
+        const QString& heading = TableCell(table, r, 0);
+        if (!heading.isEmpty()) {
+            DrawCellText(device, x[0], s.y, x[5] - x[0], l.rowH, heading, 11, CellAlign::Center,
+                         0);
+            DrawVerticalRule(device, x[0], s.y, s.y + l.rowH);
+            DrawVerticalRule(device, x[5], s.y, s.y + l.rowH);
+        } else {
+            static constexpr CellAlign kAligns[] = {CellAlign::Left, CellAlign::Left,
+                                                    CellAlign::Left, CellAlign::Right,
+                                                    CellAlign::Right};
+            for (int c = 0; c < 5; ++c) {
+                DrawCellText(device, x[size_t(c)], s.y, x[size_t(c) + 1] - x[size_t(c)], l.rowH,
+                             TableCell(table, r, c + 1), 11, kAligns[c], l.inset);
+            }
+            DrawVerticalRules(device, x, s.y, s.y + l.rowH);
+        }
+        DrawHorizontalRule(device, x[0], x[5], s.y);
+        s.y += l.rowH;
+    }
+    if (device.failed()) {
+        return DeviceFailure(device);
+    }
+    DrawHorizontalRule(device, x[0], x[5], s.y);
+    return FinishDocument(device);
+}
+
+PrintResult PrintJournal(PageDevice& device, const Book& book, const ReportTable& table) {
+    if (const std::optional<QString> bad = CheckDateColumn(table, false)) {
+        return PrintResult::Failure(*bad);
+    }
+    PageState s = StartDocument(device);
+    const PageLayout& l = s.layout;
+    std::array<float, 8> x{};
+    x[0] = l.x0;
+    x[1] = x[0] + 4 * l.w5;
+    x[2] = x[1] + 4 * l.w5;
+    x[3] = x[2] + 8 * l.wA;
+    x[4] = x[3] + 15 * l.w5;
+    x[5] = x[4] + 8 * l.wA;
+    x[6] = x[5] + 15 * l.w5;
+    x[7] = x[6] + 16 * l.wA;
+    const auto closePage = [&] {
+        DrawHorizontalRule(device, x[0], x[7], s.y);
+        DrawVerticalRules(device, x, s.top, s.y);
+    };
+    const auto cell = [&](int c, const QString& text, CellAlign align) {
+        const size_t i = size_t(c);
+        const float inset = align == CellAlign::Spread ? 0 : l.inset;
+        DrawCellText(device, x[i], s.y, x[i + 1] - x[i], l.rowH, text, 11, align, inset);
+    };
+
+    for (int r = 0; r < table.rowCount() && !device.failed(); ++r) {
+        if (r == 0 || s.y + l.rowH + 1 > s.printableHeight) {
+            if (r != 0) {
+                closePage();
+                s.y = 0;
+                device.newPage();
+            }
+            DrawPageHead(device, l, QStringLiteral("仕訳帳"), x[7], &s.pageCounter, &s.y);
+            s.y += RoundedTextHeight(device) + l.rowH;
+            DrawCellText(device, x[0], s.y, x[7] - x[0], l.rowH, book.company.companyName, 11,
+                         CellAlign::Left, l.inset);
+            s.y += l.rowH;
+            DrawCellText(device, x[0], s.y, x[2] - x[0], l.rowH, book.company.fiscalYear, 11,
+                         CellAlign::Spread, 0);
+            cell(2, QStringLiteral("借方"), CellAlign::Spread);
+            cell(3, QStringLiteral("借方金額"), CellAlign::Spread);
+            cell(4, QStringLiteral("貸方"), CellAlign::Spread);
+            cell(5, QStringLiteral("貸方金額"), CellAlign::Spread);
+            cell(6, QStringLiteral("適用"), CellAlign::Spread);
+            DrawHorizontalRule(device, x[0], x[7], s.y);
+            // The month and day share one heading cell.
+            DrawVerticalRule(device, x[0], s.y, s.y + l.rowH);
+            for (size_t i = 2; i < x.size(); ++i) {
+                DrawVerticalRule(device, x[i], s.y, s.y + l.rowH);
+            }
+            s.y += l.rowH;
+            s.top = s.y;
+        }
+        const MonthDay date = MonthAndDay(TableCell(table, r, 0));
+        cell(0, date.month, CellAlign::Right);
+        cell(1, date.day, CellAlign::Right);
+        cell(2, TableCell(table, r, 1), CellAlign::Spread);
+        cell(3, TableCell(table, r, 2), CellAlign::Right);
+        cell(4, TableCell(table, r, 3), CellAlign::Spread);
+        cell(5, TableCell(table, r, 4), CellAlign::Right);
+        cell(6, TableCell(table, r, 5), CellAlign::Left);
+        DrawHorizontalRule(device, x[0], x[7], s.y);
+        s.y += l.rowH;
+    }
+    if (device.failed()) {
+        return DeviceFailure(device);
+    }
+    closePage();
+    return FinishDocument(device);
+}

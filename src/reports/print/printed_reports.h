@@ -1,0 +1,22 @@
+#pragma once
+
+#include "reports/print/print_support.h"
+
+class PageDevice;
+class ProgressSink;
+class ReportTable;
+struct Book;
+struct ReportRequest;
+
+// The printed statements that read one report table as it stands: ruled A4
+// pages with a page head, broken by the remaining height, one document each.
+// A table whose dates cannot be read prints nothing and fails with a message.
+PrintResult PrintIncomeStatement(PageDevice& device, const Book& book, const ReportTable& table);
+PrintResult PrintBalanceSheet(PageDevice& device, const Book& book, const ReportTable& table);
+PrintResult PrintJournal(PageDevice& device, const Book& book, const ReportTable& table);
+
+// Prints by the request's kind: 1 income statement, 2 balance sheet, 3 journal,
+// 4 every account's ledger (recomputing and then clearing `table`), anything
+// else the ledger of the account named in `target`.
+PrintResult PrintReport(const ReportRequest& request, PageDevice& device, const Book& book,
+                        ReportTable& table, ProgressSink& progress, const PrintNotice& notice);

@@ -1,0 +1,193 @@
+#include "reports/spreadsheet/report_sheets.h"
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "reports/spreadsheet/sheet_cells.h"
+
+namespace {
+
+constexpr int kFirstTableRow = 6;
+// Rows written per round of block calls: large enough that a long table costs
+// few calls, small enough that the bar moves while the office works.
+constexpr int kChunkRows = 500;
+
+enum Column { A = 1, B, C, D, E, F, G };
+
+const QString& DetailWriting() {
+    static const QString text = QStringLiteral("Excelファイルに書き込み中");
+    return text;
+}
+
+void WriteHeaderText(Worksheet& sheet, int row, int column, const QString& text) {
+    sheet.setValue(row, column, TextCell(text));
+    sheet.setShrinkToFit(CellRange::Cell(row, column));
+}
+
+// Row maximum and detail line before the rows; an empty table leaves the bar
+// full and the detail line as it was.
+void StartRows(ProgressSink& progress, int rowCount, bool emptyShowsFull) {
+    if (rowCount == 0 && emptyShowsFull) {
+        progress.setMaximum(1);
+        progress.setValue(1);
+        return;
+    }
+    progress.setMaximum(rowCount);
+    progress.setDetail(DetailWriting());
+}
+
+// Shared row loop: `makeRow` gives table row i's cells, `formatChunk` adds what
+// differs per row after the chunk's borders; `barValue` maps row number to
+// bar value (or -1 for none).
+void WriteTableRows(Worksheet& sheet, const ReportTable& table, int lastColumn,
+                    const std::function<RowCells(int i)>& makeRow,
+                    const std::function<void(int i, int sheetRow)>& formatRow,
+                    const std::function<void(int rowNumber)>& afterRow) {
+    const int n = table.rowCount();
+    for (int begin = 0; begin < n; begin += kChunkRows) {
+        const int end = std::min(n, begin + kChunkRows);
+        std::vector<RowCells> rows;
+        rows.reserve(size_t(end - begin));
+        for (int i = begin; i < end; ++i) {
+            rows.push_back(makeRow(i));
+        }
+        const int firstRow = kFirstTableRow + begin;
+        WriteRowBlocks(sheet, firstRow, rows);
+        sheet.setBorders(CellRange{firstRow, A, kFirstTableRow + end - 1, lastColumn},
+                         HairlineBorder());
+        if (formatRow) {
+            for (int i = begin; i < end; ++i) {
+                formatRow(i, kFirstTableRow + i);
+            }
+        }
+        for (int i = begin; i < end; ++i) {
+            afterRow(i + 1);
+        }
+    }
+}
+
+}  // namespace
+
+void WriteIncomeSheet(Worksheet& sheet, const Book& book, const ReportTable& table,
+                      ProgressSink& progress) {
+    WriteHeaderText(sheet, 4, A, book.company.companyName);
+    sheet.setValue(4, C, TextCell(table.caption()));
+    StartRows(progress, table.rowCount(), false);
+    WriteTableRows(
+        sheet, table, D,
+        [&](int i) {
+            return RowCells{
+                A,
+                {TextCell(TableCell(table, i, 0)), TextCell(TableCell(table, i, 1)),
+                 AmountCell(TableCell(table, i, 2)), AmountCell(TableCell(table, i, 3))}};
+        },
+        nullptr, [&](int rowNumber) { progress.setValue(rowNumber); });
+}
+
+void WriteBalanceSheet(Worksheet& sheet, const Book& book, const ReportTable& table,
+                       ProgressSink& progress) {
+    WriteHeaderText(sheet, 4, A, book.company.companyName);
+    sheet.setValue(4, D, TextCell(table.caption()));
+    StartRows(progress, table.rowCount(), false);
+    const auto isHeading = [&](int i) { return !TableCell(table, i, 0).isEmpty(); };
+    WriteTableRows(
+        sheet, table, E,
+        [&](int i) {
+            if (isHeading(i)) {
+                return RowCells{A, {TextCell(TableCell(table, i, 0))}};
+            }
+            return RowCells{A,
+                            {TextCell(TableCell(table, i, 1)), TextCell(TableCell(table, i, 2)),
+                             TextCell(TableCell(table, i, 3)), AmountCell(TableCell(table, i, 4)),
+                             AmountCell(TableCell(table, i, 5))}};
+        },
+        [&](int i, int sheetRow) {
+            if (isHeading(i)) {
+                sheet.merge(CellRange::Row(sheetRow, A, E));
+                sheet.setHorizontalAlignment(CellRange::Cell(sheetRow, A),
+                                             HorizontalAlignment::Center);
+            }
+        },
+        [&](int rowNumber) { progress.setValue(rowNumber); });
+}
+
+void WriteJournalSheet(Worksheet& sheet, const Book& book, const ReportTable& table,
+                       ProgressSink& progress) {
+    WriteHeaderText(sheet, 4, A, book.company.companyName);
+    StartRows(progress, table.rowCount(), true);
+    WriteTableRows(
+        sheet, table, G,
+        [&](int i) {
+            const auto [month, day] = MonthAndDay(TableCell(table, i, 0));
+            return RowCells{
+                A,
+                {CellValue::Number(month), CellValue::Number(day), TextCell(TableCell(table, i, 1)),
+                 AmountCell(TableCell(table, i, 2)), TextCell(TableCell(table, i, 3)),
+                 AmountCell(TableCell(table, i, 4)), TextCell(TableCell(table, i, 5))}};
+        },
+        nullptr,
+        // The journal counts its rows from 0 on the bar.
+        [&](int rowNumber) { progress.setValue(rowNumber - 1); });
+}
+
+void WriteLedgerSheet(Worksheet& sheet, const Book& book, const ReportTable& table,
+                      const QString& accountName, bool withinBatch, ProgressSink& progress) {
+    const qsizetype account = book.findAccount(accountName);
+    // The code is an identifier: as text it keeps leading zeros.
+    WriteHeaderText(sheet, 4, D, account < 0 ? QString() : book.accounts[size_t(account)].code);
+    WriteHeaderText(sheet, 4, A, book.company.companyName);
+    WriteHeaderText(sheet, 5, A, book.company.fiscalYear);
+    const CellRange nameCell = CellRange::Cell(4, E);
+    sheet.setValue(4, E, TextCell(accountName));
+    sheet.setHorizontalAlignment(nameCell, HorizontalAlignment::Distributed);
+    sheet.setVerticalAlignment(nameCell, VerticalAlignment::Center);
+    sheet.setIndent(nameCell);
+    if (!withinBatch) {
+        StartRows(progress, table.rowCount(), true);
+    }
+    const auto isTotalLine = [&](int i) {
+        return TableCell(table, i, 0).isEmpty() && TableCell(table, i, 1).isEmpty() &&
+               TableCell(table, i, 2).isEmpty();
+    };
+    const int n = table.rowCount();
+    if (n > 0) {
+        // Column C is formatted alike in every written row: one range for all.
+        const CellRange partner{kFirstTableRow, C, kFirstTableRow + n - 1, C};
+        sheet.setHorizontalAlignment(partner, HorizontalAlignment::Distributed);
+        sheet.setVerticalAlignment(partner, VerticalAlignment::Center);
+        sheet.setIndent(partner);
+    }
+    WriteTableRows(
+        sheet, table, G,
+        [&](int i) {
+            std::vector<CellValue> tail{
+                TextCell(TableCell(table, i, 1)), TextCell(TableCell(table, i, 2)),
+                AmountCell(TableCell(table, i, 3)), AmountCell(TableCell(table, i, 4)),
+                AmountCell(TableCell(table, i, 5))};
+            const QString& date = TableCell(table, i, 0);
+            if (date.isEmpty()) {
+                // The date cells keep what the template holds.
+                return RowCells{C, std::move(tail)};
+            }
+            const auto [month, day] = MonthAndDay(date);
+            tail.insert(tail.begin(), {CellValue::Number(month), CellValue::Number(day)});
+            return RowCells{A, std::move(tail)};
+        },
+        [&](int i, int sheetRow) {
+            if (!isTotalLine(i)) {
+                return;
+            }
+            sheet.setBorderEdge(CellRange::Row(sheetRow, E, F), BorderEdge::Top,
+                                {LineStyle::Continuous, LineWeight::Thin});
+            sheet.setBorderEdge(CellRange::Row(sheetRow, E, G), BorderEdge::Bottom,
+                                {LineStyle::Double, LineWeight::Default});
+            sheet.setBorderEdge(CellRange::Row(sheetRow, A, B), BorderEdge::Bottom,
+                                {LineStyle::Double, LineWeight::Default});
+        },
+        [&](int rowNumber) {
+            if (!withinBatch) {
+                progress.setValue(rowNumber);
+            }
+        });
+}

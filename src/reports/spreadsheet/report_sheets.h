@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include "book/book.h"
+#include "reports/progress.h"
+#include "reports/report_table.h"
+#include "reports/spreadsheet/spreadsheet.h"
+
+// The four sheet writers: they copy one report's table into a worksheet of its
+// template. Header cells go into rows 4 and 5, table row i (from 1) into
+// worksheet row i + 5, and every written row gets hairline borders. Progress
+// goes to `progress` (the bar per row, the detail line once). They throw
+// SpreadsheetError when the application fails or a date text is no date.
+
+// Income statement (項目, 科目, 金額, 合計): A4 company, C4 caption, rows A..D.
+void WriteIncomeSheet(Worksheet& sheet, const Book& book, const ReportTable& table,
+                      ProgressSink& progress);
+// Balance sheet (項目1, 項目2, 項目3, 科目, 金額, 合計): A4 company, D4 caption;
+// a heading row is one merged centred cell A..E, other rows A..E from cell 1.
+void WriteBalanceSheet(Worksheet& sheet, const Book& book, const ReportTable& table,
+                       ProgressSink& progress);
+// Journal (日付, 借方, 借方金額, 貸方, 貸方金額, 適用): A4 company; month and day
+// in A and B, the rest in C..G.
+void WriteJournalSheet(Worksheet& sheet, const Book& book, const ReportTable& table,
+                       ProgressSink& progress);
+// General ledger of one account (日付, 相手科目, 適用, 借方, 貸方, 残高): D4 code,
+// A4 company, A5 fiscal year, E4 account name; rows A..G with the rules of the
+// total lines. Within a batch the progress window is left alone.
+void WriteLedgerSheet(Worksheet& sheet, const Book& book, const ReportTable& table,
+                      const QString& accountName, bool withinBatch, ProgressSink& progress);

@@ -1,0 +1,165 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+// The spreadsheet application as the report writers see it: an application
+// that opens template workbooks, a workbook of worksheets, and rectangles of
+// cells with values and formats. The writers know nothing else, so the same
+// code fills a workbook in LibreOffice Calc or in memory for the tests.
+//
+// Rows and columns are 1-based (A = 1). Sheet indices are 1-based.
+//
+// Errors: every operation that fails throws SpreadsheetError, whose message
+// is a complete Japanese sentence for the user naming the cause. Nothing else
+// leaves an implementation. The output driver catches it and ends the output.
+
+class SpreadsheetError : public std::runtime_error {
+  public:
+    explicit SpreadsheetError(const QString& message);
+    const QString& message() const { return message_; }
+
+  private:
+    QString message_;
+};
+
+// A cell's content: empty, a number, or literal text (never a formula).
+struct CellValue {
+    enum class Kind { Empty, Number, Text };
+    Kind kind = Kind::Empty;
+    double number = 0;
+    QString text;
+
+    static CellValue Empty() { return {}; }
+    static CellValue Number(double value) { return {Kind::Number, value, {}}; }
+    static CellValue Text(const QString& value) { return {Kind::Text, 0, value}; }
+
+    bool isEmpty() const { return kind == Kind::Empty; }
+    friend bool operator==(const CellValue&, const CellValue&) = default;
+};
+
+// A rectangle of cells, first and last row and column inclusive.
+struct CellRange {
+    int firstRow = 1;
+    int firstColumn = 1;
+    int lastRow = 1;
+    int lastColumn = 1;
+
+    static CellRange Cell(int row, int column) { return {row, column, row, column}; }
+    static CellRange Row(int row, int firstColumn, int lastColumn) {
+        return {row, firstColumn, row, lastColumn};
+    }
+    int rowCount() const { return lastRow - firstRow + 1; }
+    int columnCount() const { return lastColumn - firstColumn + 1; }
+    bool contains(int row, int column) const {
+        return row >= firstRow && row <= lastRow && column >= firstColumn && column <= lastColumn;
+    }
+    friend bool operator==(const CellRange&, const CellRange&) = default;
+};
+
+// The formats the writers use, with the values the automation interface of
+// the original design gave them.
+enum class HorizontalAlignment { Center = -4108, Distributed = -4117 };
+enum class VerticalAlignment { Center = -4108 };
+enum class LineStyle { None = 0, Continuous = 1, Double = -4119 };
+enum class LineWeight { Default = 0, Hairline = 1, Thin = 2 };
+enum class BorderEdge { Top = 8, Bottom = 9 };
+
+// One border line. Its colour is always the automatic one (-4105).
+struct BorderLine {
+    LineStyle style = LineStyle::None;
+    LineWeight weight = LineWeight::Default;  // Default: the style's own weight
+    friend bool operator==(const BorderLine&, const BorderLine&) = default;
+};
+
+class Worksheet {
+  public:
+    virtual ~Worksheet();
+
+    virtual QString name() const = 0;
+    // Refused names (see SheetNameProblem) throw; the sheet keeps its name.
+    virtual void setName(const QString& name) = 0;
+
+    // Writes a block of values with its top left cell at (row, column);
+    // values[r][c] goes to (row + r, column + c). Rows may differ in length.
+    virtual void setValues(int row, int column,
+                           const std::vector<std::vector<CellValue>>& values) = 0;
+    void setValue(int row, int column, const CellValue& value) {
+        setValues(row, column, {{value}});
+    }
+    virtual CellValue value(int row, int column) const = 0;
+
+    virtual void setShrinkToFit(const CellRange& range) = 0;
+    virtual void setHorizontalAlignment(const CellRange& range, HorizontalAlignment align) = 0;
+    virtual void setVerticalAlignment(const CellRange& range, VerticalAlignment align) = 0;
+    virtual void setIndent(const CellRange& range) = 0;  // one indent level
+    virtual void merge(const CellRange& range) = 0;
+
+    // The whole border collection: the outline and every line between cells.
+    virtual void setBorders(const CellRange& range, const BorderLine& line) = 0;
+    // One outer edge of the range only.
+    virtual void setBorderEdge(const CellRange& range, BorderEdge edge, const BorderLine& line) = 0;
+
+    // Makes this the active sheet, then selects one of its cells.
+    virtual void activate() = 0;
+    virtual void selectCell(int row, int column) = 0;
+};
+
+class Workbook {
+  public:
+    virtual ~Workbook();
+
+    virtual int sheetCount() const = 0;
+    // A handle to the sheet now at `index`; it keeps naming that same sheet
+    // when others are inserted or removed. Throws when there is no such sheet.
+    virtual std::unique_ptr<Worksheet> sheet(int index) = 0;
+    // Inserts a copy of `source` right after `after` (names are the
+    // application's own until renamed).
+    virtual void copySheetAfter(const Worksheet& source, const Worksheet& after) = 0;
+    virtual void deleteSheet(const Worksheet& sheet) = 0;
+
+    // Adds a link to a place inside the workbook at the selected cell of the
+    // active sheet. `subAddress` is "<sheet name>!A1" (the name unquoted);
+    // the external address is always empty. The cell shows `textToDisplay`.
+    virtual void addHyperlinkAtSelection(const QString& subAddress,
+                                         const QString& textToDisplay) = 0;
+
+    // Prints the given sheets, in workbook order, each with its own page
+    // set-up, as one print job; the other sheets are not printed.
+    virtual void printSheets(const std::vector<int>& indices) = 0;
+
+    // Writes the whole workbook to `path` in the format its extension names
+    // (".xls" and anything else: Excel 97; ".xlsx"; ".ods"), replacing a file
+    // that is there. The template it came from is never written.
+    virtual void saveAs(const QString& path) = 0;
+};
+
+// Where a spreadsheet print goes: the named printer queue (empty: the
+// default one), or, when `pdfPath` is set, a PDF file instead of a printer.
+struct SpreadsheetPrintTarget {
+    QString printerName;
+    QString pdfPath;
+};
+
+class SpreadsheetApp {
+  public:
+    virtual ~SpreadsheetApp();
+
+    virtual void setDisplayAlerts(bool on) = 0;
+    virtual void setVisible(bool on) = 0;
+    virtual void setPrintTarget(const SpreadsheetPrintTarget& target) = 0;
+    // Opens an untitled copy of the template, which itself is never written.
+    virtual Workbook& openTemplate(const QString& path) = 0;
+    // Ends the application without saving or asking. Safe to call twice; an
+    // implementation also ends itself when destroyed.
+    virtual void quit() = 0;
+};
+
+// Why the spreadsheet application would refuse `name` for a sheet, as a
+// message for the user, or the empty text when the name is acceptable: empty,
+// longer than 31 characters, containing one of : \ / ? * [ ], or already used
+// by another sheet (letter case ignored).
+QString SheetNameProblem(const QString& name, const QStringList& otherSheetNames);

@@ -1,0 +1,144 @@
+#include "reports/spreadsheet/spreadsheet_output.h"
+
+#include <exception>
+
+#include "reports/spreadsheet/report_sheets.h"
+#include "reports/spreadsheet/template_files.h"
+
+void SaveWorkbookAs(Workbook& workbook, const QString& path, ProgressSink& progress) {
+    workbook.saveAs(path);
+    progress.setDetail(QStringLiteral("ファイルの保存完了しました。"));
+}
+
+void CloseSpreadsheet(std::unique_ptr<SpreadsheetApp>& app, Workbook*& workbook,
+                      std::unique_ptr<Worksheet>& sheet) {
+    if (app) {
+        app->quit();
+    }
+    sheet.reset();
+    workbook = nullptr;
+    app.reset();
+}
+
+namespace {
+
+QString FailureMessage(const QString& cause) {
+    return QStringLiteral("表計算ファイルの出力を中止しました。\r\n") + cause;
+}
+
+}  // namespace
+
+bool RunSpreadsheetOutput(const Book& book, ReportTable& table, const ReportRequest& request,
+                          std::uint8_t mode, const QString& filePath, ProgressSink& progress,
+                          const SpreadsheetAppFactory& createApp,
+                          const SpreadsheetErrorHandler& onError,
+                          const SpreadsheetOutputOptions& options) {
+    if (mode != ReportRequest::SpreadsheetPrint && mode != ReportRequest::SpreadsheetSave) {
+        return true;
+    }
+    std::unique_ptr<SpreadsheetApp> app;
+    Workbook* workbook = nullptr;
+    std::unique_ptr<Worksheet> sheet;
+    QString cause;
+    try {
+        app = createApp();
+        if (!app) {
+            throw SpreadsheetError(QStringLiteral("表計算ソフトを起動できませんでした。"));
+        }
+        progress.setOkEnabled(false);
+        progress.setPercent(QString());
+        progress.setCaption(QStringLiteral("処理中..."));
+        progress.setDetail(QStringLiteral("ひな形読み込み中"));
+        progress.show();
+
+        const QString fileName = TemplateFileName(request.kind);
+        if (fileName.isEmpty()) {
+            throw SpreadsheetError(
+                QStringLiteral("出力する帳票の種類（%1）が正しくありません。").arg(request.kind));
+        }
+        const QStringList folders =
+            options.templateFolders.isEmpty() ? TemplateFolders() : options.templateFolders;
+        const QString templatePath = FindTemplate(fileName, folders);
+        if (templatePath.isEmpty()) {
+            throw SpreadsheetError(QStringLiteral("ひな形ファイル「") + fileName +
+                                   QStringLiteral("」が見つかりません。\r\n探した場所: ") +
+                                   folders.join(QStringLiteral("、")));
+        }
+        if (mode == ReportRequest::SpreadsheetSave && filePath.isEmpty()) {
+            throw SpreadsheetError(QStringLiteral("保存先のファイル名が指定されていません。"));
+        }
+
+        app->setDisplayAlerts(false);
+        app->setVisible(false);
+        progress.setDetail(QStringLiteral("Excel起動中"));
+        workbook = &app->openTemplate(templatePath);
+        const int sheetIndex = TemplateSheetIndex(request.kind);
+        sheet = workbook->sheet(sheetIndex);
+
+        switch (request.kind) {
+            case ReportRequest::Ledger:
+                WriteLedgerSheet(*sheet, book, table, request.target, false, progress);
+                break;
+            case ReportRequest::IncomeStatement:
+                WriteIncomeSheet(*sheet, book, table, progress);
+                break;
+            case ReportRequest::BalanceSheet:
+                WriteBalanceSheet(*sheet, book, table, progress);
+                break;
+            case ReportRequest::Journal:
+                WriteJournalSheet(*sheet, book, table, progress);
+                break;
+            case ReportRequest::AllLedgers:
+                BuildAllLedgersWorkbook(
+                    *workbook, sheet, book, table,
+                    options.allLedgers ? options.allLedgers : BatchLedgerBuilder(book, request),
+                    progress);
+                break;
+        }
+
+        if (mode == ReportRequest::SpreadsheetPrint) {
+            app->setPrintTarget(options.printTarget);
+            if (request.kind == ReportRequest::AllLedgers) {
+                PrintLedgerSheets(*workbook, progress);
+            } else {
+                workbook->printSheets({sheetIndex});
+                progress.setDetail(QStringLiteral("印刷データをプリンタに送信しました。"));
+            }
+        } else {
+            SaveWorkbookAs(*workbook, filePath, progress);
+        }
+
+        progress.setOkEnabled(true);
+        progress.setState(QStringLiteral("処理が完了しました。"));
+        CloseSpreadsheet(app, workbook, sheet);
+        if (options.returnFocus) {
+            options.returnFocus();
+        }
+        return true;
+    } catch (const SpreadsheetError& e) {
+        cause = e.message();
+    } catch (const std::bad_alloc&) {
+        cause = QStringLiteral("メモリが足りません。");
+    } catch (const std::exception& e) {
+        cause = QStringLiteral("予期しないエラーが起きました（") +
+                QString::fromLocal8Bit(e.what()) + QStringLiteral("）。");
+    }
+
+    // The office must not outlive a failed output.
+    try {
+        CloseSpreadsheet(app, workbook, sheet);
+    } catch (...) {
+        sheet.reset();
+        app.reset();
+    }
+    if (request.kind == ReportRequest::AllLedgers) {
+        table.clear();
+    }
+    progress.setDetail(QStringLiteral("エラーのため中止しました。"));
+    progress.setState(QStringLiteral("処理を中止しました。"));
+    progress.setOkEnabled(true);
+    if (onError) {
+        onError(FailureMessage(cause));
+    }
+    return false;
+}

@@ -1,0 +1,318 @@
+#include "book/book_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+#include "book/amount_text.h"
+
+namespace {
+
+QString Fixture(const char* name) {
+    return QStringLiteral(TORIVO_FIXTURE_DIR "/") + QString::fromLatin1(name);
+}
+
+QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Put(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+Currency Amount(const char16_t* text) { return *ParseAmount(QString::fromUtf16(text)); }
+
+// The book of tests/fixtures/small.trvo, built by hand.
+Book SmallBook() {
+    Book b;
+    b.company = {u"テスト商事株式会社"_qs, u"3月期末"_qs, u"2024年度"_qs};
+    b.accounts = {
+        {u"現金"_qs, u"資産"_qs, u"流動資産"_qs, {}, u"1111"_qs, Amount(u"150000")},
+        {u"普通預金"_qs, u"資産"_qs, u"流動資産"_qs, {}, u"1113"_qs, Amount(u"1234.5678")},
+        {u"借入金"_qs, u"負債"_qs, u"流動負債"_qs, {}, u"2141"_qs, Amount(u"-300")},
+        {u"売上高"_qs, u"収益"_qs, u"売上高"_qs, {}, u"4111"_qs, Amount(u"0")},
+    };
+    b.journal = {
+        {u"2024/04/01"_qs, u"現金"_qs, u"1,000"_qs, u"売上高"_qs, u"1,000"_qs,
+         u"abcdefghijklmnopqrstuvwxyz0123"_qs, u"20240401111"_qs},
+        {u"2024/04/01"_qs, u"普通預金"_qs, u"25,000"_qs, u"売上高"_qs, u"25,000"_qs,
+         u"全角の適用を十五文字まで入れた"_qs, u"20240401111"_qs},
+        {u"2024/05/31"_qs, u"現金"_qs, u"-1,500"_qs, u"普通預金"_qs, u"-1,500"_qs, {},
+         u"20240531111"_qs},
+    };
+    return b;
+}
+
+void ExpectSameBook(const Book& a, const Book& b) {
+    EXPECT_EQ(a.company.companyName, b.company.companyName);
+    EXPECT_EQ(a.company.closingPeriod, b.company.closingPeriod);
+    EXPECT_EQ(a.company.fiscalYear, b.company.fiscalYear);
+    ASSERT_EQ(a.accounts.size(), b.accounts.size());
+    for (size_t i = 0; i < a.accounts.size(); ++i) {
+        const Account& x = a.accounts[i];
+        const Account& y = b.accounts[i];
+        EXPECT_EQ(QStringList({x.name, x.class1, x.class2, x.class3, x.code}),
+                  QStringList({y.name, y.class1, y.class2, y.class3, y.code}))
+            << "account " << i;
+        EXPECT_EQ(x.openingBalance, y.openingBalance) << "account " << i;
+    }
+    ASSERT_EQ(a.journal.size(), b.journal.size());
+    for (size_t i = 0; i < a.journal.size(); ++i) {
+        const JournalEntry& x = a.journal[i];
+        const JournalEntry& y = b.journal[i];
+        EXPECT_EQ(QStringList({x.date, x.debitAccount, x.debitAmount, x.creditAccount,
+                               x.creditAmount, x.description, x.priorityKey}),
+                  QStringList({y.date, y.debitAccount, y.debitAmount, y.creditAccount,
+                               y.creditAmount, y.description, y.priorityKey}))
+            << "entry " << i + 1;
+    }
+}
+
+void ExpectFreshBook(const Book& b) {
+    EXPECT_TRUE(b.company.companyName.isEmpty());
+    ASSERT_EQ(b.accounts.size(), 1u);
+    EXPECT_TRUE(b.accounts[0].isPlaceholder());
+    EXPECT_TRUE(b.journal.empty());
+}
+
+class BookFile : public ::testing::Test {
+protected:
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QStringList folderEntries() const {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(BookFile, ReadsTheHandMadeFile) {
+    const BookReadResult r = ReadBookFile(Fixture("small.trvo"));
+    ASSERT_EQ(r.status, BookReadStatus::Ok) << r.detail.toStdString();
+    ExpectSameBook(r.book, SmallBook());
+    EXPECT_EQ(r.accountRecords, 4);
+}
+
+TEST_F(BookFile, WritesTheHandMadeBytes) {
+    // Spare fields, blanks, zero records 2-10 and the account gap: all of it.
+    ASSERT_EQ(WriteBookFile(SmallBook(), path("new.trvo")).status, BookWriteStatus::Ok);
+    EXPECT_EQ(Bytes(path("new.trvo")), Bytes(Fixture("small.trvo")));
+
+    ASSERT_EQ(WriteBookFile(Book{}, path("empty.trvo")).status, BookWriteStatus::Ok);
+    EXPECT_EQ(Bytes(path("empty.trvo")), Bytes(Fixture("empty.trvo")));
+    const BookReadResult r = ReadBookFile(path("empty.trvo"));
+    ASSERT_EQ(r.status, BookReadStatus::Ok);
+    ExpectFreshBook(r.book);
+    EXPECT_EQ(r.accountRecords, 1);
+}
+
+TEST_F(BookFile, SavingFewerEntriesOverALongerFileKeepsItsLengthAndReadsTheCountedOnes) {
+    QFile::copy(Fixture("longer.trvo"), path("book.trvo"));
+    ASSERT_EQ(ReadBookFile(path("book.trvo")).book.journal.size(), 5u);
+    ASSERT_EQ(WriteBookFile(SmallBook(), path("book.trvo")).status, BookWriteStatus::Ok);
+    EXPECT_EQ(Bytes(path("book.trvo")), Bytes(Fixture("small_over_longer.trvo")));
+    const BookReadResult r = ReadBookFile(path("book.trvo"));
+    ASSERT_EQ(r.status, BookReadStatus::Ok);
+    ExpectSameBook(r.book, SmallBook());
+    EXPECT_EQ(folderEntries(), QStringList{u"book.trvo"_qs});
+}
+
+TEST_F(BookFile, AccountLimitIs990) {
+    Book book;
+    book.company.companyName = u"多科目"_qs;
+    book.accounts.clear();
+    for (int i = 0; i < limits::kMaxAccounts; ++i) {
+        book.accounts.push_back({u"科目%1"_qs.arg(i), u"費用"_qs, u"営業外費用"_qs, {},
+                                 QString::number(5000 + i), {}});
+    }
+    book.journal.push_back({u"2024/04/01"_qs, u"科目0"_qs, u"1"_qs, u"科目989"_qs, u"1"_qs,
+                            u"最後"_qs, u"20240401500"_qs});
+    ASSERT_EQ(WriteBookFile(book, path("990.trvo")).status, BookWriteStatus::Ok);
+    const BookReadResult r = ReadBookFile(path("990.trvo"));
+    ASSERT_EQ(r.status, BookReadStatus::Ok);
+    ExpectSameBook(r.book, book);
+
+    book.accounts.push_back({u"科目990"_qs, u"費用"_qs, u"営業外費用"_qs, {}, u"6000"_qs, {}});
+    const QByteArray before = Bytes(path("990.trvo"));
+    EXPECT_EQ(WriteBookFile(book, path("990.trvo")).status, BookWriteStatus::TooManyAccounts);
+    EXPECT_EQ(WriteBookFile(book, path("991.trvo")).status, BookWriteStatus::TooManyAccounts);
+    EXPECT_EQ(Bytes(path("990.trvo")), before);
+    EXPECT_FALSE(QFileInfo::exists(path("991.trvo")));
+}
+
+TEST_F(BookFile, TextsAreCutAtTheFieldWidthButNeverInsideACharacter) {
+    Book book = SmallBook();
+    // 1 + 2 × 50 = 101 bytes into a 100-byte field; 1 + 2 × 15 = 31 into 30.
+    book.company.companyName = u"a"_qs + QString(50, QChar(0x3042));
+    book.journal[0].description = u"a"_qs + QString(15, QChar(0x4E9C));
+    book.journal[1].description = u"b"_qs.repeated(31);
+    ASSERT_EQ(WriteBookFile(book, path("cut.trvo")).status, BookWriteStatus::Ok);
+    const QByteArray bytes = Bytes(path("cut.trvo"));
+    EXPECT_EQ(bytes.mid(152 + 99, 1), QByteArray(" "));
+    const BookReadResult r = ReadBookFile(path("cut.trvo"));
+    ASSERT_EQ(r.status, BookReadStatus::Ok);
+    EXPECT_EQ(r.book.company.companyName, u"a"_qs + QString(49, QChar(0x3042)));
+    EXPECT_EQ(r.book.journal[0].description, u"a"_qs + QString(14, QChar(0x4E9C)));
+    EXPECT_EQ(r.book.journal[1].description, u"b"_qs.repeated(30));
+}
+
+TEST_F(BookFile, AnAccountCountOfZeroGivesThePlaceholder) {
+    QByteArray bytes = Bytes(Fixture("small.trvo"));
+    bytes.replace(91, 20, QByteArray("0").leftJustified(20, ' '));
+    Put(path("zero.trvo"), bytes);
+    const BookReadResult r = ReadBookFile(path("zero.trvo"));
+    ASSERT_EQ(r.status, BookReadStatus::Ok);
+    ASSERT_EQ(r.book.accounts.size(), 1u);
+    EXPECT_TRUE(r.book.accounts[0].isPlaceholder());
+    EXPECT_EQ(r.book.journal.size(), 3u);
+    EXPECT_EQ(r.accountRecords, 0);
+}
+
+TEST_F(BookFile, RowsOutOfKeyOrderAreSortedKeepingFileOrderForEqualKeys) {
+    QByteArray bytes = Bytes(Fixture("small.trvo"));
+    // Entry 3 (the latest key) first: records 1001 and 1003 swapped.
+    const qsizetype r1 = 1000 * 252;
+    const qsizetype r3 = 1002 * 252;
+    const QByteArray first = bytes.mid(r1, 252);
+    bytes.replace(r1, 252, bytes.mid(r3, 252));
+    bytes.replace(r3, 252, first);
+    Put(path("unsorted.trvo"), bytes);
+    const BookReadResult r = ReadBookFile(path("unsorted.trvo"));
+    ASSERT_EQ(r.status, BookReadStatus::Ok);
+    ASSERT_EQ(r.book.journal.size(), 3u);
+    // File order after the swap: 0531, 0401 (普通預金), 0401 (現金).
+    EXPECT_EQ(r.book.journal[0].debitAccount, u"普通預金");
+    EXPECT_EQ(r.book.journal[1].debitAccount, u"現金");
+    EXPECT_EQ(r.book.journal[2].date, u"2024/05/31");
+}
+
+TEST_F(BookFile, DamagedFilesAreRefusedAndLeftAsTheyWere) {
+    const QByteArray good = Bytes(Fixture("small.trvo"));
+    const auto field = [&](qsizetype at, int width, const QByteArray& text) {
+        QByteArray b = good;
+        b.replace(at, width, text.leftJustified(width, ' '));
+        return b;
+    };
+    const qsizetype account2 = 11 * 252;  // record 12
+    const qsizetype entry3 = 1002 * 252;  // record 1003
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty file", {}},
+        {"shorter than the header", good.left(200)},
+        {"last entry cut short", good.left(good.size() - 1)},
+        {"accounts past the end", good.left(12 * 252)},
+        {"account count not a number", field(91, 20, "abc")},
+        {"account count negative", field(91, 20, "-1")},
+        {"account count empty", field(91, 20, "")},
+        {"account count above 990", field(91, 20, "991")},
+        {"entry count larger than the file", field(141, 11, "4")},
+        {"entry count huge", field(141, 11, "99999999999")},
+        {"entry count with a sign", field(141, 11, "+3")},
+        {"company name not code page 932", field(152, 100, "\x81\x20")},
+        {"lone lead byte at a field end", field(entry3 + 111, 30, QByteArray(29, 'x') + '\x82')},
+        {"account name not code page 932", field(account2 + 152, 100, "\xA0")},
+        {"opening balance not a number", field(account2 + 41, 20, "12x")},
+        {"opening balance empty", field(account2 + 41, 20, "")},
+        {"journal text not code page 932", field(entry3 + 11, 30, "\xFD\xFD")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put(path("bad.trvo"), c.bytes);
+        const BookReadResult r = ReadBookFile(path("bad.trvo"));
+        EXPECT_EQ(r.status, BookReadStatus::Unreadable);
+        EXPECT_FALSE(r.detail.isEmpty());
+        ExpectFreshBook(r.book);
+        EXPECT_EQ(Bytes(path("bad.trvo")), c.bytes);
+    }
+    EXPECT_EQ(ReadBookFile(path("none.trvo")).status, BookReadStatus::Missing);
+    EXPECT_EQ(ReadBookFile(dir.path()).status, BookReadStatus::Missing);
+}
+
+TEST_F(BookFile, AJournalTextThatIsNoDateOrAmountStillLoads) {
+    const QByteArray good = Bytes(Fixture("small.trvo"));
+    QByteArray bytes = good;
+    bytes.replace(1000 * 252, 11, QByteArray("2024/13/45 "));
+    bytes.replace(1000 * 252 + 41, 20, QByteArray("1,0x0").leftJustified(20, ' '));
+    Put(path("odd.trvo"), bytes);
+    const BookReadResult r = ReadBookFile(path("odd.trvo"));
+    ASSERT_EQ(r.status, BookReadStatus::Ok);
+    EXPECT_EQ(r.book.journal[0].date, u"2024/13/45");
+    EXPECT_EQ(r.book.journal[0].debitAmount, u"1,0x0");
+}
+
+TEST_F(BookFile, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
+    const QString book = path("book.trvo");
+    QFile::copy(Fixture("longer.trvo"), book);
+    const QByteArray before = Bytes(book);
+
+    // The disk fills up half-way through the journal: the file size limit makes
+    // the write fail with EFBIG, as a full disk fails with ENOSPC.
+    Book big = SmallBook();
+    for (int i = 0; i < 20000; ++i) {
+        big.journal.push_back(big.journal[2]);
+    }
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 1 << 20;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const BookWriteResult r = WriteBookFile(big, book);
+    setrlimit(RLIMIT_FSIZE, &old);
+    sigaction(SIGXFSZ, &previous, nullptr);
+
+    EXPECT_EQ(r.status, BookWriteStatus::Failed);
+    EXPECT_FALSE(r.detail.isEmpty());
+    EXPECT_EQ(Bytes(book), before);
+    EXPECT_EQ(ReadBookFile(book).status, BookReadStatus::Ok);
+    EXPECT_EQ(folderEntries(), QStringList{u"book.trvo"_qs});
+}
+
+TEST_F(BookFile, ATextTheCodePageCannotHoldFailsTheSaveWithoutWriting) {
+    const QString book = path("book.trvo");
+    QFile::copy(Fixture("small.trvo"), book);
+    Book b = SmallBook();
+    b.journal[1].description = u"絵文字😀"_qs;
+    EXPECT_EQ(WriteBookFile(b, book).status, BookWriteStatus::Failed);
+    EXPECT_EQ(Bytes(book), Bytes(Fixture("small.trvo")));
+    EXPECT_EQ(folderEntries(), QStringList{u"book.trvo"_qs});
+}
+
+TEST_F(BookFile, KeepsPermissionsRefusesReadOnlyFilesAndFollowsLinks) {
+    const QString book = path("book.trvo");
+    QFile::copy(Fixture("longer.trvo"), book);
+    ASSERT_EQ(::chmod(QFile::encodeName(book).constData(), 0640), 0);
+    ASSERT_EQ(WriteBookFile(SmallBook(), book).status, BookWriteStatus::Ok);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(book).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    ASSERT_TRUE(QFile::link(book, path("link.trvo")));
+    ASSERT_EQ(WriteBookFile(Book{}, path("link.trvo")).status, BookWriteStatus::Ok);
+    EXPECT_TRUE(QFileInfo(path("link.trvo")).isSymLink());
+    EXPECT_EQ(ReadBookFile(book).book.journal.size(), 0u);
+
+    if (::geteuid() != 0) {  // root may write anything
+        ASSERT_EQ(::chmod(QFile::encodeName(book).constData(), 0440), 0);
+        const QByteArray before = Bytes(book);
+        EXPECT_EQ(WriteBookFile(SmallBook(), book).status, BookWriteStatus::Failed);
+        EXPECT_EQ(Bytes(book), before);
+    }
+    EXPECT_EQ(WriteBookFile(SmallBook(), dir.path()).status, BookWriteStatus::Failed);
+    EXPECT_EQ(WriteBookFile(SmallBook(), path("no/such/folder.trvo")).status,
+              BookWriteStatus::Failed);
+}
+
+}  // namespace

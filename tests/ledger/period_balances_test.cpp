@@ -1,0 +1,141 @@
+#include "ledger/period_balances.h"
+
+#include <gtest/gtest.h>
+
+#include "book/date_text.h"
+#include "ledger/ledger_test_support.h"
+
+namespace {
+
+using ledger_test::BookBuilder;
+using ledger_test::Units;
+
+TEST(SignedAmount, SignRuleByTopClass) {
+    struct Case {
+        const char16_t* topClass;
+        int debitSign;  // sign of a debit; a credit is always the opposite
+    };
+    const Case cases[] = {
+        {u"資産", 1},  {u"費用", 1},  {u"法人税等", 1}, {u"税金", 1},  {u"負債", -1},
+        {u"資本", -1}, {u"収益", -1}, {u"", 0},         {u"資産 ", 0}, {u"流動資産", 0},
+    };
+    const Currency amount = Units(100);
+    for (const Case& c : cases) {
+        const QString topClass = QString::fromUtf16(c.topClass);
+        const Currency expected = Units(100 * c.debitSign);
+        EXPECT_EQ(SignedAmount(EntrySide::Debit, topClass, amount), expected)
+            << topClass.toStdString();
+        EXPECT_EQ(SignedAmount(EntrySide::Credit, topClass, amount), Currency() - expected)
+            << topClass.toStdString();
+    }
+    EXPECT_THROW(SignedAmount(EntrySide::Credit, u"資産"_qs, Currency::Min()), CurrencyOverflow);
+}
+
+// Accounts of every kind of top class, with one row per edge the computation has.
+Book SampleBook() {
+    BookBuilder b;
+    b.account(u"現金"_qs, u"資産"_qs, u"流動資産"_qs, QString(), 1000)
+        .account(u"売上"_qs, u"収益"_qs, u"売上高"_qs)
+        .account(u"消耗品"_qs, u"費用"_qs, u"販売費および一般管理費"_qs)
+        .account(u"雑"_qs, QString(), QString())
+        .account(u"租税"_qs, u"税金"_qs, u"法人税等"_qs)
+        .account(u"現金"_qs, u"資産"_qs, u"流動資産"_qs, QString(), 7);  // same name, second
+    b.entry(u"2004/03/31"_qs, u"現金"_qs, u"1"_qs, u"売上"_qs)
+        .entry(u"2004/04/01"_qs, u"現金"_qs, u"100"_qs, u"売上"_qs)
+        .entry(u"2004/04/15"_qs, u"消耗品"_qs, u"1,050"_qs, u"現金"_qs)
+        .entry(u"2004/04/16"_qs, u"雑"_qs, u"30"_qs, u"消耗品"_qs)
+        .entry(u"2004/04/17"_qs, u"現金"_qs, u"20"_qs, u"現金"_qs)
+        .entry(u"2004/04/18"_qs, u"租税"_qs, u"5"_qs, u"不明"_qs)
+        .entry(u"2004/04/30"_qs, u"現金"_qs, u"2.5"_qs, u"売上"_qs)
+        .entry(u"2004/05/01"_qs, u"現金"_qs, u"1000"_qs, u"売上"_qs);
+    return b.book;
+}
+
+struct Expected {
+    std::int64_t balanceRaw;
+    int count;
+};
+
+void ExpectTable(const PeriodBalanceTable& table, const std::vector<Expected>& expected) {
+    ASSERT_EQ(table.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(table[i].balance.raw(), expected[i].balanceRaw) << "row " << i;
+        EXPECT_EQ(table[i].entryCount, expected[i].count) << "row " << i;
+    }
+}
+
+TEST(ComputePeriodBalances, AppliesRowsInsideTheInclusivePeriod) {
+    const Book book = SampleBook();
+    PeriodBalanceTable table;
+    LedgerError error;
+    ASSERT_TRUE(ComputePeriodBalances(book, QDate(2004, 4, 1), QDate(2004, 4, 30), &table, &error));
+    EXPECT_FALSE(error);
+    // 現金: 1000 + 100 - 1050 + 20 - 20 + 2.5; the second 現金 gets nothing.
+    ExpectTable(table, {{525000, 5},    // 現金
+                        {1025000, 2},   // 売上
+                        {10200000, 2},  // 消耗品: +1050 -30
+                        {0, 1},         // 雑: neither set, still counted
+                        {50000, 1},     // 租税 as 法人税等
+                        {70000, 0}});   // second 現金
+    EXPECT_EQ(table[0].name, u"現金"_qs);
+    EXPECT_EQ(table[2].class2, u"販売費および一般管理費"_qs);
+}
+
+TEST(ComputePeriodBalances, EmptyAndReversedPeriodsKeepOpeningBalances) {
+    const Book book = SampleBook();
+    PeriodBalanceTable table;
+    LedgerError error;
+    const std::vector<Expected> openings = {{10000000, 0}, {0, 0}, {0, 0},
+                                            {0, 0},        {0, 0}, {70000, 0}};
+    ASSERT_TRUE(ComputePeriodBalances(book, QDate(2004, 5, 1), QDate(2004, 4, 1), &table, &error));
+    ExpectTable(table, openings);
+    ASSERT_TRUE(ComputePeriodBalances(book, OpenStartDate(), QDate(1999, 12, 31), &table, &error));
+    ExpectTable(table, openings);
+
+    Book empty;
+    ASSERT_TRUE(ComputePeriodBalances(empty, OpenStartDate(), OpenEndDate(), &table, &error));
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_TRUE(table[0].name.isEmpty());
+    EXPECT_TRUE(table[0].balance.isZero());
+}
+
+TEST(ComputePeriodBalances, DamagedRowsStopWithTheRowNamed) {
+    struct Case {
+        const char16_t* date;
+        const char16_t* amount;
+        const char16_t* message;
+    };
+    const Case cases[] = {
+        {u"2004/13/01", u"100", u"仕訳帳の2行目の日付「2004/13/01」が読み取れません。"},
+        {u"", u"100", u"仕訳帳の2行目の日付「」が読み取れません。"},
+        {u"2004/04/02", u"abc", u"仕訳帳の2行目の金額「abc」が読み取れません。"},
+        {u"2004/04/02", u"99999999999999999999",
+         u"仕訳帳の2行目の金額「99999999999999999999」が読み取れません。"},
+    };
+    for (const Case& c : cases) {
+        BookBuilder b;
+        b.account(u"現金"_qs, u"資産"_qs, u"流動資産"_qs)
+            .account(u"売上"_qs, u"収益"_qs, u"売上高"_qs);
+        b.entry(u"2004/04/01"_qs, u"現金"_qs, u"1"_qs, u"売上"_qs)
+            .entry(QString::fromUtf16(c.date), u"現金"_qs, QString::fromUtf16(c.amount),
+                   u"売上"_qs);
+        PeriodBalanceTable table;
+        LedgerError error;
+        EXPECT_FALSE(ComputePeriodBalances(b.book, OpenStartDate(), OpenEndDate(), &table, &error));
+        EXPECT_EQ(error.message(), QString::fromUtf16(c.message));
+    }
+}
+
+TEST(ComputePeriodBalances, BalanceOutOfRangeIsReportedNotWrapped) {
+    BookBuilder b;
+    b.account(u"現金"_qs, u"資産"_qs, u"流動資産"_qs).account(u"売上"_qs, u"収益"_qs, u"売上高"_qs);
+    b.entry(u"2004/04/01"_qs, u"現金"_qs, u"900,000,000,000,000"_qs, u"売上"_qs)
+        .entry(u"2004/04/02"_qs, u"現金"_qs, u"900,000,000,000,000"_qs, u"売上"_qs);
+    PeriodBalanceTable table;
+    LedgerError error;
+    EXPECT_FALSE(ComputePeriodBalances(b.book, OpenStartDate(), OpenEndDate(), &table, &error));
+    EXPECT_EQ(error.kind, LedgerError::Kind::Overflow);
+    EXPECT_EQ(error.message(), u"「現金」の残高が計算できる範囲を超えました。"_qs);
+}
+
+}  // namespace

@@ -1,0 +1,383 @@
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "reports/spreadsheet/all_ledgers_workbook.h"
+#include "reports/spreadsheet/memory_workbook.h"
+#include "reports/spreadsheet/spreadsheet_output.h"
+#include "reports/spreadsheet_test_support.h"
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+Book BookWith(const QStringList& names) {
+    Book book;
+    book.company.companyName = S("有限会社サンプル");
+    book.company.fiscalYear = S("2024年度");
+    book.accounts.clear();
+    int code = 100;
+    for (const QString& name : names) {
+        book.accounts.push_back(
+            Account{name, S("資産"), S("流動資産"), {}, QString::number(++code), {}});
+    }
+    return book;
+}
+
+void AddLedgerColumns(ReportTable* table) {
+    for (const char* h : {"日付", "相手科目", "適用", "借方", "貸方", "残高"}) {
+        table->addColumn(S(h), ReportTable::Align::Left);
+    }
+}
+
+// Accounts listed in `shown` get a one-row ledger whose balance is their
+// position; the others are skipped. Checks the sheet invariant on every call.
+struct FakeLedgers {
+    QStringList shown;
+    MemorySpreadsheetApp* app = nullptr;
+    const Book* book = nullptr;
+    QStringList emptyBalance;  // shown, but with an empty G6
+    int calls = 0;
+
+    AccountLedgerBuilder builder() {
+        return [this](int i, ReportTable* table, std::uint8_t* result, QString*) {
+            EXPECT_EQ(table->columnCount(), 0);
+            EXPECT_EQ(table->rowCount(), 0);
+            // Sheets 2 .. made + 1 are the account sheets so far, made + 2 the blank one.
+            const QStringList names = app->workbook()->sheetNames();
+            QStringList madeSoFar;
+            for (int k = 0; k < i; ++k) {
+                if (shown.contains(book->accounts[size_t(k)].name)) {
+                    madeSoFar.append(book->accounts[size_t(k)].name);
+                }
+            }
+            EXPECT_EQ(names.mid(1, madeSoFar.size()), madeSoFar) << "before account " << i;
+            EXPECT_EQ(names.size(), madeSoFar.size() + 2) << "before account " << i;
+            ++calls;
+            const QString& name = book->accounts[size_t(i)].name;
+            AddLedgerColumns(table);
+            *result = shown.contains(name) ? 1 : 0;
+            if (*result == 1) {
+                table->appendRow({S("2024/05/01"), S("売上"), S("x"), S("10"), S(""),
+                                  emptyBalance.contains(name) ? QString() : QString::number(i)});
+            }
+            return true;
+        };
+    }
+};
+
+struct AllLedgersRun {
+    Book book;
+    MemorySpreadsheetApp app;
+    RecordingProgress progress;
+    ReportTable table;
+    FakeLedgers ledgers;
+
+    explicit AllLedgersRun(const QStringList& names, const QStringList& shown)
+        : book(BookWith(names)) {
+        ledgers.shown = shown;
+        ledgers.app = &app;
+        ledgers.book = &book;
+    }
+    MemoryWorkbook& run() {
+        Workbook& workbook = app.openTemplate(QStringLiteral("/x/trvoprintfile.xls"));
+        std::unique_ptr<Worksheet> current = workbook.sheet(2);
+        BuildAllLedgersWorkbook(workbook, current, book, table, ledgers.builder(), progress);
+        return *app.workbook();
+    }
+};
+
+}  // namespace
+
+TEST(BuildAllLedgersWorkbook, OneSheetPerShownAccountWithContentsLinks) {
+    AllLedgersRun r({S("現金"), S("当座預金"), S("売掛金"), S("売上")},
+                    {S("現金"), S("売掛金"), S("売上")});
+    MemoryWorkbook& wb = r.run();
+
+    EXPECT_EQ(wb.sheetNames(), (QStringList{S("目次"), S("現金"), S("売掛金"), S("売上")}));
+    EXPECT_EQ(r.ledgers.calls, 4);
+    // Each sheet holds its own account's ledger.
+    EXPECT_EQ(wb.sheetData(3).value(4, 5), CellValue::Text(S("売掛金")));
+    EXPECT_EQ(wb.sheetData(3).value(6, 7), CellValue::Number(2));
+    EXPECT_EQ(wb.sheetData(4).value(4, 4), CellValue::Text(S("104")));
+
+    const MemorySheet& contents = wb.sheetData(1);
+    EXPECT_EQ(contents.value(1, 1), CellValue::Text(S("有限会社サンプル")));
+    ASSERT_EQ(contents.links.size(), 3u);
+    const QStringList linked{S("現金"), S("売掛金"), S("売上")};
+    for (int k = 0; k < 3; ++k) {
+        const MemoryHyperlink& link = contents.links[size_t(k)];
+        EXPECT_EQ(link.row, k + 4);
+        EXPECT_EQ(link.column, 1);
+        EXPECT_TRUE(link.address.isEmpty());
+        EXPECT_EQ(link.subAddress, linked[k] + S("!A1"));
+        EXPECT_EQ(link.textToDisplay, linked[k]);
+    }
+    EXPECT_EQ(r.table.columnCount(), 0);
+    EXPECT_EQ(r.table.rowCount(), 0);
+
+    EXPECT_EQ(r.progress.maximum, 3);
+    EXPECT_EQ(r.progress.values, (QList<int>{0, 1, 2, 3}));
+    EXPECT_EQ(r.progress.percents, (QStringList{S("25％進行(1/4)"), S("50％進行(2/4)"),
+                                                S("75％進行(3/4)"), S("100％進行(4/4)")}));
+    EXPECT_EQ(r.progress.details,
+              (QStringList{S("「現金」シート作成中..."), S("「売掛金」シート作成中..."),
+                           S("「売上」シート作成中..."), S("ひな型シートの削除中..."),
+                           S("目次作成中...")}));
+}
+
+TEST(BuildAllLedgersWorkbook, NoAccountShownLeavesOnlyTheContents) {
+    AllLedgersRun r({S("現金"), S("売上")}, {});
+    MemoryWorkbook& wb = r.run();
+    EXPECT_EQ(wb.sheetNames(), QStringList{S("目次")});
+    EXPECT_TRUE(wb.sheetData(1).links.empty());
+    EXPECT_EQ(wb.sheetData(1).value(1, 1), CellValue::Text(S("有限会社サンプル")));
+    EXPECT_EQ(r.progress.percents, (QStringList{S("50％進行(1/2)"), S("100％進行(2/2)")}));
+}
+
+TEST(BuildAllLedgersWorkbook, SingleAccountStartsFullAndEndsAtZero) {
+    AllLedgersRun r({S("現金")}, {S("現金")});
+    r.run();
+    EXPECT_EQ(r.progress.maximum, 1);
+    EXPECT_EQ(r.progress.values, (QList<int>{1, 0}));
+    EXPECT_EQ(r.progress.percents, QStringList{S("100％進行(1/1)")});
+}
+
+TEST(BuildAllLedgersWorkbook, RefusedSheetNameAndFailedComputationEndTheRun) {
+    {
+        AllLedgersRun r({S("現金"), S("仮払/立替")}, {S("現金"), S("仮払/立替")});
+        try {
+            r.run();
+            FAIL() << "no error";
+        } catch (const SpreadsheetError& e) {
+            EXPECT_TRUE(e.message().contains(S("仮払/立替"))) << e.message().toStdString();
+        }
+    }
+    {
+        Book book = BookWith({S("現金")});
+        MemorySpreadsheetApp app;
+        RecordingProgress progress;
+        ReportTable table;
+        Workbook& wb = app.openTemplate(QStringLiteral("/x/trvoprintfile.xls"));
+        auto current = wb.sheet(2);
+        const AccountLedgerBuilder failing = [](int, ReportTable* t, std::uint8_t*, QString* e) {
+            AddLedgerColumns(t);
+            *e = S("仕訳帳の3行目の金額「abc」が読み取れません。");
+            return false;
+        };
+        try {
+            BuildAllLedgersWorkbook(wb, current, book, table, failing, progress);
+            FAIL() << "no error";
+        } catch (const SpreadsheetError& e) {
+            EXPECT_EQ(e.message(), S("仕訳帳の3行目の金額「abc」が読み取れません。"));
+        }
+        EXPECT_EQ(table.columnCount(), 0);
+    }
+}
+
+TEST(PrintLedgerSheets, PrintsAccountSheetsWithAFirstBalanceOnly) {
+    AllLedgersRun r({S("現金"), S("預金"), S("売上")}, {S("現金"), S("預金"), S("売上")});
+    r.ledgers.emptyBalance = {S("預金")};
+    MemoryWorkbook& wb = r.run();
+    PrintLedgerSheets(wb, r.progress);
+    ASSERT_EQ(wb.printJobs().size(), 1u);
+    EXPECT_EQ(wb.printJobs()[0], (std::vector<QString>{S("現金"), S("売上")}));
+    EXPECT_EQ(r.progress.details.last(), S("印刷中..."));
+}
+
+// ---- the output driver (modes 0 and 1) over the in-memory application
+
+namespace {
+
+// Lends the test's application to the driver, which ends and drops it, so the
+// test can look at it afterwards.
+class BorrowedApp final : public SpreadsheetApp {
+  public:
+    explicit BorrowedApp(MemorySpreadsheetApp& app) : app_(app) {}
+    void setDisplayAlerts(bool on) override { app_.setDisplayAlerts(on); }
+    void setVisible(bool on) override { app_.setVisible(on); }
+    void setPrintTarget(const SpreadsheetPrintTarget& t) override { app_.setPrintTarget(t); }
+    Workbook& openTemplate(const QString& path) override { return app_.openTemplate(path); }
+    void quit() override { app_.quit(); }
+
+  private:
+    MemorySpreadsheetApp& app_;
+};
+
+struct DriverRun {
+    QTemporaryDir templates;
+    Book book = BookWith({S("現金"), S("売上")});
+    ReportTable table;
+    RecordingProgress progress;
+    MemorySpreadsheetApp app;
+    QStringList errors;
+    int focusCalls = 0;
+    SpreadsheetOutputOptions options;
+
+    DriverRun() {
+        for (const char* name : {"trvoprintfile.xls", "plfile.xls", "bsfile.xls", "siwake.xls"}) {
+            QFile f(templates.filePath(S(name)));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        AddLedgerColumns(&table);
+        table.appendRow({S("2024/05/01"), S("売上"), S(""), S("10"), S(""), S("10")});
+        options.templateFolders = {templates.path()};
+        options.printTarget = {S("事務所"), QString()};
+        options.returnFocus = [this] { ++focusCalls; };
+        options.allLedgers = [](int i, ReportTable* t, std::uint8_t* result, QString*) {
+            AddLedgerColumns(t);
+            t->appendRow({S("2024/05/01"), S("売上"), S(""), S("10"), S(""), S("10")});
+            *result = i == 0 ? 1 : 0;
+            return true;
+        };
+    }
+
+    bool run(std::uint8_t kind, std::uint8_t mode, const QString& path = {}) {
+        ReportRequest request;
+        request.kind = kind;
+        request.outputMode = mode == 0 ? 1 : 0;  // the mode argument decides, not this field
+        request.target = S("現金");
+        return RunSpreadsheetOutput(
+            book, table, request, mode, path, progress,
+            [this] { return std::make_unique<BorrowedApp>(app); },
+            [this](const QString& m) { errors.append(m); }, options);
+    }
+};
+
+}  // namespace
+
+TEST(RunSpreadsheetOutput, SaveShowsTheStepsInOrderAndEndsTheApplication) {
+    DriverRun d;
+    ASSERT_TRUE(d.run(0, 1, S("/home/u/元帳.xls")));
+    EXPECT_TRUE(d.errors.isEmpty());
+    EXPECT_EQ(
+        d.progress.events,
+        (QStringList{S("ok:0"), S("percent:"), S("caption:処理中..."), S("detail:ひな形読み込み中"),
+                     S("show"), S("detail:Excel起動中"), S("detail:Excelファイルに書き込み中"),
+                     S("detail:ファイルの保存完了しました。"), S("ok:1"),
+                     S("state:処理が完了しました。")}));
+    EXPECT_TRUE(d.app.openedPath().endsWith(S("/trvoprintfile.xls")));
+    EXPECT_FALSE(d.app.displayAlerts());
+    EXPECT_FALSE(d.app.visible());
+    EXPECT_EQ(d.app.workbook()->savedPaths(), std::vector<QString>{S("/home/u/元帳.xls")});
+    EXPECT_TRUE(d.app.workbook()->printJobs().empty());
+    // Saving writes the whole workbook: the contents sheet is still there.
+    EXPECT_EQ(d.app.workbook()->sheetNames(), (QStringList{S("目次"), S("元帳")}));
+    EXPECT_EQ(d.app.workbook()->sheetData(2).value(6, 7), CellValue::Number(10));
+    EXPECT_TRUE(d.app.quitCalled());
+    EXPECT_EQ(d.focusCalls, 1);
+}
+
+TEST(RunSpreadsheetOutput, PrintSendsOnlyTheFilledSheets) {
+    struct Case {
+        std::uint8_t kind;
+        const char* templateName;
+        std::vector<QString> printed;
+        const char* lastDetail;
+    } cases[] = {
+        {0, "trvoprintfile.xls", {S("元帳")}, "印刷データをプリンタに送信しました。"},
+        {1, "plfile.xls", {S("Sheet1")}, "印刷データをプリンタに送信しました。"},
+        {2, "bsfile.xls", {S("Sheet1")}, "印刷データをプリンタに送信しました。"},
+        {3, "siwake.xls", {S("Sheet1")}, "印刷データをプリンタに送信しました。"},
+        {4, "trvoprintfile.xls", {S("現金")}, "印刷中..."},
+    };
+    for (const Case& c : cases) {
+        DriverRun d;
+        if (c.kind == 3) {  // a journal table: dates in cell 0
+            d.table.clear();
+            for (int k = 0; k < 6; ++k) {
+                d.table.addColumn(QString::number(k), ReportTable::Align::Left);
+            }
+        }
+        ASSERT_TRUE(d.run(c.kind, 0, S("/ignored.xls"))) << int(c.kind);
+        EXPECT_TRUE(d.app.openedPath().endsWith(S(c.templateName))) << int(c.kind);
+        ASSERT_EQ(d.app.workbook()->printJobs().size(), 1u) << int(c.kind);
+        EXPECT_EQ(d.app.workbook()->printJobs()[0], c.printed) << int(c.kind);
+        EXPECT_TRUE(d.app.workbook()->savedPaths().empty());
+        EXPECT_EQ(d.app.printTarget().printerName, S("事務所"));
+        EXPECT_EQ(d.progress.details.last(), S(c.lastDetail)) << int(c.kind);
+        EXPECT_EQ(d.progress.state, S("処理が完了しました。"));
+        EXPECT_TRUE(d.app.quitCalled());
+    }
+}
+
+TEST(RunSpreadsheetOutput, EveryFailureEndsTheApplicationAndNamesTheCause) {
+    struct Case {
+        const char* failAt;  // operation that fails, or "" for none
+        const char* removeTemplate;
+        std::uint8_t mode;
+        const char* path;
+        const char* expected;  // part of the message
+    } cases[] = {
+        {"", "trvoprintfile.xls", 1, "/o.xls",
+         "ひな形ファイル「trvoprintfile.xls」が見つかりません。"},
+        {"setValues", "", 1, "/o.xls", "LibreOfficeが応答しなくなりました。"},
+        {"saveAs", "", 1, "/o.xls", "LibreOfficeが応答しなくなりました。"},
+        {"printSheets", "", 0, "", "LibreOfficeが応答しなくなりました。"},
+        {"", "", 1, "", "保存先のファイル名が指定されていません。"},
+    };
+    for (const Case& c : cases) {
+        DriverRun d;
+        if (*c.removeTemplate != 0) {
+            QFile::remove(d.templates.filePath(S(c.removeTemplate)));
+        }
+        const QString failAt = S(c.failAt);
+        d.app.setHook([failAt](const QString& op) {
+            if (op == failAt) {
+                throw SpreadsheetError(S("LibreOfficeが応答しなくなりました。"));
+            }
+        });
+        EXPECT_FALSE(d.run(0, c.mode, S(c.path))) << c.failAt;
+        ASSERT_EQ(d.errors.size(), 1) << c.failAt;
+        EXPECT_TRUE(d.errors[0].startsWith(S("表計算ファイルの出力を中止しました。\r\n")));
+        EXPECT_TRUE(d.errors[0].contains(S(c.expected))) << d.errors[0].toStdString();
+        EXPECT_TRUE(d.app.quitCalled()) << c.failAt;
+        EXPECT_TRUE(d.progress.okEnabled) << c.failAt;
+        EXPECT_EQ(d.progress.state, S("処理を中止しました。"));
+        EXPECT_EQ(d.focusCalls, 0);
+    }
+}
+
+TEST(RunSpreadsheetOutput, NoApplicationGivesAMessage) {
+    DriverRun d;
+    ReportRequest request;
+    const bool ok = RunSpreadsheetOutput(
+        d.book, d.table, request, 0, QString(), d.progress,
+        []() -> std::unique_ptr<SpreadsheetApp> {
+            throw SpreadsheetError(S("LibreOffice Calcがインストールされていません。"));
+        },
+        [&](const QString& m) { d.errors.append(m); }, d.options);
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(d.errors.size(), 1);
+    EXPECT_TRUE(d.errors[0].contains(S("インストールされていません")));
+    EXPECT_TRUE(d.progress.okEnabled);
+}
+
+TEST(RunSpreadsheetOutput, AllAccountsFromTheBookThroughTheLedgerBatch) {
+    DriverRun d;
+    d.book = BookWith({S("現金"), S("未使用"), S("売上")});
+    d.book.accounts[2].class1 = S("収益");
+    d.book.accounts[2].class2 = S("売上高");
+    d.book.journal.push_back(JournalEntry{S("2024/05/01"), S("現金"), S("1,000"), S("売上"),
+                                          S("1,000"), S("=1+1"), S("20240501101")});
+    d.options.allLedgers = nullptr;
+    d.table.clear();
+    ReportRequest request;
+    request.kind = ReportRequest::AllLedgers;
+    request.periodKind = ReportRequest::All;
+    request.startDate = QDate(1900, 1, 1);
+    request.endDate = QDate(9999, 12, 31);
+    ASSERT_TRUE(RunSpreadsheetOutput(
+        d.book, d.table, request, 1, S("/o.xls"), d.progress,
+        [&] { return std::make_unique<BorrowedApp>(d.app); },
+        [&](const QString& m) { d.errors.append(m); }, d.options))
+        << d.errors.join(u'\n').toStdString();
+    MemoryWorkbook& wb = *d.app.workbook();
+    EXPECT_EQ(wb.sheetNames(), (QStringList{S("目次"), S("現金"), S("売上")}));
+    EXPECT_EQ(wb.sheetData(2).value(6, 4), CellValue::Text(S("=1+1")));
+    EXPECT_EQ(wb.sheetData(2).value(6, 5), CellValue::Number(1000));
+    EXPECT_EQ(d.table.rowCount(), 0);
+    EXPECT_EQ(d.progress.percents.last(), S("100％進行(3/3)"));
+}
