@@ -1,6 +1,7 @@
 // Settings files as people and crashes leave them: each reads without failing,
 // takes the program's write without losing what else it holds, and refuses a
 // value it cannot store faithfully without touching the file.
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -87,6 +88,60 @@ TEST(BadSettingsFile, ReadsThenTakesTheExitWrite) {
         EXPECT_EQ(FolderEntries(dir.path()), QStringList{u"iniFile.ini"_qs});
         EXPECT_EQ(OpenFileCount(), files);
     }
+}
+
+TEST(BadSettingsFile, LastLineEndingInALoneCarriageReturn) {
+    // Found by fuzz_settings_file: a file cut between "\r" and "\n" took the new
+    // key onto its last line ("6=1\rPath=..."), so the key never read back.
+    struct Case {
+        const char* name;
+        QByteArray file;
+    } cases[] = {
+        {"in the section that gets the key", "[AutoLoad]\r\nOther=1\r"},
+        {"in another section", "[Option]\r\n0=1\r"},
+        {"LF file", "[Option]\n0=1\r"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"iniFile.ini"_qs);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteBytes(path, c.file));
+        const QString before0 = ReadSetting(path, u"Option"_qs, u"0"_qs);
+        const QString beforeOther = ReadSetting(path, u"AutoLoad"_qs, u"Other"_qs);
+        ASSERT_TRUE(WriteSettings(path, ExitEntries()));
+        for (const SettingEntry& e : ExitEntries()) {
+            EXPECT_EQ(ReadSetting(path, e.section, e.key), e.value) << e.key.toStdString();
+        }
+        EXPECT_EQ(ReadSetting(path, u"Option"_qs, u"0"_qs), before0);
+        EXPECT_EQ(ReadSetting(path, u"AutoLoad"_qs, u"Other"_qs), beforeOther);
+    }
+}
+
+TEST(BadSettingsFile, ManyOddLinesReadInLinearTime) {
+    // Found reading the reader: each line searched the rest of the whole file for
+    // its "]" or "=", so a few megabytes of such lines took hours.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"iniFile.ini"_qs);
+    QByteArray file;
+    for (int i = 0; i < 500000; ++i) {
+        file += "[\n";  // a header line without its "]"
+    }
+    file += "[Option]\n";
+    for (int i = 0; i < 500000; ++i) {
+        file += "x\n";  // a line without "="
+    }
+    file += "0=1\n";
+    ASSERT_TRUE(WriteBytes(path, file));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(ReadSetting(path, u"Option"_qs, u"0"_qs), u"1"_qs);
+    EXPECT_TRUE(WriteSettings(path, {{u"Option"_qs, u"0"_qs, u"0"_qs}}));
+    EXPECT_EQ(ReadSetting(path, u"Option"_qs, u"0"_qs), u"0"_qs);
+    // Linear work takes a fraction of a second even under a sanitizer; the old
+    // quadratic search took well over ten seconds here.
+    EXPECT_LT(timer.elapsed(), 5000);
 }
 
 TEST(BadSettingsFile, RefusedWritesLeaveTheFileAlone) {
