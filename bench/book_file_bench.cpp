@@ -1,1 +1,115 @@
-int main(){}
+// Load and save of generated books, against reading the same file's bytes.
+// Targets: a load takes at most 15x the time of reading the bytes, and the
+// loaded book takes at most 1.5x the file's size in memory ("book_bytes /
+// file_bytes" below, from the allocator's own accounting).
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <map>
+
+#include "book/book_file.h"
+#include "book_generator.h"
+
+namespace {
+
+QTemporaryDir& Folder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// Generated once per size and kept for the whole run.
+const QString& BookPath(qint64 entries) {
+    static std::map<qint64, QString> paths;
+    auto it = paths.find(entries);
+    if (it == paths.end()) {
+        BookGeneratorOptions options;
+        options.seed = 7;
+        options.entries = entries;
+        options.accounts = 60;
+        const QString path = Folder().filePath(QStringLiteral("book-%1.trvo").arg(entries));
+        if (WriteBookFile(GenerateBook(options), path).status != BookWriteStatus::Ok) {
+            qFatal("cannot write the benchmark book");
+        }
+        it = paths.emplace(entries, path).first;
+    }
+    return it->second;
+}
+
+std::size_t HeapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+void ReadBytes(benchmark::State& state) {
+    const QString& path = BookPath(state.range(0));
+    qint64 size = 0;
+    for (auto _ : state) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("cannot open");
+            break;
+        }
+        const QByteArray bytes = f.readAll();
+        size = bytes.size();
+        benchmark::DoNotOptimize(bytes.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+}
+
+void Load(benchmark::State& state) {
+    const QString& path = BookPath(state.range(0));
+    const qint64 fileBytes = QFile(path).size();
+    double bookBytes = 0;
+    for (auto _ : state) {
+        const std::size_t before = HeapInUse();
+        BookReadResult r = ReadBookFile(path);
+        bookBytes = double(HeapInUse() - before);
+        if (r.status != BookReadStatus::Ok) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        benchmark::DoNotOptimize(r.book.journal.data());
+        state.PauseTiming();  // freeing the book is not part of a load
+        r = BookReadResult{};
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * fileBytes);
+    state.counters["file_bytes"] = double(fileBytes);
+    state.counters["book_bytes"] = bookBytes;
+    state.counters["book/file"] = bookBytes / double(fileBytes);
+}
+
+void Save(benchmark::State& state) {
+    const QString& path = BookPath(state.range(0));
+    const BookReadResult loaded = ReadBookFile(path);
+    const QString out = Folder().filePath(QStringLiteral("saved.trvo"));
+    QFile::remove(out);
+    for (auto _ : state) {
+        if (WriteBookFile(loaded.book, out).status != BookWriteStatus::Ok) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * QFile(path).size());
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+BENCHMARK(ReadBytes)->Apply(Sizes);
+BENCHMARK(Load)->Apply(Sizes);
+BENCHMARK(Save)->Apply(Sizes);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

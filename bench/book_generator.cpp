@@ -14,7 +14,7 @@ namespace {
 // SplitMix64: tiny, fast and the same on every platform (the standard
 // distributions are not).
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed) : state_(seed) {}
     std::uint64_t next() {
         std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
@@ -26,7 +26,7 @@ public:
     qint64 below(qint64 n) { return qint64(next() % std::uint64_t(n)); }
     qint64 between(qint64 lo, qint64 hi) { return lo + below(hi - lo + 1); }
 
-private:
+  private:
     std::uint64_t state_;
 };
 
@@ -99,7 +99,9 @@ constexpr CatalogAccount kCatalog[] = {
     {u"固定資産除却損", u"費用", u"特別損失", u"", 5411},
 };
 
-QString Q(const char16_t* s) { return QString::fromUtf16(s); }
+QString Q(const char16_t* s) {
+    return QString::fromUtf16(s);
+}
 
 std::vector<Account> MakeAccounts(int count) {
     std::vector<Account> accounts;
@@ -125,7 +127,9 @@ std::vector<Account> MakeAccounts(int count) {
     return accounts;
 }
 
-Currency Yen(qint64 units) { return *Currency::FromUnits(units); }
+Currency Yen(qint64 units) {
+    return *Currency::FromUnits(units);
+}
 
 void SetOpeningBalances(std::vector<Account>& accounts, Random& rng) {
     qint64 assets = 0;
@@ -159,8 +163,9 @@ void SetOpeningBalances(std::vector<Account>& accounts, Random& rng) {
         capital->openingBalance = Yen(c);
         rest -= c;
         retained->openingBalance = Yen(rest);
-    } else if (Account* plug = capital != nullptr ? capital : retained != nullptr ? retained
-                                                                                   : anyCredit) {
+    } else if (Account* plug = capital != nullptr    ? capital
+                               : retained != nullptr ? retained
+                                                     : anyCredit) {
         plug->openingBalance = plug->openingBalance + Yen(rest);
     } else {
         for (Account& a : accounts) {
@@ -179,23 +184,63 @@ struct Template {
 };
 
 const Template kTemplates[] = {
-    {u"売掛金", u"売上高", 20000, 900000, {u"売上 %c", u"%c 納品分", u"%c 請求", u"商品売上 %c"}, 18},
+    {u"売掛金",
+     u"売上高",
+     20000,
+     900000,
+     {u"売上 %c", u"%c 納品分", u"%c 請求", u"商品売上 %c"},
+     18},
     {u"現金", u"売上高", 1000, 80000, {u"店頭売上", u"現金売上", u"売上 %c", u"小口売上"}, 10},
-    {u"普通預金", u"売掛金", 20000, 900000, {u"%c 入金", u"売掛金回収 %c", u"%c 振込", u"入金"}, 14},
+    {u"普通預金",
+     u"売掛金",
+     20000,
+     900000,
+     {u"%c 入金", u"売掛金回収 %c", u"%c 振込", u"入金"},
+     14},
     {u"仕入高", u"買掛金", 10000, 600000, {u"%s 仕入", u"商品仕入 %s", u"%s 材料", u"仕入"}, 14},
-    {u"買掛金", u"普通預金", 10000, 600000, {u"%s 支払", u"買掛金支払 %s", u"%s 振込", u"支払"}, 10},
-    {u"給料手当", u"普通預金", 180000, 420000, {u"%m月分給与", u"給与 %m月", u"賞与", u"%m月分給料"}, 4},
+    {u"買掛金",
+     u"普通預金",
+     10000,
+     600000,
+     {u"%s 支払", u"買掛金支払 %s", u"%s 振込", u"支払"},
+     10},
+    {u"給料手当",
+     u"普通預金",
+     180000,
+     420000,
+     {u"%m月分給与", u"給与 %m月", u"賞与", u"%m月分給料"},
+     4},
     {u"旅費交通費", u"現金", 300, 30000, {u"電車代", u"タクシー代", u"出張旅費", u"高速代"}, 8},
-    {u"通信費", u"普通預金", 2000, 40000, {u"電話代 %m月分", u"インターネット %m月", u"切手代", u"携帯電話"}, 4},
+    {u"通信費",
+     u"普通預金",
+     2000,
+     40000,
+     {u"電話代 %m月分", u"インターネット %m月", u"切手代", u"携帯電話"},
+     4},
     {u"消耗品費", u"現金", 200, 50000, {u"事務用品", u"コピー用紙", u"トナー", u"文房具"}, 8},
-    {u"水道光熱費", u"普通預金", 3000, 60000, {u"電気代 %m月分", u"ガス代 %m月分", u"水道代", u"電気代"}, 4},
-    {u"地代家賃", u"普通預金", 150000, 150000, {u"%m月分家賃", u"事務所家賃 %m月", u"家賃", u"駐車場代"}, 2},
+    {u"水道光熱費",
+     u"普通預金",
+     3000,
+     60000,
+     {u"電気代 %m月分", u"ガス代 %m月分", u"水道代", u"電気代"},
+     4},
+    {u"地代家賃",
+     u"普通預金",
+     150000,
+     150000,
+     {u"%m月分家賃", u"事務所家賃 %m月", u"家賃", u"駐車場代"},
+     2},
     {u"現金", u"普通預金", 10000, 300000, {u"預金引出", u"小口現金補充", u"ATM引出", u"引出"}, 4},
-    {u"支払手数料", u"普通預金", 110, 3300, {u"振込手数料", u"%s 振込手数料", u"手数料", u"送金手数料"}, 4},
+    {u"支払手数料",
+     u"普通預金",
+     110,
+     3300,
+     {u"振込手数料", u"%s 振込手数料", u"手数料", u"送金手数料"},
+     4},
 };
 
-const char16_t* kCustomers[] = {u"青葉商店", u"さくら工業", u"山田電機", u"東海物産",
-                                u"北斗建設", u"丸三食品", u"ひかり印刷", u"大和運輸"};
+const char16_t* kCustomers[] = {u"青葉商店", u"さくら工業", u"山田電機",   u"東海物産",
+                                u"北斗建設", u"丸三食品",   u"ひかり印刷", u"大和運輸"};
 const char16_t* kSuppliers[] = {u"中央卸", u"日本紙業", u"富士資材", u"港南商会", u"西川製作所"};
 
 QString Describe(const char16_t* pattern, const QDate& date, Random& rng) {
@@ -262,9 +307,8 @@ Book GenerateBook(const BookGeneratorOptions& options) {
                                             book.accounts[size_t(c)].name, amount, description,
                                             FormatDateKey(date) + debit.code.left(3)});
     }
-    std::stable_sort(book.journal.begin(), book.journal.end(),
-                     [](const JournalEntry& a, const JournalEntry& b) {
-                         return a.priorityKey < b.priorityKey;
-                     });
+    std::stable_sort(
+        book.journal.begin(), book.journal.end(),
+        [](const JournalEntry& a, const JournalEntry& b) { return a.priorityKey < b.priorityKey; });
     return book;
 }

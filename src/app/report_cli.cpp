@@ -76,6 +76,17 @@ std::optional<CliPeriod> TakePeriodOptions(CliContext& ctx) {
     return period;
 }
 
+std::optional<QString> TakeBookPath(CliContext& ctx) {
+    const QStringList rest = ctx.args.takePositional();
+    if (!ctx.args.failed() && rest.size() != 1) {
+        ctx.args.fail(QStringLiteral("BOOK を一つ指定してください"));
+    }
+    if (ctx.args.failed()) {
+        return std::nullopt;
+    }
+    return rest[0];
+}
+
 std::optional<Book> LoadCliBook(CliContext& ctx, const QString& path, qint64* accountRecords) {
     BookReadResult r = ReadBookFile(path);
     switch (r.status) {

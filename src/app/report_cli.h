@@ -28,7 +28,7 @@ enum CliExit : int {
 
 // The arguments after the subcommand's name, taken option by option.
 class CliArgs {
-public:
+  public:
     explicit CliArgs(QStringList args) : args_(std::move(args)) {}
 
     // "--name VALUE" or "--name=VALUE", removed from the list; nullopt when
@@ -47,7 +47,7 @@ public:
         }
     }
 
-private:
+  private:
     QStringList args_;
     QString error_;
 };
@@ -67,6 +67,10 @@ struct CliPeriod {
 };
 // nullopt after "適切な日付を入力してください。" on stderr for a date that is no date.
 std::optional<CliPeriod> TakePeriodOptions(CliContext& ctx);
+
+// The one positional argument BOOK, after all options were taken; nullopt (a
+// usage error) for none, several or an unknown option.
+std::optional<QString> TakeBookPath(CliContext& ctx);
 
 // Reads the book; on failure writes the program's message to stderr.
 std::optional<Book> LoadCliBook(CliContext& ctx, const QString& path,
@@ -95,6 +99,9 @@ struct CliOutputOption {
     int (*write)(const CliReport& report, const QString& value, CliContext& ctx);
 };
 const std::vector<CliOutputOption>& CliOutputOptions();
+// Options whose writers live outside the core (the PDF writer needs fonts) are
+// added by the executable before it runs the command line; a name is added once.
+void AddCliOutputOption(const CliOutputOption& option);
 
 // --format csv|tsv and the output options above.
 struct CliOutputChoice {

@@ -10,15 +10,11 @@ int RunJournalCommand(CliContext& ctx) {
     if (!output) {
         return kCliUsage;
     }
-    const QStringList rest = ctx.args.takePositional();
-    if (ctx.args.failed()) {
+    const std::optional<QString> path = TakeBookPath(ctx);
+    if (!path) {
         return kCliUsage;
     }
-    if (rest.size() != 1) {
-        ctx.args.fail(QStringLiteral("BOOK を一つ指定してください"));
-        return kCliUsage;
-    }
-    const std::optional<Book> book = LoadCliBook(ctx, rest[0]);
+    const std::optional<Book> book = LoadCliBook(ctx, *path);
     if (!book) {
         return kCliBookError;
     }

@@ -14,8 +14,12 @@ namespace {
 
 constexpr qsizetype kMaxValueBytes = 1023;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool IsLeadByte(unsigned char b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 // One line of the file: [begin, contentEnd) is its text, [contentEnd, end) its
 // line break (empty on a last line without one).
@@ -53,7 +57,8 @@ std::pair<qsizetype, qsizetype> Trim(const QByteArray& data, qsizetype begin, qs
 }
 
 bool SameName(const QByteArray& data, qsizetype begin, qsizetype end, const QString& name) {
-    const std::optional<QString> text = cp932::Decode(QByteArrayView(data).sliced(begin, end - begin));
+    const std::optional<QString> text =
+        cp932::Decode(QByteArrayView(data).sliced(begin, end - begin));
     return text && text->compare(name, Qt::CaseInsensitive) == 0;
 }
 

@@ -46,7 +46,7 @@ std::uint64_t HashBytes(const char* p, qsizetype n) {
 // rows name a few dozen accounts and a few hundred dates; sharing one QString
 // per distinct text keeps a loaded book smaller than its file.
 class FieldInterner {
-public:
+  public:
     // nullptr when the bytes are not code page 932. `p` must stay valid while
     // the interner lives (it points into the file image).
     const QString* intern(const char* p, qsizetype n) {
@@ -83,7 +83,7 @@ public:
         }
     }
 
-private:
+  private:
     struct Slot {
         const char* data = nullptr;
         qsizetype len = 0;
@@ -136,7 +136,7 @@ std::optional<qint64> ParseCount(const char* p, qsizetype n) {
 }
 
 class Reader {
-public:
+  public:
     Reader(const char* data, qint64 size) : data_(data), size_(size) {}
 
     BookReadResult read() {
@@ -156,11 +156,12 @@ public:
             return result;
         }
         if (*accountCount > limits::kMaxAccounts) {
-            result.detail = QStringLiteral("the account count is above %1").arg(limits::kMaxAccounts);
+            result.detail =
+                QStringLiteral("the account count is above %1").arg(limits::kMaxAccounts);
             return result;
         }
         const qint64 records = size_ / kRecordSize;
-        if (*accountCount > records - (book_file::kFirstAccountRecord - 1) ||
+        if ((*accountCount > 0 && *accountCount > records - (book_file::kFirstAccountRecord - 1)) ||
             (*entryCount > 0 && *entryCount > records - (book_file::kFirstJournalRecord - 1))) {
             result.detail = QStringLiteral("the file is shorter than its counts");
             return result;
@@ -228,7 +229,7 @@ public:
         return result;
     }
 
-private:
+  private:
     const char* record(qint64 n) const { return data_ + (n - 1) * kRecordSize; }
 
     static bool text(const char* r, Field f, QString* out) {
@@ -266,12 +267,14 @@ private:
 
 // ---------------------------------------------------------------- writing
 
-bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsLeadByte(unsigned char b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 // The writer's one record buffer. It is never cleared between records, so the
 // fields a record does not set keep what the previous record put there.
 class RecordBuffer {
-public:
+  public:
     // False when the text has a character code page 932 cannot hold.
     bool set(Field f, const QString& text) {
         std::optional<QByteArray> bytes = cp932::Encode(text);
@@ -298,14 +301,14 @@ public:
     }
     const char* data() const { return bytes_.data(); }
 
-private:
+  private:
     std::array<char, kRecordSize> bytes_{};
 };
 
 // Encodes one journal column, remembering the last text: rows loaded from a file
 // share their repeated texts, so the same string usually comes again.
 class ColumnEncoder {
-public:
+  public:
     const QByteArray* encode(const QString& text) {
         if (valid_ && text.constData() == last_.constData() && text.size() == last_.size()) {
             return &bytes_;
@@ -321,7 +324,7 @@ public:
         return &bytes_;
     }
 
-private:
+  private:
     QString last_;
     QByteArray bytes_;
     bool valid_ = false;
@@ -329,7 +332,7 @@ private:
 
 // The new file's bytes go out through this: a large buffer, one write per fill.
 class OutFile {
-public:
+  public:
     explicit OutFile(FileReplacement* file) : file_(file) { buffer_.reserve(kChunk); }
 
     bool append(const char* p, qint64 n) {
@@ -362,7 +365,7 @@ public:
     }
     const QString& error() const { return error_; }
 
-private:
+  private:
     static constexpr qint64 kChunk = 1 << 20;
     FileReplacement* file_;
     QString error_;
@@ -370,7 +373,7 @@ private:
 };
 
 class Writer {
-public:
+  public:
     Writer(const Book& book, OutFile* out, const char* old, qint64 oldSize)
         : book_(book), out_(out), old_(old), oldSize_(oldSize) {}
 
@@ -430,7 +433,7 @@ public:
         return {};
     }
 
-private:
+  private:
     // Writes record n, after whatever lies between the last record and it.
     bool emit(qint64 n, const RecordBuffer& rec) {
         const qint64 at = (n - 1) * kRecordSize;
@@ -468,7 +471,9 @@ private:
     qint64 written_ = 0;
 };
 
-BookWriteResult Failed(const QString& detail) { return {BookWriteStatus::Failed, detail}; }
+BookWriteResult Failed(const QString& detail) {
+    return {BookWriteStatus::Failed, detail};
+}
 
 }  // namespace
 

@@ -31,9 +31,9 @@ constexpr Field kF8{152, 100};
 enum class BookReadStatus { Ok, Missing, Unreadable };
 struct BookReadResult {
     BookReadStatus status = BookReadStatus::Unreadable;
-    Book book;       // the whole book when Ok; a fresh empty book otherwise
+    Book book;                  // the whole book when Ok; a fresh empty book otherwise
     qint64 accountRecords = 0;  // the header's account count (0 loads as the placeholder)
-    QString detail;  // why it failed, for logs and the command line (English)
+    QString detail;             // why it failed, for logs and the command line (English)
 };
 
 // Reads the whole file into a new Book. Nothing is trusted: counts that are not

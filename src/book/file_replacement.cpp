@@ -1,16 +1,18 @@
 #include "book/file_replacement.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
 #include <random>
 
-QString ErrnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+QString ErrnoText(int err) {
+    return QString::fromLocal8Bit(std::strerror(err));
+}
 
 FileReplacement::FileReplacement(const QString& path) {
     const QFileInfo info(path);
@@ -18,7 +20,9 @@ FileReplacement::FileReplacement(const QString& path) {
     target_ = existed_ ? info.canonicalFilePath() : info.absoluteFilePath();
 }
 
-FileReplacement::~FileReplacement() { abandon(); }
+FileReplacement::~FileReplacement() {
+    abandon();
+}
 
 void FileReplacement::abandon() {
     if (fd_ >= 0) {
@@ -111,8 +115,8 @@ QString FileReplacement::commit() {
         abandon();
         return ErrnoText(err);
     }
-    if (::rename(QFile::encodeName(tempPath_).constData(), QFile::encodeName(target_).constData()) !=
-        0) {
+    if (::rename(QFile::encodeName(tempPath_).constData(),
+                 QFile::encodeName(target_).constData()) != 0) {
         const int err = errno;
         abandon();
         return ErrnoText(err);

@@ -8,7 +8,7 @@
 // file is untouched, and an abandoned temporary file is removed. A link is
 // followed, so the link stays a link; an existing file keeps its permissions.
 class FileReplacement {
-public:
+  public:
     explicit FileReplacement(const QString& path);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
@@ -29,7 +29,7 @@ public:
     // file is gone either way.
     QString commit();
 
-private:
+  private:
     void abandon();
 
     QString target_;

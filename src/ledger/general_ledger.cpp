@@ -17,6 +17,29 @@ bool PlacedAsDebit(const QString& topClass) {
            topClass == classes.cell(6, 1, 1);
 }
 
+// True when `text` is exactly what FormatAmount gives for its value: "0", or an
+// optional "-" and a digit run without leading zero, grouped by three with ",".
+// A posting shows such a text as it is instead of formatting its value anew.
+bool IsFormattedAmount(const QString& text) {
+    if (text == u"0"_qs) {
+        return true;
+    }
+    const qsizetype first = text.startsWith(u'-') ? 1 : 0;
+    const qsizetype n = text.size();
+    if (first >= n || text[first] < u'1' || text[first] > u'9') {
+        return false;
+    }
+    // Counted from the right, every fourth character is the separator.
+    for (qsizetype i = first; i < n; ++i) {
+        const bool separator = (n - i) % 4 == 0;
+        const QChar c = text[i];
+        if (separator ? c != u',' : (c < u'0' || c > u'9')) {
+            return false;
+        }
+    }
+    return true;
+}
+
 class LedgerWriter {
   public:
     LedgerWriter(const Account& account, ReportTable* table)
@@ -44,30 +67,34 @@ class LedgerWriter {
     // A journal date whose month differs from the last posting's starts a new
     // month section. Year and month are both compared, so postings a whole year
     // apart are not taken for one month.
-    void BeforePosting(const QDate& date) {
-        if (posted_ > 0 && (date.year() != previous_.year() || date.month() != previous_.month())) {
+    void BeforePosting(int dateKey) {
+        if (posted_ > 0 && dateKey / 100 != previous_ / 100) {
             CloseMonth();
-            OpenMonth(date);
+            OpenMonth(dateKey);
         }
     }
 
-    void Post(EntrySide side, const QDate& date, const QString& otherAccount,
-              const QString& description, Currency amount) {
+    // `dateText` is the row's date as stored, `dateKey` the same date read.
+    void Post(EntrySide side, const QString& dateText, int dateKey, const QString& otherAccount,
+              const QString& description, const QString& amountText, Currency amount) {
+        // A stored "yyyy/mm/dd" is shown as it is; any other accepted form is
+        // rewritten to it.
+        const QString date = dateText.size() == 10 ? dateText : FormatDate(DateOfKey(dateKey));
         running_ += SignedAmount(side, topClass_, amount);
-        const QString text = FormatAmount(amount);
+        const QString text = IsFormattedAmount(amountText) ? amountText : FormatAmount(amount);
         if (side == EntrySide::Debit) {
             debitSum_ += amount;
-            table_->appendRow({FormatDate(date), otherAccount, description, text, QString(),
-                               FormatAmount(running_)});
+            table_->appendRow(
+                {date, otherAccount, description, text, QString(), FormatAmount(running_)});
         } else {
             creditSum_ += amount;
-            table_->appendRow({FormatDate(date), otherAccount, description, QString(), text,
-                               FormatAmount(running_)});
+            table_->appendRow(
+                {date, otherAccount, description, QString(), text, FormatAmount(running_)});
         }
     }
 
-    void AfterPosting(const QDate& date) {
-        previous_ = date;
+    void AfterPosting(int dateKey) {
+        previous_ = dateKey;
         ++posted_;
     }
 
@@ -96,7 +123,8 @@ class LedgerWriter {
     }
 
     void CloseMonth() {
-        const QDate lastDay(previous_.year(), previous_.month(), previous_.daysInMonth());
+        const QDate month = DateOfKey(previous_ / 100 * 100 + 1);
+        const QDate lastDay(month.year(), month.month(), month.daysInMonth());
         const QString zero = u"0"_qs;
         QString debitCell;
         QString creditCell;
@@ -115,8 +143,8 @@ class LedgerWriter {
         AppendTotal(total);
     }
 
-    void OpenMonth(const QDate& date) {
-        const QDate firstDay(date.year(), date.month(), 1);
+    void OpenMonth(int dateKey) {
+        const QDate firstDay = DateOfKey(dateKey / 100 * 100 + 1);
         const Currency closedDebit = debitSum_;
         const Currency closedCredit = creditSum_;
         debitSum_ = Currency();
@@ -144,7 +172,7 @@ class LedgerWriter {
     Currency debitSum_;   // of the current month section
     Currency creditSum_;  // of the current month section
     int posted_ = 0;
-    QDate previous_;
+    int previous_ = 0;  // date key of the last posting
 };
 
 }  // namespace
@@ -166,6 +194,8 @@ bool WriteGeneralLedger(const Book& book, const ReportRequest& request, const Le
         broughtCount = row.entryCount;
     }
 
+    const int startKey = DateKeyOf(request.startDate);
+    const int endKey = DateKeyOf(request.endDate);
     LedgerWriter writer(account, table);
     writer.WriteColumns();
     try {
@@ -183,18 +213,28 @@ bool WriteGeneralLedger(const Book& book, const ReportRequest& request, const Le
         for (qsizetype n = 0; n < count; ++n) {
             const qsizetype i = source.rows ? (*source.rows)[size_t(n)] : n;
             const JournalEntry& row = book.journal[size_t(i)];
-            const bool onDebit = row.debitAccount == target;
-            const bool onCredit = row.creditAccount == target;
+            bool onDebit = false;
+            bool onCredit = false;
+            int date = 0;
+            if (source.postings) {
+                // The accounts were found when the journal was read: the same
+                // answer as comparing the names, since target's first account
+                // is source.account.
+                const RowPosting& p = (*source.postings)[size_t(i)];
+                onDebit = p.debit == source.account && source.account >= 0;
+                onCredit = p.credit == source.account && source.account >= 0;
+                date = p.dateKey;
+            } else {
+                onDebit = row.debitAccount == target;
+                onCredit = row.creditAccount == target;
+            }
             if (!onDebit && !onCredit) {
                 continue;
             }
-            QDate date;
-            if (source.postings) {
-                date = (*source.postings)[size_t(i)].date;
-            } else if (!ReadEntryDate(row, i, &date, error)) {
+            if (!source.postings && !ReadEntryDateKey(row, i, &date, error)) {
                 return false;
             }
-            if (date < request.startDate || date > request.endDate) {
+            if (date < startKey || date > endKey) {
                 continue;
             }
             writer.BeforePosting(date);
@@ -203,13 +243,15 @@ bool WriteGeneralLedger(const Book& book, const ReportRequest& request, const Le
                 if (!ReadEntryAmount(row.debitAmount, i, &amount, error)) {
                     return false;
                 }
-                writer.Post(EntrySide::Debit, date, row.creditAccount, row.description, amount);
+                writer.Post(EntrySide::Debit, row.date, date, row.creditAccount, row.description,
+                            row.debitAmount, amount);
             }
             if (onCredit) {
                 if (!ReadEntryAmount(row.creditAmount, i, &amount, error)) {
                     return false;
                 }
-                writer.Post(EntrySide::Credit, date, row.debitAccount, row.description, amount);
+                writer.Post(EntrySide::Credit, row.date, date, row.debitAccount, row.description,
+                            row.creditAmount, amount);
             }
             writer.AfterPosting(date);
         }

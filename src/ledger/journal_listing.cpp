@@ -12,13 +12,15 @@ bool BuildJournalListing(const Book& book, const QDate& start, const QDate& end,
     table->addColumn(u"貸方"_qs, Align::Center);
     table->addColumn(u"貸方金額"_qs, Align::Right);
     table->addColumn(u"適用"_qs, Align::Left, 3000);
+    const int startKey = ledger_detail::DateKeyOf(start);
+    const int endKey = ledger_detail::DateKeyOf(end);
     for (qsizetype i = 0; i < qsizetype(book.journal.size()); ++i) {
         const JournalEntry& row = book.journal[size_t(i)];
-        QDate date;
-        if (!ledger_detail::ReadEntryDate(row, i, &date, error)) {
+        int date = 0;
+        if (!ledger_detail::ReadEntryDateKey(row, i, &date, error)) {
             return false;
         }
-        if (start <= date && date <= end) {
+        if (startKey <= date && date <= endKey) {
             table->appendRow({row.date, row.debitAccount, row.debitAmount, row.creditAccount,
                               row.creditAmount, row.description});
         }

@@ -14,8 +14,15 @@
 // row's date and amount texts into values and says which row was unreadable.
 namespace ledger_detail {
 
-// The row's date; false with *error naming the row (1-based) when it does not parse.
-bool ReadEntryDate(const JournalEntry& row, qsizetype index, QDate* date, LedgerError* error);
+// Dates as yyyymmdd numbers: they order as the dates do, year and month are
+// key / 100, and reading one costs no calendar conversion. A null date is 0, below
+// every date.
+int DateKeyOf(const QDate& date);
+QDate DateOfKey(int key);
+
+// The row's date; false with *error naming the row (1-based) when it does not
+// parse. Accepts exactly what ParseDateText accepts.
+bool ReadEntryDateKey(const JournalEntry& row, qsizetype index, int* key, LedgerError* error);
 // An amount text of row `index` (0-based); false with *error when it is no amount.
 bool ReadEntryAmount(const QString& text, qsizetype index, Currency* amount, LedgerError* error);
 
@@ -34,7 +41,7 @@ class AccountIndex {
 struct RowPosting {
     int debit = -1;   // first account named by the debit side, or -1
     int credit = -1;  // likewise for the credit side
-    QDate date;
+    int dateKey = 0;
 };
 
 // ComputePeriodBalances that also records, for every journal row whatever its

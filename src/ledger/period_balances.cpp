@@ -79,13 +79,15 @@ bool ComputePeriodBalancesIndexed(const Book& book, const QDate& start, const QD
         rows->clear();
         rows->reserve(book.journal.size());
     }
+    const int startKey = DateKeyOf(start);
+    const int endKey = DateKeyOf(end);
     for (qsizetype i = 0; i < qsizetype(book.journal.size()); ++i) {
         const JournalEntry& row = book.journal[size_t(i)];
-        QDate date;
-        if (!ReadEntryDate(row, i, &date, error)) {
+        int date = 0;
+        if (!ReadEntryDateKey(row, i, &date, error)) {
             return false;
         }
-        const bool inPeriod = start <= date && date <= end;
+        const bool inPeriod = startKey <= date && date <= endKey;
         if (!inPeriod && !rows) {
             continue;
         }

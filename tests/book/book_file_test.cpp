@@ -1,12 +1,12 @@
 #include "book/book_file.h"
 
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 #include <csignal>
 
@@ -29,7 +29,9 @@ void Put(const QString& path, const QByteArray& bytes) {
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-Currency Amount(const char16_t* text) { return *ParseAmount(QString::fromUtf16(text)); }
+Currency Amount(const char16_t* text) {
+    return *ParseAmount(QString::fromUtf16(text));
+}
 
 // The book of tests/fixtures/small.trvo, built by hand.
 Book SmallBook() {
@@ -46,7 +48,12 @@ Book SmallBook() {
          u"abcdefghijklmnopqrstuvwxyz0123"_qs, u"20240401111"_qs},
         {u"2024/04/01"_qs, u"普通預金"_qs, u"25,000"_qs, u"売上高"_qs, u"25,000"_qs,
          u"全角の適用を十五文字まで入れた"_qs, u"20240401111"_qs},
-        {u"2024/05/31"_qs, u"現金"_qs, u"-1,500"_qs, u"普通預金"_qs, u"-1,500"_qs, {},
+        {u"2024/05/31"_qs,
+         u"現金"_qs,
+         u"-1,500"_qs,
+         u"普通預金"_qs,
+         u"-1,500"_qs,
+         {},
          u"20240531111"_qs},
     };
     return b;
@@ -85,7 +92,7 @@ void ExpectFreshBook(const Book& b) {
 }
 
 class BookFile : public ::testing::Test {
-protected:
+  protected:
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
     QStringList folderEntries() const {
         return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -129,8 +136,8 @@ TEST_F(BookFile, AccountLimitIs990) {
     book.company.companyName = u"多科目"_qs;
     book.accounts.clear();
     for (int i = 0; i < limits::kMaxAccounts; ++i) {
-        book.accounts.push_back({u"科目%1"_qs.arg(i), u"費用"_qs, u"営業外費用"_qs, {},
-                                 QString::number(5000 + i), {}});
+        book.accounts.push_back(
+            {u"科目%1"_qs.arg(i), u"費用"_qs, u"営業外費用"_qs, {}, QString::number(5000 + i), {}});
     }
     book.journal.push_back({u"2024/04/01"_qs, u"科目0"_qs, u"1"_qs, u"科目989"_qs, u"1"_qs,
                             u"最後"_qs, u"20240401500"_qs});
@@ -173,6 +180,16 @@ TEST_F(BookFile, AnAccountCountOfZeroGivesThePlaceholder) {
     EXPECT_TRUE(r.book.accounts[0].isPlaceholder());
     EXPECT_EQ(r.book.journal.size(), 3u);
     EXPECT_EQ(r.accountRecords, 0);
+
+    // Nothing to read past the header: the header alone is the whole book.
+    QByteArray header = bytes.left(252);
+    header.replace(141, 11, QByteArray("0").leftJustified(11, ' '));
+    Put(path("header.trvo"), header);
+    const BookReadResult h = ReadBookFile(path("header.trvo"));
+    ASSERT_EQ(h.status, BookReadStatus::Ok);
+    EXPECT_EQ(h.book.company.companyName, u"テスト商事株式会社");
+    EXPECT_TRUE(h.book.accounts[0].isPlaceholder());
+    EXPECT_TRUE(h.book.journal.empty());
 }
 
 TEST_F(BookFile, RowsOutOfKeyOrderAreSortedKeepingFileOrderForEqualKeys) {
@@ -264,7 +281,7 @@ TEST_F(BookFile, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
     struct sigaction previous {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit old {};
+    rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);
     rlimit small = old;
     small.rlim_cur = 1 << 20;

@@ -222,6 +222,22 @@ TEST(GeneralLedger, SameAccountOnBothSidesAndDamagedRows) {
     EXPECT_EQ(l.error.message(), u"仕訳帳の1行目の日付「2004/02/30」が読み取れません。"_qs);
 }
 
+TEST(GeneralLedger, PostingAmountsShowTheirValueFormatted) {
+    const char16_t* texts[] = {u"1000", u"12.4", u"+5",    u" 7 ",   u"-0",
+                               u"0",    u"001",  u"1,0,0", u"-1,000"};
+    BookBuilder b = Accounts();
+    for (const char16_t* t : texts) {
+        b.entry(u"2004/04/10"_qs, u"現金"_qs, QString::fromUtf16(t), u"売上"_qs);
+    }
+    const Ledger l = RunLedger(b.book, Request(u"現金"_qs));
+    ASSERT_TRUE(l.ok);
+    Lines amounts;
+    for (int i = 0; i < l.table.rowCount(); ++i) {
+        amounts.push_back(l.table.cell(i, 3).toStdString());
+    }
+    EXPECT_EQ(amounts, (Lines{"1,000", "12", "5", "7", "0", "0", "1", "100", "-1,000"}));
+}
+
 // The batch must give every account exactly the table and result of its own run.
 TEST(AllLedgersBatch, MatchesOneLedgerPerAccount) {
     BookBuilder b = Accounts(1000);

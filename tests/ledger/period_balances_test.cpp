@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "book/date_text.h"
+#include "ledger/journal_reading.h"
 #include "ledger/ledger_test_support.h"
 
 namespace {
@@ -123,6 +124,27 @@ TEST(ComputePeriodBalances, DamagedRowsStopWithTheRowNamed) {
         LedgerError error;
         EXPECT_FALSE(ComputePeriodBalances(b.book, OpenStartDate(), OpenEndDate(), &table, &error));
         EXPECT_EQ(error.message(), QString::fromUtf16(c.message));
+    }
+}
+
+// The computations read stored dates by a short path; it must accept exactly
+// what the date rule accepts and give the same day.
+TEST(ComputePeriodBalances, JournalDatesReadAsTheDateRuleReadsThem) {
+    const char16_t* texts[] = {u"2004/04/01",  u"2004/1/5",   u"2004/02/29",     u"2005/02/29",
+                               u"0000/01/01",  u"0001/01/01", u"9999/12/31",     u"2004/00/10",
+                               u"2004/04/31",  u"2004/0a/01", u"２００４/01/01", u"2004-04-01",
+                               u"2004/04/01 ", u"",           u"2004/13/01",     u"1899/12/31"};
+    for (const char16_t* t : texts) {
+        JournalEntry row;
+        row.date = QString::fromUtf16(t);
+        const std::optional<QDate> expected = ParseDateText(row.date);
+        int key = -1;
+        LedgerError error;
+        EXPECT_EQ(ledger_detail::ReadEntryDateKey(row, 0, &key, &error), expected.has_value())
+            << row.date.toStdString();
+        if (expected) {
+            EXPECT_EQ(ledger_detail::DateOfKey(key), *expected) << row.date.toStdString();
+        }
     }
 }
 

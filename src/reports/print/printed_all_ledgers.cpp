@@ -16,7 +16,10 @@ PrintResult StopBatch(PageDevice& device, ProgressSink& progress, int printed, Q
     if (printed > 0) {
         device.abortDocument();
     }
-    progress.setDetail(message);
+    // An empty message: the user stopped the run (cancelled the file question).
+    if (!message.isEmpty()) {
+        progress.setDetail(message);
+    }
     progress.setOkEnabled(true);
     return PrintResult::Failure(std::move(message));
 }

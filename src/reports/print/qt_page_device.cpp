@@ -6,6 +6,7 @@
 #include <QPen>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -111,6 +112,11 @@ bool QtPageDevice::ensurePainting() {
         return false;
     }
     if (!started_) {
+        if (startHook_ && !std::exchange(startHook_, nullptr)()) {
+            failureText_.clear();
+            fail();
+            return false;
+        }
         painter_ = std::make_unique<QPainter>();
         if (!painter_->begin(&device_)) {
             fail();

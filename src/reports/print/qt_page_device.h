@@ -35,6 +35,12 @@ public:
     QtPageDevice(const QtPageDevice&) = delete;
     QtPageDevice& operator=(const QtPageDevice&) = delete;
 
+    // Runs right before the document starts, when the first thing is drawn; a
+    // false result stops the document silently (failed() with an empty text).
+    // Lets the caller ask for an output file only once there is something to print.
+    void setStartHook(std::function<bool()> hook) { startHook_ = std::move(hook); }
+    void setFailureText(QString text) { failureText_ = std::move(text); }
+
     // True once a document was dropped by abortDocument.
     bool aborted() const { return aborted_; }
     // True once anything was drawn.
@@ -74,6 +80,7 @@ private:
     QPagedPaintDevice& device_;
     QString failureText_;
     std::function<void()> onAbort_;
+    std::function<bool()> startHook_;
     std::unique_ptr<QPainter> painter_;
     qreal dotsPerMm_;
     float size_ = 11;

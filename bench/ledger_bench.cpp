@@ -1,0 +1,172 @@
+// Speed of the ledger computations on large generated books.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QHash>
+#include <map>
+
+#include "book/date_text.h"
+#include "ledger/all_ledgers.h"
+#include "ledger/balance_sheet.h"
+#include "ledger/general_ledger.h"
+#include "ledger/income_statement.h"
+#include "ledger/journal_listing.h"
+#include "ledger/period_balances.h"
+#include "book_generator.h"
+
+namespace {
+
+constexpr int kAccounts = 990;
+
+const Book& BenchBook(int entries) {
+    static std::map<int, Book> books;
+    auto it = books.find(entries);
+    if (it == books.end()) {
+        BookGeneratorOptions options;
+        options.entries = entries;
+        options.accounts = kAccounts;
+        it = books.emplace(entries, GenerateBook(options)).first;
+    }
+    return it->second;
+}
+
+// The account named on the most posting sides.
+QString BusiestAccount(const Book& book) {
+    QHash<QString, int> sides;
+    for (const JournalEntry& e : book.journal) {
+        ++sides[e.debitAccount];
+        ++sides[e.creditAccount];
+    }
+    QString busiest;
+    for (auto it = sides.cbegin(); it != sides.cend(); ++it) {
+        if (busiest.isEmpty() || it.value() > sides.value(busiest)) {
+            busiest = it.key();
+        }
+    }
+    return busiest;
+}
+
+ReportRequest LedgerRequest(const QString& target) {
+    ReportRequest r;
+    r.kind = target.isEmpty() ? ReportRequest::AllLedgers : ReportRequest::Ledger;
+    r.target = target;
+    r.periodKind = ReportRequest::Range;
+    r.startDate = QDate(2024, 10, 1);
+    r.endDate = QDate(2025, 3, 31);
+    r.carryForward = 1;
+    return r;
+}
+
+void Check(benchmark::State& state, bool ok, const LedgerError& error) {
+    if (!ok) {
+        state.SkipWithError(error.message().toStdString().c_str());
+    }
+}
+
+void BM_ComputePeriodBalances(benchmark::State& state) {
+    const Book& book = BenchBook(int(state.range(0)));
+    PeriodBalanceTable table;
+    LedgerError error;
+    for (auto _ : state) {
+        Check(state,
+              ComputePeriodBalances(book, QDate(2024, 10, 1), QDate(2025, 3, 31), &table, &error),
+              error);
+        benchmark::DoNotOptimize(table.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_GeneralLedgerBusiestAccount(benchmark::State& state) {
+    const Book& book = BenchBook(int(state.range(0)));
+    const ReportRequest request = LedgerRequest(BusiestAccount(book));
+    state.SetLabel(request.target.toStdString());
+    for (auto _ : state) {
+        ReportTable table;
+        std::uint8_t result = 0;
+        LedgerError error;
+        Check(state, BuildGeneralLedger(book, request, &table, &result, &error), error);
+        benchmark::DoNotOptimize(table.rowCount());
+    }
+}
+
+// Every account's ledger through the batch, each into a fresh table, as the
+// all-accounts outputs do.
+void BM_AllLedgersBatch(benchmark::State& state) {
+    const Book& book = BenchBook(int(state.range(0)));
+    const ReportRequest request = LedgerRequest(QString());
+    for (auto _ : state) {
+        AllLedgersBatch batch(book, request);
+        for (int i = 0; i < batch.accountCount(); ++i) {
+            ReportTable table;
+            std::uint8_t result = 0;
+            LedgerError error;
+            Check(state, batch.Build(i, &table, &result, &error), error);
+            benchmark::DoNotOptimize(table.rowCount());
+        }
+    }
+}
+
+// The batch's one journal pass alone: what every account's ledger shares.
+void BM_AllLedgersBatchPass(benchmark::State& state) {
+    const Book& book = BenchBook(int(state.range(0)));
+    const ReportRequest request = LedgerRequest(QString());
+    for (auto _ : state) {
+        AllLedgersBatch batch(book, request);
+        benchmark::DoNotOptimize(batch.ok());
+    }
+}
+
+void BM_IncomeStatement(benchmark::State& state) {
+    const Book& book = BenchBook(int(state.range(0)));
+    for (auto _ : state) {
+        ReportTable table;
+        LedgerError error;
+        Check(state,
+              BuildIncomeStatement(book, ReportRequest::All, OpenStartDate(), OpenEndDate(), &table,
+                                   &error),
+              error);
+        benchmark::DoNotOptimize(table.rowCount());
+    }
+}
+
+void BM_BalanceSheet(benchmark::State& state) {
+    const Book& book = BenchBook(int(state.range(0)));
+    for (auto _ : state) {
+        ReportTable table;
+        LedgerError error;
+        Check(state,
+              BuildBalanceSheet(book, ReportRequest::All, OpenStartDate(), OpenEndDate(), &table,
+                                nullptr, &error),
+              error);
+        benchmark::DoNotOptimize(table.rowCount());
+    }
+}
+
+void BM_JournalListing(benchmark::State& state) {
+    const Book& book = BenchBook(int(state.range(0)));
+    for (auto _ : state) {
+        ReportTable table;
+        LedgerError error;
+        Check(state, BuildJournalListing(book, OpenStartDate(), OpenEndDate(), &table, &error),
+              error);
+        benchmark::DoNotOptimize(table.rowCount());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_ComputePeriodBalances)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeneralLedgerBusiestAccount)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllLedgersBatch)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllLedgersBatchPass)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IncomeStatement)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BalanceSheet)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JournalListing)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,33 @@
+#include <QApplication>
+#include <QDate>
+#include <QIcon>
+#include <QPrinter>
+
+#include "app/app_context.h"
+#include "app/common_dialog.h"
+#include "app/gui_setup.h"
+#include "app/main_window.h"
+#include "app/qt_prompts.h"
+#include "app/settings_file.h"
+#include "app/start_up.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("torivo"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("torivo"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/torivo.svg")));
+    SetUpJapaneseEnvironment();
+
+    QtPrompts prompts;
+    CommonDialog dialog(prompts);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    AppContext context(prompts, dialog, printer);
+
+    Form1 window(context);
+    prompts.setParentWindow(&window);
+    RunStartUp(window, StartUpInputs{DefaultSettingsPath(), QCoreApplication::arguments().mid(1),
+                                     QDate::currentDate()});
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "reports/print/print_support.h"
+
+class PageDevice;
+class Prompts;
+class QPrinter;
+
+// Where a printed report goes. With a printer installed it goes to `printer`
+// (the program's one printer, as the printer set-up left it; a set-up that
+// chose a file prints into that file). Linux desktops often have no printer:
+// then the user names a PDF file, asked only once the report has something to
+// draw, and the pages go there.
+enum class PrintOutcome { Printed, Cancelled, Failed };
+
+struct PrintTargetOptions {
+    QString suggestedPdfName;                 // the save dialog's initial name
+    std::optional<QStringList> printerNames;  // installed printers; nullopt: ask the system
+};
+
+using PrintJob = std::function<PrintResult(PageDevice& device)>;
+
+// Runs `job` on the target. A failure with a text (the printer or file could
+// not be used, the data could not be read) is shown in an error box. A failure
+// without one (the file question was cancelled, or the job has told the user
+// itself) is Cancelled and silent.
+PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& job,
+                         const PrintTargetOptions& options = {});
+
+// The printer the program lays its pages out on: 1440 dpi, A4, the smallest
+// side margins the printer allows.
+void PreparePrinter(QPrinter& printer);

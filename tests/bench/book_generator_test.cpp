@@ -1,0 +1,83 @@
+#include "book_generator.h"
+
+#include <gtest/gtest.h>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include "book/amount_text.h"
+#include "book/book_file.h"
+#include "book/cp932.h"
+#include "book/date_text.h"
+
+namespace {
+
+TEST(BookGenerator, MakesAConsistentBookTheSameForTheSameSeed) {
+    for (const int accounts : {2, 5, 30, 120}) {
+        SCOPED_TRACE(accounts);
+        BookGeneratorOptions options;
+        options.seed = 11;
+        options.entries = 500;
+        options.accounts = accounts;
+        const Book book = GenerateBook(options);
+        ASSERT_EQ(book.accounts.size(), size_t(accounts));
+
+        QSet<QString> names;
+        QSet<QString> codes;
+        Currency debitSide;
+        Currency creditSide;
+        for (const Account& a : book.accounts) {
+            EXPECT_FALSE(a.isPlaceholder());
+            EXPECT_LE(cp932::ByteLength(a.name), limits::kAccountName);
+            EXPECT_EQ(a.code.size(), limits::kAccountCode);
+            names.insert(a.name);
+            codes.insert(a.code);
+            if (a.class1 == u"資産") {
+                debitSide += a.openingBalance;
+            } else if (a.class1 == u"負債" || a.class1 == u"資本") {
+                creditSide += a.openingBalance;
+            } else {
+                EXPECT_TRUE(a.openingBalance.isZero()) << a.name.toStdString();
+            }
+        }
+        EXPECT_EQ(names.size(), accounts);
+        EXPECT_EQ(codes.size(), accounts);
+        EXPECT_EQ(debitSide, creditSide);
+
+        ASSERT_EQ(book.journal.size(), 500u);
+        for (size_t i = 0; i < book.journal.size(); ++i) {
+            const JournalEntry& e = book.journal[i];
+            const std::optional<QDate> date = ParseDateText(e.date);
+            ASSERT_TRUE(date.has_value()) << e.date.toStdString();
+            const qsizetype debit = book.findAccount(e.debitAccount);
+            ASSERT_GE(debit, 0);
+            ASSERT_GE(book.findAccount(e.creditAccount), 0);
+            EXPECT_NE(e.debitAccount, e.creditAccount);
+            EXPECT_TRUE(IsNumericText(e.debitAmount));
+            EXPECT_EQ(e.debitAmount, e.creditAmount);
+            EXPECT_EQ(e.priorityKey,
+                      FormatDateKey(*date) + book.accounts[size_t(debit)].code.left(3));
+            if (i > 0) {
+                EXPECT_LE(book.journal[i - 1].priorityKey, e.priorityKey);
+            }
+        }
+    }
+    BookGeneratorOptions options;
+    const Book a = GenerateBook(options);
+    const Book b = GenerateBook(options);
+    options.seed = 2;
+    const Book c = GenerateBook(options);
+    QTemporaryDir dir;
+    const QString pa = dir.filePath(u"a"_qs), pb = dir.filePath(u"b"_qs),
+                  pc = dir.filePath(u"c"_qs);
+    ASSERT_EQ(WriteBookFile(a, pa).status, BookWriteStatus::Ok);
+    ASSERT_EQ(WriteBookFile(b, pb).status, BookWriteStatus::Ok);
+    ASSERT_EQ(WriteBookFile(c, pc).status, BookWriteStatus::Ok);
+    QFile fa(pa), fb(pb), fc(pc);
+    ASSERT_TRUE(fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly) &&
+                fc.open(QIODevice::ReadOnly));
+    const QByteArray bytesA = fa.readAll();
+    EXPECT_EQ(bytesA, fb.readAll());
+    EXPECT_NE(bytesA, fc.readAll());
+}
+
+}  // namespace
