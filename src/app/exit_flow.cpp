@@ -9,6 +9,15 @@
 #include "book/book_commands.h"
 
 bool Form1::RunExitFlow() {
+    try {
+        return RunExitSteps();
+    } catch (...) {
+        ctx_.prompts.inform(QStringLiteral("申し訳ありません。エラーが発生しました。"));
+        return false;
+    }
+}
+
+bool Form1::RunExitSteps() {
     using Icon = Prompts::Icon;
     Prompts& prompts = ctx_.prompts;
     if (ctx_.options.on(OptionFlags::WarnOnExit) && ctx_.state.Henkou == 1) {

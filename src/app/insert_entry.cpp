@@ -28,3 +28,11 @@ bool InsertEntry(AppContext& context, JournalModel& journal, int replacedRow,
     journal.InsertRow(std::move(scratch.journal.front()));
     return true;
 }
+
+bool DeleteJournalRow(AppContext& context, JournalModel& journal, int position) {
+    if (!journal.RemoveRow(position)) {
+        return false;
+    }
+    context.state.markChanged();
+    return true;
+}

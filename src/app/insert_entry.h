@@ -12,3 +12,7 @@ class JournalModel;
 // written.
 bool InsertEntry(AppContext& context, JournalModel& journal, int replacedRow,
                  const EntryTexts& texts, const EntryCheck& check);
+
+// Deletes journal entry `position` (1-based) so that the list follows, and
+// raises Henkou; false when there is no such row.
+bool DeleteJournalRow(AppContext& context, JournalModel& journal, int position);

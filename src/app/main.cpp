@@ -1,4 +1,3 @@
-#include <QApplication>
 #include <QDate>
 #include <QIcon>
 #include <QPrinter>
@@ -6,13 +5,14 @@
 #include "app/app_context.h"
 #include "app/common_dialog.h"
 #include "app/gui_setup.h"
+#include "app/guarded_application.h"
 #include "app/main_window.h"
 #include "app/qt_prompts.h"
 #include "app/settings_file.h"
 #include "app/start_up.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("torivo"));
     QGuiApplication::setDesktopFileName(QStringLiteral("torivo"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/torivo.svg")));
@@ -23,6 +23,9 @@ int main(int argc, char** argv) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
     AppContext context(prompts, dialog, printer);
+    app.setFailureReport([&prompts] {
+        prompts.inform(QStringLiteral("申し訳ありません。エラーが発生しました。"));
+    });
 
     Form1 window(context);
     prompts.setParentWindow(&window);

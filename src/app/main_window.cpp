@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -63,6 +64,11 @@ QComboBox* MakeAccountBox(QWidget* parent, const char* name) {
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setMaxVisibleItems(20);
     box->setFont(EntryFont());
+    // Suggestions in a list below the box, never completed into the typed
+    // text: what stands in the box is exactly what the user typed or chose.
+    box->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    box->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    box->completer()->setFilterMode(Qt::MatchStartsWith);
     // A book file keeps 30 bytes of an account name in a journal row.
     LimitField(box, 30);
     return box;
@@ -114,6 +120,11 @@ Form1::Form1(AppContext& context, QWidget* parent) : QMainWindow(parent), ctx_(c
     // button Command5.
     for (QLineEdit* edit : findChildren<QLineEdit*>()) {
         edit->installEventFilter(this);
+    }
+    // While an account box's suggestion list is open, Enter reaches the box
+    // past the filter above.
+    for (QComboBox* box : {Combo1, Combo2, Combo3}) {
+        connect(box->lineEdit(), &QLineEdit::returnPressed, this, &Form1::OnAddEntry);
     }
 
     // The design's outer size and place; a little taller where the menu bar

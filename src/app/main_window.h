@@ -137,6 +137,7 @@ private:
     void BuildInquiryPanel(QWidget* client);
     void BuildJournalList(QWidget* client);
     QSize FrameExtra() const;
+    bool RunExitSteps();
 
     AppContext& ctx_;
     JournalModel* journalModel_ = nullptr;

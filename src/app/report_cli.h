@@ -64,7 +64,12 @@ struct CliPeriod {
     QDate from = QDate(1900, 1, 1);
     QDate to = QDate(9999, 12, 31);
     bool given = false;  // at least one of the two was given
+    bool fromGiven = false;
 };
+// The report period the options name: none = すべて (kind 2, the open ends);
+// --to alone = 期首から任意の日まで (kind 0, from the open start); --from, with or
+// without --to = 任意の期間 (kind 1).
+void ApplyCliPeriod(const CliPeriod& period, ReportRequest* request);
 // nullopt after "適切な日付を入力してください。" on stderr for a date that is no date.
 std::optional<CliPeriod> TakePeriodOptions(CliContext& ctx);
 
@@ -126,3 +131,7 @@ int RunReportCli(const QStringList& args, QTextStream& out, QTextStream& err);
 // The subcommands of this file set.
 int RunInfoCommand(CliContext& ctx);
 int RunJournalCommand(CliContext& ctx);
+int RunLedgerCommand(CliContext& ctx);
+int RunIncomeStatementCommand(CliContext& ctx);
+int RunBalanceSheetCommand(CliContext& ctx);
+int RunBalanceCommand(CliContext& ctx);

@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/insert_entry.h"
 #include "app/journal_model.h"
 #include "app/up_down.h"
 #include "book/date_text.h"
@@ -158,6 +159,14 @@ TEST_F(EntryPanelTest, RowsTakeTheirPlaceInJournalOrder) {
     }
     EXPECT_EQ(keys, (QStringList{u"200312319"_qs, u"20040201111"_qs, u"20040201131"_qs,
                                  u"20040301111"_qs}));
+
+    // Deleting goes through the model too, so the list follows.
+    ctx.state.Henkou = 0;
+    EXPECT_FALSE(DeleteJournalRow(ctx, form.journalModel(), 5));
+    EXPECT_TRUE(DeleteJournalRow(ctx, form.journalModel(), 2));
+    EXPECT_EQ(form.journalModel().rowCount(), 3);
+    EXPECT_EQ(ctx.book.journal[1].priorityKey, u"20040201131");
+    EXPECT_EQ(ctx.state.Henkou, 1);
 }
 
 TEST_F(EntryPanelTest, FailedAddShowsEveryMessageInOneBoxAndKeepsFields) {
@@ -306,4 +315,15 @@ TEST_F(InquiryTest, UnreadableJournalRowIsReported) {
     prompts.expectOk(error.message(), Icon::Error);
     Ask(u"現金"_qs, u"2004/01/10"_qs);
     EXPECT_TRUE(form.Label9->text().isEmpty());
+}
+
+TEST_F(EntryPanelTest, AccountBoxKeepsWhatWasTypedAndEnterAddsOnce) {
+    ShowActive();
+    Fill(u"2004/04/01"_qs, QString(), u"10"_qs, u"現金"_qs, u"10"_qs, u"x"_qs);
+    EditOf(form.Combo1)->setFocus();
+    CommitText(EditOf(form.Combo1), u"売上"_qs);  // the start of 売上高
+    EXPECT_EQ(form.Combo1->currentText(), u"売上");
+    prompts.expectOk(u"「売上」は勘定科目のリストにありません。\r\n"_qs);
+    QTest::keyClick(EditOf(form.Combo1), Qt::Key_Return);
+    EXPECT_TRUE(ctx.book.journal.empty());
 }

@@ -135,6 +135,19 @@ TEST(PrintAllLedgers, NothingToPrintEndsNoDocument) {
                             QStringLiteral("ok 1"), QStringLiteral("state 処理が完了しました。")));
 }
 
+TEST(PrintAllLedgers, PlaceholderOfABookWithoutAccountsIsNotPrinted) {
+    Book book;
+    book.company.companyName = QStringLiteral("株式会社見本");
+    ReportRequest request = AllRequest();
+    request.printIdle = 1;
+    ReportTable table;
+    RecordingPageDevice device;
+    RecordingProgress progress;
+    ASSERT_TRUE(PrintAllLedgers(device, book, request, table, progress).ok);
+    EXPECT_TRUE(device.ops().empty());
+    EXPECT_TRUE(progress.calls.contains(QStringLiteral("detail 集計処理が終了しました。")));
+}
+
 TEST(PrintAllLedgers, DamagedJournalStopsWithTheReasonAndAnOkButton) {
     Book book = ThreeAccounts();
     book.journal[3].date = QStringLiteral("2024/13/01");
