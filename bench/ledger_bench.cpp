@@ -6,13 +6,13 @@
 #include <map>
 
 #include "book/date_text.h"
+#include "book_generator.h"
 #include "ledger/all_ledgers.h"
 #include "ledger/balance_sheet.h"
 #include "ledger/general_ledger.h"
 #include "ledger/income_statement.h"
 #include "ledger/journal_listing.h"
 #include "ledger/period_balances.h"
-#include "book_generator.h"
 
 namespace {
 

@@ -9,6 +9,8 @@ packages=(
     build-essential cmake ninja-build pkg-config
     # Qt 6 and its Japanese translations
     qt6-base-dev qt6-translations-l10n
+    # the SVG icons of the toolbar, the window and the desktop entry
+    libqt6svg6
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # Japanese fonts for screen and print

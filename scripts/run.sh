@@ -6,8 +6,11 @@ build=${TORIVO_BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 book=${1:-$root/examples/example.trvo}
-# Until the main window exists, show the book's summary and its journal's start.
-"$build/src/app/torivo-report" info "$book"
-echo
-journal=$("$build/src/app/torivo-report" journal "$book")
-sed -n 1,11p <<<"$journal"
+# The main window on the book. Without a display (a terminal over ssh, a
+# container) the window cannot show; say so instead of failing obscurely.
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
+    echo "画面（DISPLAY）がありません。デスクトップの端末から実行してください。" >&2
+    echo "No display: run this from a desktop session (or under xvfb-run)." >&2
+    exit 1
+fi
+exec "$build/src/app/torivo" "$book"

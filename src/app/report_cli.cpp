@@ -72,8 +72,32 @@ std::optional<CliPeriod> TakePeriodOptions(CliContext& ctx) {
         }
         *date = *parsed;
         period.given = true;
+        period.fromGiven = period.fromGiven || date == &period.from;
     }
     return period;
+}
+
+void ApplyCliPeriod(const CliPeriod& period, ReportRequest* request) {
+    request->startDate = period.from;
+    request->endDate = period.to;
+    if (period.fromGiven) {
+        request->periodKind = ReportRequest::Range;
+    } else if (period.given) {
+        request->periodKind = ReportRequest::UpToDate;
+    } else {
+        request->periodKind = ReportRequest::All;
+    }
+}
+
+std::optional<QString> TakeBookPath(CliContext& ctx) {
+    const QStringList rest = ctx.args.takePositional();
+    if (!ctx.args.failed() && rest.size() != 1) {
+        ctx.args.fail(QStringLiteral("BOOK を一つ指定してください"));
+    }
+    if (ctx.args.failed()) {
+        return std::nullopt;
+    }
+    return rest[0];
 }
 
 std::optional<Book> LoadCliBook(CliContext& ctx, const QString& path, qint64* accountRecords) {
@@ -192,7 +216,8 @@ void WriteUsage(QTextStream& to) {
         to << "  torivo-report " << QString::fromUtf8(c.usage) << "\n      "
            << QString::fromUtf8(c.help) << '\n';
     }
-    to << "PERIOD: --from yyyy/mm/dd --to yyyy/mm/dd (どちらも省略可)\n";
+    to << "PERIOD: なし = すべて, --to D = 期首から任意の日まで, --from D --to D = 任意の期間"
+          " (D は yyyy/mm/dd)\n";
     to << "OUTPUT: --format csv|tsv (既定は tsv)";
     for (const CliOutputOption& o : CliOutputOptions()) {
         to << ", " << o.name << ' ' << o.valueName << " (" << QString::fromUtf8(o.help) << ')';

@@ -64,9 +64,18 @@ struct CliPeriod {
     QDate from = QDate(1900, 1, 1);
     QDate to = QDate(9999, 12, 31);
     bool given = false;  // at least one of the two was given
+    bool fromGiven = false;
 };
+// The report period the options name: none = すべて (kind 2, the open ends);
+// --to alone = 期首から任意の日まで (kind 0, from the open start); --from, with or
+// without --to = 任意の期間 (kind 1).
+void ApplyCliPeriod(const CliPeriod& period, ReportRequest* request);
 // nullopt after "適切な日付を入力してください。" on stderr for a date that is no date.
 std::optional<CliPeriod> TakePeriodOptions(CliContext& ctx);
+
+// The one positional argument BOOK, after all options were taken; nullopt (a
+// usage error) for none, several or an unknown option.
+std::optional<QString> TakeBookPath(CliContext& ctx);
 
 // Reads the book; on failure writes the program's message to stderr.
 std::optional<Book> LoadCliBook(CliContext& ctx, const QString& path,
@@ -95,6 +104,9 @@ struct CliOutputOption {
     int (*write)(const CliReport& report, const QString& value, CliContext& ctx);
 };
 const std::vector<CliOutputOption>& CliOutputOptions();
+// Options whose writers live outside the core (the PDF writer needs fonts) are
+// added by the executable before it runs the command line; a name is added once.
+void AddCliOutputOption(const CliOutputOption& option);
 
 // --format csv|tsv and the output options above.
 struct CliOutputChoice {
@@ -119,3 +131,7 @@ int RunReportCli(const QStringList& args, QTextStream& out, QTextStream& err);
 // The subcommands of this file set.
 int RunInfoCommand(CliContext& ctx);
 int RunJournalCommand(CliContext& ctx);
+int RunLedgerCommand(CliContext& ctx);
+int RunIncomeStatementCommand(CliContext& ctx);
+int RunBalanceSheetCommand(CliContext& ctx);
+int RunBalanceCommand(CliContext& ctx);

@@ -1,16 +1,12 @@
 #include "app/report_cli.h"
 
 int RunInfoCommand(CliContext& ctx) {
-    const QStringList rest = ctx.args.takePositional();
-    if (ctx.args.failed()) {
-        return kCliUsage;
-    }
-    if (rest.size() != 1) {
-        ctx.args.fail(QStringLiteral("BOOK を一つ指定してください"));
+    const std::optional<QString> path = TakeBookPath(ctx);
+    if (!path) {
         return kCliUsage;
     }
     qint64 accountRecords = 0;
-    const std::optional<Book> book = LoadCliBook(ctx, rest[0], &accountRecords);
+    const std::optional<Book> book = LoadCliBook(ctx, *path, &accountRecords);
     if (!book) {
         return kCliBookError;
     }

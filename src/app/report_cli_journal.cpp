@@ -1,5 +1,5 @@
 #include "app/report_cli.h"
-#include "book/date_text.h"
+#include "ledger/journal_listing.h"
 
 int RunJournalCommand(CliContext& ctx) {
     const std::optional<CliPeriod> period = TakePeriodOptions(ctx);
@@ -10,15 +10,11 @@ int RunJournalCommand(CliContext& ctx) {
     if (!output) {
         return kCliUsage;
     }
-    const QStringList rest = ctx.args.takePositional();
-    if (ctx.args.failed()) {
+    const std::optional<QString> path = TakeBookPath(ctx);
+    if (!path) {
         return kCliUsage;
     }
-    if (rest.size() != 1) {
-        ctx.args.fail(QStringLiteral("BOOK を一つ指定してください"));
-        return kCliUsage;
-    }
-    const std::optional<Book> book = LoadCliBook(ctx, rest[0]);
+    const std::optional<Book> book = LoadCliBook(ctx, *path);
     if (!book) {
         return kCliBookError;
     }
@@ -26,36 +22,15 @@ int RunJournalCommand(CliContext& ctx) {
     CliReport report{*book, {}, {}};
     report.request.kind = ReportRequest::Journal;
     report.request.outputMode = ReportRequest::Display;
-    report.request.periodKind = period->given ? ReportRequest::Range : ReportRequest::All;
-    report.request.startDate = period->from;
-    report.request.endDate = period->to;
-    ReportTable& table = report.table;
-    table.setCaption({});
-    using A = ReportTable::Align;
-    table.addColumn(QStringLiteral("日付"), A::Left);
-    table.addColumn(QStringLiteral("借方"), A::Center);
-    table.addColumn(QStringLiteral("借方金額"), A::Right);
-    table.addColumn(QStringLiteral("貸方"), A::Center);
-    table.addColumn(QStringLiteral("貸方金額"), A::Right);
-    table.addColumn(QStringLiteral("適用"), A::Left, 3000);
-    qsizetype n = 0;
-    for (const JournalEntry& e : book->journal) {
-        ++n;
-        // Without a period every row is listed as stored; with one, a row
-        // whose date is no date cannot be placed and is named on stderr.
-        if (period->given) {
-            const std::optional<QDate> date = ParseDateText(e.date);
-            if (!date) {
-                ctx.err << QStringLiteral("日付が正しくない仕訳 (%1 行目): ").arg(n) << e.date
-                        << '\n';
-                continue;
-            }
-            if (*date < period->from || *date > period->to) {
-                continue;
-            }
-        }
-        table.appendRow({e.date, e.debitAccount, e.debitAmount, e.creditAccount, e.creditAmount,
-                         e.description});
+    ApplyCliPeriod(*period, &report.request);
+    report.table.setCaption({});
+    // The same listing as the report window's: a row whose date cannot be read
+    // stops it, with the row named.
+    LedgerError error;
+    if (!BuildJournalListing(*book, report.request.startDate, report.request.endDate, &report.table,
+                             &error)) {
+        ctx.err << error.message() << Qt::endl;
+        return kCliBookError;
     }
     return EmitReport(report, *output, ctx);
 }

@@ -161,7 +161,7 @@ class Reader {
             return result;
         }
         const qint64 records = size_ / kRecordSize;
-        if (*accountCount > records - (book_file::kFirstAccountRecord - 1) ||
+        if ((*accountCount > 0 && *accountCount > records - (book_file::kFirstAccountRecord - 1)) ||
             (*entryCount > 0 && *entryCount > records - (book_file::kFirstJournalRecord - 1))) {
             result.detail = QStringLiteral("the file is shorter than its counts");
             return result;

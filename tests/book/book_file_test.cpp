@@ -180,6 +180,16 @@ TEST_F(BookFile, AnAccountCountOfZeroGivesThePlaceholder) {
     EXPECT_TRUE(r.book.accounts[0].isPlaceholder());
     EXPECT_EQ(r.book.journal.size(), 3u);
     EXPECT_EQ(r.accountRecords, 0);
+
+    // Nothing to read past the header: the header alone is the whole book.
+    QByteArray header = bytes.left(252);
+    header.replace(141, 11, QByteArray("0").leftJustified(11, ' '));
+    Put(path("header.trvo"), header);
+    const BookReadResult h = ReadBookFile(path("header.trvo"));
+    ASSERT_EQ(h.status, BookReadStatus::Ok);
+    EXPECT_EQ(h.book.company.companyName, u"テスト商事株式会社");
+    EXPECT_TRUE(h.book.accounts[0].isPlaceholder());
+    EXPECT_TRUE(h.book.journal.empty());
 }
 
 TEST_F(BookFile, RowsOutOfKeyOrderAreSortedKeepingFileOrderForEqualKeys) {

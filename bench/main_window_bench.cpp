@@ -1,0 +1,117 @@
+// The main window with large journals: opening a book until the list has been
+// painted, and adding one entry through the entry panel.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+#include "app/app_context.h"
+#include "book_generator.h"
+#include "app/common_dialog.h"
+#include "app/gui_setup.h"
+#include "app/journal_model.h"
+#include "app/main_window.h"
+#include "app/prompts.h"
+#include "book/book_commands.h"
+#include "book/book_file.h"
+
+namespace {
+// Answers every box with its default and every dialog with a cancel; the
+// benchmarks show none.
+class SilentPrompts : public Prompts {
+public:
+    Answer message(const QString&, Icon, Buttons, Answer d) override { return d; }
+    std::optional<QString> openFile(const FileRequest&) override { return std::nullopt; }
+    std::optional<QString> saveFile(const FileRequest&) override { return std::nullopt; }
+    bool printerSetup(QPrinter&) override { return false; }
+    int exec(QDialog&) override { return 0; }
+};
+
+struct Window {
+    SilentPrompts prompts;
+    CommonDialog dialog{prompts};
+    QPrinter printer;
+    AppContext ctx{prompts, dialog, printer};
+    Form1 form{ctx};
+    Window() {
+        form.endProgram = nullptr;
+        form.show();
+    }
+};
+
+Book LargeBook(int entries) {
+    BookGeneratorOptions options;
+    options.entries = entries;
+    options.days = 3650;
+    return GenerateBook(options);
+}
+
+void BM_OpenBookUntilListShows(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.trvo"));
+    if (WriteBookFile(LargeBook(int(state.range(0))), path).status != BookWriteStatus::Ok) {
+        state.SkipWithError("could not write the book");
+        return;
+    }
+    std::unique_ptr<Window> w;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.reset();
+        w = std::make_unique<Window>();  // a fresh window: no book open, no question
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        if (!LoadBook(w->form, path)) {
+            state.SkipWithError("load failed");
+            return;
+        }
+        w->form.ListView1->viewport()->repaint();
+        benchmark::DoNotOptimize(w->form.journalModel().rowCount());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_OpenBookUntilListShows)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+void BM_AddEntry(benchmark::State& state) {
+    Window w;
+    w.ctx.book = LargeBook(int(state.range(0)));
+    w.form.journalModel().ResetWith([] {});
+    w.form.RefillAccountBoxes();
+    w.ctx.options.values = {1, 1, 1, 1, 1, 1, 1, 1, 1};  // keep every field
+    const Account& debit = w.ctx.book.accounts.front();
+    const QString key = QStringLiteral("20290615") + debit.code.left(3);
+    w.form.Text1->setText(QStringLiteral("2029/06/15"));
+    w.form.Combo1->setEditText(debit.name);
+    w.form.Text2->setText(QStringLiteral("1,000"));
+    w.form.Combo2->setEditText(w.ctx.book.accounts.back().name);
+    w.form.Text3->setText(QStringLiteral("1,000"));
+    w.form.Text4->setText(QStringLiteral("ベンチ"));
+    w.form.ListView1->viewport()->repaint();
+    for (auto _ : state) {
+        w.form.OnAddEntry();
+        w.form.ListView1->viewport()->repaint();
+        state.PauseTiming();
+        // Back to the same journal size for the next round.
+        const int row = int(w.ctx.book.insertionIndex(key));
+        w.form.journalModel().RemoveRow(row);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AddEntry)->Arg(100000)->Unit(benchmark::kMicrosecond);
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    SetUpJapaneseEnvironment();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

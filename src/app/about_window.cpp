@@ -1,0 +1,67 @@
+#include "app/about_window.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+
+#include "app/main_window.h"
+#include "book/app_state.h"
+
+QString ProjectAddress() { return QStringLiteral("https://torivo.example.jp/"); }
+
+namespace {
+void Place(QWidget* w, int x, int y, int width, int height) {
+    w->setGeometry(TwipsToPixels(x), TwipsToPixels(y), TwipsToPixels(width),
+                   TwipsToPixels(height));
+}
+}  // namespace
+
+frmAbout::frmAbout(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("frmAbout"));
+    setWindowTitle(ProgramTitle() + QStringLiteral("のバージョン情報"));
+    setFixedSize(TwipsToPixels(5730), TwipsToPixels(1845));
+
+    picIcon = new QLabel(this);
+    picIcon->setObjectName(QStringLiteral("picIcon"));
+    picIcon->setPixmap(QIcon(QStringLiteral(":/icons/torivo.svg")).pixmap(32, 32));
+    Place(picIcon, 120, 120, 480, 480);
+
+    lblTitle = new QLabel(ProgramTitle(), this);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    QFont title(QStringLiteral("ＭＳ Ｐゴシック"));
+    title.setPointSizeF(14.25);
+    title.setBold(true);
+    lblTitle->setFont(title);
+    Place(lblTitle, 840, 90, 3000, 420);
+
+    lblVersion = new QLabel(QStringLiteral("Ver. ") + ProgramVersion(), this);
+    lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    Place(lblVersion, 840, 540, 3000, 270);
+
+    Label1 = new QLabel(QStringLiteral("小規模企業・個人事業者向け向けの簡易会計ソフト"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Place(Label1, 840, 840, 4800, 270);
+
+    Text1 = new QLineEdit(ProjectAddress(), this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setReadOnly(true);
+    Text1->setFrame(false);
+    Text1->setFocusPolicy(Qt::ClickFocus);
+    QPalette p = Text1->palette();
+    p.setColor(QPalette::Base, palette().color(QPalette::Window));
+    Text1->setPalette(p);
+    Place(Text1, 840, 1170, 3240, 300);
+
+    cmdOK = new QPushButton(QStringLiteral("閉じる"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdOK->setAutoDefault(true);
+    Place(cmdOK, 4260, 1260, 1320, 420);
+    // Enter clicks the default button; Esc rejects — both close the window.
+    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    cmdOK->setFocus();
+}

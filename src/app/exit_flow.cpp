@@ -1,0 +1,55 @@
+// The exit flow of Form1: offer to save, then keep the last book and the
+// window's place in the settings file.
+#include <vector>
+
+#include "app/app_context.h"
+#include "app/main_window.h"
+#include "app/prompts.h"
+#include "app/settings_file.h"
+#include "book/book_commands.h"
+
+bool Form1::RunExitFlow() {
+    try {
+        return RunExitSteps();
+    } catch (...) {
+        ctx_.prompts.inform(QStringLiteral("申し訳ありません。エラーが発生しました。"));
+        return false;
+    }
+}
+
+bool Form1::RunExitSteps() {
+    using Icon = Prompts::Icon;
+    Prompts& prompts = ctx_.prompts;
+    if (ctx_.options.on(OptionFlags::WarnOnExit) && ctx_.state.Henkou == 1) {
+        const Prompts::Answer answer =
+            prompts.message(QStringLiteral("ファイルを上書き保存して終了しますか？"),
+                            Icon::Question, Prompts::Buttons::YesNoCancel, Prompts::Answer::Yes);
+        if (answer == Prompts::Answer::Cancel) {
+            return false;
+        }
+        if (answer == Prompts::Answer::Yes) {
+            const SaveResult saved = SaveBook(*this, SaveMode::Overwrite, ctx_.state.FilePath);
+            if (saved == SaveResult::Failed) {
+                prompts.inform(QStringLiteral("申し訳ありません。ファイルが保存できませんでした。"));
+                return false;
+            }
+            if (saved == SaveResult::Cancelled) {
+                return false;
+            }
+        }
+    }
+    const std::vector<SettingEntry> entries = {
+        {QStringLiteral("AutoLoad"), QStringLiteral("Path"), StatusPath()},
+        {QStringLiteral("FormSize"), QStringLiteral("Height"), QString::number(OuterHeightTwips())},
+        {QStringLiteral("FormSize"), QStringLiteral("Width"), QString::number(OuterWidthTwips())},
+        {QStringLiteral("FormSize"), QStringLiteral("Top"), QString::number(OuterTopTwips())},
+        {QStringLiteral("FormSize"), QStringLiteral("Left"), QString::number(OuterLeftTwips())},
+        {QStringLiteral("FormSize"), QStringLiteral("WindowState"),
+         QString::number(WindowStateCode())},
+    };
+    if (!WriteSettings(ctx_.state.iniFile, entries)) {
+        prompts.inform(QStringLiteral("申し訳ありません。エラーが発生しました。"));
+        return false;
+    }
+    return true;
+}

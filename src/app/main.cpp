@@ -1,0 +1,36 @@
+#include <QDate>
+#include <QIcon>
+#include <QPrinter>
+
+#include "app/app_context.h"
+#include "app/common_dialog.h"
+#include "app/gui_setup.h"
+#include "app/guarded_application.h"
+#include "app/main_window.h"
+#include "app/qt_prompts.h"
+#include "app/settings_file.h"
+#include "app/start_up.h"
+
+int main(int argc, char** argv) {
+    GuardedApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("torivo"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("torivo"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/torivo.svg")));
+    SetUpJapaneseEnvironment();
+
+    QtPrompts prompts;
+    CommonDialog dialog(prompts);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    AppContext context(prompts, dialog, printer);
+    app.setFailureReport([&prompts] {
+        prompts.inform(QStringLiteral("申し訳ありません。エラーが発生しました。"));
+    });
+
+    Form1 window(context);
+    prompts.setParentWindow(&window);
+    RunStartUp(window, StartUpInputs{DefaultSettingsPath(), QCoreApplication::arguments().mid(1),
+                                     QDate::currentDate()});
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+
+struct AppContext;
+class JournalModel;
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class QTableView;
+class QToolBar;
+class UpDown;
+
+// Design units: 15 twips are one logical pixel at 96 dpi.
+constexpr int TwipsToPixels(int twips) { return (twips + 7) / 15; }
+constexpr int PixelsToTwips(int pixels) { return pixels * 15; }
+
+// The main window: basic information, journal entry, balance inquiry, the
+// journal list, the menus and the toolbar. Controls keep their design names,
+// as members and as objectName.
+class Form1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Form1(AppContext& context, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    AppContext& context() { return ctx_; }
+    JournalModel& journalModel() { return *journalModel_; }
+
+    // Combo1–Combo3 emptied and refilled, in table order, with the names of
+    // the accounts that are not placeholders.
+    void RefillAccountBoxes();
+    // Combo1–Combo3 emptied (a new book).
+    void ClearAccountBoxes();
+    // Label14/Label16/Label18 from book.company.
+    void ShowBasicInfo();
+    // The status bar text and AppState FilePath, always set together.
+    void SetStatusPath(const QString& path);
+    QString StatusPath() const;
+    // The selected journal row, 1-based; 0 when none is selected.
+    int SelectedJournalRow() const;
+
+    // Outer size and place in twips, as the settings file keeps them.
+    int OuterHeightTwips() const;
+    int OuterWidthTwips() const;
+    int OuterTopTwips() const;
+    int OuterLeftTwips() const;
+    void SetOuterHeightTwips(int twips);
+    void SetOuterWidthTwips(int twips);
+    void SetOuterTopTwips(int twips);
+    void SetOuterLeftTwips(int twips);
+    // 0 normal, 1 minimised, 2 maximised.
+    int WindowStateCode() const;
+    void SetWindowStateCode(int code);
+
+    // Commands of the menus, toolbar and buttons.
+    void OnAddEntry();         // Command5, Enter in the window
+    void OnBalanceInquiry();   // Command1
+    void OnOpen();             // open
+    void OnOverwriteSave();    // uwagaki
+    void OnSaveAs();           // namehozon
+    void OnPrinterSetup();     // menuPrintSet
+    void OnOptions();          // menuOption
+    void OnAbout();            // varsion
+    void OnToolbarButton(const QString& key);
+    // Windows of their own (new book, basic information, account list, report
+    // window, entry correction) are connected here.
+    void OnNewBook();      // new
+    void OnBasicInfo();    // kiso
+    void OnAccountList();  // kamoku
+    void OnReportWindow(); // hyouji
+    void OnEditEntry();    // Command6, double-click on the list
+
+    // The exit flow; true when the program may end.
+    bool RunExitFlow();
+    // Ends the program after a completed exit flow (quits the event loop);
+    // tests replace it.
+    std::function<void()> endProgram;
+
+    // Resizes the list and its frame by the design's rule.
+    void ApplyResizeRule();
+
+    // Controls.
+    QToolBar* Toolbar1 = nullptr;
+    QGroupBox* Frame5 = nullptr;
+    QLabel *Label13 = nullptr, *Label14 = nullptr, *Label15 = nullptr, *Label16 = nullptr,
+           *Label17 = nullptr, *Label18 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr,
+           *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    UpDown* UpDown1 = nullptr;
+    QComboBox* Combo1 = nullptr;
+    QLineEdit* Text2 = nullptr;
+    QComboBox* Combo2 = nullptr;
+    QLineEdit* Text3 = nullptr;
+    QLineEdit* Text4 = nullptr;
+    QPushButton* Command5 = nullptr;
+    QPushButton* Command6 = nullptr;
+    QGroupBox* Frame4 = nullptr;
+    QLabel *Label21 = nullptr, *Label22 = nullptr, *Label24 = nullptr;
+    QComboBox* Combo3 = nullptr;
+    QLineEdit* Text5 = nullptr;
+    UpDown* UpDown2 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QGroupBox* Frame3 = nullptr;
+    QLabel *Label8 = nullptr, *Label9 = nullptr, *Label10 = nullptr, *Label11 = nullptr,
+           *Label12 = nullptr, *Label19 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QTableView* ListView1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+
+    // Menus and their items.
+    QMenu *fileMenu = nullptr, *insatsuMenu = nullptr, *optionMenu = nullptr, *helpMenu = nullptr;
+    QAction *newAction = nullptr, *openAction = nullptr, *uwagakiAction = nullptr,
+            *namehozonAction = nullptr, *menuPrintSetAction = nullptr, *endAction = nullptr,
+            *hyoujiAction = nullptr, *kisoAction = nullptr, *kamokuAction = nullptr,
+            *menuOptionAction = nullptr, *varsionAction = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildToolbar(QWidget* client);
+    void BuildBasicInfo(QWidget* client);
+    void BuildEntryPanel(QWidget* client);
+    void BuildInquiryPanel(QWidget* client);
+    void BuildJournalList(QWidget* client);
+    QSize FrameExtra() const;
+    bool RunExitSteps();
+
+    AppContext& ctx_;
+    JournalModel* journalModel_ = nullptr;
+    QLabel* statusText_ = nullptr;
+};

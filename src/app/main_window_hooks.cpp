@@ -1,0 +1,21 @@
+// The main window's commands that open windows of other parts of the program.
+// Each is connected to its menu item, toolbar button or button in Form1; the
+// windows they open are added here as they come.
+#include "app/main_window.h"
+
+// Menu item `new` (Ctrl+N): the new-book sequence.
+void Form1::OnNewBook() {}
+
+// Menu item `kiso` (Ctrl+B): the basic-information window, modal.
+void Form1::OnBasicInfo() {}
+
+// Menu item `kamoku` (Ctrl+K): the account list editor in its menu form, modal.
+void Form1::OnAccountList() {}
+
+// Menu item `hyouji` (Ctrl+P) and the toolbar's "表示・印刷・保存": the report
+// window, beside the main window without blocking it.
+void Form1::OnReportWindow() {}
+
+// Command6 and a double-click on the journal list: the correction window for
+// the selected row.
+void Form1::OnEditEntry() {}

@@ -1,0 +1,63 @@
+// Byte limits and unstorable characters in the text fields, and the Qt forms
+// of the program's file filters.
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+
+#include "app/qt_prompts.h"
+#include "app/text_limits.h"
+#include "main_window_fixture.h"
+
+TEST_F(MainWindowTest, TextFieldsRefuseWhatABookCannotHold) {
+    ShowActive();
+    QLineEdit* description = form.Text4;  // 30 bytes
+    description->setFocus();
+    CommitText(description, u"あいうえおかきくけこさしすせ"_qs);  // 28 bytes
+    EXPECT_EQ(description->text().size(), 14);
+    CommitText(description, u"そ"_qs);  // 30 bytes: still fits
+    CommitText(description, u"た"_qs);  // 32 bytes: refused as a whole
+    EXPECT_EQ(description->text(), u"あいうえおかきくけこさしすせそ");
+    EXPECT_EQ(description->toolTip(), TooLongMessage(30));
+
+    description->clear();
+    CommitText(description, u"𠮷野家"_qs);  // no code in the page
+    EXPECT_TRUE(description->text().isEmpty());
+    EXPECT_EQ(description->toolTip(), UnstorableCharacterMessage(u"𠮷"_qs));
+    QTest::keyClicks(description, u"ok"_qs);  // typing on clears the hint
+    EXPECT_TRUE(description->toolTip().isEmpty());
+
+    // A paste is refused like typing.
+    QApplication::clipboard()->setText(u"café"_qs);
+    description->clear();
+    description->paste();
+    EXPECT_TRUE(description->text().isEmpty());
+
+    // The input method's dashes become the code page's own.
+    CommitText(form.Text4, u"1〜2−3"_qs);
+    EXPECT_EQ(form.Text4->text(), u"1～2－3");
+
+    // The date field counts 10, the account boxes 30 bytes.
+    form.Text1->setFocus();
+    form.Text1->clear();
+    QTest::keyClicks(form.Text1, u"2004/01/100"_qs);
+    EXPECT_EQ(form.Text1->text(), u"2004/01/10");
+    EditOf(form.Combo1)->setFocus();
+    CommitText(EditOf(form.Combo1), QString(16, u'あ'));
+    EXPECT_TRUE(form.Combo1->currentText().isEmpty());
+}
+
+TEST(QtFilters, ProgramFiltersInQtForm) {
+    const std::tuple<QString, QStringList, QString> cases[] = {
+        {u"Torivoファイル(*.trvo)|*.trvo"_qs, {u"Torivoファイル (*.trvo)"_qs}, u"trvo"_qs},
+        {u"Excelファイル(*.xls)|*.xls|すべてのファイル(*.*)|*.*"_qs,
+         {u"Excelファイル (*.xls)"_qs, u"すべてのファイル (*)"_qs},
+         u"xls"_qs},
+        {u"Books|*.trvo;*.bak"_qs, {u"Books (*.trvo *.bak)"_qs}, u"trvo"_qs},
+        {QString(), {u"* (*)"_qs}, QString()},
+    };
+    for (const auto& [filter, qt, suffix] : cases) {
+        EXPECT_EQ(QtNameFilters(filter), qt) << filter.toStdString();
+        EXPECT_EQ(DefaultSuffixOf(filter), suffix) << filter.toStdString();
+    }
+    EXPECT_EQ(DisplayText(u"a\r\nb\r\n"_qs), u"a\nb");
+}

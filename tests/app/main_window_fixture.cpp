@@ -1,0 +1,59 @@
+#include "main_window_fixture.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+
+MainWindowTest::MainWindowTest() {
+    ctx.state.iniFile = TempPath(QStringLiteral("iniFile.ini"));
+    ctx.state.AppName = DefaultAppName();
+    form.endProgram = [this] { ++ended; };
+}
+
+MainWindowTest::~MainWindowTest() {
+    // Nothing may be left for the exit flow of a window the test did not close.
+    form.endProgram = nullptr;
+    ctx.state.Henkou = 0;
+}
+
+void MainWindowTest::ShowActive() {
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+}
+
+void MainWindowTest::CommitText(QWidget* field, const QString& text) {
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(field, &event);
+}
+
+QLineEdit* MainWindowTest::EditOf(QComboBox* box) { return box->lineEdit(); }
+
+Book SampleBook() {
+    Book b;
+    b.company = CompanyInfo{QStringLiteral("株式会社トリボ"), QStringLiteral("3月期末"),
+                            QStringLiteral("2004年度")};
+    auto account = [](const char16_t* name, const char16_t* c1, const char16_t* c2,
+                      const char* code, qint64 opening) {
+        Account a;
+        a.name = QString::fromUtf16(name);
+        a.class1 = QString::fromUtf16(c1);
+        a.class2 = QString::fromUtf16(c2);
+        a.code = QString::fromLatin1(code);
+        a.openingBalance = Currency::FromRaw(opening * Currency::kScale);
+        return a;
+    };
+    b.accounts = {
+        account(u"現金", u"資産", u"流動資産", "111", 50000),
+        account(u"普通預金", u"資産", u"流動資産", "131", 150000),
+        account(u"資本金", u"資本", u"資本金", "511", 200000),
+        account(u"売上高", u"収益", u"売上高", "811", 0),
+        account(u"消耗品費", u"費用", u"販売費及び一般管理費", "9", 0),
+    };
+    return b;
+}
+
+JournalEntry Row(const QString& date, const QString& debit, const QString& amount,
+                 const QString& credit, const QString& description, const QString& key) {
+    return JournalEntry{date, debit, amount, credit, amount, description, key};
+}

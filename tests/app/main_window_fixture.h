@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/app_context.h"
+#include "app/common_dialog.h"
+#include "app/main_window.h"
+#include "book/book.h"
+#include "support/fake_prompts.h"
+
+// A main window over scripted prompts, with its settings file in a fresh
+// folder. The program's end is recorded instead of quitting the test run.
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest();
+    ~MainWindowTest() override;
+
+    // Shows the window and waits until it has the keyboard focus, so that focus
+    // changes and shortcuts behave as on a desktop.
+    void ShowActive();
+    // What an input method sends when the user confirms a conversion.
+    static void CommitText(QWidget* field, const QString& text);
+    static QLineEdit* EditOf(QComboBox* box);
+
+    QString TempPath(const QString& name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+    FakePrompts prompts;
+    CommonDialog dialog{prompts};
+    QPrinter printer;
+    AppContext ctx{prompts, dialog, printer};
+    Form1 form{ctx};
+    int ended = 0;
+};
+
+// A small book: four accounts and no journal.
+Book SampleBook();
+// A journal row as the add action writes it.
+JournalEntry Row(const QString& date, const QString& debit, const QString& amount,
+                 const QString& credit, const QString& description, const QString& key);

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include "app/report_cli.h"
+#include "book/book_file.h"
+#include "ledger/ledger_test_support.h"
+
+namespace {
+
+using ledger_test::BookBuilder;
+
+struct CliRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+class ReportCliLedger : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        BookBuilder b;
+        b.book.company.companyName = u"テスト商事"_qs;
+        b.account(u"現金"_qs, u"資産"_qs, u"流動資産"_qs, QString(), 1000, u"1111"_qs)
+            .account(u"資本金"_qs, u"資本"_qs, u"資本金"_qs, QString(), 1000, u"3111"_qs)
+            .account(u"売上"_qs, u"収益"_qs, u"売上高"_qs, QString(), 0, u"4111"_qs)
+            .account(u"消耗品"_qs, u"費用"_qs, u"販売費および一般管理費"_qs, QString(), 0,
+                     u"5223"_qs)
+            .account(u"休眠"_qs, u"資産"_qs, u"流動資産"_qs, QString(), 0, u"1199"_qs);
+        b.entry(u"2024/04/10"_qs, u"現金"_qs, u"500"_qs, u"売上"_qs, u"売上, 店頭"_qs)
+            .entry(u"2024/04/20"_qs, u"消耗品"_qs, u"200"_qs, u"現金"_qs, u"文具"_qs)
+            .entry(u"2024/05/03"_qs, u"現金"_qs, u"100"_qs, u"売上"_qs);
+        path_ = dir_.filePath(u"book.trvo"_qs);
+        ASSERT_EQ(WriteBookFile(b.book, path_).status, BookWriteStatus::Ok);
+    }
+
+    CliRun Run(QStringList args) {
+        for (QString& a : args) {
+            a.replace(u"BOOK"_qs, path_);
+        }
+        CliRun r;
+        QTextStream out(&r.out);
+        QTextStream err(&r.err);
+        r.code = RunReportCli(args, out, err);
+        out.flush();
+        err.flush();
+        return r;
+    }
+
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+// The whole output of each report subcommand over one small book.
+TEST_F(ReportCliLedger, ReportsAsText) {
+    struct Case {
+        QStringList args;
+        const char16_t* out;
+        const char16_t* err;
+    };
+    const Case cases[] = {
+        {{u"ledger"_qs, u"BOOK"_qs, u"現金"_qs, u"--carry-forward"_qs},
+         u"日付\t相手科目\t適用\t借方\t貸方\t残高\n"
+         u"\t\t期首繰越\t1,000\t\t1,000\n"
+         u"2024/04/10\t売上\t売上, 店頭\t500\t\t1,500\n"
+         u"2024/04/20\t消耗品\t文具\t\t200\t1,300\n"
+         u"2024/04/30\t\t次月繰越\t\t1,300\t\n"
+         u"\t\t\t1,500\t1,500\t\n"
+         u"2024/05/01\t\t前月繰越\t1,300\t\t1,300\n"
+         u"2024/05/03\t売上\t\t100\t\t1,400\n"
+         u"\t\t次期繰越\t\t1,400\t\n"
+         u"\t\t\t1,400\t1,400\t\n",
+         u""},
+        {{u"ledger"_qs, u"BOOK"_qs, u"--all"_qs, u"--from"_qs, u"2024/05/01"_qs, u"--to"_qs,
+          u"2024/5/31"_qs},
+         u"## 現金\n日付\t相手科目\t適用\t借方\t貸方\t残高\n"
+         u"\t\t繰越\t1,300\t\t1,300\n"
+         u"2024/05/03\t売上\t\t100\t\t1,400\n"
+         u"## 資本金\n日付\t相手科目\t適用\t借方\t貸方\t残高\n\t\t繰越\t\t1,000\t1,000\n"
+         u"## 売上\n日付\t相手科目\t適用\t借方\t貸方\t残高\n\t\t繰越\t\t500\t500\n"
+         u"2024/05/03\t現金\t\t\t100\t600\n"
+         u"## 消耗品\n日付\t相手科目\t適用\t借方\t貸方\t残高\n\t\t繰越\t200\t\t200\n",
+         u""},
+        {{u"pl"_qs, u"BOOK"_qs, u"--to"_qs, u"2024/04/30"_qs},
+         u"# 自2024/04/10至2024/04/30\n項目\t科目\t金額\t合計\n"
+         u"売上高\t\t\t\n\t売上\t500\t500\n"
+         u"売上原価\t\t\t0\n売上総利益\t\t\t500\n\t\t\t\n"
+         u"販売費および一般管理費\t\t\t\n\t消耗品\t200\t200\n営業利益\t\t\t300\n\t\t\t\n"
+         u"営業外収益\t\t\t0\n営業外費用\t\t\t0\n経常利益\t\t\t300\n\t\t\t\n"
+         u"特別利益\t\t\t0\n特別損失\t\t\t0\n税引前当期純利益\t\t\t300\n"
+         u"法人税等\t\t\t0\n当期純利益\t\t\t300\n",
+         u""},
+        {{u"balance"_qs, u"BOOK"_qs, u"現金"_qs, u"2024/4/20"_qs},
+         u"現金\t2024/4/20\t1,300\n",
+         u""},
+        {{u"journal"_qs, u"BOOK"_qs, u"--from"_qs, u"2024/04/11"_qs, u"--format"_qs, u"csv"_qs},
+         u"日付,借方,借方金額,貸方,貸方金額,適用\r\n"
+         u"2024/04/20,消耗品,200,現金,200,文具\r\n"
+         u"2024/05/03,現金,100,売上,100,\r\n",
+         u""},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = Run(c.args);
+        EXPECT_EQ(r.code, 0) << c.args.join(u' ').toStdString();
+        EXPECT_EQ(r.out, QString::fromUtf16(c.out)) << c.args.join(u' ').toStdString();
+        EXPECT_EQ(r.err, QString::fromUtf16(c.err)) << c.args.join(u' ').toStdString();
+    }
+}
+
+TEST_F(ReportCliLedger, BalanceSheetWarnsOnStderrAndStillSucceeds) {
+    const CliRun r = Run({u"bs"_qs, u"BOOK"_qs});
+    EXPECT_EQ(r.code, 0);
+    // Assets 1,400 against capital 1,000 and a profit of 400: the books agree.
+    EXPECT_TRUE(r.err.isEmpty());
+    EXPECT_TRUE(r.out.startsWith(u"# 2024/05/03現在\n項目1\t項目2\t項目3\t科目\t金額\t合計\n"_qs));
+    EXPECT_TRUE(r.out.endsWith(u"\t\t負債および資本合計\t\t\t1,400\n"_qs)) << r.out.toStdString();
+
+    // Opening balances that disagree: the warning, and the sheet all the same.
+    Book book = ReadBookFile(path_).book;
+    book.accounts[1].openingBalance = ledger_test::Units(900);
+    ASSERT_EQ(WriteBookFile(book, path_).status, BookWriteStatus::Ok);
+    const CliRun mismatch = Run({u"bs"_qs, u"BOOK"_qs, u"--to"_qs, u"2024/04/30"_qs});
+    EXPECT_EQ(mismatch.code, 0);
+    EXPECT_EQ(mismatch.err,
+              u"エラー：利益額がPLとBS異なりました。期首残高が間違っている可能性があります。\n"_qs);
+    EXPECT_TRUE(mismatch.out.endsWith(u"\t\t負債および資本合計\t\t\t1,200\n"_qs));
+}
+
+TEST_F(ReportCliLedger, RefusalsAndTheirExitCodes) {
+    struct Case {
+        QStringList args;
+        int code;
+        const char16_t* err;  // what stderr starts with
+    };
+    const Case cases[] = {
+        {{u"ledger"_qs, u"BOOK"_qs, u"現金 "_qs}, 1, u"「現金 」は登録勘定科目ではありません。\n"},
+        {{u"ledger"_qs, u"BOOK"_qs, u"現金"_qs, u"--to"_qs, u"2024/02/30"_qs},
+         2,
+         u"適切な日付を入力してください。\n"},
+        {{u"pl"_qs, u"BOOK"_qs, u"--from"_qs, u"x"_qs}, 2, u"適切な日付を入力してください。\n"},
+        {{u"balance"_qs, u"BOOK"_qs, u"現金"_qs, u"2024/13/01"_qs},
+         1,
+         u"正しい日付を入力してください。\n"},
+        {{u"balance"_qs, u"BOOK"_qs, u"現 金"_qs, u"2024/04/01"_qs},
+         1,
+         u"指定勘定科目が見つかりませんでした。\n"},
+        {{u"ledger"_qs, u"BOOK"_qs}, 2, u"torivo-report: "},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = Run(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.startsWith(QString::fromUtf16(c.err))) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    }
+}
+
+}  // namespace
