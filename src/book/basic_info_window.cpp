@@ -8,6 +8,7 @@
 
 #include "app/app_context.h"
 #include "app/main_window.h"
+#include "app/prompts.h"
 #include "app/text_limits.h"
 
 namespace {
