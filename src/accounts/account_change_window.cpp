@@ -145,8 +145,13 @@ void Form8::OnChange() {
         ctx_.prompts.inform(QStringLiteral("同じコードならびに勘定科目名は利用できません"));
         return;
     }
-    AccountListRow row{code,          name, Combo1->currentText(), Combo2->currentText(),
-                       Combo3->currentText(), balanceText, original_.exactBalance,
+    AccountListRow row{code,
+                       name,
+                       Combo1->currentText(),
+                       Combo2->currentText(),
+                       Combo3->currentText(),
+                       balanceText,
+                       original_.exactBalance,
                        original_.exactShownAs};
     editor_.RemoveRow(position_ - 1);
     editor_.AddRow(row);

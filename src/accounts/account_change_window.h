@@ -15,7 +15,7 @@ class QPushButton;
 // list. Nothing reaches the book until the editor finishes.
 class Form8 : public QDialog {
     Q_OBJECT
-public:
+  public:
     // `row` is the editor's row (0-based) the window is opened on.
     Form8(AppContext& context, Form2& editor, int row, QWidget* parent = nullptr);
 
@@ -32,11 +32,11 @@ public:
     QComboBox* Combo1 = nullptr;
     QComboBox* Combo2 = nullptr;
     QComboBox* Combo3 = nullptr;
-    QLineEdit* Text1 = nullptr;  // opening balance
+    QLineEdit* Text1 = nullptr;       // opening balance
     QPushButton* Command1 = nullptr;  // 変更
     QPushButton* Command2 = nullptr;  // キャンセル
 
-private:
+  private:
     AppContext& ctx_;
     Form2& editor_;
     int position_;

@@ -29,7 +29,7 @@ using Buttons = Prompts::Buttons;
 using Answer = Prompts::Answer;
 
 enum Column { CodeColumn, NameColumn, Class1Column, Class2Column, Class3Column, BalanceColumn };
-constexpr int kExactRole = Qt::UserRole;       // raw Currency of the book's opening balance
+constexpr int kExactRole = Qt::UserRole;        // raw Currency of the book's opening balance
 constexpr int kShownAsRole = Qt::UserRole + 1;  // the text it was shown as
 
 template <class W>
@@ -64,7 +64,7 @@ QComboBox* MakeClassBox(QWidget* parent, const char* name) {
 // Opening or closing the box's own drop-down and switching windows are no
 // moves of the user between fields, so they refill nothing.
 class ClassBoxFocus : public QObject {
-public:
+  public:
     ClassBoxFocus(Form2& editor, QComboBox* s1, QComboBox* s2, QComboBox* s3, QLineEdit* z)
         : QObject(s1), editor_(editor), s1_(s1), s2_(s2), s3_(s3), z_(z) {}
 
@@ -91,7 +91,7 @@ public:
         return false;
     }
 
-private:
+  private:
     Form2& editor_;
     QComboBox *s1_, *s2_, *s3_;
     QLineEdit* z_;
@@ -260,8 +260,9 @@ void Form2::LoadList() {
         if (a.name.isEmpty() || a.code.isEmpty()) {
             continue;
         }
-        AccountListRow row{a.code, a.name, a.class1, a.class2, a.class3,
-                           FormatAmount(a.openingBalance), a.openingBalance, QString()};
+        AccountListRow row{a.code,           a.name,   a.class1,
+                           a.class2,         a.class3, FormatAmount(a.openingBalance),
+                           a.openingBalance, QString()};
         row.exactShownAs = row.balanceText;
         AddRow(row);
     }
@@ -316,7 +317,9 @@ void Form2::jZNyuryoku(QComboBox* S1cb, QLineEdit* Ztb) {
     Ztb->setEnabled(false);
 }
 
-int Form2::RowCount() const { return ListView1->topLevelItemCount(); }
+int Form2::RowCount() const {
+    return ListView1->topLevelItemCount();
+}
 
 AccountListRow Form2::RowAt(int index) const {
     const QTreeWidgetItem* item = ListView1->topLevelItem(index);
@@ -362,7 +365,9 @@ void Form2::AddRow(const AccountListRow& row) {
     ListView1->insertTopLevelItem(at, MakeItem(row));
 }
 
-void Form2::RemoveRow(int index) { delete ListView1->takeTopLevelItem(index); }
+void Form2::RemoveRow(int index) {
+    delete ListView1->takeTopLevelItem(index);
+}
 
 int Form2::FindClash(const QString& code, const QString& name, int except) const {
     for (int i = 0; i < RowCount(); ++i) {
@@ -392,8 +397,8 @@ void Form2::OnAdd() {
     const QString code = Text3->text();
     const QString name = Text4->text();
     const QString balanceText = Text1->text();
-    if (balanceText.isEmpty() || code.isEmpty() || name.isEmpty() || Combo1->currentText().isEmpty() ||
-        Combo2->currentText().isEmpty()) {
+    if (balanceText.isEmpty() || code.isEmpty() || name.isEmpty() ||
+        Combo1->currentText().isEmpty() || Combo2->currentText().isEmpty()) {
         ctx_.prompts.inform(QStringLiteral("未入力があります。すべて入力してください。"));
         return;
     }
@@ -458,7 +463,8 @@ void Form2::OnFinish() {
             const std::optional<Currency> balance = row.balance();
             if (!balance) {
                 // Rows only come in through the checks of 追加 and 変更.
-                ctx_.prompts.inform(QStringLiteral("コードと金額は半角数字のみを使って入力してください。"));
+                ctx_.prompts.inform(
+                    QStringLiteral("コードと金額は半角数字のみを使って入力してください。"));
                 return;
             }
             d += SignedAmount(EntrySide::Debit, row.class1, *balance);

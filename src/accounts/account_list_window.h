@@ -34,7 +34,7 @@ struct AccountListRow {
 // table back only when the user finishes.
 class Form2 : public QDialog {
     Q_OBJECT
-public:
+  public:
     enum class Kind { Menu, NewBook };
 
     Form2(AppContext& context, Form1& main, Kind kind, QWidget* parent = nullptr);
@@ -78,7 +78,7 @@ public:
     QComboBox* Combo1 = nullptr;
     QComboBox* Combo2 = nullptr;
     QComboBox* Combo3 = nullptr;
-    QLineEdit* Text1 = nullptr;  // opening balance
+    QLineEdit* Text1 = nullptr;       // opening balance
     QPushButton* Command4 = nullptr;  // 追加
     QPushButton* Command3 = nullptr;  // 変更
     QPushButton* Command6 = nullptr;  // 削除
@@ -87,11 +87,11 @@ public:
     QPushButton* Command7 = nullptr;  // 戻る
     QPushButton* Command2 = nullptr;  // キャンセル
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // 戻る in the new-book form: the sequence shows the basic information again.
     void backRequested();
 
-private:
+  private:
     void LoadList();
     QTreeWidgetItem* MakeItem(const AccountListRow& row) const;
 

@@ -9,13 +9,19 @@
 #include "journal/entry_correction_window.h"
 
 // Menu item `new` (Ctrl+N): the new-book sequence.
-void Form1::OnNewBook() { NewBookCommand(*this); }
+void Form1::OnNewBook() {
+    NewBookCommand(*this);
+}
 
 // Menu item `kiso` (Ctrl+B): the basic-information window, modal.
-void Form1::OnBasicInfo() { OpenBasicInfo(*this); }
+void Form1::OnBasicInfo() {
+    OpenBasicInfo(*this);
+}
 
 // Menu item `kamoku` (Ctrl+K): the account list editor in its menu form, modal.
-void Form1::OnAccountList() { OpenAccountList(*this); }
+void Form1::OnAccountList() {
+    OpenAccountList(*this);
+}
 
 // Menu item `hyouji` (Ctrl+P) and the toolbar's "表示・印刷・保存": the report
 // window, beside the main window without blocking it.
@@ -23,4 +29,6 @@ void Form1::OnReportWindow() {}
 
 // Command6 and a double-click on the journal list: the correction window for
 // the selected row.
-void Form1::OnEditEntry() { OpenEntryCorrection(*this); }
+void Form1::OnEditEntry() {
+    OpenEntryCorrection(*this);
+}

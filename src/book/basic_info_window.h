@@ -13,7 +13,7 @@ class QPushButton;
 // account list editor with 次へ or back to the new-book window with 戻る.
 class Form3 : public QDialog {
     Q_OBJECT
-public:
+  public:
     enum class Kind { Menu, NewBook };
 
     Form3(AppContext& context, Form1& main, Kind kind, QWidget* parent = nullptr);
@@ -31,19 +31,19 @@ public:
 
     QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr,
            *Label5 = nullptr;
-    QLineEdit* Text1 = nullptr;  // 会社名
-    QLineEdit* Text2 = nullptr;  // 決算期
-    QLineEdit* Text3 = nullptr;  // 年度
+    QLineEdit* Text1 = nullptr;       // 会社名
+    QLineEdit* Text2 = nullptr;       // 決算期
+    QLineEdit* Text3 = nullptr;       // 年度
     QPushButton* Command1 = nullptr;  // 変更
     QPushButton* Command2 = nullptr;  // キャンセル
     QPushButton* Command3 = nullptr;  // 次へ
     QPushButton* Command4 = nullptr;  // 戻る
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void nextRequested();  // after the texts were stored
     void backRequested();
 
-private:
+  private:
     AppContext& ctx_;
     Form1& main_;
     Kind kind_;

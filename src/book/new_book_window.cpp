@@ -219,7 +219,9 @@ void NewBookSequence::OnForm3Back() {
     form3_->hide();
 }
 
-void NewBookSequence::OnForm2Back() { ShowForm3(); }
+void NewBookSequence::OnForm2Back() {
+    ShowForm3();
+}
 
 void NewBookSequence::DiscardForm2() {
     if (form2_) {

@@ -17,7 +17,7 @@ class QRadioButton;
 // balance-sheet accounts as opening balances.
 class Form4 : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit Form4(QWidget* parent = nullptr);
 
     // As newly opened: an empty book chosen.
@@ -36,7 +36,7 @@ public:
 // window's 完了 or on any キャンセル.
 class NewBookSequence : public QObject {
     Q_OBJECT
-public:
+  public:
     NewBookSequence(AppContext& context, Form1& main);
     ~NewBookSequence() override;
 
@@ -56,7 +56,7 @@ public:
     void OnForm3Back();    // Form3 戻る
     void OnForm2Back();    // Form2 戻る
 
-private:
+  private:
     void ShowForm3();
     void DiscardForm2();
     // Ends the sequence: every window of it closes.

@@ -43,8 +43,7 @@ QLineEdit* MakeField(QWidget* parent, const char* name, int maxBytes, bool right
 }
 
 // The row's own account first, then every account of the table.
-QComboBox* MakeAccountBox(QWidget* parent, const char* name, const QString& own,
-                          const Book& book) {
+QComboBox* MakeAccountBox(QWidget* parent, const char* name, const QString& own, const Book& book) {
     QComboBox* box = Make<QComboBox>(parent, name);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);

@@ -15,7 +15,7 @@ class UpDown;
 // check and insertion as a new entry, or deleted.
 class Form7 : public QDialog {
     Q_OBJECT
-public:
+  public:
     // `position` is the row's 1-based place in the journal.
     Form7(Form1& main, int position, QWidget* parent = nullptr);
 
@@ -29,16 +29,16 @@ public:
            *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr;
     QLineEdit* Text1 = nullptr;  // date
     UpDown* UpDown1 = nullptr;
-    QComboBox* Combo1 = nullptr;  // debit account
-    QLineEdit* Text2 = nullptr;   // debit amount
-    QComboBox* Combo2 = nullptr;  // credit account
-    QLineEdit* Text3 = nullptr;   // credit amount
-    QLineEdit* Text4 = nullptr;   // description
+    QComboBox* Combo1 = nullptr;      // debit account
+    QLineEdit* Text2 = nullptr;       // debit amount
+    QComboBox* Combo2 = nullptr;      // credit account
+    QLineEdit* Text3 = nullptr;       // credit amount
+    QLineEdit* Text4 = nullptr;       // description
     QPushButton* Command1 = nullptr;  // 変更
     QPushButton* Command2 = nullptr;  // 削除
     QPushButton* Command3 = nullptr;  // キャンセル
 
-private:
+  private:
     Form1& main_;
     AppContext& ctx_;
     int position_;

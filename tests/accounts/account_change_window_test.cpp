@@ -71,9 +71,8 @@ TEST_F(AccountEditorTest, ChangedRowTakesItsPlaceInCodeOrder) {
     w.Text4->setText(u"手許現金"_qs);
     w.Text1->setText(u"60,000"_qs);
     w.Command1->click();
-    EXPECT_EQ(Column(editor, 1),
-              (QStringList{u"普通預金"_qs, u"資本金"_qs, u"手許現金"_qs, u"売上高"_qs,
-                           u"消耗品費"_qs}));
+    EXPECT_EQ(Column(editor, 1), (QStringList{u"普通預金"_qs, u"資本金"_qs, u"手許現金"_qs,
+                                              u"売上高"_qs, u"消耗品費"_qs}));
     EXPECT_EQ(editor.RowAt(2).balance(), Currency::FromRaw(60000 * Currency::kScale));
     EXPECT_EQ(ctx.book.accounts[0].name, u"現金");  // the book waits for the editor
 }

@@ -10,7 +10,9 @@ using Buttons = Prompts::Buttons;
 using Answer = Prompts::Answer;
 
 namespace {
-Currency Yen(qint64 units) { return Currency::FromRaw(units * Currency::kScale); }
+Currency Yen(qint64 units) {
+    return Currency::FromRaw(units * Currency::kScale);
+}
 
 Account MakeAccount(const char16_t* name, const char16_t* top, const char16_t* second,
                     const char* code, qint64 opening) {
@@ -95,7 +97,8 @@ TEST_F(AccountEditorTest, BalanceQuestionNamesTheLargerSide) {
         qint64 assets, liabilities, capital;
         QString question;
     };
-    const QString note = u"（新規作成時は前期利益が反映されていないので繰越利益等を確認してください。）"_qs;
+    const QString note =
+        u"（新規作成時は前期利益が反映されていないので繰越利益等を確認してください。）"_qs;
     const Case cases[] = {
         {500, 300, 100,
          u"借方（資産）が貸方（負債・資本）より100円多く貸借が一致していませんが、更新しますか？\r\n"_qs +
@@ -171,12 +174,12 @@ TEST_F(AccountEditorTest, DeleteAsksAndRefusesAccountsTheJournalUses) {
     EXPECT_EQ(w.RowCount(), 5);
 
     w.ListView1->setCurrentItem(w.ListView1->topLevelItem(1));  // 普通預金
-    prompts.expectMessage(u"普通預金を削除してもよろしいでしょうか"_qs, Icon::None,
-                          Buttons::YesNo, Answer::Yes, Answer::No);
+    prompts.expectMessage(u"普通預金を削除してもよろしいでしょうか"_qs, Icon::None, Buttons::YesNo,
+                          Answer::Yes, Answer::No);
     w.Command6->click();
     EXPECT_EQ(w.RowCount(), 5);
-    prompts.expectMessage(u"普通預金を削除してもよろしいでしょうか"_qs, Icon::None,
-                          Buttons::YesNo, Answer::Yes, Answer::Yes);
+    prompts.expectMessage(u"普通預金を削除してもよろしいでしょうか"_qs, Icon::None, Buttons::YesNo,
+                          Answer::Yes, Answer::Yes);
     w.Command6->click();
     EXPECT_EQ(Column(w, 1), (QStringList{u"現金"_qs, u"資本金"_qs, u"売上高"_qs, u"消耗品費"_qs}));
 

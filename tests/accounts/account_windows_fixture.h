@@ -30,7 +30,7 @@ inline QStringList Items(const QComboBox* box) {
 // The sample book in memory and the account list editor in its menu form,
 // driven directly (the menu opens the same window through Prompts::exec).
 class AccountEditorTest : public MainWindowTest {
-protected:
+  protected:
     AccountEditorTest() {
         ctx.book = SampleBook();
         form.RefillAccountBoxes();
