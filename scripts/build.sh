@@ -11,4 +11,7 @@ else
 fi
 jobs=${TORIVO_JOBS:-$jobs}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORIVO_WERROR=ON >/dev/null
+# Ninja's automoc step can miss Q_OBJECT headers that arrive with a merge into an
+# existing build folder (the link then fails on missing vtables): let it rescan.
+find "$build" -path '*_autogen/timestamp' -delete
 ninja -C "$build" -j"$jobs"

@@ -1,6 +1,7 @@
 #include <QDate>
 #include <QIcon>
 #include <QPrinter>
+#include <QSessionManager>
 
 #include "app/app_context.h"
 #include "app/common_dialog.h"
@@ -31,6 +32,19 @@ int main(int argc, char** argv) {
     prompts.setParentWindow(&window);
     RunStartUp(window, StartUpInputs{DefaultSettingsPath(), QCoreApplication::arguments().mid(1),
                                      QDate::currentDate()});
+    // Logging off or shutting down closes the window like its close box: the
+    // exit flow may ask about saving, and a "キャンセル" keeps the session.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+                     [&window](QSessionManager& manager) {
+                         if (!manager.allowsInteraction()) {
+                             return;
+                         }
+                         const bool closed = window.close();
+                         manager.release();
+                         if (!closed) {
+                             manager.cancel();
+                         }
+                     });
     window.show();
     return app.exec();
 }

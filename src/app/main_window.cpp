@@ -127,6 +127,12 @@ Form1::Form1(AppContext& context, QWidget* parent) : QMainWindow(parent), ctx_(c
         connect(box->lineEdit(), &QLineEdit::returnPressed, this, &Form1::OnAddEntry);
     }
 
+    // Dates and amounts are typed in half-width digits.
+    for (QLineEdit* e : {Text1, Text2, Text3, Text5}) {
+        e->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhLatinOnly);
+    }
+    Text1->setFocus();
+
     // The design's outer size and place; a little taller where the menu bar
     // and the status bar, which sit outside the frames' area here, need it.
     const int needed = menuBar()->sizeHint().height() + TwipsToPixels(6480 + 3255 + 120) +
@@ -430,10 +436,38 @@ int Form1::OuterTopTwips() const { return PixelsToTwips(frameGeometry().top()); 
 int Form1::OuterLeftTwips() const { return PixelsToTwips(frameGeometry().left()); }
 
 void Form1::SetOuterHeightTwips(int twips) {
+    pendingOuter_ = QSize(frameGeometry().width(), TwipsToPixels(twips));
     resize(width(), std::max(1, TwipsToPixels(twips) - FrameExtra().height()));
 }
 void Form1::SetOuterWidthTwips(int twips) {
+    pendingOuter_ = QSize(TwipsToPixels(twips), frameGeometry().height());
     resize(std::max(1, TwipsToPixels(twips) - FrameExtra().width()), height());
+}
+
+void Form1::CorrectForFrame() {
+    if (pendingOuter_.isEmpty() || !isVisible()) {
+        return;
+    }
+    const QSize extra = FrameExtra();
+    if (extra == QSize(0, 0)) {
+        return;  // not framed yet (or never: then the size is already right)
+    }
+    const QSize outer = pendingOuter_;
+    pendingOuter_ = QSize();
+    if (!isMaximized() && !isMinimized() && !isFullScreen()) {
+        resize(std::max(1, outer.width() - extra.width()),
+               std::max(1, outer.height() - extra.height()));
+    }
+}
+
+void Form1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    CorrectForFrame();
+}
+
+void Form1::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    CorrectForFrame();
 }
 void Form1::SetOuterTopTwips(int twips) { move(pos().x(), TwipsToPixels(twips)); }
 void Form1::SetOuterLeftTwips(int twips) { move(TwipsToPixels(twips), pos().y()); }
@@ -472,6 +506,7 @@ void Form1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     Toolbar1->resize(centralWidget()->width(), Toolbar1->height());
     ApplyResizeRule();
+    CorrectForFrame();
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

@@ -127,6 +127,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -138,6 +140,11 @@ private:
     void BuildJournalList(QWidget* client);
     QSize FrameExtra() const;
     bool RunExitSteps();
+    // An outer size set before the window system framed the window is applied
+    // again once the frame is known, so a restored window does not grow by its
+    // title bar on every run.
+    void CorrectForFrame();
+    QSize pendingOuter_;
 
     AppContext& ctx_;
     JournalModel* journalModel_ = nullptr;

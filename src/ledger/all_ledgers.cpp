@@ -10,7 +10,7 @@ AllLedgersBatch::AllLedgersBatch(const Book& book, const ReportRequest& request)
                                                      &broughtForward_, &postings_, &error_)) {
         return;
     }
-    const ledger_detail::AccountIndex index(book.accounts);
+    ledger_detail::AccountIndex index(book.accounts);
     firstIndex_.reserve(book.accounts.size());
     for (const Account& account : book.accounts) {
         firstIndex_.push_back(index.find(account.name));

@@ -198,6 +198,7 @@ bool WriteGeneralLedger(const Book& book, const ReportRequest& request, const Le
     const int endKey = DateKeyOf(request.endDate);
     LedgerWriter writer(account, table);
     writer.WriteColumns();
+    DateReader dates;
     try {
         if ((request.periodKind == ReportRequest::UpToDate ||
              request.periodKind == ReportRequest::All) &&
@@ -231,7 +232,7 @@ bool WriteGeneralLedger(const Book& book, const ReportRequest& request, const Le
             if (!onDebit && !onCredit) {
                 continue;
             }
-            if (!source.postings && !ReadEntryDateKey(row, i, &date, error)) {
+            if (!source.postings && !dates.read(row, i, &date, error)) {
                 return false;
             }
             if (date < startKey || date > endKey) {

@@ -74,7 +74,8 @@ bool ComputePeriodBalancesIndexed(const Book& book, const QDate& start, const QD
     *error = LedgerError();
     std::vector<int> natures;
     ResetTable(book, table, &natures);
-    const AccountIndex index(book.accounts);
+    AccountIndex index(book.accounts);
+    DateReader dates;
     if (rows) {
         rows->clear();
         rows->reserve(book.journal.size());
@@ -84,7 +85,7 @@ bool ComputePeriodBalancesIndexed(const Book& book, const QDate& start, const QD
     for (qsizetype i = 0; i < qsizetype(book.journal.size()); ++i) {
         const JournalEntry& row = book.journal[size_t(i)];
         int date = 0;
-        if (!ReadEntryDateKey(row, i, &date, error)) {
+        if (!dates.read(row, i, &date, error)) {
             return false;
         }
         const bool inPeriod = startKey <= date && date <= endKey;

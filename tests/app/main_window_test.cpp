@@ -128,6 +128,8 @@ TEST_F(EntryPanelTest, SuccessfulAddKeepsFieldsByRetentionOptions) {
     // Keep date, debit account and description; clear the rest.
     ctx.options.values = {1, 1, 0, 0, 0, 1, 1, 1, 1};
     Fill(u"2004/1/5"_qs, u"現金"_qs, u"1,000"_qs, u"売上高"_qs, u"1,000"_qs, u"売上"_qs);
+    form.Text4->setFocus();
+    ASSERT_EQ(form.focusWidget(), form.Text4);
     form.Command5->click();
     ASSERT_EQ(ctx.book.journal.size(), 1u);
     const JournalEntry& row = ctx.book.journal[0];

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <gtest/gtest.h>
 
 #include "app/report_cli.h"
 #include "reports/print/pdf_cli_output.h"
@@ -47,9 +47,8 @@ TEST(PdfCliOutput, JournalInItsPrintedForm) {
 
 TEST(PdfCliOutput, FailuresAreReportedWithAnExitCode) {
     QTemporaryDir dir;
-    const CliRun unwritable =
-        RunCli({QStringLiteral("journal"), kSmall, QStringLiteral("--pdf"),
-                dir.filePath(QStringLiteral("no/dir/x.pdf"))});
+    const CliRun unwritable = RunCli({QStringLiteral("journal"), kSmall, QStringLiteral("--pdf"),
+                                      dir.filePath(QStringLiteral("no/dir/x.pdf"))});
     EXPECT_EQ(unwritable.code, kCliBookError);
     EXPECT_TRUE(unwritable.err.contains(QStringLiteral("書き込めませんでした")));
 

@@ -51,7 +51,8 @@ PrintResult PrintAllLedgers(PageDevice& device, const Book& book, const ReportRe
             table.clear();
             return StopBatch(device, progress, printed, error.message());
         }
-        if (result == 1) {
+        // The placeholder of a book without accounts has no ledger to hand anyone.
+        if (result == 1 && !name.isEmpty()) {
             progress.setDetail(QStringLiteral("「") + name + QStringLiteral("」シート作成中..."));
             const PrintResult page = PrintLedger(device, book, table, name, true, {});
             if (!page.ok) {

@@ -1,0 +1,822 @@
+// The only file that speaks UNO: everything LibreOffice-specific stays here,
+// behind the spreadsheet interface.
+
+#include "reports/spreadsheet/libreoffice_app.h"
+
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QUrl>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/bridge/XUnoUrlResolver.hpp>
+#include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/UpdateDocMode.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XDesktop2.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/sheet/XCellRangeData.hpp>
+#include <com/sun/star/sheet/XSpreadsheet.hpp>
+#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/sheet/XSpreadsheetView.hpp>
+#include <com/sun/star/sheet/XSpreadsheets.hpp>
+#include <com/sun/star/table/BorderLine2.hpp>
+#include <com/sun/star/table/BorderLineStyle.hpp>
+#include <com/sun/star/table/CellContentType.hpp>
+#include <com/sun/star/table/CellHoriJustify.hpp>
+#include <com/sun/star/table/CellJustifyMethod.hpp>
+#include <com/sun/star/table/CellVertJustify2.hpp>
+#include <com/sun/star/table/TableBorder2.hpp>
+#include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/table/XCellRange.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextContent.hpp>
+#include <com/sun/star/text/XTextCursor.hpp>
+#include <com/sun/star/uno/XComponentContext.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/util/XMergeable.hpp>
+#include <com/sun/star/view/XPrintable.hpp>
+#include <cppuhelper/bootstrap.hxx>
+#include <rtl/bootstrap.hxx>
+#include <rtl/ustring.hxx>
+
+#include "reports/spreadsheet/libreoffice/office_process.h"
+
+namespace css = com::sun::star;
+using css::uno::Any;
+using css::uno::Reference;
+using css::uno::Sequence;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+rtl::OUString ToOUString(const QString& text) {
+    return rtl::OUString(reinterpret_cast<const sal_Unicode*>(text.utf16()),
+                         sal_Int32(text.size()));
+}
+
+QString ToQString(const rtl::OUString& text) {
+    return QString(reinterpret_cast<const QChar*>(text.getStr()), text.getLength());
+}
+
+rtl::OUString FileUrl(const QString& path) {
+    const QByteArray url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
+    return rtl::OUString(url.constData(), url.size(), RTL_TEXTENCODING_UTF8);
+}
+
+css::beans::PropertyValue Property(const char* name, const Any& value) {
+    css::beans::PropertyValue p;
+    p.Name = rtl::OUString::createFromAscii(name);
+    p.Value = value;
+    return p;
+}
+
+Sequence<css::beans::PropertyValue> Properties(
+    std::initializer_list<css::beans::PropertyValue> list) {
+    Sequence<css::beans::PropertyValue> seq(sal_Int32(list.size()));
+    sal_Int32 i = 0;
+    for (const auto& p : list) {
+        seq.getArray()[i++] = p;
+    }
+    return seq;
+}
+
+// The process-wide local UNO context that the bridges to our offices hang on.
+Reference<css::uno::XComponentContext> LocalContext(const QString& programDir) {
+    static std::once_flag once;
+    static Reference<css::uno::XComponentContext> context;
+    std::call_once(once, [&] {
+        rtl::Bootstrap::set(rtl::OUString("URE_BOOTSTRAP"),
+                            ToOUString(QStringLiteral("vnd.sun.star.pathname:") + programDir +
+                                       QStringLiteral("/fundamentalrc")));
+        context = cppu::defaultBootstrap_InitialComponentContext();
+    });
+    return context;
+}
+
+QString UniquePipeName() {
+    static std::atomic<int> counter{0};
+    return QStringLiteral("torivo-%1-%2-%3")
+        .arg(getpid())
+        .arg(++counter)
+        .arg(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+// One running office and its connection, shared by the application, the
+// workbook and the sheet handles.
+struct Session {
+    LibreOfficeOptions options;
+    std::unique_ptr<OfficeProcess> process;
+    std::unique_ptr<OfficeWatchdog> watchdog;
+    Reference<css::frame::XDesktop2> desktop;
+    QString pipeName;
+    SpreadsheetPrintTarget printTarget;
+    bool dead = false;
+
+    QString deathMessage() const {
+        if (watchdog && watchdog->fired()) {
+            return QStringLiteral("LibreOfficeが%1秒以上応答しなかったため終了させました。")
+                .arg(options.callSeconds);
+        }
+        return QStringLiteral("LibreOfficeが処理の途中で終了しました。");
+    }
+
+    // Runs one exchange with the office under the watchdog and turns every
+    // UNO failure into a SpreadsheetError naming it.
+    template <typename F>
+    auto call(const QString& what, F&& f) -> decltype(f()) {
+        if (dead) {
+            throw SpreadsheetError(deathMessage());
+        }
+        struct Arm {
+            OfficeWatchdog* dog;
+            ~Arm() {
+                if (dog) {
+                    dog->disarm();
+                }
+            }
+        } arm{watchdog.get()};
+        if (watchdog) {
+            watchdog->arm(std::chrono::seconds(options.callSeconds));
+        }
+        try {
+            return f();
+        } catch (const css::lang::DisposedException&) {
+            dead = true;
+            throw SpreadsheetError(deathMessage());
+        } catch (const css::uno::Exception& e) {
+            if (process && process->pollExit() >= 0) {
+                dead = true;
+                throw SpreadsheetError(deathMessage());
+            }
+            throw SpreadsheetError(what + QStringLiteral("（LibreOffice: ") + ToQString(e.Message) +
+                                   QStringLiteral("）"));
+        }
+    }
+
+    void start() {
+        pipeName = UniquePipeName();
+        process = std::make_unique<OfficeProcess>(options.programDir, pipeName);
+        QString error;
+        if (!process->start(&error)) {
+            throw SpreadsheetError(error);
+        }
+        watchdog = std::make_unique<OfficeWatchdog>(*process);
+        watchdog->arm(std::chrono::seconds(options.startSeconds));
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::seconds(options.startSeconds);
+        const QString pipe = QStringLiteral("uno:pipe,name=") + pipeName +
+                             QStringLiteral(";urp;StarOffice.ComponentContext");
+        Reference<css::uno::XComponentContext> remote;
+        try {
+            const Reference<css::bridge::XUnoUrlResolver> resolver =
+                css::bridge::UnoUrlResolver::create(LocalContext(options.programDir));
+            int restarts = 0;
+            while (!remote.is()) {
+                try {
+                    remote.set(resolver->resolve(ToOUString(pipe)), UNO_QUERY_THROW);
+                    break;
+                } catch (const css::connection::NoConnectException&) {
+                }
+                const int code = process->pollExit();
+                if (code == 81 && restarts < 3) {
+                    // A fresh profile makes the first start ask for a restart.
+                    ++restarts;
+                    if (!process->start(&error)) {
+                        throw SpreadsheetError(error);
+                    }
+                } else if (code >= 0) {
+                    throw SpreadsheetError(
+                        QStringLiteral("LibreOfficeが起動直後に終了しました（終了コード %1）。")
+                            .arg(code));
+                }
+                if (std::chrono::steady_clock::now() > deadline || watchdog->fired()) {
+                    throw SpreadsheetError(
+                        QStringLiteral("LibreOfficeが%1秒以内に起動しませんでした。")
+                            .arg(options.startSeconds));
+                }
+                std::this_thread::sleep_for(50ms);
+            }
+            desktop = css::frame::Desktop::create(remote);
+        } catch (const SpreadsheetError&) {
+            end();
+            throw;
+        } catch (const css::uno::Exception& e) {
+            end();
+            throw SpreadsheetError(QStringLiteral("LibreOfficeに接続できませんでした（") +
+                                   ToQString(e.Message) + QStringLiteral("）。"));
+        }
+        watchdog->disarm();
+        if (options.onStarted) {
+            options.onStarted(process->pid());
+        }
+    }
+
+    // Ends the office whatever state it is in; never throws.
+    void end() noexcept {
+        if (desktop.is() && !dead) {
+            try {
+                if (watchdog) {
+                    watchdog->arm(5s);
+                }
+                desktop->terminate();
+            } catch (...) {
+                // Disposed while terminating is the normal end of the bridge.
+            }
+        }
+        desktop.clear();
+        if (process) {
+            process->stop(dead ? 0ms : 3000ms);
+        }
+        watchdog.reset();
+        process.reset();
+        dead = true;
+    }
+};
+
+class LoWorksheet;
+
+class LoWorkbook final : public Workbook {
+  public:
+    LoWorkbook(std::shared_ptr<Session> session, Reference<css::lang::XComponent> document)
+        : session_(std::move(session)),
+          document_(std::move(document)),
+          spreadsheetDocument_(document_, UNO_QUERY_THROW),
+          sheets_(spreadsheetDocument_->getSheets()),
+          index_(sheets_, UNO_QUERY_THROW) {}
+
+    ~LoWorkbook() override { close(); }
+
+    void close() noexcept {
+        if (document_.is() && !session_->dead) {
+            try {
+                Reference<css::util::XCloseable> closeable(document_, UNO_QUERY);
+                if (closeable.is()) {
+                    session_->call(QString(), [&] { closeable->close(true); });
+                }
+            } catch (...) {
+            }
+        }
+        document_.clear();
+    }
+
+    Session& session() { return *session_; }
+    const std::shared_ptr<Session>& sessionPtr() { return session_; }
+    Reference<css::sheet::XSpreadsheets> sheets() const { return sheets_; }
+    Reference<css::lang::XComponent> document() const { return document_; }
+
+    QStringList names() {
+        return session_->call(QStringLiteral("シート名を読めませんでした。"), [&] {
+            QStringList list;
+            const sal_Int32 n = index_->getCount();
+            for (sal_Int32 i = 0; i < n; ++i) {
+                Reference<css::container::XNamed> named(index_->getByIndex(i), UNO_QUERY_THROW);
+                list.append(ToQString(named->getName()));
+            }
+            return list;
+        });
+    }
+
+    int sheetCount() const override {
+        return session_->call(QStringLiteral("シートの数を読めませんでした。"),
+                              [&] { return int(index_->getCount()); });
+    }
+
+    std::unique_ptr<Worksheet> sheet(int index) override;
+    void copySheetAfter(const Worksheet& source, const Worksheet& after) override;
+    void deleteSheet(const Worksheet& sheet) override;
+    void addHyperlinkAtSelection(const QString& subAddress, const QString& textToDisplay) override;
+    void printSheets(const std::vector<int>& indices) override;
+    void saveAs(const QString& path) override;
+
+    void setActive(const Reference<css::sheet::XSpreadsheet>& sheet) {
+        active_ = sheet;
+        // Also the view's, so a saved workbook opens where the user would expect.
+        Reference<css::frame::XModel> model(document_, UNO_QUERY);
+        if (model.is()) {
+            Reference<css::sheet::XSpreadsheetView> view(model->getCurrentController(), UNO_QUERY);
+            if (view.is()) {
+                view->setActiveSheet(sheet);
+            }
+        }
+    }
+    Reference<css::sheet::XSpreadsheet> active() const { return active_; }
+    void setSelection(int row, int column) { selection_ = {row, column}; }
+
+  private:
+    std::shared_ptr<Session> session_;
+    Reference<css::lang::XComponent> document_;
+    Reference<css::sheet::XSpreadsheetDocument> spreadsheetDocument_;
+    Reference<css::sheet::XSpreadsheets> sheets_;
+    Reference<css::container::XIndexAccess> index_;
+    Reference<css::sheet::XSpreadsheet> active_;
+    std::pair<int, int> selection_{1, 1};
+};
+
+class LoWorksheet final : public Worksheet {
+  public:
+    LoWorksheet(LoWorkbook* book, Reference<css::sheet::XSpreadsheet> sheet)
+        : book_(book), sheet_(std::move(sheet)) {}
+
+    Reference<css::sheet::XSpreadsheet> sheet() const { return sheet_; }
+
+    QString name() const override {
+        return book_->session().call(QStringLiteral("シート名を読めませんでした。"), [&] {
+            return ToQString(Reference<css::container::XNamed>(sheet_, UNO_QUERY_THROW)->getName());
+        });
+    }
+
+    void setName(const QString& name) override {
+        QStringList others = book_->names();
+        others.removeOne(this->name());
+        const QString problem = SheetNameProblem(name, others);
+        if (!problem.isEmpty()) {
+            throw SpreadsheetError(problem);
+        }
+        const bool ok = book_->session().call(
+            QStringLiteral("シート名「") + name + QStringLiteral("」を付けられませんでした。"),
+            [&] {
+                Reference<css::container::XNamed> named(sheet_, UNO_QUERY_THROW);
+                named->setName(ToOUString(name));
+                return named->getName() == ToOUString(name);
+            });
+        if (!ok) {
+            throw SpreadsheetError(QStringLiteral("シート名「") + name +
+                                   QStringLiteral("」はLibreOfficeに受け付けられませんでした。"));
+        }
+    }
+
+    void setValues(int row, int column,
+                   const std::vector<std::vector<CellValue>>& values) override {
+        if (values.empty()) {
+            return;
+        }
+        // Rows of one length go out as one block; others one row at a time.
+        size_t start = 0;
+        while (start < values.size()) {
+            size_t end = start + 1;
+            while (end < values.size() && values[end].size() == values[start].size()) {
+                ++end;
+            }
+            if (!values[start].empty()) {
+                writeBlock(row + int(start), column, values, start, end);
+            }
+            start = end;
+        }
+    }
+
+    CellValue value(int row, int column) const override {
+        return book_->session().call(QStringLiteral("セルを読めませんでした。"), [&] {
+            const Reference<css::table::XCell> cell =
+                sheet_->getCellByPosition(column - 1, row - 1);
+            switch (cell->getType()) {
+                case css::table::CellContentType_EMPTY:
+                    return CellValue::Empty();
+                case css::table::CellContentType_VALUE:
+                    return CellValue::Number(cell->getValue());
+                default:
+                    return CellValue::Text(
+                        ToQString(Reference<css::text::XText>(cell, UNO_QUERY_THROW)->getString()));
+            }
+        });
+    }
+
+    void setShrinkToFit(const CellRange& range) override {
+        setProperty(range, "ShrinkToFit", Any(true));
+    }
+
+    void setHorizontalAlignment(const CellRange& range, HorizontalAlignment align) override {
+        if (align == HorizontalAlignment::Center) {
+            setProperty(range, "HoriJustify", Any(css::table::CellHoriJustify_CENTER));
+        } else {
+            // Block justification spread over the cell is Excel's "distributed".
+            setProperty(range, "HoriJustify", Any(css::table::CellHoriJustify_BLOCK));
+            setProperty(range, "HoriJustifyMethod",
+                        Any(sal_Int32(css::table::CellJustifyMethod::DISTRIBUTE)));
+        }
+    }
+
+    void setVerticalAlignment(const CellRange& range, VerticalAlignment) override {
+        setProperty(range, "VertJustify", Any(sal_Int32(css::table::CellVertJustify2::CENTER)));
+    }
+
+    void setIndent(const CellRange& range) override {
+        // 353/100 mm is what one indent level of Excel comes to.
+        setProperty(range, "ParaIndent", Any(sal_Int16(353)));
+    }
+
+    void merge(const CellRange& range) override {
+        book_->session().call(QStringLiteral("セルを結合できませんでした。"), [&] {
+            Reference<css::util::XMergeable>(cellRange(range), UNO_QUERY_THROW)->merge(true);
+        });
+    }
+
+    void setBorders(const CellRange& range, const BorderLine& line) override {
+        css::table::TableBorder2 border;
+        const css::table::BorderLine2 l = ToUno(line);
+        border.TopLine = border.BottomLine = border.LeftLine = border.RightLine = l;
+        border.HorizontalLine = border.VerticalLine = l;
+        border.IsTopLineValid = border.IsBottomLineValid = border.IsLeftLineValid = true;
+        border.IsRightLineValid = border.IsHorizontalLineValid = border.IsVerticalLineValid = true;
+        border.IsDistanceValid = false;
+        setProperty(range, "TableBorder2", Any(border));
+    }
+
+    void setBorderEdge(const CellRange& range, BorderEdge edge, const BorderLine& line) override {
+        css::table::TableBorder2 border;
+        border.IsTopLineValid = border.IsBottomLineValid = border.IsLeftLineValid = false;
+        border.IsRightLineValid = border.IsHorizontalLineValid = false;
+        border.IsVerticalLineValid = border.IsDistanceValid = false;
+        if (edge == BorderEdge::Top) {
+            border.TopLine = ToUno(line);
+            border.IsTopLineValid = true;
+        } else {
+            border.BottomLine = ToUno(line);
+            border.IsBottomLineValid = true;
+        }
+        setProperty(range, "TableBorder2", Any(border));
+    }
+
+    void activate() override {
+        book_->session().call(QStringLiteral("シートを選べませんでした。"),
+                              [&] { book_->setActive(sheet_); });
+    }
+
+    void selectCell(int row, int column) override {
+        if (book_->active() != sheet_) {
+            throw SpreadsheetError(QStringLiteral("作業中でないシートのセルは選べません。"));
+        }
+        book_->setSelection(row, column);
+    }
+
+  private:
+    static css::table::BorderLine2 ToUno(const BorderLine& line) {
+        css::table::BorderLine2 l;
+        l.Color = 0;
+        l.InnerLineWidth = l.OuterLineWidth = l.LineDistance = 0;
+        switch (line.style) {
+            case LineStyle::None:
+                l.LineStyle = css::table::BorderLineStyle::NONE;
+                l.LineWidth = 0;
+                break;
+            case LineStyle::Continuous:
+                l.LineStyle = css::table::BorderLineStyle::SOLID;
+                // In an .xls file widths below 26 are hairlines, 26 to 60 thin lines.
+                l.LineWidth = line.weight == LineWeight::Hairline ? 9 : 35;
+                break;
+            case LineStyle::Double:
+                // Plain DOUBLE comes out as a hairline or thin line in .xls.
+                l.LineStyle = css::table::BorderLineStyle::DOUBLE_THIN;
+                l.LineWidth = 53;
+                break;
+        }
+        return l;
+    }
+
+    Reference<css::table::XCellRange> cellRange(const CellRange& r) const {
+        if (r.firstRow < 1 || r.firstColumn < 1 || r.lastRow < r.firstRow ||
+            r.lastColumn < r.firstColumn) {
+            throw SpreadsheetError(QStringLiteral("セル範囲の指定が正しくありません。"));
+        }
+        return sheet_->getCellRangeByPosition(r.firstColumn - 1, r.firstRow - 1, r.lastColumn - 1,
+                                              r.lastRow - 1);
+    }
+
+    void setProperty(const CellRange& range, const char* name, const Any& value) {
+        book_->session().call(QStringLiteral("セルの書式を設定できませんでした。"), [&] {
+            Reference<css::beans::XPropertySet> props(cellRange(range), UNO_QUERY_THROW);
+            props->setPropertyValue(rtl::OUString::createFromAscii(name), value);
+        });
+    }
+
+    void writeBlock(int row, int column, const std::vector<std::vector<CellValue>>& values,
+                    size_t first, size_t end) {
+        const int width = int(values[first].size());
+        const int height = int(end - first);
+        Sequence<Sequence<Any>> data(height);
+        Sequence<Any>* rows = data.getArray();
+        for (int r = 0; r < height; ++r) {
+            Sequence<Any> cells(width);
+            Any* out = cells.getArray();
+            for (int c = 0; c < width; ++c) {
+                const CellValue& v = values[first + size_t(r)][size_t(c)];
+                switch (v.kind) {
+                    case CellValue::Kind::Empty:
+                        out[c] <<= rtl::OUString();
+                        break;
+                    case CellValue::Kind::Number:
+                        out[c] <<= v.number;
+                        break;
+                    case CellValue::Kind::Text:
+                        out[c] <<= ToOUString(v.text);
+                        break;
+                }
+            }
+            rows[r] = cells;
+        }
+        book_->session().call(QStringLiteral("セルに書き込めませんでした。"), [&] {
+            Reference<css::sheet::XCellRangeData>(
+                cellRange({row, column, row + height - 1, column + width - 1}), UNO_QUERY_THROW)
+                ->setDataArray(data);
+        });
+    }
+
+    LoWorkbook* book_;
+    Reference<css::sheet::XSpreadsheet> sheet_;
+};
+
+std::unique_ptr<Worksheet> LoWorkbook::sheet(int index) {
+    auto sheet = session_->call(QStringLiteral("シートを取り出せませんでした。"), [&] {
+        Reference<css::sheet::XSpreadsheet> s;
+        if (index >= 1 && index <= index_->getCount()) {
+            s.set(index_->getByIndex(index - 1), UNO_QUERY_THROW);
+        }
+        return s;
+    });
+    if (!sheet.is()) {
+        throw SpreadsheetError(QStringLiteral("ブックに%1番目のシートがありません。").arg(index));
+    }
+    return std::make_unique<LoWorksheet>(this, sheet);
+}
+
+void LoWorkbook::copySheetAfter(const Worksheet& source, const Worksheet& after) {
+    const QString sourceName = source.name();
+    const QString afterName = after.name();
+    const QStringList all = names();
+    const int at = int(all.indexOf(afterName));
+    if (at < 0 || !all.contains(sourceName)) {
+        throw SpreadsheetError(QStringLiteral("コピーするシートがブックにありません。"));
+    }
+    QString copyName;
+    for (int k = 2;; ++k) {
+        copyName = sourceName + QStringLiteral(" (%1)").arg(k);
+        if (SheetNameProblem(copyName, all).isEmpty()) {
+            break;
+        }
+    }
+    session_->call(QStringLiteral("シートをコピーできませんでした。"), [&] {
+        sheets_->copyByName(ToOUString(sourceName), ToOUString(copyName), sal_Int16(at + 1));
+    });
+}
+
+void LoWorkbook::deleteSheet(const Worksheet& sheet) {
+    const QString name = sheet.name();
+    session_->call(QStringLiteral("シート「") + name + QStringLiteral("」を削除できませんでした。"),
+                   [&] { sheets_->removeByName(ToOUString(name)); });
+}
+
+void LoWorkbook::addHyperlinkAtSelection(const QString& subAddress, const QString& textToDisplay) {
+    if (!active_.is()) {
+        throw SpreadsheetError(QStringLiteral("リンクを置くシートが選ばれていません。"));
+    }
+    // "Name!A1" to LibreOffice's "#Name.A1", quoting names that need it.
+    const qsizetype bang = subAddress.lastIndexOf(u'!');
+    QString sheetName = bang < 0 ? subAddress : subAddress.left(bang);
+    const QString cell = bang < 0 ? QStringLiteral("A1") : subAddress.mid(bang + 1);
+    bool plain = !sheetName.isEmpty() && !sheetName.at(0).isDigit();
+    for (const QChar c : sheetName) {
+        plain = plain && (c.isLetterOrNumber() || c == u'_');
+    }
+    if (!plain) {
+        sheetName = u'\'' + QString(sheetName).replace(u'\'', QStringLiteral("''")) + u'\'';
+    }
+    const QString url = u'#' + sheetName + u'.' + cell;
+    session_->call(QStringLiteral("目次のリンクを作れませんでした。"), [&] {
+        const Reference<css::table::XCell> target =
+            active_->getCellByPosition(selection_.second - 1, selection_.first - 1);
+        Reference<css::lang::XMultiServiceFactory> factory(document_, UNO_QUERY_THROW);
+        Reference<css::beans::XPropertySet> field(
+            factory->createInstance(rtl::OUString("com.sun.star.text.TextField.URL")),
+            UNO_QUERY_THROW);
+        field->setPropertyValue(rtl::OUString("URL"), Any(ToOUString(url)));
+        field->setPropertyValue(rtl::OUString("Representation"), Any(ToOUString(textToDisplay)));
+        Reference<css::text::XText> text(target, UNO_QUERY_THROW);
+        text->setString(rtl::OUString());
+        const Reference<css::text::XTextRange> at(text->createTextCursor(), UNO_QUERY_THROW);
+        text->insertTextContent(at, Reference<css::text::XTextContent>(field, UNO_QUERY_THROW),
+                                false);
+    });
+}
+
+void LoWorkbook::printSheets(const std::vector<int>& indices) {
+    const int count = sheetCount();
+    for (const int i : indices) {
+        if (i < 1 || i > count) {
+            throw SpreadsheetError(QStringLiteral("ブックに%1番目のシートがありません。").arg(i));
+        }
+    }
+    const SpreadsheetPrintTarget& target = session_->printTarget;
+    const QString what = target.pdfPath.isEmpty()
+                             ? QStringLiteral("印刷できませんでした。")
+                             : QStringLiteral("PDFファイル「") + target.pdfPath +
+                                   QStringLiteral("」に印刷できませんでした。");
+    session_->call(what, [&] {
+        // The office prints the visible sheets: hide the others meanwhile.
+        std::vector<Reference<css::beans::XPropertySet>> hidden;
+        for (int k = 1; k <= count; ++k) {
+            if (std::find(indices.begin(), indices.end(), k) != indices.end()) {
+                continue;
+            }
+            Reference<css::beans::XPropertySet> props(index_->getByIndex(k - 1), UNO_QUERY_THROW);
+            bool visible = false;
+            props->getPropertyValue(rtl::OUString("IsVisible")) >>= visible;
+            if (visible) {
+                props->setPropertyValue(rtl::OUString("IsVisible"), Any(false));
+                hidden.push_back(props);
+            }
+        }
+        struct Restore {
+            std::vector<Reference<css::beans::XPropertySet>>& sheets;
+            ~Restore() {
+                for (auto& p : sheets) {
+                    try {
+                        p->setPropertyValue(rtl::OUString("IsVisible"), Any(true));
+                    } catch (...) {
+                    }
+                }
+            }
+        } restore{hidden};
+        Reference<css::view::XPrintable> printable(document_, UNO_QUERY_THROW);
+        if (!target.printerName.isEmpty()) {
+            printable->setPrinter(
+                Properties({Property("Name", Any(ToOUString(target.printerName)))}));
+        }
+        if (target.pdfPath.isEmpty()) {
+            printable->print(Properties({Property("Wait", Any(true))}));
+        } else {
+            printable->print(Properties(
+                {Property("Wait", Any(true)), Property("FileName", Any(FileUrl(target.pdfPath)))}));
+        }
+    });
+}
+
+namespace {
+
+// The format a file name asks for; the template's own format for anything else.
+rtl::OUString FilterFor(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QStringLiteral("xlsx")) {
+        return rtl::OUString("Calc MS Excel 2007 XML");
+    }
+    if (suffix == QStringLiteral("ods")) {
+        return rtl::OUString("calc8");
+    }
+    return rtl::OUString("MS Excel 97");
+}
+
+}  // namespace
+
+void LoWorkbook::saveAs(const QString& path) {
+    const QFileInfo info(path);
+    const QString target = info.absoluteFilePath();
+    const QString folder = info.absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        throw SpreadsheetError(QStringLiteral("保存先のフォルダ「") + folder +
+                               QStringLiteral("」がありません。"));
+    }
+    // Written beside the target first and moved over it only when complete,
+    // so a failed save never damages a workbook that is already there.
+    QString temporary;
+    {
+        QTemporaryFile file(folder + QStringLiteral("/.") + info.fileName() +
+                            QStringLiteral(".XXXXXX"));
+        if (!file.open()) {
+            throw SpreadsheetError(QStringLiteral("フォルダ「") + folder +
+                                   QStringLiteral("」に書き込めません。"));
+        }
+        file.setAutoRemove(false);
+        temporary = file.fileName();
+    }
+    try {
+        session_->call(
+            QStringLiteral("ファイル「") + target + QStringLiteral("」に保存できませんでした。"),
+            [&] {
+                Reference<css::frame::XStorable> storable(document_, UNO_QUERY_THROW);
+                storable->storeToURL(FileUrl(temporary),
+                                     Properties({Property("FilterName", Any(FilterFor(path))),
+                                                 Property("Overwrite", Any(true))}));
+            });
+    } catch (...) {
+        QFile::remove(temporary);
+        throw;
+    }
+    const QFileInfo existing(target);
+    if (existing.exists()) {
+        QFile::setPermissions(temporary, existing.permissions());
+    }
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) !=
+        0) {
+        QFile::remove(temporary);
+        throw SpreadsheetError(QStringLiteral("ファイル「") + target +
+                               QStringLiteral("」に保存できませんでした。"));
+    }
+}
+
+class LoApp final : public SpreadsheetApp {
+  public:
+    explicit LoApp(const LibreOfficeOptions& options) : session_(std::make_shared<Session>()) {
+        session_->options = options;
+    }
+    ~LoApp() override { quit(); }
+
+    void setDisplayAlerts(bool) override {}  // the office never asks: it runs headless
+    void setVisible(bool) override {}        // and is never shown
+    void setPrintTarget(const SpreadsheetPrintTarget& target) override {
+        session_->printTarget = target;
+    }
+
+    Workbook& openTemplate(const QString& path) override;
+
+    void quit() override {
+        if (workbook_) {
+            workbook_->close();
+        }
+        workbook_.reset();
+        session_->end();
+    }
+
+  private:
+    std::shared_ptr<Session> session_;
+    std::unique_ptr<LoWorkbook> workbook_;
+};
+
+Workbook& LoApp::openTemplate(const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        throw SpreadsheetError(QStringLiteral("ひな形ファイル「") + path +
+                               QStringLiteral("」が見つかりません。"));
+    }
+    if (workbook_) {
+        workbook_->close();
+        workbook_.reset();
+    }
+    if (!session_->process) {
+        session_->start();
+    }
+    const Reference<css::lang::XComponent> document = session_->call(
+        QStringLiteral("ひな形ファイル「") + path + QStringLiteral("」を開けませんでした。"), [&] {
+            Reference<css::frame::XComponentLoader> loader(session_->desktop, UNO_QUERY_THROW);
+            return loader->loadComponentFromURL(
+                FileUrl(path), rtl::OUString("_blank"), 0,
+                Properties({Property("Hidden", Any(true)), Property("AsTemplate", Any(true)),
+                            Property("MacroExecutionMode",
+                                     Any(sal_Int16(css::document::MacroExecMode::NEVER_EXECUTE))),
+                            Property("UpdateDocMode",
+                                     Any(sal_Int16(css::document::UpdateDocMode::NO_UPDATE)))}));
+        });
+    Reference<css::sheet::XSpreadsheetDocument> spreadsheet(document, UNO_QUERY);
+    if (!spreadsheet.is()) {
+        if (document.is()) {
+            Reference<css::util::XCloseable> closeable(document, UNO_QUERY);
+            try {
+                if (closeable.is()) {
+                    closeable->close(true);
+                }
+            } catch (...) {
+            }
+        }
+        throw SpreadsheetError(QStringLiteral("ひな形ファイル「") + path +
+                               QStringLiteral("」は表計算のブックとして開けませんでした。"));
+    }
+    workbook_ = session_->call(QStringLiteral("ひな形ファイルを開けませんでした。"),
+                               [&] { return std::make_unique<LoWorkbook>(session_, document); });
+    return *workbook_;
+}
+
+}  // namespace
+
+bool LibreOfficeAvailable(const LibreOfficeOptions& options) {
+    return ::access(
+               QFile::encodeName(options.programDir + QStringLiteral("/soffice.bin")).constData(),
+               X_OK) == 0;
+}
+
+std::unique_ptr<SpreadsheetApp> CreateLibreOfficeApp(const LibreOfficeOptions& options) {
+    if (!LibreOfficeAvailable(options)) {
+        throw SpreadsheetError(
+            QStringLiteral("LibreOffice Calcが見つかりません。表計算ファイルの出力には"
+                           "LibreOffice Calc（パッケージ libreoffice-calc）が必要です。"));
+    }
+    return std::make_unique<LoApp>(options);
+}

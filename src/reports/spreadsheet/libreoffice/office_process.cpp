@@ -1,0 +1,241 @@
+#include "reports/spreadsheet/libreoffice/office_process.h"
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QByteArray>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <array>
+#include <atomic>
+#include <csignal>
+#include <vector>
+
+namespace {
+
+// Process groups of the offices now running, for the signal handler. A fixed
+// table of atomics: the handler may neither lock nor allocate.
+constexpr int kMaxOffices = 16;
+std::array<std::atomic<pid_t>, kMaxOffices> g_offices{};
+struct sigaction g_previous[3];
+constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+std::once_flag g_handlersOnce;
+
+void EndOfficesOnSignal(int sig) {
+    for (auto& slot : g_offices) {
+        const pid_t group = slot.load();
+        if (group > 0) {
+            ::kill(-group, SIGKILL);
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (kSignals[k] == sig) {
+            sigaction(sig, &g_previous[k], nullptr);
+        }
+    }
+    raise(sig);
+}
+
+void InstallHandlers() {
+    std::call_once(g_handlersOnce, [] {
+        for (int k = 0; k < 3; ++k) {
+            struct sigaction current {};
+            sigaction(kSignals[k], nullptr, &current);
+            // A program that chose to ignore the signal keeps ignoring it.
+            if (current.sa_handler == SIG_IGN) {
+                g_previous[k] = current;
+                continue;
+            }
+            struct sigaction ours {};
+            ours.sa_handler = EndOfficesOnSignal;
+            sigemptyset(&ours.sa_mask);
+            ours.sa_flags = SA_RESTART;
+            sigaction(kSignals[k], &ours, &g_previous[k]);
+        }
+    });
+}
+
+void Register(pid_t pid) {
+    for (auto& slot : g_offices) {
+        pid_t expected = 0;
+        if (slot.compare_exchange_strong(expected, pid)) {
+            return;
+        }
+    }
+}
+
+void Unregister(pid_t pid) {
+    for (auto& slot : g_offices) {
+        pid_t expected = pid;
+        slot.compare_exchange_strong(expected, 0);
+    }
+}
+
+}  // namespace
+
+OfficeProcess::OfficeProcess(const QString& programDir, const QString& pipeName)
+    : programDir_(programDir), pipeName_(pipeName) {}
+
+OfficeProcess::~OfficeProcess() {
+    stop(std::chrono::milliseconds(0));
+}
+
+bool OfficeProcess::start(QString* error) {
+    InstallHandlers();
+    if (profileDir_.isEmpty()) {
+        QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/torivo-office-XXXXXX"));
+        if (!dir.isValid()) {
+            *error = QStringLiteral("LibreOffice用の作業フォルダを作れませんでした。");
+            return false;
+        }
+        dir.setAutoRemove(false);
+        profileDir_ = dir.path();
+    }
+    const QByteArray program = QFile::encodeName(programDir_ + QStringLiteral("/soffice.bin"));
+    if (::access(program.constData(), X_OK) != 0) {
+        *error = QStringLiteral("LibreOffice Calcが見つかりません（") +
+                 QString::fromLocal8Bit(program) + QStringLiteral("）。");
+        return false;
+    }
+    const QByteArray profileArg =
+        "-env:UserInstallation=" + QUrl::fromLocalFile(profileDir_).toEncoded();
+    const QByteArray acceptArg =
+        "--accept=pipe,name=" + pipeName_.toUtf8() + ";urp;StarOffice.ComponentContext";
+    std::vector<QByteArray> args{program,           profileArg,    "--headless", "--invisible",
+                                 "--nocrashreport", "--nodefault", "--nologo",   "--norestore",
+                                 "--nolockcheck",   acceptArg};
+    std::vector<char*> argv;
+    for (QByteArray& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+
+    const pid_t child = fork();
+    if (child < 0) {
+        *error = QStringLiteral("LibreOfficeを起動できませんでした（fork）。");
+        return false;
+    }
+    if (child == 0) {
+        // Only async-signal-safe calls from here to exec.
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const int null = open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    setpgid(child, child);  // also from here: no race with an early kill
+    pid_ = child;
+    Register(child);
+    return true;
+}
+
+int OfficeProcess::pollExit() {
+    const pid_t pid = pid_.load();
+    if (pid <= 0) {
+        return -1;
+    }
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) != pid) {
+        return -1;
+    }
+    // The group may still hold children of the office.
+    ::kill(-pid, SIGKILL);
+    Unregister(pid);
+    pid_ = -1;
+    if (WIFEXITED(status)) {
+        return WEXITSTATUS(status);
+    }
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 0;
+}
+
+void OfficeProcess::kill() {
+    const pid_t group = pid_.load();
+    if (group > 0) {
+        ::kill(-group, SIGKILL);
+    }
+}
+
+void OfficeProcess::stop(std::chrono::milliseconds grace, bool removeProfile) {
+    if (pid_ > 0) {
+        using Clock = std::chrono::steady_clock;
+        const auto waitFor = [this](std::chrono::milliseconds limit) {
+            const auto end = Clock::now() + limit;
+            do {
+                if (pollExit() >= 0) {
+                    return true;
+                }
+                usleep(10000);
+            } while (Clock::now() < end);
+            return false;
+        };
+        if (!waitFor(grace)) {
+            ::kill(-pid_.load(), SIGTERM);
+            if (!waitFor(std::chrono::milliseconds(2000))) {
+                const pid_t pid = pid_.load();
+                ::kill(-pid, SIGKILL);
+                int status = 0;
+                waitpid(pid, &status, 0);
+                Unregister(pid);
+                pid_ = -1;
+            }
+        }
+    }
+    if (removeProfile && !profileDir_.isEmpty()) {
+        QDir(profileDir_).removeRecursively();
+        profileDir_.clear();
+    }
+}
+
+OfficeWatchdog::OfficeWatchdog(OfficeProcess& process)
+    : process_(process), thread_([this] { run(); }) {}
+
+OfficeWatchdog::~OfficeWatchdog() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void OfficeWatchdog::arm(std::chrono::milliseconds limit) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        deadline_ = std::chrono::steady_clock::now() + limit;
+        armed_ = true;
+    }
+    wake_.notify_all();
+}
+
+void OfficeWatchdog::disarm() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    armed_ = false;
+}
+
+bool OfficeWatchdog::fired() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fired_;
+}
+
+void OfficeWatchdog::run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!quit_) {
+        if (!armed_) {
+            wake_.wait(lock);
+            continue;
+        }
+        if (wake_.wait_until(lock, deadline_) == std::cv_status::timeout && armed_ &&
+            std::chrono::steady_clock::now() >= deadline_) {
+            fired_ = true;
+            armed_ = false;
+            process_.kill();
+        }
+    }
+}

@@ -1,0 +1,319 @@
+// Spreadsheet output through a real LibreOffice Calc: each report saved as a
+// workbook and read back with xlrd, printing to a file, and the failures that
+// must end the office.
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <csignal>
+
+#include "reports/spreadsheet/libreoffice_app.h"
+#include "reports/spreadsheet/spreadsheet_output.h"
+#include "reports/spreadsheet_test_support.h"
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// xlrd's border line styles.
+constexpr int kThin = 1;
+constexpr int kDouble = 6;
+constexpr int kHair = 7;
+
+bool ProcessGone(pid_t pid) {
+    return ::kill(pid, 0) == -1 && errno == ESRCH;
+}
+
+Book SampleBook() {
+    Book book;
+    book.company = {S("株式会社テスト"), S("3月"), S("令和6年度")};
+    book.accounts = {Account{S("現金"), S("資産"), S("流動資産"), {}, S("0101"), {}},
+                     Account{S("普通 預金"), S("資産"), S("流動資産"), {}, S("0102"), {}},
+                     Account{S("売上"), S("収益"), S("売上高"), {}, S("0801"), {}}};
+    return book;
+}
+
+ReportTable Table(const std::vector<QStringList>& rows) {
+    ReportTable table;
+    for (int c = 0; c < 6; ++c) {
+        table.addColumn(QString::number(c), ReportTable::Align::Left);
+    }
+    for (const QStringList& r : rows) {
+        table.appendRow(r);
+    }
+    return table;
+}
+
+struct OfficeRun {
+    QTemporaryDir out;
+    Book book = SampleBook();
+    ReportTable table;
+    RecordingProgress progress;
+    QStringList errors;
+    std::vector<pid_t> offices;
+    LibreOfficeOptions options;
+    SpreadsheetOutputOptions outputOptions;
+
+    OfficeRun() {
+        options.onStarted = [this](pid_t pid) { offices.push_back(pid); };
+        outputOptions.templateFolders = {QStringLiteral(TORIVO_TEMPLATE_DIR)};
+    }
+
+    bool output(std::uint8_t kind, std::uint8_t mode, const QString& path) {
+        ReportRequest request;
+        request.kind = kind;
+        request.target = S("現金");
+        return RunSpreadsheetOutput(
+            book, table, request, mode, path, progress, LibreOfficeFactory(options),
+            [this](const QString& m) { errors.append(m); }, outputOptions);
+    }
+
+    void expectOfficesEnded() const {
+        for (const pid_t pid : offices) {
+            EXPECT_TRUE(ProcessGone(pid)) << "office " << pid << " still there";
+        }
+    }
+};
+
+QJsonArray ReadSheets(const QString& path) {
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(TORIVO_XLS_READER), path});
+    EXPECT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object()[u"sheets"].toArray();
+}
+
+QJsonValue Cell(const QJsonObject& sheet, int row, int column) {
+    return sheet[u"cells"].toObject()[QStringLiteral("%1,%2").arg(row).arg(column)];
+}
+QJsonArray Number(double v) {
+    return {S("number"), v};
+}
+QJsonArray Text(const QString& v) {
+    return {S("text"), v};
+}
+int Border(const QJsonObject& sheet, int row, int column, int side /*0 top 1 bottom*/) {
+    return sheet[u"borders"]
+        .toObject()[QStringLiteral("%1,%2").arg(row).arg(column)]
+        .toArray()
+        .at(side)
+        .toInt();
+}
+
+}  // namespace
+
+TEST(LibreOfficeOutput, IncomeStatementAndJournalSavedAsXls) {
+    OfficeRun run;
+    run.table = Table({{S("売上高"), S(""), S(""), S("")},
+                       {S(""), S("売上"), S("1,234,567"), S("")},
+                       {S("=1+1"), S("@SUM(A1)"), S("-300"), S("1,234,267")}});
+    run.table.setCaption(S("自 2024/04/01 至 2025/03/31"));
+    const QString pl = run.out.filePath(S("損益 計算書.xls"));
+    ASSERT_TRUE(run.output(1, 1, pl)) << run.errors.join(u'\n').toStdString();
+    run.expectOfficesEnded();
+    const QJsonArray sheets = ReadSheets(pl);
+    ASSERT_EQ(sheets.size(), 1);
+    const QJsonObject s = sheets[0].toObject();
+    EXPECT_EQ(s[u"name"].toString(), S("損益計算書"));
+    EXPECT_EQ(Cell(s, 4, 1), Text(S("株式会社テスト")));
+    EXPECT_EQ(Cell(s, 4, 3), Text(S("自 2024/04/01 至 2025/03/31")));
+    EXPECT_EQ(Cell(s, 5, 1), Text(S("項目")));  // the template's heading stays
+    EXPECT_EQ(Cell(s, 7, 3), Number(1234567));
+    EXPECT_EQ(Cell(s, 8, 1), Text(S("=1+1")));
+    EXPECT_EQ(Cell(s, 8, 2), Text(S("@SUM(A1)")));
+    EXPECT_EQ(Cell(s, 8, 3), Number(-300));
+    EXPECT_EQ(Cell(s, 8, 4), Number(1234267));
+    EXPECT_EQ(Border(s, 6, 1, 0), kHair);
+    EXPECT_EQ(Border(s, 8, 4, 1), kHair);
+
+    // The journal: month and day numbers, a description that looks like a formula.
+    OfficeRun journal;
+    journal.table = Table({{S("2004/01/10"), S("現金"), S("1,000"), S("売上"), S("1,000"),
+                            S("=HYPERLINK(\"http://x\")")}});
+    const QString path = journal.out.filePath(S("siwake"));  // no extension: .xls
+    ASSERT_TRUE(journal.output(3, 1, path)) << journal.errors.join(u'\n').toStdString();
+    const QJsonObject j = ReadSheets(path)[0].toObject();
+    EXPECT_EQ(Cell(j, 6, 1), Number(1));
+    EXPECT_EQ(Cell(j, 6, 2), Number(10));
+    EXPECT_EQ(Cell(j, 6, 4), Number(1000));
+    EXPECT_EQ(Cell(j, 6, 7), Text(S("=HYPERLINK(\"http://x\")")));
+    journal.expectOfficesEnded();
+}
+
+TEST(LibreOfficeOutput, BalanceSheetHeadingIsMergedAndLedgerTotalsHaveRules) {
+    OfficeRun bs;
+    bs.table = Table({{S("資産の部"), S(""), S(""), S(""), S(""), S("")},
+                      {S(""), S("流動資産"), S(""), S("現金"), S("500"), S("")}});
+    const QString bsPath = bs.out.filePath(S("bs.xls"));
+    ASSERT_TRUE(bs.output(2, 1, bsPath)) << bs.errors.join(u'\n').toStdString();
+    const QJsonObject b = ReadSheets(bsPath)[0].toObject();
+    EXPECT_TRUE(b[u"merged"].toArray().contains(QJsonArray{6, 1, 6, 5}))
+        << QJsonDocument(b[u"merged"].toArray()).toJson().toStdString();
+    EXPECT_EQ(Cell(b, 6, 1), Text(S("資産の部")));
+    EXPECT_EQ(Cell(b, 7, 3), Text(S("現金")));
+    EXPECT_EQ(Cell(b, 7, 4), Number(500));
+
+    OfficeRun ledger;
+    ledger.table =
+        Table({{S("2004/01/10"), S("売上"), S("売上代金"), S("1,000"), S(""), S("1,000")},
+               {S(""), S(""), S(""), S("1,000"), S("0"), S("1,000")},
+               {S(""), S("次期繰越"), S(""), S(""), S("1,000"), S("")}});
+    const QString path = ledger.out.filePath(S("ledger.xls"));
+    ASSERT_TRUE(ledger.output(0, 1, path)) << ledger.errors.join(u'\n').toStdString();
+    const QJsonArray sheets = ReadSheets(path);
+    ASSERT_EQ(sheets.size(), 2);  // a saved ledger keeps the contents sheet
+    const QJsonObject l = sheets[1].toObject();
+    EXPECT_EQ(Cell(l, 4, 4), Text(S("0101")));
+    EXPECT_EQ(Cell(l, 4, 5), Text(S("現金")));
+    EXPECT_EQ(Cell(l, 5, 1), Text(S("令和6年度")));
+    EXPECT_EQ(Cell(l, 6, 1), Number(1));
+    EXPECT_EQ(Cell(l, 6, 2), Number(10));
+    EXPECT_EQ(Cell(l, 6, 5), Number(1000));
+    EXPECT_EQ(Cell(l, 7, 6), Number(0));
+    EXPECT_EQ(Border(l, 7, 5, 0), kThin);
+    EXPECT_EQ(Border(l, 7, 7, 0), kHair);
+    for (const int c : {1, 2, 5, 6, 7}) {
+        EXPECT_EQ(Border(l, 7, c, 1), kDouble) << c;
+    }
+    EXPECT_EQ(Border(l, 7, 3, 1), kHair);
+    EXPECT_EQ(Border(l, 8, 5, 1), kHair);
+    bs.expectOfficesEnded();
+    ledger.expectOfficesEnded();
+}
+
+TEST(LibreOfficeOutput, AllAccountsWorkbookWithContentsLinks) {
+    OfficeRun run;
+    run.outputOptions.allLedgers = [](int i, ReportTable* t, std::uint8_t* result, QString*) {
+        for (int c = 0; c < 6; ++c) {
+            t->addColumn(QString::number(c), ReportTable::Align::Left);
+        }
+        t->appendRow({S("2024/05/01"), S("売上"), S(""), S("10"), S(""), QString::number(i + 1)});
+        *result = 1;
+        return true;
+    };
+    const QString path = run.out.filePath(S("all.xls"));
+    ASSERT_TRUE(run.output(4, 1, path)) << run.errors.join(u'\n').toStdString();
+    const QJsonArray sheets = ReadSheets(path);
+    QStringList names;
+    for (const auto& s : sheets) {
+        names.append(s.toObject()[u"name"].toString());
+    }
+    EXPECT_EQ(names, (QStringList{S("目次"), S("現金"), S("普通 預金"), S("売上")}));
+    EXPECT_EQ(Cell(sheets[2].toObject(), 6, 7), Number(2));
+    EXPECT_EQ(Cell(sheets[3].toObject(), 4, 5), Text(S("売上")));
+    const QJsonObject contents = sheets[0].toObject();
+    EXPECT_EQ(Cell(contents, 1, 1), Text(S("株式会社テスト")));
+    const QJsonArray links = contents[u"links"].toArray();
+    ASSERT_EQ(links.size(), 3);
+    for (int k = 0; k < 3; ++k) {
+        const QJsonObject link = links[k].toObject();
+        EXPECT_EQ(link[u"row"].toInt(), k + 4);
+        EXPECT_EQ(link[u"column"].toInt(), 1);
+        EXPECT_EQ(link[u"desc"].toString().remove(QChar(0)), names[k + 1]);
+        const QString mark = link[u"textmark"].toString().remove(QChar(0));
+        EXPECT_TRUE(mark == names[k + 1] + S("!A1") || mark == u'\'' + names[k + 1] + S("'!A1"))
+            << mark.toStdString();
+    }
+    run.expectOfficesEnded();
+}
+
+TEST(LibreOfficeOutput, SavesByExtensionAndReplacesAnExistingFile) {
+    OfficeRun run;
+    run.table = Table({{S("2004/01/10"), S("現金"), S("1"), S("売上"), S("1"), S("")}});
+    const QString xlsx = run.out.filePath(S("j.xlsx"));
+    const QString ods = run.out.filePath(S("j.ods"));
+    const QString xls = run.out.filePath(S("j.txt"));
+    QFile old(xls);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old contents");
+    old.close();
+    for (const QString& path : {xlsx, ods, xls}) {
+        ASSERT_TRUE(run.output(3, 1, path)) << run.errors.join(u'\n').toStdString();
+    }
+    const auto head = [](const QString& path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.read(4);
+    };
+    EXPECT_EQ(head(xlsx), QByteArray("PK\x03\x04"));
+    EXPECT_EQ(head(ods), QByteArray("PK\x03\x04"));
+    EXPECT_EQ(head(xls), QByteArray("\xD0\xCF\x11\xE0"));
+    EXPECT_EQ(ReadSheets(xls)[0].toObject()[u"name"].toString(), S("仕訳帳"));
+    // Nothing of the save is left beside the files.
+    EXPECT_EQ(QDir(run.out.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    run.expectOfficesEnded();
+}
+
+TEST(LibreOfficeOutput, PrintsTheFilledSheetToAFile) {
+    OfficeRun run;
+    run.table = Table({{S("2004/01/10"), S("売上"), S("x"), S("1,000"), S(""), S("1,000")}});
+    const QString pdf = run.out.filePath(S("printed.pdf"));
+    run.outputOptions.printTarget.pdfPath = pdf;
+    ASSERT_TRUE(run.output(0, 0, QString())) << run.errors.join(u'\n').toStdString();
+    EXPECT_EQ(run.progress.details.last(), S("印刷データをプリンタに送信しました。"));
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ASSERT_TRUE(bytes.startsWith("%PDF")) << bytes.left(20).toStdString();
+    // Only the filled ledger sheet is printed, not the contents sheet.
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains(S("総勘定元帳"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(S("1,000"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(S("目次"))) << printed.toStdString();
+    run.expectOfficesEnded();
+}
+
+TEST(LibreOfficeOutput, FailuresEndTheOfficeAndNameTheCause) {
+    {  // a missing template: no office is left (none needs to start)
+        OfficeRun run;
+        run.outputOptions.templateFolders = {run.out.path()};
+        EXPECT_FALSE(run.output(1, 1, run.out.filePath(S("x.xls"))));
+        ASSERT_EQ(run.errors.size(), 1);
+        EXPECT_TRUE(run.errors[0].contains(S("ひな形ファイル「plfile.xls」が見つかりません。")));
+        EXPECT_TRUE(run.progress.okEnabled);
+        run.expectOfficesEnded();
+    }
+    {  // the office killed while the sheet is written
+        OfficeRun run;
+        run.table = Table({{S("2004/01/10"), S("現金"), S("1"), S("売上"), S("1"), S("")}});
+        run.progress.onDetail = [&](const QString& text) {
+            if (text == S("Excelファイルに書き込み中") && !run.offices.empty()) {
+                ::kill(run.offices.back(), SIGKILL);
+            }
+        };
+        EXPECT_FALSE(run.output(3, 1, run.out.filePath(S("x.xls"))));
+        ASSERT_EQ(run.errors.size(), 1);
+        EXPECT_TRUE(run.errors[0].contains(S("LibreOfficeが処理の途中で終了しました。")))
+            << run.errors[0].toStdString();
+        EXPECT_TRUE(run.progress.okEnabled);
+        EXPECT_FALSE(QFile::exists(run.out.filePath(S("x.xls"))));
+        ASSERT_EQ(run.offices.size(), 1u);
+        run.expectOfficesEnded();
+    }
+    {  // a hung office: the watchdog ends it
+        OfficeRun run;
+        run.options.callSeconds = 3;
+        run.table = Table({{S("2004/01/10"), S("現金"), S("1"), S("売上"), S("1"), S("")}});
+        run.progress.onDetail = [&](const QString& text) {
+            if (text == S("Excelファイルに書き込み中") && !run.offices.empty()) {
+                ::kill(run.offices.back(), SIGSTOP);
+            }
+        };
+        EXPECT_FALSE(run.output(3, 1, run.out.filePath(S("x.xls"))));
+        ASSERT_EQ(run.errors.size(), 1);
+        EXPECT_TRUE(run.errors[0].contains(S("3秒以上応答しなかった")))
+            << run.errors[0].toStdString();
+        run.expectOfficesEnded();
+    }
+}
