@@ -30,11 +30,7 @@
 #include "reports/print/printed_ledger.h"
 #include "reports/print/printed_reports.h"
 #include "reports/report_output.h"
-
-#if __has_include("reports/spreadsheet/libreoffice_app.h")
 #include "reports/spreadsheet/libreoffice_app.h"
-#define TORIVO_REPORT_WINDOW_LIBREOFFICE 1
-#endif
 
 namespace {
 
@@ -279,9 +275,7 @@ Form12::Form12(AppContext& context, QWidget* owner)
     setAttribute(Qt::WA_DeleteOnClose);
     setSizeGripEnabled(true);
     progress_ = new Form16(this);
-#ifdef TORIVO_REPORT_WINDOW_LIBREOFFICE
     spreadsheetApp = LibreOfficeFactory();
-#endif
 
     BuildTargetFrame();
     BuildPeriodFrame();

@@ -223,6 +223,18 @@ TEST_F(ReportWindowTest, LeavingTheListWithTheBalanceSheetTakesAwayTheFreePeriod
     EXPECT_FALSE(window->Option7->isEnabled());
     window->Check1->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(window->Option7->isEnabled());
+
+    // Enter without leaving the box: 任意の期間 still counts for the balance sheet.
+    Choose(window->Option7);
+    window->Text2->setText(u"2024/05/01"_qs);
+    window->Text1->setText(u"2024/05/31"_qs);
+    window->Combo4->edit()->setFocus(Qt::MouseFocusReason);
+    window->Combo4->setCurrentIndex(1);
+    QTest::keyClick(window->Combo4->edit(), Qt::Key_Return);
+    EXPECT_EQ(ctx.currentRequest.kind, ReportRequest::BalanceSheet);
+    EXPECT_EQ(ctx.currentRequest.periodKind, ReportRequest::Range);
+    EXPECT_EQ(ctx.currentRequest.startDate, QDate(2024, 5, 1));
+    EXPECT_TRUE(window->Option7->isEnabled());
 }
 
 TEST_F(ReportWindowTest, LeavingADateBoxWithNoDateSaysSoAndGoesBack) {
@@ -450,6 +462,11 @@ TEST_F(ReportWindowTest, ButtonsUnderTheListRepeatTheLatestReport) {
     window->Command3->click();
     EXPECT_TRUE(window->progressWindow().Command1->isEnabled());
     EXPECT_EQ(window->table().rowCount(), 2);  // computed before the spreadsheet failed
+
+    // Printer set-up: a confirmed choice prints in monochrome from then on.
+    prompts.expectPrinterSetup(true);
+    window->Command5->click();
+    EXPECT_EQ(printer.colorMode(), QPrinter::GrayScale);
 
     // A ledger's 印刷 takes the account from what the list box shows now.
     Run(u"現金"_qs);
