@@ -293,7 +293,12 @@ Form12::Form12(AppContext& context, QWidget* owner)
     Load();
 }
 
-Form12::~Form12() = default;
+// The list must let go of the table before the table goes: hiding the
+// window on its way out still asks the model for its headers.
+Form12::~Form12() {
+    ListView1->setModel(nullptr);
+    delete model_;
+}
 
 void Form12::BuildTargetFrame() {
     Frame3 = MakeFrame(this, "Frame3", QStringLiteral("表示・印刷対象"), 120, 120, 4335, 2535);
@@ -674,6 +679,12 @@ void Form12::OnPrinterSetup() {
 }
 
 bool Form12::RunOutput(const ReportRequest& request, std::uint8_t mode, const QString& filePath) {
+    // A progress window the user has closed starts afresh, with its design
+    // texts, as a newly loaded one does; one still open is reused.
+    if (!progress_->isVisible()) {
+        delete progress_;
+        progress_ = new Form16(this);
+    }
     model_->BeginChange();
     table_.clear();
     const ReportOutputContext context{

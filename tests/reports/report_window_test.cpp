@@ -337,12 +337,18 @@ TEST_F(ReportWindowTest, TheKindIsDecidedByTheTextAlone) {
 }
 
 TEST_F(ReportWindowTest, TheCaptionOfAStatementSurvivesAJournalRun) {
+    ShowActive();
     Choose(window->Option2);
     Run(u"損益計算書"_qs);
     const QString caption = window->table().caption();
     EXPECT_NE(caption, u"表示内容"_qs);
     EXPECT_EQ(window->Frame2->title(), caption);
-    Run(u"仕訳帳"_qs);
+    // A double-click on an entry of the list runs it.
+    Choose(window->Option6);
+    QListWidget* list = window->Combo4->list();
+    const QRect item = list->visualItemRect(list->item(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());  // the first click
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, item.center());
     EXPECT_EQ(window->table().rowCount(), 2);
     EXPECT_EQ(window->Frame2->title(), caption);
 }
