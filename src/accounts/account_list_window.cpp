@@ -159,8 +159,8 @@ Form2::Form2(AppContext& context, Form1& main, Kind kind, QWidget* parent)
     ListView1->setSortingEnabled(false);  // kept in code-text order by AddRow
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView1->header()->setSectionsMovable(false);
-    ListView1->setMinimumSize(560, 300);
-    const int widths[] = {60, 130, 70, 150, 110, 100};
+    ListView1->setMinimumSize(620, 300);
+    const int widths[] = {50, 120, 60, 160, 110, 90};
     for (int c = 0; c < 6; ++c) {
         ListView1->setColumnWidth(c, widths[c]);
     }

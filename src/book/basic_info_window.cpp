@@ -88,7 +88,8 @@ Form3::Form3(AppContext& context, Form1& main, Kind kind, QWidget* parent)
     connect(Command4, &QPushButton::clicked, this, &Form3::OnBack);
 
     LoadFields();
-    setMinimumWidth(TwipsToPixels(4680));
+    const QSize design(TwipsToPixels(4680), TwipsToPixels(2340));
+    setFixedSize(design.expandedTo(sizeHint()));
 }
 
 void Form3::LoadFields() {

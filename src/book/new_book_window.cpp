@@ -225,6 +225,7 @@ void NewBookSequence::OnForm2Back() {
 
 void NewBookSequence::DiscardForm2() {
     if (form2_) {
+        form2_->disconnect(this);
         form2_->hide();
         form2_->deleteLater();
         form2_ = nullptr;

@@ -69,7 +69,9 @@ TEST_F(AccountEditorTest, ChangedRowTakesItsPlaceInCodeOrder) {
     Form8 w(ctx, editor, RowNamed(editor, u"現金"_qs), &editor);
     w.Text3->setText(u"700"_qs);
     w.Text4->setText(u"手許現金"_qs);
-    w.Text1->setText(u"60,000"_qs);
+    w.Text1->setText(u"60000"_qs);
+    Leave(w.Text1);
+    EXPECT_EQ(w.Text1->text(), u"60,000");
     w.Command1->click();
     EXPECT_EQ(Column(editor, 1), (QStringList{u"普通預金"_qs, u"資本金"_qs, u"手許現金"_qs,
                                               u"売上高"_qs, u"消耗品費"_qs}));

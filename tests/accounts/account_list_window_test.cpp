@@ -49,6 +49,9 @@ TEST_F(AccountEditorTest, MenuFormLoadsTheTableWithoutThePlaceholder) {
 TEST_F(AccountEditorTest, AddsInCodeTextOrderAndClearsTheEntry) {
     ctx.book.resetAccounts();
     Form2 w(ctx, form, Form2::Kind::Menu, &form);
+    w.Text1->setText(u"3000"_qs);
+    Leave(w.Text1);  // every exit reformats the balance
+    EXPECT_EQ(w.Text1->text(), u"3,000");
     Add(w, u"1"_qs, u"現金"_qs, 0, 0, u"100"_qs);
     Add(w, u"10"_qs, u"備品"_qs, 0, 1, u"200"_qs);  // 固定資産 lists third levels
     Add(w, u"2"_qs, u"買掛金"_qs, 1, 0, u"300"_qs);
