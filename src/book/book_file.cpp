@@ -11,6 +11,10 @@
 #include <optional>
 #include <vector>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
 #include "book/amount_text.h"
 #include "book/cp932.h"
 #include "book/file_replacement.h"
@@ -22,96 +26,204 @@ namespace {
 
 // ---------------------------------------------------------------- reading
 
+// A million rows take some 170 MB, filled front to back at once: large pages
+// spare the kernel a fault per 4 KiB. Only a hint; nothing depends on it.
+void PrepareLargeBlock(void* data, size_t bytes) {
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    constexpr size_t kLarge = size_t(16) << 20;
+    const size_t page = 4096;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(data) + bytes;
+    if (bytes >= kLarge && end > begin) {
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
+}
+
 // Trailing blanks are padding; 0x20 is never the second byte of a double-byte
 // character, so trimming bytes is the same as trimming the decoded text.
 qsizetype TrimmedLength(const char* p, qsizetype n) {
+    constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+    while (n >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + n - 8, 8);
+        if (w != kBlanks) {
+            break;
+        }
+        n -= 8;
+    }
     while (n > 0 && p[n - 1] == ' ') {
         --n;
     }
     return n;
 }
 
-std::uint64_t HashBytes(const char* p, qsizetype n) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ std::uint64_t(n);
-    for (qsizetype i = 0; i < n; i += 8) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, p + i, size_t(std::min<qsizetype>(8, n - i)));
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
+// Dates, amounts, keys and codes are ASCII. Where the code page maps ASCII to
+// itself (checked once against the decoder), such a field skips the tables.
+std::optional<QString> DecodeField(const char* p, qsizetype n) {
+    static const bool asciiIsIdentity = [] {
+        char all[128];
+        for (int b = 0; b < 128; ++b) {
+            all[b] = char(b);
+        }
+        const std::optional<QString> decoded = cp932::Decode(QByteArrayView(all, 128));
+        return decoded && *decoded == QString::fromLatin1(all, 128);
+    }();
+    if (asciiIsIdentity) {
+        qsizetype i = 0;
+        while (i < n && uchar(p[i]) < 0x80) {
+            ++i;
+        }
+        if (i == n) {
+            return QString::fromLatin1(p, n);
+        }
     }
-    return h;
+    return cp932::Decode(QByteArrayView(p, n));
 }
 
-// Field texts of one column, decoded once per distinct byte string. A million
-// rows name a few dozen accounts and a few hundred dates; sharing one QString
-// per distinct text keeps a loaded book smaller than its file.
+// The bytes of one journal field as four words: the field's bytes, zero past
+// its trimmed length, and the length in the last byte (past every field's
+// width), so "AB" and "AB" followed by a zero byte differ.
+constexpr int kKeyBytes = 32;
+using FieldKey = std::array<std::uint64_t, kKeyBytes / 8>;
+
+struct KeyMasks {
+    // row n: 0xFF for the first n bytes
+    unsigned char bytes[kKeyBytes][kKeyBytes];
+    constexpr KeyMasks() : bytes{} {
+        for (int n = 0; n < kKeyBytes; ++n) {
+            for (int i = 0; i < n; ++i) {
+                bytes[n][i] = 0xFF;
+            }
+        }
+    }
+};
+constexpr KeyMasks kKeyMasks;
+
+// `p` has kKeyBytes readable bytes; `n` (the trimmed length) is below kKeyBytes.
+FieldKey MakeFieldKey(const char* p, qsizetype n) {
+    unsigned char bytes[kKeyBytes];
+    std::memcpy(bytes, p, kKeyBytes);
+    for (int i = 0; i < kKeyBytes; ++i) {
+        bytes[i] &= kKeyMasks.bytes[n][i];
+    }
+    bytes[kKeyBytes - 1] = static_cast<unsigned char>(n);
+    FieldKey key;
+    std::memcpy(key.data(), bytes, kKeyBytes);
+    return key;
+}
+
+// std::array's == goes through memcmp; four words compare faster in line.
+bool SameKey(const FieldKey& a, const FieldKey& b) {
+    return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | (a[3] ^ b[3])) == 0;
+}
+
+std::uint64_t HashKey(const FieldKey& w) {
+    std::uint64_t h = (w[0] ^ 0x9E3779B97F4A7C15ull) * 0xFF51AFD7ED558CCDull;
+    h = (h ^ w[1] ^ (h >> 29)) * 0xC4CEB9FE1A85EC53ull;
+    h = (h ^ w[2] ^ (h >> 32)) * 0xFF51AFD7ED558CCDull;
+    h = (h ^ w[3] ^ (h >> 29)) * 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 32);
+}
+
+// Field texts of one journal column, decoded once per distinct byte string. A
+// million rows name a few dozen accounts and a few hundred dates; sharing one
+// QString per distinct text keeps a loaded book smaller than its file.
+//
+// Lookups are the reader's hot path. A column may hold a hundred thousand
+// distinct texts (a description numbered per row) among a few hundred frequent
+// ones, so the texts sit in a dense list in first-seen order, the hash index
+// holds only a tag and a list position per slot, and a small direct-mapped
+// cache in front answers the frequent texts without touching the index.
 class FieldInterner {
   public:
-    // nullptr when the bytes are not code page 932. `p` must stay valid while
-    // the interner lives (it points into the file image).
+    // nullptr when the bytes are not code page 932. `p` has kKeyBytes readable
+    // bytes, `n` is the field's trimmed length.
     const QString* intern(const char* p, qsizetype n) {
         if (n == 0) {
             return &empty_;
         }
-        if (last_ != nullptr && last_->len == n && std::memcmp(last_->data, p, size_t(n)) == 0) {
-            return &last_->text;
+        const FieldKey key = MakeFieldKey(p, n);
+        // Sorted journals repeat a date or key for many rows in a row.
+        if (last_ < entries_.size() && SameKey(entries_[last_].key, key)) {
+            return &entries_[last_].text;
         }
-        if ((count_ + 1) * 2 > slots_.size()) {
+        const std::uint64_t h = HashKey(key);
+        const std::uint32_t tag = std::uint32_t(h >> 32);
+        std::uint32_t& front = front_[h & (kFrontSize - 1)];
+        if (front < entries_.size() && SameKey(entries_[front].key, key)) {
+            last_ = front;
+            return &entries_[front].text;
+        }
+        if ((entries_.size() + 1) * 2 > slots_.size()) {
             grow();
         }
-        const std::uint64_t h = HashBytes(p, n);
         const size_t mask = slots_.size() - 1;
-        for (size_t i = size_t(h) & mask;; i = (i + 1) & mask) {
-            Slot& s = slots_[i];
-            if (s.data == nullptr) {
-                std::optional<QString> text = cp932::Decode(QByteArrayView(p, n));
+        for (size_t i = tag & mask;; i = (i + 1) & mask) {
+            const std::uint64_t slot = slots_[i];
+            if (slot == 0) {
+                std::optional<QString> text = DecodeField(p, n);
                 if (!text) {
                     return nullptr;
                 }
-                s.data = p;
-                s.len = n;
-                s.hash = h;
-                s.text = std::move(*text);
-                ++count_;
-                last_ = &s;
-                return &s.text;
+                if (entries_.size() >= kMaxEntries) {  // a file of terabytes: stop sharing
+                    scratch_ = std::move(*text);
+                    return &scratch_;
+                }
+                const std::uint32_t at = std::uint32_t(entries_.size());
+                entries_.push_back(Entry{key, std::move(*text)});
+                slots_[i] = std::uint64_t(tag) << 32 | (std::uint64_t(at) + 1);
+                front = last_ = at;
+                return &entries_[at].text;
             }
-            if (s.hash == h && s.len == n && std::memcmp(s.data, p, size_t(n)) == 0) {
-                last_ = &s;
-                return &s.text;
+            if (std::uint32_t(slot >> 32) == tag) {
+                const std::uint32_t at = std::uint32_t(slot) - 1;
+                if (SameKey(entries_[at].key, key)) {
+                    front = last_ = at;
+                    return &entries_[at].text;
+                }
             }
         }
     }
 
   private:
-    struct Slot {
-        const char* data = nullptr;
-        qsizetype len = 0;
-        std::uint64_t hash = 0;
+    static constexpr size_t kFrontSize = 1024;
+    static constexpr std::uint32_t kNone = ~std::uint32_t(0);
+    static constexpr size_t kMaxEntries = size_t(1) << 31;
+
+    struct Entry {
+        FieldKey key;
         QString text;
     };
 
     void grow() {
-        std::vector<Slot> old = std::move(slots_);
-        slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+        slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, 0);
         const size_t mask = slots_.size() - 1;
-        for (Slot& s : old) {
-            if (s.data == nullptr) {
-                continue;
-            }
-            size_t i = size_t(s.hash) & mask;
-            while (slots_[i].data != nullptr) {
+        for (size_t at = 0; at < entries_.size(); ++at) {
+            const std::uint32_t tag = std::uint32_t(HashKey(entries_[at].key) >> 32);
+            size_t i = tag & mask;
+            while (slots_[i] != 0) {
                 i = (i + 1) & mask;
             }
-            slots_[i] = std::move(s);
+            slots_[i] = std::uint64_t(tag) << 32 | (std::uint64_t(at) + 1);
         }
-        last_ = nullptr;
     }
 
-    std::vector<Slot> slots_;
-    size_t count_ = 0;
-    Slot* last_ = nullptr;
+    std::vector<Entry> entries_;
+    std::vector<std::uint64_t> slots_;  // 0 empty, else tag << 32 | (position + 1)
+    std::array<std::uint32_t, kFrontSize> front_ = MakeEmptyFront();
+    std::uint32_t last_ = kNone;
     QString empty_;
+    QString scratch_;
+
+    static std::array<std::uint32_t, kFrontSize> MakeEmptyFront() {
+        std::array<std::uint32_t, kFrontSize> f;
+        f.fill(kNone);
+        return f;
+    }
 };
 
 // A count of the header: decimal digits, blanks around allowed. nullopt for
@@ -133,6 +245,25 @@ std::optional<qint64> ParseCount(const char* p, qsizetype n) {
         value = value * 10 + (p[i] - '0');
     }
     return value;
+}
+
+// A journal record's fields in JournalEntry's member order.
+constexpr std::array<Field, 7> kJournalFields = {book_file::kF1, book_file::kF2, book_file::kF3,
+                                                 book_file::kF4, book_file::kF5, book_file::kF6,
+                                                 book_file::kF7};
+// A key reads kKeyBytes from the field's start, inside the record.
+static_assert(std::all_of(kJournalFields.begin(), kJournalFields.end(), [](Field f) {
+    return f.width < kKeyBytes && f.offset + kKeyBytes <= kRecordSize;
+}));
+
+constexpr size_t kDebitAmount = 2;
+constexpr size_t kCreditAmount = 4;
+static_assert(kJournalFields[kDebitAmount].width == kJournalFields[kCreditAmount].width);
+
+bool SameAmountBytes(const char* record) {
+    return std::memcmp(record + kJournalFields[kDebitAmount].offset,
+                       record + kJournalFields[kCreditAmount].offset,
+                       size_t(kJournalFields[kDebitAmount].width)) == 0;
 }
 
 class Reader {
@@ -202,28 +333,36 @@ class Reader {
         }
 
         book.journal.reserve(size_t(*entryCount));
+        PrepareLargeBlock(book.journal.data(), book.journal.capacity() * sizeof(JournalEntry));
+        bool sorted = true;
         for (qint64 e = 1; e <= *entryCount; ++e) {
             const qint64 n = book_file::kFirstJournalRecord - 1 + e;
             const char* r = record(n);
-            JournalEntry row;
-            if (!column(r, 0, book_file::kF1, &row.date) ||
-                !column(r, 1, book_file::kF2, &row.debitAccount) ||
-                !column(r, 2, book_file::kF3, &row.debitAmount) ||
-                !column(r, 3, book_file::kF4, &row.creditAccount) ||
-                !column(r, 4, book_file::kF5, &row.creditAmount) ||
-                !column(r, 5, book_file::kF6, &row.description) ||
-                !column(r, 6, book_file::kF7, &row.priorityKey)) {
-                return fail(&result, n);
+            const QString* t[kJournalFields.size()];
+            for (size_t c = 0; c < kJournalFields.size(); ++c) {
+                // Most rows credit what they debit: the same bytes, the same text.
+                t[c] = c == kCreditAmount && SameAmountBytes(r) ? t[kDebitAmount] : column(r, c);
+                if (t[c] == nullptr) {
+                    return fail(&result, n);
+                }
             }
-            book.journal.push_back(std::move(row));
+            // Copies of the shared texts, constructed in place.
+            book.journal.emplace_back(*t[0], *t[1], *t[2], *t[3], *t[4], *t[5], *t[6]);
+            // Rows of one key share its characters: no comparison needed.
+            if (sorted && e > 1) {
+                const QString& key = book.journal[size_t(e - 1)].priorityKey;
+                const QString& previous = book.journal[size_t(e - 2)].priorityKey;
+                sorted = (key.constData() == previous.constData() && key.size() == previous.size()) ||
+                         !(key < previous);
+            }
         }
         // Rows land in priorityKey order, equal keys in file order: the same as
         // inserting them one by one, without the quadratic cost on odd files.
-        const auto byKey = [](const JournalEntry& a, const JournalEntry& b) {
-            return a.priorityKey < b.priorityKey;
-        };
-        if (!std::is_sorted(book.journal.begin(), book.journal.end(), byKey)) {
-            std::stable_sort(book.journal.begin(), book.journal.end(), byKey);
+        if (!sorted) {
+            std::stable_sort(book.journal.begin(), book.journal.end(),
+                             [](const JournalEntry& a, const JournalEntry& b) {
+                                 return a.priorityKey < b.priorityKey;
+                             });
         }
         result.status = BookReadStatus::Ok;
         return result;
@@ -242,14 +381,12 @@ class Reader {
         return true;
     }
 
-    bool column(const char* r, int c, Field f, QString* out) {
+    // The shared text of journal column c of record r; nullptr when its bytes
+    // are not code page 932.
+    const QString* column(const char* r, size_t c) {
+        const Field f = kJournalFields[c];
         const char* p = r + f.offset;
-        const QString* t = columns_[size_t(c)].intern(p, TrimmedLength(p, f.width));
-        if (t == nullptr) {
-            return false;
-        }
-        *out = *t;
-        return true;
+        return columns_[c].intern(p, TrimmedLength(p, f.width));
     }
 
     static BookReadResult fail(BookReadResult* result, qint64 recordNumber) {
@@ -262,7 +399,7 @@ class Reader {
 
     const char* data_;
     qint64 size_;
-    std::array<FieldInterner, 7> columns_;
+    std::array<FieldInterner, kJournalFields.size()> columns_;
 };
 
 // ---------------------------------------------------------------- writing

@@ -192,6 +192,38 @@ TEST_F(BookFile, AnAccountCountOfZeroGivesThePlaceholder) {
     EXPECT_TRUE(h.book.journal.empty());
 }
 
+// The reader shares one text per distinct field value. Values that differ only
+// in a trailing zero byte, in the last byte of a full field or in one character
+// must stay apart, among enough distinct values to make its tables grow.
+TEST_F(BookFile, RepeatedAndNearlyEqualJournalTextsReadBackExactly) {
+    const QString nul(QChar(0));
+    const QString wide = u"全角の適用を十五文字まで入れた"_qs;  // 30 bytes
+    const QString narrow = u"abcdefghijklmnopqrstuvwxyz0123"_qs;
+    const QStringList near = {
+        u"AB"_qs,           u"AB"_qs + nul, u"AB"_qs + nul + nul, u"AB "_qs + u"C"_qs,
+        narrow,             narrow.left(29) + u"4"_qs,            wide,
+        wide.left(14) + u"だ"_qs, u"ＡＢ"_qs,
+    };
+    Book book = SmallBook();
+    book.journal.clear();
+    for (int i = 0; i < 3000; ++i) {
+        const int day = 1 + i / 100;
+        const QString date = QStringLiteral("2024/04/%1").arg(day, 2, 10, QLatin1Char('0'));
+        const QString debit = FormatAmount(Currency::FromRaw((1 + i % 700) * 1370 * Currency::kScale));
+        // Most rows credit what they debit, some a different amount.
+        const QString credit = i % 7 == 0 ? FormatAmount(Currency::FromRaw((1 + i % 701) * 1370 * Currency::kScale)) : debit;
+        const QString description =
+            i % 10 == 0 ? QStringLiteral("振替 No.%1").arg(i) : near[i % near.size()];
+        book.journal.push_back({date, i % 2 ? u"現金"_qs : u"売上高"_qs, debit,
+                                i % 3 ? u"普通預金"_qs : u"借入金"_qs, credit, description,
+                                QStringLiteral("202404%1111").arg(day, 2, 10, QLatin1Char('0'))});
+    }
+    ASSERT_EQ(WriteBookFile(book, path("near.trvo")).status, BookWriteStatus::Ok);
+    const BookReadResult r = ReadBookFile(path("near.trvo"));
+    ASSERT_EQ(r.status, BookReadStatus::Ok);
+    ExpectSameBook(r.book, book);
+}
+
 TEST_F(BookFile, RowsOutOfKeyOrderAreSortedKeepingFileOrderForEqualKeys) {
     QByteArray bytes = Bytes(Fixture("small.trvo"));
     // Entry 3 (the latest key) first: records 1001 and 1003 swapped.
