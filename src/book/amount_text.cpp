@@ -1,6 +1,7 @@
 #include "book/amount_text.h"
 
 #include <cstdint>
+#include <iterator>
 
 namespace {
 
@@ -91,18 +92,34 @@ std::uint64_t absRaw(Currency v) {
     return r < 0 ? std::uint64_t(0) - std::uint64_t(r) : std::uint64_t(r);
 }
 
-QString groupThousands(std::uint64_t units) {
-    QString digits = QString::number(units);
-    QString out;
-    out.reserve(digits.size() + digits.size() / 3);
-    const qsizetype n = digits.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) {
-            out += u',';
+// "#,##0" of a magnitude, with "-" in front when `negative`. Reports format
+// an amount per row, so the text is built backwards in a buffer and allocated
+// once.
+QString groupThousands(std::uint64_t units, bool negative) {
+    char16_t buffer[32];  // 20 digits, 6 separators and the sign at most
+    qsizetype at = qsizetype(std::size(buffer));
+    // Three digits per group, then a separator while digits remain.
+    for (;;) {
+        const std::uint64_t group = units % 1000;
+        units /= 1000;
+        if (units == 0) {
+            // The leading group, without leading zeros.
+            std::uint64_t rest = group;
+            do {
+                buffer[--at] = char16_t(u'0' + rest % 10);
+                rest /= 10;
+            } while (rest != 0);
+            break;
         }
-        out += digits[i];
+        buffer[--at] = char16_t(u'0' + group % 10);
+        buffer[--at] = char16_t(u'0' + group / 10 % 10);
+        buffer[--at] = char16_t(u'0' + group / 100);
+        buffer[--at] = u',';
     }
-    return out;
+    if (negative) {
+        buffer[--at] = u'-';
+    }
+    return QString(reinterpret_cast<const QChar*>(buffer + at), qsizetype(std::size(buffer)) - at);
 }
 
 }  // namespace
@@ -143,11 +160,7 @@ QString FormatAmount(Currency value) {
     if (mag % Currency::kScale >= Currency::kScale / 2) {
         ++units;
     }
-    QString text = groupThousands(units);
-    if (value.raw() < 0 && units != 0) {
-        text.prepend(u'-');
-    }
-    return text;
+    return groupThousands(units, value.raw() < 0 && units != 0);
 }
 
 QString FormatPlainDecimal(Currency value) {

@@ -46,5 +46,6 @@ bool AllLedgersBatch::Build(int accountIndex, ReportTable* table, std::uint8_t* 
     source.rows = &rowsByAccount_[size_t(source.account)];
     source.postings = &postings_;
     source.amounts = &amounts_;
+    source.dateTexts = &dateTexts_;
     return ledger_detail::WriteGeneralLedger(book_, request, source, table, result, error);
 }

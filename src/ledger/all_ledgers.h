@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "book/book.h"
+#include "ledger/general_ledger_rows.h"
 #include "ledger/journal_reading.h"
 #include "ledger/ledger_error.h"
 #include "ledger/period_balances.h"
@@ -36,6 +37,7 @@ class AllLedgersBatch {
     PeriodBalanceTable broughtForward_;
     std::vector<ledger_detail::RowPosting> postings_;
     ledger_detail::AmountReader amounts_;
+    ledger_detail::DateTextCache dateTexts_;
     std::vector<int> firstIndex_;                        // per account: first with its name
     std::vector<std::vector<qsizetype>> rowsByAccount_;  // per first index: rows naming it
 };

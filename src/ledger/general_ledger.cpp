@@ -7,6 +7,14 @@
 
 namespace ledger_detail {
 
+QString DateTextCache::text(int dateKey) {
+    auto it = texts_.find(dateKey);
+    if (it == texts_.end()) {
+        it = texts_.insert(dateKey, FormatDate(DateOfKey(dateKey)));
+    }
+    return it.value();
+}
+
 namespace {
 
 // Placement of opening and zero amounts: only 資産, 費用 and 法人税等 count as
@@ -21,29 +29,43 @@ bool PlacedAsDebit(const QString& topClass) {
 // optional "-" and a digit run without leading zero, grouped by three with ",".
 // A posting shows such a text as it is instead of formatting its value anew.
 bool IsFormattedAmount(const QString& text) {
-    if (text == u"0"_qs) {
+    const char16_t* c = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    if (n == 1 && c[0] == u'0') {
         return true;
     }
-    const qsizetype first = text.startsWith(u'-') ? 1 : 0;
-    const qsizetype n = text.size();
-    if (first >= n || text[first] < u'1' || text[first] > u'9') {
+    const qsizetype first = n > 0 && c[0] == u'-' ? 1 : 0;
+    if (first >= n || c[first] < u'1' || c[first] > u'9') {
         return false;
     }
     // Counted from the right, every fourth character is the separator.
     for (qsizetype i = first; i < n; ++i) {
         const bool separator = (n - i) % 4 == 0;
-        const QChar c = text[i];
-        if (separator ? c != u',' : (c < u'0' || c > u'9')) {
+        if (separator ? c[i] != u',' : (c[i] < u'0' || c[i] > u'9')) {
             return false;
         }
     }
     return true;
 }
 
+// Key of the last day of the month of `dateKey`.
+int LastDayOfMonthKey(int dateKey) {
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int year = dateKey / 10000;
+    const int month = dateKey / 100 % 100;
+    const int days = month == 2 && QDate::isLeapYear(year) ? 29 : kDays[month - 1];
+    return dateKey / 100 * 100 + days;
+}
+
 class LedgerWriter {
   public:
-    LedgerWriter(const Account& account, ReportTable* table)
-        : topClass_(account.class1), debitNatured_(PlacedAsDebit(account.class1)), table_(table) {}
+    LedgerWriter(const Account& account, ReportTable* table, DateTextCache* dateTexts)
+        : topClass_(account.class1),
+          debitNatured_(PlacedAsDebit(account.class1)),
+          debitSign_(SignOf(EntrySide::Debit, account.class1)),
+          creditSign_(SignOf(EntrySide::Credit, account.class1)),
+          table_(table),
+          dateTexts_(dateTexts) {}
 
     void WriteColumns() {
         using Align = ReportTable::Align;
@@ -79,18 +101,21 @@ class LedgerWriter {
               const QString& description, const QString& amountText, Currency amount) {
         // A stored "yyyy/mm/dd" is shown as it is; any other accepted form is
         // rewritten to it.
-        const QString date = dateText.size() == 10 ? dateText : FormatDate(DateOfKey(dateKey));
-        running_ += SignedAmount(side, topClass_, amount);
-        const QString text = IsFormattedAmount(amountText) ? amountText : FormatAmount(amount);
-        if (side == EntrySide::Debit) {
-            debitSum_ += amount;
-            table_->appendRow(
-                {date, otherAccount, description, text, QString(), FormatAmount(running_)});
-        } else {
-            creditSum_ += amount;
-            table_->appendRow(
-                {date, otherAccount, description, QString(), text, FormatAmount(running_)});
-        }
+        running_ += Signed(side, amount);
+        const bool debit = side == EntrySide::Debit;
+        (debit ? debitSum_ : creditSum_) += amount;
+        // One row per posting: the cells go straight into the list, where a
+        // braced list would copy every text once more.
+        QStringList row;
+        row.reserve(6);
+        row.append(dateText.size() == 10 ? dateText : dateTexts_->text(dateKey));
+        row.append(otherAccount);
+        row.append(description);
+        QString text = IsFormattedAmount(amountText) ? amountText : FormatAmount(amount);
+        row.append(debit ? std::move(text) : QString());
+        row.append(debit ? QString() : std::move(text));
+        row.append(FormatAmount(running_));
+        table_->appendRow(std::move(row));
     }
 
     void AfterPosting(int dateKey) {
@@ -117,14 +142,24 @@ class LedgerWriter {
     int posted() const { return posted_; }
 
   private:
+    // The sign rule for this account's class, worked out once instead of per
+    // posting: +1, -1 or 0 as SignedAmount gives for a positive amount.
+    static int SignOf(EntrySide side, const QString& topClass) {
+        const Currency one = Currency::FromRaw(1);
+        return int(SignedAmount(side, topClass, one).raw());
+    }
+    // SignedAmount(side, topClass_, amount), overflow included.
+    Currency Signed(EntrySide side, Currency amount) const {
+        const int sign = side == EntrySide::Debit ? debitSign_ : creditSign_;
+        return sign == 0 ? Currency() : sign > 0 ? amount : -amount;
+    }
+
     void AppendTotal(Currency total) {
         const QString text = FormatAmount(total);
         table_->appendRow({QString(), QString(), QString(), text, text});
     }
 
     void CloseMonth() {
-        const QDate month = DateOfKey(previous_ / 100 * 100 + 1);
-        const QDate lastDay(month.year(), month.month(), month.daysInMonth());
         const QString zero = u"0"_qs;
         QString debitCell;
         QString creditCell;
@@ -139,19 +174,20 @@ class LedgerWriter {
             debitCell = FormatAmount(running_);
             total = creditSum_;
         }
-        table_->appendRow({FormatDate(lastDay), QString(), u"次月繰越"_qs, debitCell, creditCell});
+        table_->appendRow({dateTexts_->text(LastDayOfMonthKey(previous_)), QString(),
+                           u"次月繰越"_qs, debitCell, creditCell});
         AppendTotal(total);
     }
 
     void OpenMonth(int dateKey) {
-        const QDate firstDay = DateOfKey(dateKey / 100 * 100 + 1);
+        const QString firstDay = dateTexts_->text(dateKey / 100 * 100 + 1);
         const Currency closedDebit = debitSum_;
         const Currency closedCredit = creditSum_;
         debitSum_ = Currency();
         creditSum_ = Currency();
         if (closedDebit == closedCredit) {
             const QString zero = u"0"_qs;
-            table_->appendRow({FormatDate(firstDay), QString(), u"前月繰越"_qs,
+            table_->appendRow({firstDay, QString(), u"前月繰越"_qs,
                                debitNatured_ ? zero : QString(), debitNatured_ ? QString() : zero,
                                zero});
             return;
@@ -160,14 +196,17 @@ class LedgerWriter {
         const Currency carried = SignedAmount(side, topClass_, running_);
         const QString balance = FormatAmount(running_);
         (side == EntrySide::Debit ? debitSum_ : creditSum_) = carried;
-        table_->appendRow({FormatDate(firstDay), QString(), u"前月繰越"_qs,
+        table_->appendRow({firstDay, QString(), u"前月繰越"_qs,
                            side == EntrySide::Debit ? balance : QString(),
                            side == EntrySide::Debit ? QString() : balance, FormatAmount(carried)});
     }
 
     const QString topClass_;
     const bool debitNatured_;
+    const int debitSign_;
+    const int creditSign_;
     ReportTable* table_;
+    DateTextCache* dateTexts_;
     Currency running_;
     Currency debitSum_;   // of the current month section
     Currency creditSum_;  // of the current month section
@@ -196,7 +235,8 @@ bool WriteGeneralLedger(const Book& book, const ReportRequest& request, const Le
 
     const int startKey = DateKeyOf(request.startDate);
     const int endKey = DateKeyOf(request.endDate);
-    LedgerWriter writer(account, table);
+    DateTextCache localDateTexts;
+    LedgerWriter writer(account, table, source.dateTexts ? source.dateTexts : &localDateTexts);
     writer.WriteColumns();
     DateReader dates;
     AmountReader localAmounts;

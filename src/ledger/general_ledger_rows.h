@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QString>
 #include <QtGlobal>
 #include <cstdint>
 #include <vector>
@@ -11,6 +13,16 @@
 #include "reports/report_table.h"
 
 namespace ledger_detail {
+
+// "yyyy/mm/dd" texts of date keys, formatted once: the month-section rows of
+// every account's ledger name the same first and last days.
+class DateTextCache {
+  public:
+    QString text(int dateKey);
+
+  private:
+    QHash<int, QString> texts_;
+};
 
 // What the ledger walk needs besides the book and the request, so that one
 // account's ledger and the all-accounts batch share every line of it.
@@ -24,6 +36,8 @@ struct LedgerSource {
     const std::vector<RowPosting>* postings = nullptr;
     // Amount texts already read, kept from one account's ledger to the next.
     AmountReader* amounts = nullptr;
+    // Month-section dates, kept from one account's ledger to the next.
+    DateTextCache* dateTexts = nullptr;
 };
 
 bool WriteGeneralLedger(const Book& book, const ReportRequest& request, const LedgerSource& source,

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <cstdint>
 #include <vector>
 
 #include "book/book.h"
@@ -32,26 +33,91 @@ bool ReadEntryAmount(const QString& text, qsizetype index, Currency* amount, Led
 // text that shares the data (and the length) of a remembered one has the same
 // characters, while the book does not change. Holds at most `capacity` texts;
 // a text that is not remembered is simply worked out again.
+//
+// Looked up once or more per journal row, so the table is a flat open-addressed
+// array keyed by the data pointer, not a general hash.
 template <typename T>
 class SharedTextMemo {
   public:
     const T* find(const QString& text) const {
-        const auto it = map_.constFind(text.constData());
-        return it != map_.cend() && it->size == text.size() ? &it->value : nullptr;
+        const QChar* key = text.constData();
+        if (slots_.empty() || key == nullptr) {
+            return nullptr;
+        }
+        for (size_t i = position(key);; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (s.key == key) {
+                return s.size == text.size() ? &s.value : nullptr;
+            }
+            if (s.key == nullptr) {
+                return nullptr;
+            }
+        }
     }
+    // A text with the same data as a remembered one replaces it.
     void remember(const QString& text, const T& value) {
-        if (map_.size() < kCapacity) {
-            map_.insert(text.constData(), Entry{text.size(), value});
+        const QChar* key = text.constData();
+        if (key == nullptr) {
+            return;
+        }
+        if (slots_.empty()) {
+            slots_.resize(64);
+            mask_ = slots_.size() - 1;
+            shift_ = 64 - 6;
+        }
+        for (size_t i = position(key);; i = (i + 1) & mask_) {
+            Slot& s = slots_[i];
+            if (s.key == key) {
+                s.size = text.size();
+                s.value = value;
+                return;
+            }
+            if (s.key == nullptr) {
+                if (count_ >= kCapacity) {
+                    return;
+                }
+                s = Slot{key, text.size(), value};
+                if (++count_ * 2 > slots_.size()) {
+                    grow();
+                }
+                return;
+            }
         }
     }
 
   private:
-    static constexpr qsizetype kCapacity = 1 << 14;
-    struct Entry {
-        qsizetype size;
-        T value;
+    static constexpr size_t kCapacity = size_t(1) << 14;
+    struct Slot {
+        const QChar* key = nullptr;
+        qsizetype size = 0;
+        T value{};
     };
-    QHash<const QChar*, Entry> map_;
+
+    size_t position(const QChar* key) const {
+        const auto bits = std::uint64_t(reinterpret_cast<std::uintptr_t>(key));
+        return size_t((bits * 0x9E3779B97F4A7C15ull) >> shift_) & mask_;
+    }
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.size() * 2, Slot{});
+        mask_ = slots_.size() - 1;
+        --shift_;
+        for (const Slot& s : old) {
+            if (s.key == nullptr) {
+                continue;
+            }
+            size_t i = position(s.key);
+            while (slots_[i].key != nullptr) {
+                i = (i + 1) & mask_;
+            }
+            slots_[i] = s;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    int shift_ = 64;
+    size_t count_ = 0;
 };
 
 // ReadEntryDateKey over a whole journal pass, remembering each date text read.
