@@ -5,8 +5,8 @@
 
 #include "app/app_context.h"
 #include "app/common_dialog.h"
-#include "app/gui_setup.h"
 #include "app/guarded_application.h"
+#include "app/gui_setup.h"
 #include "app/main_window.h"
 #include "app/qt_prompts.h"
 #include "app/settings_file.h"
@@ -24,9 +24,8 @@ int main(int argc, char** argv) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
     AppContext context(prompts, dialog, printer);
-    app.setFailureReport([&prompts] {
-        prompts.inform(QStringLiteral("申し訳ありません。エラーが発生しました。"));
-    });
+    app.setFailureReport(
+        [&prompts] { prompts.inform(QStringLiteral("申し訳ありません。エラーが発生しました。")); });
 
     Form1 window(context);
     prompts.setParentWindow(&window);

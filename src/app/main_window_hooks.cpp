@@ -4,14 +4,25 @@
 #include "app/main_window.h"
 #include "reports/report_window.h"
 
+#include "accounts/account_list_window.h"
+#include "book/basic_info_window.h"
+#include "book/new_book_window.h"
+#include "journal/entry_correction_window.h"
+
 // Menu item `new` (Ctrl+N): the new-book sequence.
-void Form1::OnNewBook() {}
+void Form1::OnNewBook() {
+    NewBookCommand(*this);
+}
 
 // Menu item `kiso` (Ctrl+B): the basic-information window, modal.
-void Form1::OnBasicInfo() {}
+void Form1::OnBasicInfo() {
+    OpenBasicInfo(*this);
+}
 
 // Menu item `kamoku` (Ctrl+K): the account list editor in its menu form, modal.
-void Form1::OnAccountList() {}
+void Form1::OnAccountList() {
+    OpenAccountList(*this);
+}
 
 // Menu item `hyouji` (Ctrl+P) and the toolbar's "表示・印刷・保存": the report
 // window, beside the main window without blocking it.
@@ -33,4 +44,6 @@ void Form1::OnReportWindow() {
 
 // Command6 and a double-click on the journal list: the correction window for
 // the selected row.
-void Form1::OnEditEntry() {}
+void Form1::OnEditEntry() {
+    OpenEntryCorrection(*this);
+}

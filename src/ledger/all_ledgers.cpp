@@ -45,5 +45,6 @@ bool AllLedgersBatch::Build(int accountIndex, ReportTable* table, std::uint8_t* 
     source.broughtForward = &broughtForward_;
     source.rows = &rowsByAccount_[size_t(source.account)];
     source.postings = &postings_;
+    source.amounts = &amounts_;
     return ledger_detail::WriteGeneralLedger(book_, request, source, table, result, error);
 }

@@ -199,6 +199,8 @@ bool WriteGeneralLedger(const Book& book, const ReportRequest& request, const Le
     LedgerWriter writer(account, table);
     writer.WriteColumns();
     DateReader dates;
+    AmountReader localAmounts;
+    AmountReader& amounts = source.amounts ? *source.amounts : localAmounts;
     try {
         if ((request.periodKind == ReportRequest::UpToDate ||
              request.periodKind == ReportRequest::All) &&
@@ -241,14 +243,14 @@ bool WriteGeneralLedger(const Book& book, const ReportRequest& request, const Le
             writer.BeforePosting(date);
             Currency amount;
             if (onDebit) {
-                if (!ReadEntryAmount(row.debitAmount, i, &amount, error)) {
+                if (!amounts.read(row.debitAmount, i, &amount, error)) {
                     return false;
                 }
                 writer.Post(EntrySide::Debit, row.date, date, row.creditAccount, row.description,
                             row.debitAmount, amount);
             }
             if (onCredit) {
-                if (!ReadEntryAmount(row.creditAmount, i, &amount, error)) {
+                if (!amounts.read(row.creditAmount, i, &amount, error)) {
                     return false;
                 }
                 writer.Post(EntrySide::Credit, row.date, date, row.debitAccount, row.description,

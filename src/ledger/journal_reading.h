@@ -73,6 +73,25 @@ class DateReader {
     SharedTextMemo<int> memo_;
 };
 
+// ReadEntryAmount, remembering each amount text read.
+class AmountReader {
+  public:
+    bool read(const QString& text, qsizetype index, Currency* amount, LedgerError* error) {
+        if (const Currency* known = memo_.find(text)) {
+            *amount = *known;
+            return true;
+        }
+        if (!ReadEntryAmount(text, index, amount, error)) {
+            return false;
+        }
+        memo_.remember(text, *amount);
+        return true;
+    }
+
+  private:
+    SharedTextMemo<Currency> memo_;
+};
+
 // Account name → position of the first account bearing it: the same answer as a
 // walk of the table from the top, without the walk.
 class AccountIndex {

@@ -30,11 +30,7 @@
 #include "reports/print/printed_ledger.h"
 #include "reports/print/printed_reports.h"
 #include "reports/report_output.h"
-
-#if __has_include("reports/spreadsheet/libreoffice_app.h")
 #include "reports/spreadsheet/libreoffice_app.h"
-#define TORIVO_REPORT_WINDOW_LIBREOFFICE 1
-#endif
 
 namespace {
 
@@ -279,9 +275,7 @@ Form12::Form12(AppContext& context, QWidget* owner)
     setAttribute(Qt::WA_DeleteOnClose);
     setSizeGripEnabled(true);
     progress_ = new Form16(this);
-#ifdef TORIVO_REPORT_WINDOW_LIBREOFFICE
     spreadsheetApp = LibreOfficeFactory();
-#endif
 
     BuildTargetFrame();
     BuildPeriodFrame();
@@ -293,7 +287,12 @@ Form12::Form12(AppContext& context, QWidget* owner)
     Load();
 }
 
-Form12::~Form12() = default;
+// The list must let go of the table before the table goes: hiding the
+// window on its way out still asks the model for its headers.
+Form12::~Form12() {
+    ListView1->setModel(nullptr);
+    delete model_;
+}
 
 void Form12::BuildTargetFrame() {
     Frame3 = MakeFrame(this, "Frame3", QStringLiteral("表示・印刷対象"), 120, 120, 4335, 2535);
@@ -674,6 +673,12 @@ void Form12::OnPrinterSetup() {
 }
 
 bool Form12::RunOutput(const ReportRequest& request, std::uint8_t mode, const QString& filePath) {
+    // A progress window the user has closed starts afresh, with its design
+    // texts, as a newly loaded one does; one still open is reused.
+    if (!progress_->isVisible()) {
+        delete progress_;
+        progress_ = new Form16(this);
+    }
     model_->BeginChange();
     table_.clear();
     const ReportOutputContext context{

@@ -10,7 +10,7 @@
 
 namespace {
 class StartUpTest : public MainWindowTest {
-protected:
+  protected:
     StartUpTest() {
         lastBook = TempPath(u"last.trvo"_qs);
         Book b = SampleBook();

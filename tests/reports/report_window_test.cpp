@@ -223,6 +223,18 @@ TEST_F(ReportWindowTest, LeavingTheListWithTheBalanceSheetTakesAwayTheFreePeriod
     EXPECT_FALSE(window->Option7->isEnabled());
     window->Check1->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(window->Option7->isEnabled());
+
+    // Enter without leaving the box: 任意の期間 still counts for the balance sheet.
+    Choose(window->Option7);
+    window->Text2->setText(u"2024/05/01"_qs);
+    window->Text1->setText(u"2024/05/31"_qs);
+    window->Combo4->edit()->setFocus(Qt::MouseFocusReason);
+    window->Combo4->setCurrentIndex(1);
+    QTest::keyClick(window->Combo4->edit(), Qt::Key_Return);
+    EXPECT_EQ(ctx.currentRequest.kind, ReportRequest::BalanceSheet);
+    EXPECT_EQ(ctx.currentRequest.periodKind, ReportRequest::Range);
+    EXPECT_EQ(ctx.currentRequest.startDate, QDate(2024, 5, 1));
+    EXPECT_TRUE(window->Option7->isEnabled());
 }
 
 TEST_F(ReportWindowTest, LeavingADateBoxWithNoDateSaysSoAndGoesBack) {
@@ -337,12 +349,18 @@ TEST_F(ReportWindowTest, TheKindIsDecidedByTheTextAlone) {
 }
 
 TEST_F(ReportWindowTest, TheCaptionOfAStatementSurvivesAJournalRun) {
+    ShowActive();
     Choose(window->Option2);
     Run(u"損益計算書"_qs);
     const QString caption = window->table().caption();
     EXPECT_NE(caption, u"表示内容"_qs);
     EXPECT_EQ(window->Frame2->title(), caption);
-    Run(u"仕訳帳"_qs);
+    // A double-click on an entry of the list runs it.
+    Choose(window->Option6);
+    QListWidget* list = window->Combo4->list();
+    const QRect item = list->visualItemRect(list->item(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());  // the first click
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, item.center());
     EXPECT_EQ(window->table().rowCount(), 2);
     EXPECT_EQ(window->Frame2->title(), caption);
 }
@@ -444,6 +462,11 @@ TEST_F(ReportWindowTest, ButtonsUnderTheListRepeatTheLatestReport) {
     window->Command3->click();
     EXPECT_TRUE(window->progressWindow().Command1->isEnabled());
     EXPECT_EQ(window->table().rowCount(), 2);  // computed before the spreadsheet failed
+
+    // Printer set-up: a confirmed choice prints in monochrome from then on.
+    prompts.expectPrinterSetup(true);
+    window->Command5->click();
+    EXPECT_EQ(printer.colorMode(), QPrinter::GrayScale);
 
     // A ledger's 印刷 takes the account from what the list box shows now.
     Run(u"現金"_qs);
