@@ -3,8 +3,10 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QTemporaryDir>
 #include <map>
 
+#include "book/book_file.h"
 #include "book/date_text.h"
 #include "book_generator.h"
 #include "ledger/all_ledgers.h"
@@ -18,14 +20,26 @@ namespace {
 
 constexpr int kAccounts = 990;
 
-const Book& BenchBook(int entries) {
-    static std::map<int, Book> books;
-    auto it = books.find(entries);
+// A generated book as the generator leaves it (loaded = 0), or written to a book
+// file and read back (loaded = 1), which is how the program meets a book: the
+// reader keeps one copy of each repeated text, so rows share their dates and
+// account names.
+const Book& BenchBook(int entries, int loaded = 0) {
+    static std::map<std::pair<int, int>, Book> books;
+    auto it = books.find({entries, loaded});
     if (it == books.end()) {
         BookGeneratorOptions options;
         options.entries = entries;
         options.accounts = kAccounts;
-        it = books.emplace(entries, GenerateBook(options)).first;
+        Book book = GenerateBook(options);
+        if (loaded != 0) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("bench.trvo"));
+            if (WriteBookFile(book, path).status == BookWriteStatus::Ok) {
+                book = ReadBookFile(path).book;
+            }
+        }
+        it = books.emplace(std::pair{entries, loaded}, std::move(book)).first;
     }
     return it->second;
 }
@@ -64,7 +78,7 @@ void Check(benchmark::State& state, bool ok, const LedgerError& error) {
 }
 
 void BM_ComputePeriodBalances(benchmark::State& state) {
-    const Book& book = BenchBook(int(state.range(0)));
+    const Book& book = BenchBook(int(state.range(0)), int(state.range(1)));
     PeriodBalanceTable table;
     LedgerError error;
     for (auto _ : state) {
@@ -77,7 +91,7 @@ void BM_ComputePeriodBalances(benchmark::State& state) {
 }
 
 void BM_GeneralLedgerBusiestAccount(benchmark::State& state) {
-    const Book& book = BenchBook(int(state.range(0)));
+    const Book& book = BenchBook(int(state.range(0)), int(state.range(1)));
     const ReportRequest request = LedgerRequest(BusiestAccount(book));
     state.SetLabel(request.target.toStdString());
     for (auto _ : state) {
@@ -92,7 +106,7 @@ void BM_GeneralLedgerBusiestAccount(benchmark::State& state) {
 // Every account's ledger through the batch, each into a fresh table, as the
 // all-accounts outputs do.
 void BM_AllLedgersBatch(benchmark::State& state) {
-    const Book& book = BenchBook(int(state.range(0)));
+    const Book& book = BenchBook(int(state.range(0)), int(state.range(1)));
     const ReportRequest request = LedgerRequest(QString());
     for (auto _ : state) {
         AllLedgersBatch batch(book, request);
@@ -108,7 +122,7 @@ void BM_AllLedgersBatch(benchmark::State& state) {
 
 // The batch's one journal pass alone: what every account's ledger shares.
 void BM_AllLedgersBatchPass(benchmark::State& state) {
-    const Book& book = BenchBook(int(state.range(0)));
+    const Book& book = BenchBook(int(state.range(0)), int(state.range(1)));
     const ReportRequest request = LedgerRequest(QString());
     for (auto _ : state) {
         AllLedgersBatch batch(book, request);
@@ -117,7 +131,7 @@ void BM_AllLedgersBatchPass(benchmark::State& state) {
 }
 
 void BM_IncomeStatement(benchmark::State& state) {
-    const Book& book = BenchBook(int(state.range(0)));
+    const Book& book = BenchBook(int(state.range(0)), int(state.range(1)));
     for (auto _ : state) {
         ReportTable table;
         LedgerError error;
@@ -130,7 +144,7 @@ void BM_IncomeStatement(benchmark::State& state) {
 }
 
 void BM_BalanceSheet(benchmark::State& state) {
-    const Book& book = BenchBook(int(state.range(0)));
+    const Book& book = BenchBook(int(state.range(0)), int(state.range(1)));
     for (auto _ : state) {
         ReportTable table;
         LedgerError error;
@@ -143,7 +157,7 @@ void BM_BalanceSheet(benchmark::State& state) {
 }
 
 void BM_JournalListing(benchmark::State& state) {
-    const Book& book = BenchBook(int(state.range(0)));
+    const Book& book = BenchBook(int(state.range(0)), int(state.range(1)));
     for (auto _ : state) {
         ReportTable table;
         LedgerError error;
@@ -155,13 +169,21 @@ void BM_JournalListing(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ComputePeriodBalances)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GeneralLedgerBusiestAccount)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AllLedgersBatch)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AllLedgersBatchPass)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IncomeStatement)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BalanceSheet)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JournalListing)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputePeriodBalances)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeneralLedgerBusiestAccount)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllLedgersBatch)->ArgsProduct({{100000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllLedgersBatchPass)->ArgsProduct({{100000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IncomeStatement)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BalanceSheet)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JournalListing)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -1,16 +1,15 @@
 // The main window with large journals: opening a book until the list has been
 // painted, and adding one entry through the entry panel.
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <memory>
 
 #include "app/app_context.h"
-#include "book_generator.h"
 #include "app/common_dialog.h"
 #include "app/gui_setup.h"
 #include "app/journal_model.h"
@@ -18,12 +17,13 @@
 #include "app/prompts.h"
 #include "book/book_commands.h"
 #include "book/book_file.h"
+#include "book_generator.h"
 
 namespace {
 // Answers every box with its default and every dialog with a cancel; the
 // benchmarks show none.
 class SilentPrompts : public Prompts {
-public:
+  public:
     Answer message(const QString&, Icon, Buttons, Answer d) override { return d; }
     std::optional<QString> openFile(const FileRequest&) override { return std::nullopt; }
     std::optional<QString> saveFile(const FileRequest&) override { return std::nullopt; }
@@ -73,7 +73,10 @@ void BM_OpenBookUntilListShows(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_OpenBookUntilListShows)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_OpenBookUntilListShows)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
 void BM_AddEntry(benchmark::State& state) {

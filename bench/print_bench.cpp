@@ -60,21 +60,9 @@ qint64 AllLedgerRows() {
     return rows;
 }
 
-class NoProgress : public ProgressSink {
-public:
-    void show() override {}
-    void setCaption(const QString&) override {}
-    void setState(const QString&) override {}
-    void setDetail(const QString&) override {}
-    void setPercent(const QString&) override {}
-    void setMaximum(int) override {}
-    void setValue(int) override {}
-    void setOkEnabled(bool) override {}
-};
-
 // Fixed metrics, draws nothing: the cost of the layout itself.
 class NullDevice : public PageDevice {
-public:
+  public:
     void setUnitsMillimetres() override {}
     void setPaperA4() override {}
     void setFontSize(float points) override { size_ = points; }
@@ -93,7 +81,7 @@ public:
     QString failureText() const override { return {}; }
     int pages = 0;
 
-private:
+  private:
     float size_ = 11;
 };
 
@@ -113,8 +101,8 @@ void BM_JournalToPdf(benchmark::State& state) {
             state.SkipWithError("journal failed");
         }
     }
-    state.counters["rows/s"] = benchmark::Counter(double(table.rowCount()),
-                                                  benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rows/s"] =
+        benchmark::Counter(double(table.rowCount()), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["rows"] = double(table.rowCount());
 }
 BENCHMARK(BM_JournalToPdf)->Unit(benchmark::kMillisecond)->MinTime(2);
@@ -143,8 +131,8 @@ void BM_JournalLayoutOnly(benchmark::State& state) {
         PrintJournal(device, BenchBook(), table);
         benchmark::DoNotOptimize(device.pages);
     }
-    state.counters["rows/s"] = benchmark::Counter(double(table.rowCount()),
-                                                  benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rows/s"] =
+        benchmark::Counter(double(table.rowCount()), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_JournalLayoutOnly)->Unit(benchmark::kMillisecond);
 

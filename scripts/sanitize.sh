@@ -8,7 +8,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 BUILD_DIR=${TORIVO_FUZZ_BUILD_DIR:-build-fuzz}
-JOBS=${TORIVO_JOBS:-$(( $(nproc) < 6 ? $(nproc) : 6 ))}
+# Two jobs in CI (its machines may have only two cores).
+if [[ -n "${CI:-}" ]]; then
+    JOBS=${TORIVO_JOBS:-2}
+else
+    JOBS=${TORIVO_JOBS:-$(( $(nproc) < 6 ? $(nproc) : 6 ))}
+fi
 
 if ! command -v clang++ >/dev/null; then
     echo "sanitize.sh: clang++ is missing (apt-get install clang libclang-rt-14-dev)" >&2
@@ -23,4 +28,6 @@ ninja -C "$BUILD_DIR" -j"$JOBS" torivo_sanitizer_suite
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# The main build kills saves many times already; a few rounds suffice here.
+export TORIVO_CRASH_ROUNDS=${TORIVO_CRASH_ROUNDS:-6}
 (cd "$BUILD_DIR" && ctest --output-on-failure -j"$JOBS" -L 'core|reliability|fuzz' "$@")

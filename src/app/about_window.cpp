@@ -9,12 +9,13 @@
 #include "app/main_window.h"
 #include "book/app_state.h"
 
-QString ProjectAddress() { return QStringLiteral("https://torivo.example.jp/"); }
+QString ProjectAddress() {
+    return QStringLiteral("https://torivo.example.jp/");
+}
 
 namespace {
 void Place(QWidget* w, int x, int y, int width, int height) {
-    w->setGeometry(TwipsToPixels(x), TwipsToPixels(y), TwipsToPixels(width),
-                   TwipsToPixels(height));
+    w->setGeometry(TwipsToPixels(x), TwipsToPixels(y), TwipsToPixels(width), TwipsToPixels(height));
 }
 }  // namespace
 

@@ -10,7 +10,7 @@ class QPushButton;
 // program and its web address. 閉じる (Enter or Esc) closes it.
 class frmAbout : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit frmAbout(QWidget* parent = nullptr);
 
     QLabel* picIcon = nullptr;

@@ -7,7 +7,7 @@
 
 namespace {
 class ReformatFilter : public QObject {
-public:
+  public:
     explicit ReformatFilter(QLineEdit* field) : QObject(field), field_(field) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == field_ && event->type() == QEvent::FocusOut) {
@@ -19,9 +19,11 @@ public:
         return false;
     }
 
-private:
+  private:
     QLineEdit* field_;
 };
 }  // namespace
 
-void ReformatOnFocusOut(QLineEdit* field) { field->installEventFilter(new ReformatFilter(field)); }
+void ReformatOnFocusOut(QLineEdit* field) {
+    field->installEventFilter(new ReformatFilter(field));
+}

@@ -1,6 +1,8 @@
 #include "app/common_dialog.h"
 
-QString BookFileFilter() { return QStringLiteral("Torivoファイル(*.trvo)|*.trvo"); }
+QString BookFileFilter() {
+    return QStringLiteral("Torivoファイル(*.trvo)|*.trvo");
+}
 
 Prompts::FileRequest CommonDialog::request() const {
     Prompts::FileRequest r;
@@ -26,4 +28,6 @@ std::optional<QString> CommonDialog::ShowSave() {
     return chosen;
 }
 
-bool CommonDialog::ShowPrinter(QPrinter& printer) { return prompts_.printerSetup(printer); }
+bool CommonDialog::ShowPrinter(QPrinter& printer) {
+    return prompts_.printerSetup(printer);
+}

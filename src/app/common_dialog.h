@@ -11,7 +11,7 @@ class QPrinter;
 // and save dialog of the program is this one object, so the file name chosen
 // last is the initial name of the next dialog, whichever command shows it.
 class CommonDialog {
-public:
+  public:
     explicit CommonDialog(Prompts& prompts) : prompts_(prompts) {}
 
     // Description and pattern pairs joined by "|": "Torivoファイル(*.trvo)|*.trvo".
@@ -27,7 +27,7 @@ public:
     // The printer dialog on `printer`; false when cancelled.
     bool ShowPrinter(QPrinter& printer);
 
-private:
+  private:
     Prompts::FileRequest request() const;
     Prompts& prompts_;
 };

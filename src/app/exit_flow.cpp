@@ -30,7 +30,8 @@ bool Form1::RunExitSteps() {
         if (answer == Prompts::Answer::Yes) {
             const SaveResult saved = SaveBook(*this, SaveMode::Overwrite, ctx_.state.FilePath);
             if (saved == SaveResult::Failed) {
-                prompts.inform(QStringLiteral("申し訳ありません。ファイルが保存できませんでした。"));
+                prompts.inform(
+                    QStringLiteral("申し訳ありません。ファイルが保存できませんでした。"));
                 return false;
             }
             if (saved == SaveResult::Cancelled) {

@@ -8,7 +8,7 @@
 // delivered, the user is told, and the window stays open with the book as it
 // was left.
 class GuardedApplication : public QApplication {
-public:
+  public:
     GuardedApplication(int& argc, char** argv);
 
     // Shows the failure (a message box through the program's prompts).
@@ -16,7 +16,7 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
-private:
+  private:
     std::function<void()> report_;
     bool reporting_ = false;
 };

@@ -2,7 +2,8 @@
 
 #include <limits>
 
-JournalModel::JournalModel(Book& book, QObject* parent) : QAbstractTableModel(parent), book_(book) {}
+JournalModel::JournalModel(Book& book, QObject* parent)
+    : QAbstractTableModel(parent), book_(book) {}
 
 int JournalModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) {
@@ -19,23 +20,33 @@ int JournalModel::columnCount(const QModelIndex& parent) const {
 namespace {
 const QString& Field(const JournalEntry& e, int column) {
     switch (column) {
-        case JournalModel::Date: return e.date;
-        case JournalModel::DebitAccount: return e.debitAccount;
-        case JournalModel::DebitAmount: return e.debitAmount;
-        case JournalModel::CreditAccount: return e.creditAccount;
-        case JournalModel::CreditAmount: return e.creditAmount;
-        case JournalModel::Description: return e.description;
-        default: return e.priorityKey;
+        case JournalModel::Date:
+            return e.date;
+        case JournalModel::DebitAccount:
+            return e.debitAccount;
+        case JournalModel::DebitAmount:
+            return e.debitAmount;
+        case JournalModel::CreditAccount:
+            return e.creditAccount;
+        case JournalModel::CreditAmount:
+            return e.creditAmount;
+        case JournalModel::Description:
+            return e.description;
+        default:
+            return e.priorityKey;
     }
 }
 
 Qt::Alignment ColumnAlignment(int column) {
     switch (column) {
         case JournalModel::DebitAccount:
-        case JournalModel::CreditAccount: return Qt::AlignHCenter | Qt::AlignVCenter;
+        case JournalModel::CreditAccount:
+            return Qt::AlignHCenter | Qt::AlignVCenter;
         case JournalModel::DebitAmount:
-        case JournalModel::CreditAmount: return Qt::AlignRight | Qt::AlignVCenter;
-        default: return Qt::AlignLeft | Qt::AlignVCenter;
+        case JournalModel::CreditAmount:
+            return Qt::AlignRight | Qt::AlignVCenter;
+        default:
+            return Qt::AlignLeft | Qt::AlignVCenter;
     }
 }
 }  // namespace

@@ -11,9 +11,17 @@
 // ResetWith) for the list to follow.
 class JournalModel : public QAbstractTableModel {
     Q_OBJECT
-public:
-    enum Column { Date, DebitAccount, DebitAmount, CreditAccount, CreditAmount, Description,
-                  PriorityKey, ColumnCount };
+  public:
+    enum Column {
+        Date,
+        DebitAccount,
+        DebitAmount,
+        CreditAccount,
+        CreditAmount,
+        Description,
+        PriorityKey,
+        ColumnCount
+    };
 
     explicit JournalModel(Book& book, QObject* parent = nullptr);
 
@@ -35,6 +43,6 @@ public:
     // Column widths of the design, in twips.
     static int DesignWidthTwips(int column);
 
-private:
+  private:
     Book& book_;
 };

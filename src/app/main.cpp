@@ -1,11 +1,12 @@
 #include <QDate>
 #include <QIcon>
 #include <QPrinter>
+#include <QSessionManager>
 
 #include "app/app_context.h"
 #include "app/common_dialog.h"
-#include "app/gui_setup.h"
 #include "app/guarded_application.h"
+#include "app/gui_setup.h"
 #include "app/main_window.h"
 #include "app/qt_prompts.h"
 #include "app/settings_file.h"
@@ -23,14 +24,26 @@ int main(int argc, char** argv) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
     AppContext context(prompts, dialog, printer);
-    app.setFailureReport([&prompts] {
-        prompts.inform(QStringLiteral("申し訳ありません。エラーが発生しました。"));
-    });
+    app.setFailureReport(
+        [&prompts] { prompts.inform(QStringLiteral("申し訳ありません。エラーが発生しました。")); });
 
     Form1 window(context);
     prompts.setParentWindow(&window);
     RunStartUp(window, StartUpInputs{DefaultSettingsPath(), QCoreApplication::arguments().mid(1),
                                      QDate::currentDate()});
+    // Logging off or shutting down closes the window like its close box: the
+    // exit flow may ask about saving, and a "キャンセル" keeps the session.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+                     [&window](QSessionManager& manager) {
+                         if (!manager.allowsInteraction()) {
+                             return;
+                         }
+                         const bool closed = window.close();
+                         manager.release();
+                         if (!closed) {
+                             manager.cancel();
+                         }
+                     });
     window.show();
     return app.exec();
 }

@@ -28,8 +28,7 @@
 namespace {
 // Widgets placed in design units (twips) relative to their parent.
 void Place(QWidget* w, int x, int y, int width, int height) {
-    w->setGeometry(TwipsToPixels(x), TwipsToPixels(y), TwipsToPixels(width),
-                   TwipsToPixels(height));
+    w->setGeometry(TwipsToPixels(x), TwipsToPixels(y), TwipsToPixels(width), TwipsToPixels(height));
 }
 
 template <class W>
@@ -127,10 +126,16 @@ Form1::Form1(AppContext& context, QWidget* parent) : QMainWindow(parent), ctx_(c
         connect(box->lineEdit(), &QLineEdit::returnPressed, this, &Form1::OnAddEntry);
     }
 
+    // Dates and amounts are typed in half-width digits.
+    for (QLineEdit* e : {Text1, Text2, Text3, Text5}) {
+        e->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhLatinOnly);
+    }
+    Text1->setFocus();
+
     // The design's outer size and place; a little taller where the menu bar
     // and the status bar, which sit outside the frames' area here, need it.
-    const int needed = menuBar()->sizeHint().height() + TwipsToPixels(6480 + 3255 + 120) +
-                       StatusBar1->height();
+    const int needed =
+        menuBar()->sizeHint().height() + TwipsToPixels(6480 + 3255 + 120) + StatusBar1->height();
     resize(TwipsToPixels(15240), std::max(TwipsToPixels(10185), needed));
     move(TwipsToPixels(60), TwipsToPixels(630));
     ApplyResizeRule();
@@ -157,8 +162,8 @@ void Form1::BuildMenus() {
 
     fileMenu = bar->addMenu(QStringLiteral("ファイル(&F)"));
     fileMenu->setObjectName(QStringLiteral("file"));
-    newAction = item(fileMenu, "new", QStringLiteral("新規作成"), QKeySequence(Qt::CTRL | Qt::Key_N),
-                     &Form1::OnNewBook);
+    newAction = item(fileMenu, "new", QStringLiteral("新規作成"),
+                     QKeySequence(Qt::CTRL | Qt::Key_N), &Form1::OnNewBook);
     openAction = item(fileMenu, "open", QStringLiteral("ファイルを開く"),
                       QKeySequence(Qt::CTRL | Qt::Key_O), &Form1::OnOpen);
     separator(fileMenu, "kugiri0");
@@ -216,7 +221,8 @@ void Form1::BuildToolbar(QWidget* client) {
     for (const Button& b : buttons) {
         const QString key = QString::fromUtf16(b.key);
         QAction* a = Toolbar1->addAction(
-            QIcon::fromTheme(QString::fromLatin1(b.theme), QIcon(QString::fromLatin1(b.file))), key);
+            QIcon::fromTheme(QString::fromLatin1(b.theme), QIcon(QString::fromLatin1(b.file))),
+            key);
         a->setData(key);
         a->setToolTip(key);
         connect(a, &QAction::triggered, this, [this, key] { OnToolbarButton(key); });
@@ -412,7 +418,9 @@ void Form1::SetStatusPath(const QString& path) {
     ctx_.state.FilePath = path;
 }
 
-QString Form1::StatusPath() const { return statusText_->text(); }
+QString Form1::StatusPath() const {
+    return statusText_->text();
+}
 
 int Form1::SelectedJournalRow() const {
     const QModelIndexList rows = ListView1->selectionModel()->selectedRows();
@@ -422,21 +430,63 @@ int Form1::SelectedJournalRow() const {
     return rows.constFirst().row() + 1;
 }
 
-QSize Form1::FrameExtra() const { return frameGeometry().size() - geometry().size(); }
+QSize Form1::FrameExtra() const {
+    return frameGeometry().size() - geometry().size();
+}
 
-int Form1::OuterHeightTwips() const { return PixelsToTwips(frameGeometry().height()); }
-int Form1::OuterWidthTwips() const { return PixelsToTwips(frameGeometry().width()); }
-int Form1::OuterTopTwips() const { return PixelsToTwips(frameGeometry().top()); }
-int Form1::OuterLeftTwips() const { return PixelsToTwips(frameGeometry().left()); }
+int Form1::OuterHeightTwips() const {
+    return PixelsToTwips(frameGeometry().height());
+}
+int Form1::OuterWidthTwips() const {
+    return PixelsToTwips(frameGeometry().width());
+}
+int Form1::OuterTopTwips() const {
+    return PixelsToTwips(frameGeometry().top());
+}
+int Form1::OuterLeftTwips() const {
+    return PixelsToTwips(frameGeometry().left());
+}
 
 void Form1::SetOuterHeightTwips(int twips) {
+    pendingOuter_ = QSize(frameGeometry().width(), TwipsToPixels(twips));
     resize(width(), std::max(1, TwipsToPixels(twips) - FrameExtra().height()));
 }
 void Form1::SetOuterWidthTwips(int twips) {
+    pendingOuter_ = QSize(TwipsToPixels(twips), frameGeometry().height());
     resize(std::max(1, TwipsToPixels(twips) - FrameExtra().width()), height());
 }
-void Form1::SetOuterTopTwips(int twips) { move(pos().x(), TwipsToPixels(twips)); }
-void Form1::SetOuterLeftTwips(int twips) { move(TwipsToPixels(twips), pos().y()); }
+
+void Form1::CorrectForFrame() {
+    if (pendingOuter_.isEmpty() || !isVisible()) {
+        return;
+    }
+    const QSize extra = FrameExtra();
+    if (extra == QSize(0, 0)) {
+        return;  // not framed yet (or never: then the size is already right)
+    }
+    const QSize outer = pendingOuter_;
+    pendingOuter_ = QSize();
+    if (!isMaximized() && !isMinimized() && !isFullScreen()) {
+        resize(std::max(1, outer.width() - extra.width()),
+               std::max(1, outer.height() - extra.height()));
+    }
+}
+
+void Form1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    CorrectForFrame();
+}
+
+void Form1::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    CorrectForFrame();
+}
+void Form1::SetOuterTopTwips(int twips) {
+    move(pos().x(), TwipsToPixels(twips));
+}
+void Form1::SetOuterLeftTwips(int twips) {
+    move(TwipsToPixels(twips), pos().y());
+}
 
 int Form1::WindowStateCode() const {
     if (isMinimized()) {
@@ -472,6 +522,7 @@ void Form1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     Toolbar1->resize(centralWidget()->width(), Toolbar1->height());
     ApplyResizeRule();
+    CorrectForFrame();
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

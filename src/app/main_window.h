@@ -19,15 +19,19 @@ class QToolBar;
 class UpDown;
 
 // Design units: 15 twips are one logical pixel at 96 dpi.
-constexpr int TwipsToPixels(int twips) { return (twips + 7) / 15; }
-constexpr int PixelsToTwips(int pixels) { return pixels * 15; }
+constexpr int TwipsToPixels(int twips) {
+    return (twips + 7) / 15;
+}
+constexpr int PixelsToTwips(int pixels) {
+    return pixels * 15;
+}
 
 // The main window: basic information, journal entry, balance inquiry, the
 // journal list, the menus and the toolbar. Controls keep their design names,
 // as members and as objectName.
 class Form1 : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit Form1(AppContext& context, QWidget* parent = nullptr);
     ~Form1() override;
 
@@ -61,22 +65,22 @@ public:
     void SetWindowStateCode(int code);
 
     // Commands of the menus, toolbar and buttons.
-    void OnAddEntry();         // Command5, Enter in the window
-    void OnBalanceInquiry();   // Command1
-    void OnOpen();             // open
-    void OnOverwriteSave();    // uwagaki
-    void OnSaveAs();           // namehozon
-    void OnPrinterSetup();     // menuPrintSet
-    void OnOptions();          // menuOption
-    void OnAbout();            // varsion
+    void OnAddEntry();        // Command5, Enter in the window
+    void OnBalanceInquiry();  // Command1
+    void OnOpen();            // open
+    void OnOverwriteSave();   // uwagaki
+    void OnSaveAs();          // namehozon
+    void OnPrinterSetup();    // menuPrintSet
+    void OnOptions();         // menuOption
+    void OnAbout();           // varsion
     void OnToolbarButton(const QString& key);
     // Windows of their own (new book, basic information, account list, report
     // window, entry correction) are connected here.
-    void OnNewBook();      // new
-    void OnBasicInfo();    // kiso
-    void OnAccountList();  // kamoku
-    void OnReportWindow(); // hyouji
-    void OnEditEntry();    // Command6, double-click on the list
+    void OnNewBook();       // new
+    void OnBasicInfo();     // kiso
+    void OnAccountList();   // kamoku
+    void OnReportWindow();  // hyouji
+    void OnEditEntry();     // Command6, double-click on the list
 
     // The exit flow; true when the program may end.
     bool RunExitFlow();
@@ -124,12 +128,14 @@ public:
             *hyoujiAction = nullptr, *kisoAction = nullptr, *kamokuAction = nullptr,
             *menuOptionAction = nullptr, *varsionAction = nullptr;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void BuildMenus();
     void BuildToolbar(QWidget* client);
     void BuildBasicInfo(QWidget* client);
@@ -138,6 +144,11 @@ private:
     void BuildJournalList(QWidget* client);
     QSize FrameExtra() const;
     bool RunExitSteps();
+    // An outer size set before the window system framed the window is applied
+    // again once the frame is known, so a restored window does not grow by its
+    // title bar on every run.
+    void CorrectForFrame();
+    QSize pendingOuter_;
 
     AppContext& ctx_;
     JournalModel* journalModel_ = nullptr;

@@ -21,10 +21,18 @@ void Form1::OnToolbarButton(const QString& key) {
     // A button with any other key does nothing.
 }
 
-void Form1::OnOpen() { OpenBookCommand(*this); }
-void Form1::OnOverwriteSave() { OverwriteSaveCommand(*this); }
-void Form1::OnSaveAs() { SaveAsCommand(*this); }
-void Form1::OnPrinterSetup() { RunPrinterSetup(ctx_); }
+void Form1::OnOpen() {
+    OpenBookCommand(*this);
+}
+void Form1::OnOverwriteSave() {
+    OverwriteSaveCommand(*this);
+}
+void Form1::OnSaveAs() {
+    SaveAsCommand(*this);
+}
+void Form1::OnPrinterSetup() {
+    RunPrinterSetup(ctx_);
+}
 
 void Form1::OnOptions() {
     Form5 window(ctx_, this);

@@ -25,8 +25,12 @@ Form5::Form5(AppContext& context, QWidget* parent)
         const char* tag;
     };
     static const Box boxes[9] = {
-        {u"日付", "szHiduke"},      {u"借方勘定", "szKari"},   {u"借方金額", "szKarikin"},
-        {u"貸方勘定", "szKasi"},    {u"貸方金額", "szKarikin"}, {u"適用", "szTekiyou"},
+        {u"日付", "szHiduke"},
+        {u"借方勘定", "szKari"},
+        {u"借方金額", "szKarikin"},
+        {u"貸方勘定", "szKasi"},
+        {u"貸方金額", "szKarikin"},
+        {u"適用", "szTekiyou"},
         {u"前回のファイルを読み込む", "stLoad"},
         {u"終了する時警告する（推奨）", "edCoution"},
         {u"メイン画面の位置と大きさを保存する", "wdLAS"},
@@ -87,8 +91,8 @@ void Form5::OnSet() {
     std::vector<SettingEntry> entries;
     for (int i = 0; i < 9; ++i) {
         const std::uint8_t value = Check[size_t(i)]->isChecked() ? 1 : 0;
-        entries.push_back(SettingEntry{QStringLiteral("Option"), QString::number(i),
-                                       QString::number(value)});
+        entries.push_back(
+            SettingEntry{QStringLiteral("Option"), QString::number(i), QString::number(value)});
         ctx_.options.values[size_t(i)] = value;
     }
     if (!WriteSettings(ctx_.state.iniFile, entries)) {

@@ -13,7 +13,7 @@ class QPushButton;
 // the settings file and in OptionFlags at once; キャンセル changes nothing.
 class Form5 : public QDialog {
     Q_OBJECT
-public:
+  public:
     Form5(AppContext& context, QWidget* parent = nullptr);
 
     // 設定.
@@ -25,6 +25,6 @@ public:
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
 
-private:
+  private:
     AppContext& ctx_;
 };

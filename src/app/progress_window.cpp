@@ -17,8 +17,8 @@ QRect Twips(int left, int top, int width, int height) {
 }  // namespace
 
 Form16::Form16(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint),
+    : QWidget(owner,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       Label1(new QLabel(QStringLiteral("処理中につきしばらくお待ちください。"), this)),
       Label3(new QLabel(QStringLiteral("0％進行"), this)),
       ProgressBar1(new QProgressBar(this)),
@@ -48,8 +48,8 @@ Form16::Form16(QWidget* owner)
 void Form16::show() {
     if (!shownOnce_) {
         shownOnce_ = true;
-        const QScreen* screen = parentWidget() ? parentWidget()->screen()
-                                               : QGuiApplication::primaryScreen();
+        const QScreen* screen =
+            parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
         if (screen) {
             QRect frame = frameGeometry();
             frame.moveCenter(screen->availableGeometry().center());

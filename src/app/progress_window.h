@@ -16,7 +16,7 @@ class QPushButton;
 class Form16 : public QWidget, public ProgressSink {
     Q_OBJECT
 
-public:
+  public:
     explicit Form16(QWidget* owner = nullptr);
 
     // ProgressSink.
@@ -32,10 +32,10 @@ public:
     QLabel* Label1;  // state line
     QLabel* Label3;  // percentage line, top right
     QProgressBar* ProgressBar1;
-    QLabel* Label2;  // detail line
+    QLabel* Label2;         // detail line
     QPushButton* Command1;  // OK
 
-private:
+  private:
     void repaintNow();
 
     bool shownOnce_ = false;

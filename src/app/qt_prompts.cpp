@@ -65,61 +65,88 @@ QWidget* QtPrompts::parent() const {
     return QApplication::activeWindow();
 }
 
+std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* parent, const QString& text,
+                                             Prompts::Icon icon, Prompts::Buttons buttons,
+                                             Prompts::Answer defaultButton) {
+    using Answer = Prompts::Answer;
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setWindowTitle(ProgramTitle());
+    box->setText(DisplayText(text));
+    box->setTextFormat(Qt::PlainText);
+    switch (icon) {
+        case Prompts::Icon::None:
+            box->setIcon(QMessageBox::NoIcon);
+            break;
+        case Prompts::Icon::Question:
+            box->setIcon(QMessageBox::Question);
+            break;
+        case Prompts::Icon::Error:
+            box->setIcon(QMessageBox::Critical);
+            break;
+        case Prompts::Icon::Information:
+            box->setIcon(QMessageBox::Information);
+            break;
+    }
+    auto add = [&box](const QString& caption, QMessageBox::ButtonRole role, Answer answer) {
+        QPushButton* b = box->addButton(caption, role);
+        b->setProperty("answer", int(answer));
+        return b;
+    };
+    QPushButton* byAnswer[4] = {};
+    switch (buttons) {
+        case Prompts::Buttons::Ok:
+            byAnswer[int(Answer::Ok)] =
+                add(QStringLiteral("OK"), QMessageBox::AcceptRole, Answer::Ok);
+            box->setEscapeButton(byAnswer[int(Answer::Ok)]);
+            break;
+        case Prompts::Buttons::YesNo:
+            byAnswer[int(Answer::Yes)] =
+                add(QStringLiteral("はい(&Y)"), QMessageBox::YesRole, Answer::Yes);
+            byAnswer[int(Answer::No)] =
+                add(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole, Answer::No);
+            box->setEscapeButton(byAnswer[int(Answer::No)]);
+            break;
+        case Prompts::Buttons::YesNoCancel:
+            byAnswer[int(Answer::Yes)] =
+                add(QStringLiteral("はい(&Y)"), QMessageBox::YesRole, Answer::Yes);
+            byAnswer[int(Answer::No)] =
+                add(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole, Answer::No);
+            byAnswer[int(Answer::Cancel)] =
+                add(QStringLiteral("キャンセル"), QMessageBox::RejectRole, Answer::Cancel);
+            box->setEscapeButton(byAnswer[int(Answer::Cancel)]);
+            break;
+    }
+    if (QPushButton* d = byAnswer[int(defaultButton)]) {
+        box->setDefaultButton(d);
+    }
+    return box;
+}
+
+Prompts::Answer AnswerOf(const QMessageBox& box, Prompts::Buttons buttons) {
+    if (const QAbstractButton* clicked = box.clickedButton()) {
+        const QVariant answer = clicked->property("answer");
+        if (answer.isValid()) {
+            return Prompts::Answer(answer.toInt());
+        }
+    }
+    // Closed by the window's close box: the answer that changes nothing.
+    switch (buttons) {
+        case Prompts::Buttons::Ok:
+            return Prompts::Answer::Ok;
+        case Prompts::Buttons::YesNo:
+            return Prompts::Answer::No;
+        case Prompts::Buttons::YesNoCancel:
+            return Prompts::Answer::Cancel;
+    }
+    return Prompts::Answer::Cancel;
+}
+
 Prompts::Answer QtPrompts::message(const QString& text, Icon icon, Buttons buttons,
                                    Answer defaultButton) {
-    QMessageBox box(parent());
-    box.setWindowTitle(ProgramTitle());
-    box.setText(DisplayText(text));
-    box.setTextFormat(Qt::PlainText);
-    switch (icon) {
-        case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-        case Icon::Question: box.setIcon(QMessageBox::Question); break;
-        case Icon::Error: box.setIcon(QMessageBox::Critical); break;
-        case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    }
-    QPushButton* ok = nullptr;
-    QPushButton* yes = nullptr;
-    QPushButton* no = nullptr;
-    QPushButton* cancel = nullptr;
-    switch (buttons) {
-        case Buttons::Ok:
-            ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-            box.setEscapeButton(ok);
-            break;
-        case Buttons::YesNo:
-            yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
-            no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
-            box.setEscapeButton(no);
-            break;
-        case Buttons::YesNoCancel:
-            yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
-            no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
-            cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
-            box.setEscapeButton(cancel);
-            break;
-    }
-    QPushButton* byAnswer[] = {ok, yes, no, cancel};
-    if (QPushButton* d = byAnswer[int(defaultButton)]) {
-        box.setDefaultButton(d);
-    }
-    box.exec();
-    const QAbstractButton* clicked = box.clickedButton();
-    if (clicked != nullptr && clicked == yes) {
-        return Answer::Yes;
-    }
-    if (clicked != nullptr && clicked == no) {
-        return Answer::No;
-    }
-    if (clicked != nullptr && clicked == ok) {
-        return Answer::Ok;
-    }
-    // Closed by the window's close box.
-    switch (buttons) {
-        case Buttons::Ok: return Answer::Ok;
-        case Buttons::YesNo: return Answer::No;
-        case Buttons::YesNoCancel: return Answer::Cancel;
-    }
-    return Answer::Cancel;
+    const std::unique_ptr<QMessageBox> box =
+        BuildMessageBox(parent(), text, icon, buttons, defaultButton);
+    box->exec();
+    return AnswerOf(*box, buttons);
 }
 
 namespace {
@@ -171,4 +198,6 @@ bool QtPrompts::printerSetup(QPrinter& printer) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-int QtPrompts::exec(QDialog& dialog) { return dialog.exec(); }
+int QtPrompts::exec(QDialog& dialog) {
+    return dialog.exec();
+}

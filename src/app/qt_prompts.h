@@ -3,13 +3,16 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 
 #include "app/prompts.h"
 
 // Prompts on real Qt message boxes and dialogs, titled with the program title,
 // with Japanese button texts.
+class QMessageBox;
+
 class QtPrompts : public Prompts {
-public:
+  public:
     QtPrompts() = default;
 
     // The window the boxes and dialogs are shown over (the main window); when
@@ -24,7 +27,7 @@ public:
     bool printerSetup(QPrinter& printer) override;
     int exec(QDialog& dialog) override;
 
-private:
+  private:
     QWidget* parent() const;
     QPointer<QWidget> parent_;
 };
@@ -36,3 +39,12 @@ QStringList QtNameFilters(const QString& filter);
 QString DefaultSuffixOf(const QString& filter);
 // Message texts join their lines with "\r\n"; a box shows plain line breaks.
 QString DisplayText(const QString& text);
+
+// The message box QtPrompts shows, built but not yet shown: program title,
+// plain text, icon, Japanese button texts, default button, and Esc meaning the
+// answer that changes nothing (No, Cancel; OK when it is the only button).
+std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* parent, const QString& text,
+                                             Prompts::Icon icon, Prompts::Buttons buttons,
+                                             Prompts::Answer defaultButton);
+// The answer of a box that has been closed.
+Prompts::Answer AnswerOf(const QMessageBox& box, Prompts::Buttons buttons);

@@ -10,7 +10,9 @@ std::vector<CliOutputOption>& Registered() {
 }  // namespace
 
 // The output options beside --format: each writes a report its own way.
-const std::vector<CliOutputOption>& CliOutputOptions() { return Registered(); }
+const std::vector<CliOutputOption>& CliOutputOptions() {
+    return Registered();
+}
 
 void AddCliOutputOption(const CliOutputOption& option) {
     for (const CliOutputOption& o : Registered()) {

@@ -68,8 +68,10 @@ std::optional<std::pair<qsizetype, qsizetype>> SectionName(const QByteArray& dat
     if (b == e || data[b] != '[') {
         return std::nullopt;
     }
-    const qsizetype close = data.indexOf(']', b + 1);
-    const qsizetype nameEnd = close < 0 || close > e ? e : close;
+    // Searched within the line only: a search through the rest of the file made
+    // a file of many such lines quadratic.
+    const qsizetype close = QByteArrayView(data).sliced(b + 1, e - b - 1).indexOf(']');
+    const qsizetype nameEnd = close < 0 ? e : b + 1 + close;
     return Trim(data, b + 1, nameEnd);
 }
 
@@ -100,10 +102,11 @@ std::optional<std::pair<size_t, qsizetype>> FindKey(const QByteArray& data,
                                                     SectionSpan span, const QString& key) {
     for (size_t i = span.header + 1; i < span.end; ++i) {
         const Line& l = lines[i];
-        const qsizetype eq = data.indexOf('=', l.begin);
-        if (eq < 0 || eq >= l.contentEnd) {
+        const qsizetype at = QByteArrayView(data).sliced(l.begin, l.contentEnd - l.begin).indexOf('=');
+        if (at < 0) {
             continue;
         }
+        const qsizetype eq = l.begin + at;
         const auto [b, e] = Trim(data, l.begin, eq);
         if (b < e && SameName(data, b, e, key)) {
             return std::pair{i, eq};
@@ -216,7 +219,8 @@ bool WriteSettings(const QString& iniPath, const std::vector<SettingEntry>& entr
         const QByteArray keyLine = e.key + '=' + e.value;
         if (!span) {
             if (!data.isEmpty() && !data.endsWith('\n')) {
-                data += eol;
+                // A file cut between "\r" and "\n" only needs its "\n".
+                data += data.endsWith('\r') ? QByteArrayLiteral("\n") : eol;
             }
             data += '[' + e.section + ']' + eol + keyLine + eol;
             continue;
@@ -236,8 +240,11 @@ bool WriteSettings(const QString& iniPath, const std::vector<SettingEntry>& entr
             }
         }
         const Line& l = lines[last];
-        if (l.end == l.contentEnd) {  // the file's last line, without a break
-            data.insert(l.end, eol + keyLine + eol);
+        if (data[l.end - 1] != '\n') {  // the file's last line, without a break
+            // A lone "\r" (a cut "\r\n") is completed; a new line after it would
+            // otherwise join the last line.
+            const QByteArray lineBreak = l.contentEnd < l.end ? QByteArrayLiteral("\n") : eol;
+            data.insert(l.end, lineBreak + keyLine + eol);
         } else {
             data.insert(l.end, keyLine + eol);
         }

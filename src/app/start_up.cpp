@@ -25,8 +25,9 @@ QString CommandLineBook(const QStringList& arguments, const QString& extension) 
 namespace {
 std::optional<int> SettingNumber(const QString& iniFile, const char* key) {
     bool ok = false;
-    const int value =
-        ReadSetting(iniFile, QStringLiteral("FormSize"), QString::fromLatin1(key)).trimmed().toInt(&ok);
+    const int value = ReadSetting(iniFile, QStringLiteral("FormSize"), QString::fromLatin1(key))
+                          .trimmed()
+                          .toInt(&ok);
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
@@ -84,7 +85,8 @@ void RunStartUp(Form1& form, const StartUpInputs& inputs) {
     ctx.state.Henkou = 0;
     ctx.state.Kakutyoushi = QStringLiteral(".trvo");
     for (int i = 0; i < 9; ++i) {
-        const QString v = ReadSetting(ctx.state.iniFile, QStringLiteral("Option"), QString::number(i));
+        const QString v =
+            ReadSetting(ctx.state.iniFile, QStringLiteral("Option"), QString::number(i));
         if (v == u"0" || v == u"1") {
             ctx.options.values[size_t(i)] = v == u"1" ? 1 : 0;
         } else {
@@ -111,8 +113,8 @@ void RunStartUp(Form1& form, const StartUpInputs& inputs) {
     if (!argumentBook.isEmpty()) {
         LoadBook(form, QFileInfo(argumentBook).absoluteFilePath());
     } else if (settingsExist && ctx.options.on(OptionFlags::LoadLastBook)) {
-        const QString last = ReadSetting(ctx.state.iniFile, QStringLiteral("AutoLoad"),
-                                         QStringLiteral("Path"));
+        const QString last =
+            ReadSetting(ctx.state.iniFile, QStringLiteral("AutoLoad"), QStringLiteral("Path"));
         if (!last.isEmpty() && QFileInfo(last).isFile()) {
             LoadBook(form, last);
         }

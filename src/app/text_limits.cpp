@@ -37,7 +37,9 @@ QValidator::State Cp932Validator::validate(QString& input, int&) const {
     return Acceptable;
 }
 
-void Cp932Validator::fixup(QString& input) const { input = cp932::NormalizeInput(input); }
+void Cp932Validator::fixup(QString& input) const {
+    input = cp932::NormalizeInput(input);
+}
 
 namespace {
 void ShowRefusals(QLineEdit* field, Cp932Validator* validator) {

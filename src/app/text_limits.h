@@ -13,7 +13,7 @@ class QLineEdit;
 // methods type (〜 U+301C, − U+2212) become the code page's own (～, －).
 class Cp932Validator : public QValidator {
     Q_OBJECT
-public:
+  public:
     Cp932Validator(int maxBytes, QObject* parent);
 
     State validate(QString& input, int& pos) const override;
@@ -23,7 +23,7 @@ public:
     // Why the last refused input was refused, for the tooltip.
     QString lastRefusal() const { return lastRefusal_; }
 
-private:
+  private:
     int maxBytes_;
     mutable QString lastRefusal_;
 };

@@ -31,7 +31,7 @@ void UpDown::resizeEvent(QResizeEvent*) {
 namespace {
 // Up and Down in the field do what the arrows do.
 class StepKeys : public QObject {
-public:
+  public:
     StepKeys(QLineEdit* field) : QObject(field), field_(field) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == field_ && event->type() == QEvent::KeyPress && !field_->isReadOnly()) {
@@ -45,7 +45,7 @@ public:
         return false;
     }
 
-private:
+  private:
     QLineEdit* field_;
 };
 }  // namespace

@@ -10,20 +10,20 @@ class QToolButton;
 // disabled, as the report window needs.
 class UpDown : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit UpDown(QWidget* parent = nullptr);
 
     QToolButton* upButton() const { return up_; }
     QToolButton* downButton() const { return down_; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void upClicked();
     void downClicked();
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     QToolButton* up_;
     QToolButton* down_;
 };

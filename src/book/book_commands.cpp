@@ -14,7 +14,9 @@ using Icon = Prompts::Icon;
 using Buttons = Prompts::Buttons;
 using Answer = Prompts::Answer;
 
-bool FileExistsAt(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+bool FileExistsAt(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
 
 void ShowMissing(Prompts& prompts) {
     prompts.inform(QStringLiteral("ファイルが存在しません。ファイル名を確認してください。"),

@@ -10,7 +10,7 @@ AllLedgersBatch::AllLedgersBatch(const Book& book, const ReportRequest& request)
                                                      &broughtForward_, &postings_, &error_)) {
         return;
     }
-    const ledger_detail::AccountIndex index(book.accounts);
+    ledger_detail::AccountIndex index(book.accounts);
     firstIndex_.reserve(book.accounts.size());
     for (const Account& account : book.accounts) {
         firstIndex_.push_back(index.find(account.name));
@@ -45,5 +45,6 @@ bool AllLedgersBatch::Build(int accountIndex, ReportTable* table, std::uint8_t* 
     source.broughtForward = &broughtForward_;
     source.rows = &rowsByAccount_[size_t(source.account)];
     source.postings = &postings_;
+    source.amounts = &amounts_;
     return ledger_detail::WriteGeneralLedger(book_, request, source, table, result, error);
 }

@@ -35,6 +35,7 @@ class AllLedgersBatch {
     LedgerError error_;
     PeriodBalanceTable broughtForward_;
     std::vector<ledger_detail::RowPosting> postings_;
+    ledger_detail::AmountReader amounts_;
     std::vector<int> firstIndex_;                        // per account: first with its name
     std::vector<std::vector<qsizetype>> rowsByAccount_;  // per first index: rows naming it
 };

@@ -198,6 +198,9 @@ bool WriteGeneralLedger(const Book& book, const ReportRequest& request, const Le
     const int endKey = DateKeyOf(request.endDate);
     LedgerWriter writer(account, table);
     writer.WriteColumns();
+    DateReader dates;
+    AmountReader localAmounts;
+    AmountReader& amounts = source.amounts ? *source.amounts : localAmounts;
     try {
         if ((request.periodKind == ReportRequest::UpToDate ||
              request.periodKind == ReportRequest::All) &&
@@ -231,7 +234,7 @@ bool WriteGeneralLedger(const Book& book, const ReportRequest& request, const Le
             if (!onDebit && !onCredit) {
                 continue;
             }
-            if (!source.postings && !ReadEntryDateKey(row, i, &date, error)) {
+            if (!source.postings && !dates.read(row, i, &date, error)) {
                 return false;
             }
             if (date < startKey || date > endKey) {
@@ -240,14 +243,14 @@ bool WriteGeneralLedger(const Book& book, const ReportRequest& request, const Le
             writer.BeforePosting(date);
             Currency amount;
             if (onDebit) {
-                if (!ReadEntryAmount(row.debitAmount, i, &amount, error)) {
+                if (!amounts.read(row.debitAmount, i, &amount, error)) {
                     return false;
                 }
                 writer.Post(EntrySide::Debit, row.date, date, row.creditAccount, row.description,
                             row.debitAmount, amount);
             }
             if (onCredit) {
-                if (!ReadEntryAmount(row.creditAmount, i, &amount, error)) {
+                if (!amounts.read(row.creditAmount, i, &amount, error)) {
                     return false;
                 }
                 writer.Post(EntrySide::Credit, row.date, date, row.debitAccount, row.description,

@@ -22,6 +22,8 @@ struct LedgerSource {
     const std::vector<qsizetype>* rows = nullptr;
     // Dates and accounts of every journal row, when already read; else parsed.
     const std::vector<RowPosting>* postings = nullptr;
+    // Amount texts already read, kept from one account's ledger to the next.
+    AmountReader* amounts = nullptr;
 };
 
 bool WriteGeneralLedger(const Book& book, const ReportRequest& request, const LedgerSource& source,

@@ -1,23 +1,21 @@
 #include "ledger/journal_date_range.h"
-
-#include <optional>
+#include <algorithm>
 
 #include "book/date_text.h"
+#include "ledger/journal_reading.h"
 
 std::pair<QDate, QDate> JournalDateRange(const Book& book) {
-    QDate earliest = OpenEndDate();
-    QDate latest = ZeroDate();
-    for (const JournalEntry& row : book.journal) {
-        const std::optional<QDate> date = ParseDateText(row.date);
-        if (!date) {
+    int earliest = ledger_detail::DateKeyOf(OpenEndDate());
+    int latest = ledger_detail::DateKeyOf(ZeroDate());
+    ledger_detail::DateReader dates;
+    LedgerError unused;
+    for (qsizetype i = 0; i < qsizetype(book.journal.size()); ++i) {
+        int key = 0;
+        if (!dates.read(book.journal[size_t(i)], i, &key, &unused)) {
             continue;
         }
-        if (*date < earliest) {
-            earliest = *date;
-        }
-        if (*date > latest) {
-            latest = *date;
-        }
+        earliest = std::min(earliest, key);
+        latest = std::max(latest, key);
     }
-    return {earliest, latest};
+    return {ledger_detail::DateOfKey(earliest), ledger_detail::DateOfKey(latest)};
 }

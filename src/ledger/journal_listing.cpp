@@ -14,10 +14,11 @@ bool BuildJournalListing(const Book& book, const QDate& start, const QDate& end,
     table->addColumn(u"適用"_qs, Align::Left, 3000);
     const int startKey = ledger_detail::DateKeyOf(start);
     const int endKey = ledger_detail::DateKeyOf(end);
+    ledger_detail::DateReader dates;
     for (qsizetype i = 0; i < qsizetype(book.journal.size()); ++i) {
         const JournalEntry& row = book.journal[size_t(i)];
         int date = 0;
-        if (!ledger_detail::ReadEntryDateKey(row, i, &date, error)) {
+        if (!dates.read(row, i, &date, error)) {
             return false;
         }
         if (startKey <= date && date <= endKey) {

@@ -43,10 +43,11 @@ void ResetTable(const Book& book, PeriodBalanceTable* table, std::vector<int>* n
 
 // Applies one side of row `index` to table row `at`; false with *error on an
 // unreadable amount or a balance leaving the range.
-bool Apply(PeriodBalanceTable* table, const std::vector<int>& natures, int at, EntrySide side,
-           const QString& amountText, qsizetype index, LedgerError* error) {
+bool Apply(PeriodBalanceTable* table, const std::vector<int>& natures,
+           ledger_detail::AmountReader& amounts, int at, EntrySide side, const QString& amountText,
+           qsizetype index, LedgerError* error) {
     Currency amount;
-    if (!ledger_detail::ReadEntryAmount(amountText, index, &amount, error)) {
+    if (!amounts.read(amountText, index, &amount, error)) {
         return false;
     }
     PeriodBalanceRow& row = (*table)[size_t(at)];
@@ -74,7 +75,9 @@ bool ComputePeriodBalancesIndexed(const Book& book, const QDate& start, const QD
     *error = LedgerError();
     std::vector<int> natures;
     ResetTable(book, table, &natures);
-    const AccountIndex index(book.accounts);
+    AccountIndex index(book.accounts);
+    DateReader dates;
+    AmountReader amounts;
     if (rows) {
         rows->clear();
         rows->reserve(book.journal.size());
@@ -84,7 +87,7 @@ bool ComputePeriodBalancesIndexed(const Book& book, const QDate& start, const QD
     for (qsizetype i = 0; i < qsizetype(book.journal.size()); ++i) {
         const JournalEntry& row = book.journal[size_t(i)];
         int date = 0;
-        if (!ReadEntryDateKey(row, i, &date, error)) {
+        if (!dates.read(row, i, &date, error)) {
             return false;
         }
         const bool inPeriod = startKey <= date && date <= endKey;
@@ -100,11 +103,11 @@ bool ComputePeriodBalancesIndexed(const Book& book, const QDate& start, const QD
             continue;
         }
         if (debit >= 0 &&
-            !Apply(table, natures, debit, EntrySide::Debit, row.debitAmount, i, error)) {
+            !Apply(table, natures, amounts, debit, EntrySide::Debit, row.debitAmount, i, error)) {
             return false;
         }
-        if (credit >= 0 &&
-            !Apply(table, natures, credit, EntrySide::Credit, row.creditAmount, i, error)) {
+        if (credit >= 0 && !Apply(table, natures, amounts, credit, EntrySide::Credit,
+                                  row.creditAmount, i, error)) {
             return false;
         }
     }

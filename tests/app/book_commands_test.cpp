@@ -21,7 +21,7 @@ const QString kSaveFailed = u"申し訳ありません。エラーが発生し�
 const QString kTooMany = u"勘定科目数が多いので削除してから保存してください。"_qs;
 
 class FileCommandTest : public MainWindowTest {
-protected:
+  protected:
     FileCommandTest() {
         Book b = SampleBook();
         b.journal = {Row(u"2004/01/09"_qs, u"現金"_qs, u"1,000"_qs, u"売上高"_qs, u"a"_qs,
@@ -135,7 +135,8 @@ TEST_F(FileCommandTest, TooManyAccountsAreRefusedAfterTheDialog) {
 
 TEST_F(FileCommandTest, WriteFailureIsReported) {
     ctx.book = SampleBook();
-    prompts.expectSaveFile(TempPath(u"no-such-folder/x.trvo"_qs)).expectOk(kSaveFailed, Icon::Error);
+    prompts.expectSaveFile(TempPath(u"no-such-folder/x.trvo"_qs))
+        .expectOk(kSaveFailed, Icon::Error);
     form.OnSaveAs();
     EXPECT_TRUE(form.StatusPath().isEmpty());
 }

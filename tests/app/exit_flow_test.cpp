@@ -15,7 +15,7 @@ using Answer = Prompts::Answer;
 const QString kAskSave = u"ファイルを上書き保存して終了しますか？"_qs;
 
 class ExitFlowTest : public MainWindowTest {
-protected:
+  protected:
     ExitFlowTest() {
         ctx.book = SampleBook();
         bookPath = TempPath(u"book.trvo"_qs);
@@ -28,7 +28,8 @@ protected:
         prompts.expectMessage(kAskSave, Icon::Question, Buttons::YesNoCancel, Answer::Yes, reply);
     }
     QString Setting(const char* section, const char* key) const {
-        return ReadSetting(ctx.state.iniFile, QString::fromLatin1(section), QString::fromLatin1(key));
+        return ReadSetting(ctx.state.iniFile, QString::fromLatin1(section),
+                           QString::fromLatin1(key));
     }
     bool Closed() const { return ended == 1; }
     QString bookPath;

@@ -1,10 +1,8 @@
-// Byte limits and unstorable characters in the text fields, and the Qt forms
-// of the program's file filters.
+// Byte limits and unstorable characters in the text fields.
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
 
-#include "app/qt_prompts.h"
 #include "app/text_limits.h"
 #include "main_window_fixture.h"
 
@@ -44,20 +42,4 @@ TEST_F(MainWindowTest, TextFieldsRefuseWhatABookCannotHold) {
     EditOf(form.Combo1)->setFocus();
     CommitText(EditOf(form.Combo1), QString(16, u'あ'));
     EXPECT_TRUE(form.Combo1->currentText().isEmpty());
-}
-
-TEST(QtFilters, ProgramFiltersInQtForm) {
-    const std::tuple<QString, QStringList, QString> cases[] = {
-        {u"Torivoファイル(*.trvo)|*.trvo"_qs, {u"Torivoファイル (*.trvo)"_qs}, u"trvo"_qs},
-        {u"Excelファイル(*.xls)|*.xls|すべてのファイル(*.*)|*.*"_qs,
-         {u"Excelファイル (*.xls)"_qs, u"すべてのファイル (*)"_qs},
-         u"xls"_qs},
-        {u"Books|*.trvo;*.bak"_qs, {u"Books (*.trvo *.bak)"_qs}, u"trvo"_qs},
-        {QString(), {u"* (*)"_qs}, QString()},
-    };
-    for (const auto& [filter, qt, suffix] : cases) {
-        EXPECT_EQ(QtNameFilters(filter), qt) << filter.toStdString();
-        EXPECT_EQ(DefaultSuffixOf(filter), suffix) << filter.toStdString();
-    }
-    EXPECT_EQ(DisplayText(u"a\r\nb\r\n"_qs), u"a\nb");
 }

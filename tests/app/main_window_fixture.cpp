@@ -27,7 +27,9 @@ void MainWindowTest::CommitText(QWidget* field, const QString& text) {
     QApplication::sendEvent(field, &event);
 }
 
-QLineEdit* MainWindowTest::EditOf(QComboBox* box) { return box->lineEdit(); }
+QLineEdit* MainWindowTest::EditOf(QComboBox* box) {
+    return box->lineEdit();
+}
 
 Book SampleBook() {
     Book b;

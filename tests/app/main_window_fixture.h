@@ -1,11 +1,11 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "app/app_context.h"
 #include "app/common_dialog.h"
@@ -16,7 +16,7 @@
 // A main window over scripted prompts, with its settings file in a fresh
 // folder. The program's end is recorded instead of quitting the test run.
 class MainWindowTest : public ::testing::Test {
-protected:
+  protected:
     MainWindowTest();
     ~MainWindowTest() override;
 

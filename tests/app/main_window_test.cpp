@@ -21,7 +21,7 @@ namespace {
 using Icon = Prompts::Icon;
 
 class EntryPanelTest : public MainWindowTest {
-protected:
+  protected:
     EntryPanelTest() {
         ctx.book = SampleBook();
         form.RefillAccountBoxes();
@@ -36,8 +36,8 @@ protected:
         form.Text4->setText(description);
     }
     QStringList FieldTexts() const {
-        return {form.Text1->text(), form.Combo1->currentText(), form.Text2->text(),
-                form.Combo2->currentText(), form.Text3->text(), form.Text4->text()};
+        return {form.Text1->text(),         form.Combo1->currentText(), form.Text2->text(),
+                form.Combo2->currentText(), form.Text3->text(),         form.Text4->text()};
     }
 };
 }  // namespace
@@ -55,8 +55,8 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignPlaces) {
     for (const Place& p : places) {
         auto* w = form.findChild<QGroupBox*>(QString::fromLatin1(p.name));
         ASSERT_NE(w, nullptr) << p.name;
-        EXPECT_EQ(w->geometry(), QRect(TwipsToPixels(p.x), TwipsToPixels(p.y),
-                                       TwipsToPixels(p.w), TwipsToPixels(p.h)))
+        EXPECT_EQ(w->geometry(), QRect(TwipsToPixels(p.x), TwipsToPixels(p.y), TwipsToPixels(p.w),
+                                       TwipsToPixels(p.h)))
             << p.name;
     }
     EXPECT_EQ(form.Frame1->pos(), QPoint(TwipsToPixels(5280), TwipsToPixels(720)));
@@ -85,12 +85,17 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignPlaces) {
         const char* shortcut;
     };
     const Item items[] = {
-        {"new", u"新規作成", "Ctrl+N"},       {"open", u"ファイルを開く", "Ctrl+O"},
-        {"uwagaki", u"上書き保存", "Ctrl+S"}, {"namehozon", u"名前をつけて保存", "Ctrl+A"},
-        {"menuPrintSet", u"印刷設定", ""},    {"end", u"終了", "Ctrl+X"},
+        {"new", u"新規作成", "Ctrl+N"},
+        {"open", u"ファイルを開く", "Ctrl+O"},
+        {"uwagaki", u"上書き保存", "Ctrl+S"},
+        {"namehozon", u"名前をつけて保存", "Ctrl+A"},
+        {"menuPrintSet", u"印刷設定", ""},
+        {"end", u"終了", "Ctrl+X"},
         {"hyouji", u"表示・印刷・Excel保存", "Ctrl+P"},
-        {"kiso", u"基礎情報設定", "Ctrl+B"},  {"kamoku", u"勘定科目設定", "Ctrl+K"},
-        {"menuOption", u"動作設定", ""},      {"varsion", u"バージョン情報", ""},
+        {"kiso", u"基礎情報設定", "Ctrl+B"},
+        {"kamoku", u"勘定科目設定", "Ctrl+K"},
+        {"menuOption", u"動作設定", ""},
+        {"varsion", u"バージョン情報", ""},
     };
     for (const Item& i : items) {
         auto* a = form.findChild<QAction*>(QString::fromLatin1(i.name));
@@ -113,7 +118,8 @@ TEST_F(MainWindowTest, ResizeRuleFollowsOnlyWindowsLargeEnough) {
         form.resize(TwipsToPixels(w) - frame.width(), TwipsToPixels(h) - frame.height());
     };
     resizeOuter(13500, 9000);
-    EXPECT_EQ(form.ListView1->size(), QSize(TwipsToPixels(13500 - 5745), TwipsToPixels(9000 - 2340)));
+    EXPECT_EQ(form.ListView1->size(),
+              QSize(TwipsToPixels(13500 - 5745), TwipsToPixels(9000 - 2340)));
     EXPECT_EQ(form.Frame1->size(), QSize(TwipsToPixels(13500 - 5505), TwipsToPixels(9000 - 1980)));
     const QSize listBefore = form.ListView1->size();
     const QSize frameBefore = form.Frame1->size();
@@ -128,6 +134,8 @@ TEST_F(EntryPanelTest, SuccessfulAddKeepsFieldsByRetentionOptions) {
     // Keep date, debit account and description; clear the rest.
     ctx.options.values = {1, 1, 0, 0, 0, 1, 1, 1, 1};
     Fill(u"2004/1/5"_qs, u"現金"_qs, u"1,000"_qs, u"売上高"_qs, u"1,000"_qs, u"売上"_qs);
+    form.Text4->setFocus();
+    ASSERT_EQ(form.focusWidget(), form.Text4);
     form.Command5->click();
     ASSERT_EQ(ctx.book.journal.size(), 1u);
     const JournalEntry& row = ctx.book.journal[0];
@@ -135,8 +143,8 @@ TEST_F(EntryPanelTest, SuccessfulAddKeepsFieldsByRetentionOptions) {
     EXPECT_EQ(row.priorityKey, u"20040105111");
     EXPECT_EQ(form.journalModel().rowCount(), 1);
     EXPECT_EQ(form.journalModel().index(0, JournalModel::Description).data().toString(), u"売上");
-    EXPECT_EQ(FieldTexts(),
-              (QStringList{u"2004/1/5"_qs, u"現金"_qs, QString(), QString(), QString(), u"売上"_qs}));
+    EXPECT_EQ(FieldTexts(), (QStringList{u"2004/1/5"_qs, u"現金"_qs, QString(), QString(),
+                                         QString(), u"売上"_qs}));
     EXPECT_EQ(form.Combo2->count(), 5);  // the list of names stays
     EXPECT_EQ(form.focusWidget(), form.Text1);
     EXPECT_EQ(ctx.state.Henkou, 1);
@@ -145,8 +153,8 @@ TEST_F(EntryPanelTest, SuccessfulAddKeepsFieldsByRetentionOptions) {
 TEST_F(EntryPanelTest, RowsTakeTheirPlaceInJournalOrder) {
     ctx.options.values = {1, 1, 1, 1, 1, 1, 1, 1, 1};
     auto add = [&](const char* date, const char16_t* debit) {
-        Fill(QString::fromLatin1(date), QString::fromUtf16(debit), u"500"_qs, u"資本金"_qs, u"500"_qs,
-             u"x"_qs);
+        Fill(QString::fromLatin1(date), QString::fromUtf16(debit), u"500"_qs, u"資本金"_qs,
+             u"500"_qs, u"x"_qs);
         form.OnAddEntry();
     };
     add("2004/02/01", u"普通預金");  // 131
@@ -171,9 +179,10 @@ TEST_F(EntryPanelTest, RowsTakeTheirPlaceInJournalOrder) {
 
 TEST_F(EntryPanelTest, FailedAddShowsEveryMessageInOneBoxAndKeepsFields) {
     Fill(u"2004/13/01"_qs, u"現金 "_qs, u"100"_qs, u"売上高"_qs, u"200"_qs, u"x"_qs);
-    prompts.expectOk(u"正しい日付が入力されていません。\r\n"
-                     u"「現金 」は勘定科目のリストにありません。\r\n"
-                     u"貸借の金額が異なります。\r\n"_qs);
+    prompts.expectOk(
+        u"正しい日付が入力されていません。\r\n"
+        u"「現金 」は勘定科目のリストにありません。\r\n"
+        u"貸借の金額が異なります。\r\n"_qs);
     const QStringList before = FieldTexts();
     form.Command5->click();
     EXPECT_TRUE(ctx.book.journal.empty());
@@ -217,9 +226,12 @@ TEST_F(MainWindowTest, DateArrowsAndAmountFocusOut) {
         const char* shown;
     };
     const Step steps[] = {
-        {"2004/02/28", 1, "2004/02/29"}, {"2004/02/28", 2, "2004/03/01"},
-        {"2004/01/01", -1, "2003/12/31"}, {"2004/1/9", 1, "2004/01/10"},
-        {"abc", 1, "abc"},                {"", -1, ""},
+        {"2004/02/28", 1, "2004/02/29"},
+        {"2004/02/28", 2, "2004/03/01"},
+        {"2004/01/01", -1, "2003/12/31"},
+        {"2004/1/9", 1, "2004/01/10"},
+        {"abc", 1, "abc"},
+        {"", -1, ""},
     };
     for (UpDown* arrows : {form.UpDown1, form.UpDown2}) {
         QLineEdit* field = arrows == form.UpDown1 ? form.Text1 : form.Text5;
@@ -233,9 +245,9 @@ TEST_F(MainWindowTest, DateArrowsAndAmountFocusOut) {
         }
     }
     // Leaving an amount field reformats it, whether it was edited or not.
-    const std::pair<const char*, const char*> amounts[] = {
-        {"3000", "3,000"}, {"-300", "-300"}, {"12.4", "12"}, {"1,000", "1,000"}, {"abc", "abc"},
-        {"", ""}};
+    const std::pair<const char*, const char*> amounts[] = {{"3000", "3,000"}, {"-300", "-300"},
+                                                           {"12.4", "12"},    {"1,000", "1,000"},
+                                                           {"abc", "abc"},    {"", ""}};
     for (const auto& [typed, shown] : amounts) {
         form.Text3->setText(QString::fromLatin1(typed));
         form.Text3->setFocus();
@@ -262,13 +274,15 @@ TEST_F(MainWindowTest, MenuShortcutsActInsideTextBoxes) {
 
 namespace {
 class InquiryTest : public EntryPanelTest {
-protected:
+  protected:
     InquiryTest() {
         ctx.book.journal = {
             Row(u"1899/12/31"_qs, u"現金"_qs, u"7"_qs, u"資本金"_qs, u"before 1900"_qs,
                 u"18991231111"_qs),
-            Row(u"2004/01/09"_qs, u"現金"_qs, u"1,000"_qs, u"売上高"_qs, u"a"_qs, u"20040109111"_qs),
-            Row(u"2004/01/10"_qs, u"消耗品費"_qs, u"80,000"_qs, u"現金"_qs, u"b"_qs, u"200401109"_qs),
+            Row(u"2004/01/09"_qs, u"現金"_qs, u"1,000"_qs, u"売上高"_qs, u"a"_qs,
+                u"20040109111"_qs),
+            Row(u"2004/01/10"_qs, u"消耗品費"_qs, u"80,000"_qs, u"現金"_qs, u"b"_qs,
+                u"200401109"_qs),
         };
     }
     void Ask(const QString& account, const QString& date) {
@@ -310,7 +324,8 @@ TEST_F(InquiryTest, UnreadableJournalRowIsReported) {
     ctx.book.journal[1].debitAmount = u"abc"_qs;
     PeriodBalanceTable table;
     LedgerError error;
-    ASSERT_FALSE(ComputePeriodBalances(ctx.book, OpenStartDate(), QDate(2004, 1, 10), &table, &error));
+    ASSERT_FALSE(
+        ComputePeriodBalances(ctx.book, OpenStartDate(), QDate(2004, 1, 10), &table, &error));
     ASSERT_TRUE(error.message().contains(u"abc"_qs));
     prompts.expectOk(error.message(), Icon::Error);
     Ask(u"現金"_qs, u"2004/01/10"_qs);

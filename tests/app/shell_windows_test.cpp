@@ -50,9 +50,9 @@ TEST_F(MainWindowTest, AboutWindowShowsTitleAndBuildVersion) {
         auto& w = dynamic_cast<frmAbout&>(d);
         EXPECT_EQ(w.windowTitle(), ProgramTitle() + u"のバージョン情報"_qs);
         EXPECT_EQ(w.lblTitle->text(), ProgramTitle());
-        EXPECT_EQ(w.lblVersion->text(),
-                  u"Ver. %1.%2.%3"_qs.arg(TORIVO_VERSION_MAJOR).arg(TORIVO_VERSION_MINOR)
-                      .arg(TORIVO_VERSION_PATCH));
+        EXPECT_EQ(w.lblVersion->text(), u"Ver. %1.%2.%3"_qs.arg(TORIVO_VERSION_MAJOR)
+                                            .arg(TORIVO_VERSION_MINOR)
+                                            .arg(TORIVO_VERSION_PATCH));
         EXPECT_TRUE(w.cmdOK->isDefault());
         w.show();
         QTest::keyClick(&w, Qt::Key_Escape);

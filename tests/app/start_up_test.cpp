@@ -10,7 +10,7 @@
 
 namespace {
 class StartUpTest : public MainWindowTest {
-protected:
+  protected:
     StartUpTest() {
         lastBook = TempPath(u"last.trvo"_qs);
         Book b = SampleBook();
@@ -73,6 +73,9 @@ TEST_F(StartUpTest, RestoresTheLastPlaceAndLoadsTheLastBook) {
     entries.back().value = lastBook;
     Settings(entries);
     Start();
+    // Outer sizes: still right once the window system has framed the window.
+    ShowActive();
+    EXPECT_NE(form.frameGeometry().size(), form.size());
     EXPECT_EQ(form.OuterHeightTwips(), 9000);
     EXPECT_EQ(form.OuterWidthTwips(), 12000);
     EXPECT_EQ(form.OuterTopTwips(), 300);

@@ -148,6 +148,27 @@ TEST(ComputePeriodBalances, JournalDatesReadAsTheDateRuleReadsThem) {
     }
 }
 
+// Texts are remembered by their character data; texts over one buffer with
+// different lengths are still told apart.
+TEST(ComputePeriodBalances, TextsSharingCharacterDataAreToldApartByLength) {
+    static const QChar buffer[] = {u'売', u'上', u'高', u'2', u'0', u'0', u'4',
+                                   u'/',  u'0',  u'4',  u'/', u'0', u'1', u'0'};
+    BookBuilder b;
+    b.account(u"売上"_qs, u"収益"_qs, u"売上高"_qs).account(u"売上高"_qs, u"収益"_qs, u"売上高"_qs);
+    for (int n : {2, 3, 2, 3, 3}) {
+        b.entry(u"2004/04/01"_qs, u"x"_qs, u"10"_qs, QString::fromRawData(buffer, n));
+    }
+    // One date text over the buffer, then a longer one that is no date.
+    b.book.journal[0].date = QString::fromRawData(buffer + 3, 10);
+    PeriodBalanceTable table;
+    LedgerError error;
+    ASSERT_TRUE(ComputePeriodBalances(b.book, OpenStartDate(), OpenEndDate(), &table, &error));
+    ExpectTable(table, {{200000, 2}, {300000, 3}});
+    b.book.journal[1].date = QString::fromRawData(buffer + 3, 11);
+    EXPECT_FALSE(ComputePeriodBalances(b.book, OpenStartDate(), OpenEndDate(), &table, &error));
+    EXPECT_EQ(error.message(), u"仕訳帳の2行目の日付「2004/04/010」が読み取れません。"_qs);
+}
+
 TEST(ComputePeriodBalances, BalanceOutOfRangeIsReportedNotWrapped) {
     BookBuilder b;
     b.account(u"現金"_qs, u"資産"_qs, u"流動資産"_qs).account(u"売上"_qs, u"収益"_qs, u"売上高"_qs);

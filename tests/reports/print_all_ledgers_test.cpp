@@ -19,7 +19,7 @@ using ::testing::ElementsAre;
 
 // Every call as one line of text, in order.
 class RecordingProgress : public ProgressSink {
-public:
+  public:
     void show() override { calls.append(QStringLiteral("show")); }
     void setCaption(const QString& t) override { calls.append(QStringLiteral("caption ") + t); }
     void setState(const QString& t) override { calls.append(QStringLiteral("state ") + t); }
@@ -127,12 +127,12 @@ TEST(PrintAllLedgers, NothingToPrintEndsNoDocument) {
     ASSERT_TRUE(PrintAllLedgers(device, book, AllRequest(), table, progress).ok);
     EXPECT_TRUE(device.ops().empty());
     // One account: the bar starts full and is set back to 0.
-    EXPECT_THAT(progress.calls,
-                ElementsAre(QStringLiteral("show"), QStringLiteral("max 1"),
-                            QStringLiteral("value 1"), QStringLiteral("value 0"),
-                            QStringLiteral("percent 100％進行(1/1)"),
-                            QStringLiteral("detail 集計処理が終了しました。"),
-                            QStringLiteral("ok 1"), QStringLiteral("state 処理が完了しました。")));
+    EXPECT_THAT(
+        progress.calls,
+        ElementsAre(QStringLiteral("show"), QStringLiteral("max 1"), QStringLiteral("value 1"),
+                    QStringLiteral("value 0"), QStringLiteral("percent 100％進行(1/1)"),
+                    QStringLiteral("detail 集計処理が終了しました。"), QStringLiteral("ok 1"),
+                    QStringLiteral("state 処理が完了しました。")));
 }
 
 TEST(PrintAllLedgers, PlaceholderOfABookWithoutAccountsIsNotPrinted) {
@@ -159,7 +159,8 @@ TEST(PrintAllLedgers, DamagedJournalStopsWithTheReasonAndAnOkButton) {
     EXPECT_TRUE(result.message.contains(QStringLiteral("2024/13/01")));
     EXPECT_TRUE(device.ops().empty());
     EXPECT_EQ(progress.calls.back(), QStringLiteral("ok 1"));
-    EXPECT_EQ(progress.calls[progress.calls.size() - 2], QStringLiteral("detail ") + result.message);
+    EXPECT_EQ(progress.calls[progress.calls.size() - 2],
+              QStringLiteral("detail ") + result.message);
 }
 
 TEST(PrintReport, ChoosesTheRoutineByKind) {
@@ -171,9 +172,11 @@ TEST(PrintReport, ChoosesTheRoutineByKind) {
     table.addColumn(QStringLiteral("a"), ReportTable::Align::Left);
     table.appendRow({QStringLiteral("2024/04/01")});
 
-    const std::pair<std::uint8_t, const char*> titles[] = {
-        {ReportRequest::IncomeStatement, "損"}, {ReportRequest::BalanceSheet, "貸"},
-        {ReportRequest::Journal, "仕"}, {ReportRequest::Ledger, "総"}, {9, "総"}};
+    const std::pair<std::uint8_t, const char*> titles[] = {{ReportRequest::IncomeStatement, "損"},
+                                                           {ReportRequest::BalanceSheet, "貸"},
+                                                           {ReportRequest::Journal, "仕"},
+                                                           {ReportRequest::Ledger, "総"},
+                                                           {9, "総"}};
     for (auto [kind, title] : titles) {
         ReportRequest request;
         request.kind = kind;

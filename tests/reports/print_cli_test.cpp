@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <gtest/gtest.h>
 
 #include "app/report_cli.h"
 #include "reports/print/pdf_cli_output.h"
@@ -45,11 +45,57 @@ TEST(PdfCliOutput, JournalInItsPrintedForm) {
     EXPECT_TRUE(text.contains(QStringLiteral("全角の適用")));
 }
 
+int PageCount(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    p.waitForFinished(30000);
+    const QString info = QString::fromUtf8(p.readAllStandardOutput());
+    const qsizetype at = info.indexOf(QStringLiteral("Pages:"));
+    return at < 0 ? -1 : info.mid(at + 6).section(u'\n', 0, 0).trimmed().toInt();
+}
+
+TEST(PdfCliOutput, EveryReportInItsPrintedForm) {
+    struct Case {
+        QStringList args;
+        int pages;
+        QStringList texts;
+    };
+    // small.trvo: four accounts, each with entries or an opening balance.
+    const Case cases[] = {
+        {{QStringLiteral("pl")}, 1, {QStringLiteral("売上総利益"), QStringLiteral("26,000")}},
+        {{QStringLiteral("bs")}, 1, {QStringLiteral("資産の部"), QStringLiteral("177,235")}},
+        {{QStringLiteral("ledger"), QStringLiteral("--carry-forward")},
+         1,
+         {QStringLiteral("1111"), QStringLiteral("次期繰越"), QStringLiteral("149,500")}},
+        // Each account of the batch on its own page(s), numbered from 1.
+        {{QStringLiteral("ledger"), QStringLiteral("--all")},
+         4,
+         {QStringLiteral("1111"), QStringLiteral("1113"), QStringLiteral("27,735")}},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+        QStringList args{c.args[0], kSmall};
+        args += c.args.mid(1);
+        if (c.args[0] == u"ledger" && !c.args.contains(QStringLiteral("--all"))) {
+            args.append(QStringLiteral("現金"));
+        }
+        args += {QStringLiteral("--pdf"), pdf};
+        const CliRun run = RunCli(args);
+        ASSERT_EQ(run.code, kCliOk) << args.join(u' ').toStdString() << run.err.toStdString();
+        EXPECT_EQ(PageCount(pdf), c.pages) << args.join(u' ').toStdString();
+        const QString text = PdfText(pdf);
+        for (const QString& expected : c.texts) {
+            EXPECT_TRUE(text.contains(expected))
+                << args.join(u' ').toStdString() << ": " << expected.toStdString();
+        }
+    }
+}
+
 TEST(PdfCliOutput, FailuresAreReportedWithAnExitCode) {
     QTemporaryDir dir;
-    const CliRun unwritable =
-        RunCli({QStringLiteral("journal"), kSmall, QStringLiteral("--pdf"),
-                dir.filePath(QStringLiteral("no/dir/x.pdf"))});
+    const CliRun unwritable = RunCli({QStringLiteral("journal"), kSmall, QStringLiteral("--pdf"),
+                                      dir.filePath(QStringLiteral("no/dir/x.pdf"))});
     EXPECT_EQ(unwritable.code, kCliBookError);
     EXPECT_TRUE(unwritable.err.contains(QStringLiteral("書き込めませんでした")));
 

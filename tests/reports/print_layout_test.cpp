@@ -52,8 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"RightShrunk", QStringLiteral("あいう"), 11, 11, CellAlign::Right, 1, 10,
                  20 + 11 - 10.5f - 1},
         // Centre: the inset shifts the text to the right.
-        CellCase{"Center", QStringLiteral("あ"), 30, 10, CellAlign::Center, 0, 10,
-                 20 + 15 - 1.75f},
+        CellCase{"Center", QStringLiteral("あ"), 30, 10, CellAlign::Center, 0, 10, 20 + 15 - 1.75f},
         CellCase{"CenterInset", QStringLiteral("あ"), 30, 10, CellAlign::Center, 2, 10,
                  20 + 15 - 1.75f + 2},
         CellCase{"OtherCode", QStringLiteral("あ"), 30, 10, static_cast<CellAlign>(7), 2, 10, 20},
@@ -85,8 +84,8 @@ TEST(DrawCellText, SpreadLeavesEqualGapsAndOverlapsWhenTooWide) {
 }
 
 TEST(DrawCellText, EmptyTextDrawsNothing) {
-    for (CellAlign align : {CellAlign::Left, CellAlign::Right, CellAlign::Center,
-                            CellAlign::Spread}) {
+    for (CellAlign align :
+         {CellAlign::Left, CellAlign::Right, CellAlign::Center, CellAlign::Spread}) {
         RecordingPageDevice device;
         DrawCellText(device, 0, 0, 10, 5, QString(), 11, align, 1);
         EXPECT_TRUE(device.ops().empty());
@@ -96,7 +95,7 @@ TEST(DrawCellText, EmptyTextDrawsNothing) {
 
 TEST(PageLayout, RoundsHalvesToEven) {
     const std::pair<float, float> cases[] = {{4.18f, 4}, {4.5f, 4}, {5.5f, 6}, {4.51f, 5},
-                                             {3.5f, 4}, {0.5f, 0}, {4.49f, 4}};
+                                             {3.5f, 4},  {0.5f, 0}, {4.49f, 4}};
     for (auto [in, out] : cases) {
         EXPECT_FLOAT_EQ(RoundHalfEven(in), out) << in;
     }
@@ -123,8 +122,7 @@ TEST(PageLayout, MeasuresAtElevenPointsAndDrawsTheHead) {
     EXPECT_FLOAT_EQ(t[0].size, 16);
     EXPECT_EQ(t[3].text, QStringLiteral("7頁"));
     EXPECT_FLOAT_EQ(t[3].size, 11);
-    EXPECT_NEAR(t[3].x1, 100 - RecordingPageDevice::Width(QStringLiteral("7頁"), 11) - 0.99f,
-                1e-4);
+    EXPECT_NEAR(t[3].x1, 100 - RecordingPageDevice::Width(QStringLiteral("7頁"), 11) - 0.99f, 1e-4);
 }
 
 }  // namespace

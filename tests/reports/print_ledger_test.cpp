@@ -33,8 +33,10 @@ Book LedgerBook() {
     Book book;
     book.company.companyName = QStringLiteral("株式会社見本");
     book.company.fiscalYear = QStringLiteral("2024年度");
-    book.accounts = {Account{QStringLiteral("現金"), QStringLiteral("資産"), {}, {}, QStringLiteral("101"), {}},
-                     Account{QStringLiteral("売上高"), QStringLiteral("収益"), {}, {}, QStringLiteral("801"), {}}};
+    book.accounts = {
+        Account{QStringLiteral("現金"), QStringLiteral("資産"), {}, {}, QStringLiteral("101"), {}},
+        Account{
+            QStringLiteral("売上高"), QStringLiteral("収益"), {}, {}, QStringLiteral("801"), {}}};
     return book;
 }
 
@@ -61,7 +63,9 @@ const std::vector<QStringList> kMonthChange{
      QString(), QStringLiteral("1,500")},
 };
 
-bool Near(float a, float b) { return std::abs(a - b) < 1e-3f; }
+bool Near(float a, float b) {
+    return std::abs(a - b) < 1e-3f;
+}
 
 bool HasLine(const RecordingPageDevice& d, float x1, float y1, float x2, float y2, int style,
              int width, int page = 0) {
@@ -75,9 +79,8 @@ bool HasLine(const RecordingPageDevice& d, float x1, float y1, float x2, float y
 TEST(PrintLedger, HeadAccountLineAndColumnHeadings) {
     const Book book = LedgerBook();
     RecordingPageDevice device;
-    ASSERT_TRUE(PrintLedger(device, book, LedgerTable(kMonthChange), QStringLiteral("現金"),
-                            false, {})
-                    .ok);
+    ASSERT_TRUE(
+        PrintLedger(device, book, LedgerTable(kMonthChange), QStringLiteral("現金"), false, {}).ok);
     const auto& x = X();
     EXPECT_EQ(device.pageCount(), 1);
     EXPECT_EQ(device.ops().back().kind, Kind::EndDocument);
@@ -131,8 +134,9 @@ TEST(PrintLedger, HeadAccountLineAndColumnHeadings) {
 TEST(PrintLedger, TotalLinesGetAHeavyRuleOnTopAndDoubleRulesBelow) {
     // Row 0 has empty cells 0–2 too, but is never a total line.
     std::vector<QStringList> rows = kMonthChange;
-    rows[0] = {QString(), QString(), QString(), QStringLiteral("1,000"), QString(),
-               QStringLiteral("1,000")};
+    rows[0] = {QString(), QString(),
+               QString(), QStringLiteral("1,000"),
+               QString(), QStringLiteral("1,000")};
     RecordingPageDevice device;
     ASSERT_TRUE(
         PrintLedger(device, LedgerBook(), LedgerTable(rows), QStringLiteral("現金"), false, {}).ok);
@@ -183,8 +187,8 @@ TEST(PrintLedger, UnknownAccountOnlyTellsTheUser) {
     RecordingPageDevice device;
     QStringList notices;
     const PrintResult result =
-        PrintLedger(device, LedgerBook(), LedgerTable(kMonthChange), QStringLiteral("現 金"),
-                    false, [&](const QString& text) { notices.append(text); });
+        PrintLedger(device, LedgerBook(), LedgerTable(kMonthChange), QStringLiteral("現 金"), false,
+                    [&](const QString& text) { notices.append(text); });
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.message.isEmpty());
     EXPECT_EQ(notices, QStringList{QStringLiteral("勘定科目がありませんでした。")});
@@ -193,10 +197,9 @@ TEST(PrintLedger, UnknownAccountOnlyTellsTheUser) {
 
 TEST(PrintLedger, WithinBatchLeavesTheDocumentOpen) {
     RecordingPageDevice device;
-    ASSERT_TRUE(
-        PrintLedger(device, LedgerBook(), LedgerTable(kMonthChange), QStringLiteral("売上高"),
-                    true, {})
-            .ok);
+    ASSERT_TRUE(PrintLedger(device, LedgerBook(), LedgerTable(kMonthChange),
+                            QStringLiteral("売上高"), true, {})
+                    .ok);
     EXPECT_TRUE(std::none_of(device.ops().begin(), device.ops().end(),
                              [](const Op& op) { return op.kind == Kind::EndDocument; }));
     EXPECT_NE(device.findText(QStringLiteral("801")), nullptr);

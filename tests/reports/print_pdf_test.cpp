@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "book/book.h"
 #include "reports/print/page_layout.h"
@@ -37,8 +37,12 @@ Book SampleBook() {
     Book book;
     book.company.companyName = QStringLiteral("株式会社見本商事");
     book.company.fiscalYear = QStringLiteral("2024年度");
-    book.accounts = {Account{QStringLiteral("現金"), QStringLiteral("資産"), QStringLiteral("流動資産"),
-                             {}, QStringLiteral("101"), {}}};
+    book.accounts = {Account{QStringLiteral("現金"),
+                             QStringLiteral("資産"),
+                             QStringLiteral("流動資産"),
+                             {},
+                             QStringLiteral("101"),
+                             {}}};
     return book;
 }
 
@@ -51,7 +55,7 @@ ReportTable Table(const QStringList& headers) {
 }
 
 class PrintPdf : public ::testing::Test {
-protected:
+  protected:
     QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
     QTemporaryDir dir;
 };
@@ -85,15 +89,15 @@ TEST_F(PrintPdf, IncomeStatementAndBalanceSheet) {
     }
     EXPECT_EQ(PageCount(path("pl.pdf")), 1);
     const QString plText = PdfText(path("pl.pdf"));
-    for (const QString& text : {QStringLiteral("株式会社見本商事"), pl.caption(),
-                                QStringLiteral("商品売上"), QStringLiteral("12,345,678"),
-                                QStringLiteral("1頁")}) {
+    for (const QString& text :
+         {QStringLiteral("株式会社見本商事"), pl.caption(), QStringLiteral("商品売上"),
+          QStringLiteral("12,345,678"), QStringLiteral("1頁")}) {
         EXPECT_TRUE(plText.contains(text)) << text.toStdString() << "\n" << plText.toStdString();
     }
 
-    ReportTable bs = Table({QStringLiteral("項目1"), QStringLiteral("項目2"),
-                            QStringLiteral("項目3"), QStringLiteral("科目"), QStringLiteral("金額"),
-                            QStringLiteral("合計")});
+    ReportTable bs =
+        Table({QStringLiteral("項目1"), QStringLiteral("項目2"), QStringLiteral("項目3"),
+               QStringLiteral("科目"), QStringLiteral("金額"), QStringLiteral("合計")});
     bs.appendRow({QStringLiteral("資産の部")});
     for (int i = 0; i < 120; ++i) {
         bs.appendRow({QString(), QStringLiteral("流動資産"), QString(), QStringLiteral("現金"),
@@ -112,12 +116,12 @@ TEST_F(PrintPdf, IncomeStatementAndBalanceSheet) {
 }
 
 TEST_F(PrintPdf, JournalAndLedgerOverSeveralPages) {
-    ReportTable journal = Table({QStringLiteral("日付"), QStringLiteral("借方"),
-                                 QStringLiteral("借方金額"), QStringLiteral("貸方"),
-                                 QStringLiteral("貸方金額"), QStringLiteral("適用")});
-    ReportTable ledger = Table({QStringLiteral("日付"), QStringLiteral("相手科目"),
-                                QStringLiteral("適用"), QStringLiteral("借方"),
-                                QStringLiteral("貸方"), QStringLiteral("残高")});
+    ReportTable journal =
+        Table({QStringLiteral("日付"), QStringLiteral("借方"), QStringLiteral("借方金額"),
+               QStringLiteral("貸方"), QStringLiteral("貸方金額"), QStringLiteral("適用")});
+    ReportTable ledger =
+        Table({QStringLiteral("日付"), QStringLiteral("相手科目"), QStringLiteral("適用"),
+               QStringLiteral("借方"), QStringLiteral("貸方"), QStringLiteral("残高")});
     for (int i = 0; i < 130; ++i) {
         const QString date = QStringLiteral("2024/%1/%2")
                                  .arg(4 + i / 30, 2, 10, QLatin1Char('0'))
@@ -128,8 +132,8 @@ TEST_F(PrintPdf, JournalAndLedgerOverSeveralPages) {
         ledger.appendRow({date, QStringLiteral("売上高"), QStringLiteral("入金%1").arg(i + 1),
                           QStringLiteral("1,000"), QString(), QString::number(1000 * (i + 1))});
     }
-    ledger.appendRow({QString(), QString(), QString(), QStringLiteral("130,000"),
-                      QStringLiteral("130,000")});
+    ledger.appendRow(
+        {QString(), QString(), QString(), QStringLiteral("130,000"), QStringLiteral("130,000")});
     {
         PdfPageOutput pdf(path("journal.pdf"));
         ASSERT_TRUE(PrintJournal(pdf.device(), SampleBook(), journal).ok);

@@ -10,7 +10,7 @@
 // line height is 0.38·s mm. At 11 points: W(あ) 3.85, W(5) 1.98, height 4.18
 // (rowH 4.5, inset 0.99).
 class RecordingPageDevice : public PageDevice {
-public:
+  public:
     enum class Kind { Text, Line, NewPage, EndDocument, AbortDocument };
     struct Op {
         Kind kind;
@@ -19,7 +19,7 @@ public:
         float size = 0;  // texts
         int style = 0;   // lines
         int width = 0;
-        int page = 0;    // 0-based page the op landed on
+        int page = 0;  // 0-based page the op landed on
     };
 
     explicit RecordingPageDevice(float printableHeight = 280) : height_(printableHeight) {}
@@ -57,7 +57,7 @@ public:
     bool failed() const override { return failed_; }
     QString failureText() const override { return QStringLiteral("device failed"); }
 
-private:
+  private:
     std::vector<Op> select(Kind kind) const;
     bool draws();
 

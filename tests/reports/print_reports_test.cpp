@@ -41,7 +41,9 @@ ReportTable Rows(int columns, int count, const QStringList& row) {
     return Table(columns, std::vector<QStringList>(size_t(count), row));
 }
 
-bool Near(float a, float b) { return std::abs(a - b) < 1e-3f; }
+bool Near(float a, float b) {
+    return std::abs(a - b) < 1e-3f;
+}
 
 // x positions of the vertical lines on `page` that run from y1 to y2.
 std::vector<float> VerticalsBetween(const RecordingPageDevice& device, int page, float y1,
@@ -94,8 +96,9 @@ int NewPageCount(const RecordingPageDevice& device) {
 
 TEST(PrintIncomeStatement, HeadEdgesBreaksAndClosingRules) {
     const Book book = SampleBook();
-    ReportTable table = Rows(4, 9, {QStringLiteral("売上高"), QString(), QStringLiteral("1,000"),
-                                    QStringLiteral("2,000")});
+    ReportTable table = Rows(
+        4, 9,
+        {QStringLiteral("売上高"), QString(), QStringLiteral("1,000"), QStringLiteral("2,000")});
     table.setCaption(QStringLiteral("自 2024/04/01 至 2025/03/31"));
     // Rows at 22, 26.5, … 44.5 fit (44.5 + 4.5 + 1 = 50); the seventh row breaks.
     RecordingPageDevice device(50);
@@ -174,10 +177,8 @@ TEST(PrintBalanceSheet, BreaksOneRowEarlierAndFramesHeadingsAtTheOuterEdges) {
     const Op* heading = device.findText(QStringLiteral("資産の部"), 0);
     ASSERT_NE(heading, nullptr);
     EXPECT_NEAR(heading->x1,
-                x[0] + (x[5] - x[0]) / 2 - RecordingPageDevice::Width(heading->text, 11) / 2,
-                1e-3);
-    EXPECT_THAT(VerticalsBetween(device, 0, 22, 26.5f),
-                FloatsNear(std::vector<float>{x[0], x[5]}));
+                x[0] + (x[5] - x[0]) / 2 - RecordingPageDevice::Width(heading->text, 11) / 2, 1e-3);
+    EXPECT_THAT(VerticalsBetween(device, 0, 22, 26.5f), FloatsNear(std::vector<float>{x[0], x[5]}));
     // Items: a rule at every edge, row by row; none spanning the page.
     EXPECT_THAT(VerticalsBetween(device, 0, 26.5f, 31), FloatsNear(x));
     EXPECT_TRUE(VerticalsBetween(device, 0, 22, 44.5f).empty());
@@ -195,12 +196,11 @@ TEST(PrintBalanceSheet, BreaksOneRowEarlierAndFramesHeadingsAtTheOuterEdges) {
 
 TEST(PrintJournal, HeadingRowBodyAndDates) {
     const Book book = SampleBook();
-    const ReportTable table =
-        Table(6, {{QStringLiteral("2024/04/01"), QStringLiteral("現金"), QStringLiteral("1,000"),
-                   QStringLiteral("売上高"), QStringLiteral("1,000"), QStringLiteral("店頭売上")},
-                  {QStringLiteral("2024/12/25"), QStringLiteral("旅費交通費"),
-                   QStringLiteral("500"), QStringLiteral("現金"), QStringLiteral("500"),
-                   QString()}});
+    const ReportTable table = Table(
+        6, {{QStringLiteral("2024/04/01"), QStringLiteral("現金"), QStringLiteral("1,000"),
+             QStringLiteral("売上高"), QStringLiteral("1,000"), QStringLiteral("店頭売上")},
+            {QStringLiteral("2024/12/25"), QStringLiteral("旅費交通費"), QStringLiteral("500"),
+             QStringLiteral("現金"), QStringLiteral("500"), QString()}});
     RecordingPageDevice device;
     ASSERT_TRUE(PrintJournal(device, book, table).ok);
     EXPECT_EQ(device.pageCount(), 1);
@@ -259,8 +259,9 @@ TEST(PrintJournal, UnreadableDateOrFailingDevicePrintsNothing) {
     RecordingPageDevice device;
     const PrintResult result = PrintJournal(device, SampleBook(), table);
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.message,
-              QStringLiteral("2行目の日付「2024/13/01」が読み取れないため、印刷できませんでした。"));
+    EXPECT_EQ(
+        result.message,
+        QStringLiteral("2行目の日付「2024/13/01」が読み取れないため、印刷できませんでした。"));
     EXPECT_TRUE(device.ops().empty());
 
     RecordingPageDevice broken;

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QPrinter>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "book/book.h"
 #include "reports/print/print_target.h"
@@ -15,11 +15,11 @@ namespace {
 using Icon = Prompts::Icon;
 
 class PrintTarget : public ::testing::Test {
-protected:
+  protected:
     PrintTarget() {
         book.company.companyName = QStringLiteral("株式会社見本");
-        book.accounts = {Account{QStringLiteral("現金"), QStringLiteral("資産"), {}, {},
-                                 QStringLiteral("101"), {}}};
+        book.accounts = {Account{
+            QStringLiteral("現金"), QStringLiteral("資産"), {}, {}, QStringLiteral("101"), {}}};
         table.addColumn(QStringLiteral("日付"), ReportTable::Align::Left);
         table.appendRow({QStringLiteral("2024/04/01")});
     }

@@ -7,7 +7,7 @@
 // Implementations: QtPageDevice (printer or PDF file) and the recording device
 // of the tests.
 class PageDevice {
-public:
+  public:
     enum LineStyle { Solid = 0, DashDot = 3 };
 
     virtual ~PageDevice();

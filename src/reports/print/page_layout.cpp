@@ -105,8 +105,8 @@ float RoundedTextHeight(PageDevice& device) {
     return RoundHalfEven(device.textHeight(QStringLiteral("あ")));
 }
 
-void DrawPageHead(PageDevice& device, const PageLayout& layout, const QString& title,
-                  float xlast, int* pageCounter, float* y) {
+void DrawPageHead(PageDevice& device, const PageLayout& layout, const QString& title, float xlast,
+                  int* pageCounter, float* y) {
     ++*pageCounter;
     *y += layout.rowH;
     const float width = xlast - layout.x0;
@@ -122,4 +122,29 @@ void DrawHorizontalRule(PageDevice& device, float x0, float xlast, float y) {
 
 void DrawVerticalRule(PageDevice& device, float x, float y1, float y2) {
     device.drawLine(x, y1, x, y2);
+}
+
+ColumnEdges MakeColumnEdges(float x0, std::initializer_list<float> widths) {
+    ColumnEdges edges{x0};
+    for (float width : widths) {
+        edges.push_back(edges.back() + width);
+    }
+    return edges;
+}
+
+void DrawVerticalRules(PageDevice& device, const ColumnEdges& edges, float y1, float y2) {
+    if (y2 == y1) {
+        return;
+    }
+    for (float x : edges) {
+        DrawVerticalRule(device, x, y1, y2);
+    }
+}
+
+void DrawDateHeadingRules(PageDevice& device, const ColumnEdges& edges, float y, float rowH) {
+    for (size_t i = 0; i < edges.size(); ++i) {
+        if (i != 1) {
+            DrawVerticalRule(device, edges[i], y, y + rowH);
+        }
+    }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <initializer_list>
+#include <vector>
 
 class PageDevice;
 
@@ -41,8 +43,18 @@ float RoundedTextHeight(PageDevice& device);
 
 // Title (16 pt, spread over the table) and "<n>頁" on the same line: raises the
 // page counter, moves y down one row first.
-void DrawPageHead(PageDevice& device, const PageLayout& layout, const QString& title,
-                  float xlast, int* pageCounter, float* y);
+void DrawPageHead(PageDevice& device, const PageLayout& layout, const QString& title, float xlast,
+                  int* pageCounter, float* y);
 
 void DrawHorizontalRule(PageDevice& device, float x0, float xlast, float y);
 void DrawVerticalRule(PageDevice& device, float x, float y1, float y2);
+
+// Column edges of a table: x0, then each edge the previous plus a width.
+using ColumnEdges = std::vector<float>;
+ColumnEdges MakeColumnEdges(float x0, std::initializer_list<float> widths);
+// A rule at every edge from y1 to y2; none at all when they have no length (an
+// empty table closes its only page at its top).
+void DrawVerticalRules(PageDevice& device, const ColumnEdges& edges, float y1, float y2);
+// The frame of a dated table's heading row at y: a rule at every edge but the
+// second, as month and day share one heading cell.
+void DrawDateHeadingRules(PageDevice& device, const ColumnEdges& edges, float y, float rowH);

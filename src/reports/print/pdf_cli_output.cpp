@@ -6,24 +6,6 @@
 
 #include "reports/print/pdf_page_output.h"
 #include "reports/print/printed_reports.h"
-#include "reports/progress.h"
-
-namespace {
-
-// A command line has no progress window; the outcome goes to stderr instead.
-class SilentProgress : public ProgressSink {
-public:
-    void show() override {}
-    void setCaption(const QString&) override {}
-    void setState(const QString&) override {}
-    void setDetail(const QString&) override {}
-    void setPercent(const QString&) override {}
-    void setMaximum(int) override {}
-    void setValue(int) override {}
-    void setOkEnabled(bool) override {}
-};
-
-}  // namespace
 
 CliOutputOption PdfCliOutputOption() {
     return CliOutputOption{"--pdf", "FILE", "印刷の体裁で PDF に出力", &WritePdfReport};
@@ -48,11 +30,11 @@ int WritePdfReport(const CliReport& report, const QString& path, CliContext& ctx
         return kCliUsage;
     }
     ReportTable table = report.table;  // the all-ledgers run recomputes into it
-    SilentProgress progress;
+    NoProgress progress;               // a command line has no progress window
     PdfPageOutput pdf(path);
-    const PrintResult result = PrintReport(
-        report.request, pdf.device(), report.book, table, progress,
-        [&ctx](const QString& notice) { ctx.err << notice << Qt::endl; });
+    const PrintResult result =
+        PrintReport(report.request, pdf.device(), report.book, table, progress,
+                    [&ctx](const QString& notice) { ctx.err << notice << Qt::endl; });
     if (!result.ok) {
         if (!result.message.isEmpty()) {
             ctx.err << result.message << Qt::endl;

@@ -11,7 +11,7 @@
 // when the report draws its first line and finished by endDocument; the file
 // of an aborted document is removed.
 class PdfPageOutput {
-public:
+  public:
     explicit PdfPageOutput(const QString& path);
     ~PdfPageOutput();
     PdfPageOutput(const PdfPageOutput&) = delete;
@@ -23,7 +23,7 @@ public:
     static constexpr int kResolution = 1440;
     static QMarginsF Margins() { return QMarginsF(0, 5, 0, 5); }  // millimetres
 
-private:
+  private:
     QString path_;
     QPdfWriter writer_;
     QtPageDevice device_;

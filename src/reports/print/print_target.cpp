@@ -39,7 +39,8 @@ QString PrinterFailure(const QPrinter& printer) {
         return QStringLiteral("PDFファイル「%1」に書き込めませんでした。")
             .arg(printer.outputFileName());
     }
-    return QStringLiteral("プリンタ「%1」で印刷を開始できませんでした。プリンタの設定を確認してください。")
+    return QStringLiteral(
+               "プリンタ「%1」で印刷を開始できませんでした。プリンタの設定を確認してください。")
         .arg(printer.printerName());
 }
 
@@ -54,8 +55,8 @@ void PreparePrinter(QPrinter& printer) {
 
 PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& job,
                          const PrintTargetOptions& options) {
-    const QStringList names = options.printerNames ? *options.printerNames
-                                                   : QPrinterInfo::availablePrinterNames();
+    const QStringList names =
+        options.printerNames ? *options.printerNames : QPrinterInfo::availablePrinterNames();
     const bool setUpToFile =
         printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
     if (setUpToFile || !names.isEmpty()) {
@@ -87,7 +88,8 @@ PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& jo
         }
         path = *chosen;
         pdf.setOutputFileName(path);
-        device.setFailureText(QStringLiteral("PDFファイル「%1」に書き込めませんでした。").arg(path));
+        device.setFailureText(
+            QStringLiteral("PDFファイル「%1」に書き込めませんでした。").arg(path));
         return true;
     });
     const PrintResult result = job(device);

@@ -1,7 +1,5 @@
 #include "reports/print/printed_ledger.h"
 
-#include <array>
-
 #include "book/book.h"
 #include "reports/print/page_device.h"
 #include "reports/print/page_layout.h"
@@ -42,31 +40,19 @@ PrintResult PrintLedger(PageDevice& device, const Book& book, const ReportTable&
     float y = 0;
     float top = 0;
     int pageCounter = 0;
-    std::array<float, 8> x{};
-    x[0] = l.x0;
-    x[1] = x[0] + 4 * l.w5;
-    x[2] = x[1] + 4 * l.w5;
-    x[3] = x[2] + 8 * l.wA;
-    x[4] = x[3] + 16 * l.wA;
-    x[5] = x[4] + 12 * l.w5;
-    x[6] = x[5] + 12 * l.w5;
-    x[7] = x[6] + 12 * l.w5;
+    const ColumnEdges x = MakeColumnEdges(
+        l.x0, {4 * l.w5, 4 * l.w5, 8 * l.wA, 16 * l.wA, 12 * l.w5, 12 * l.w5, 12 * l.w5});
     const auto cell = [&](int c, const QString& text, CellAlign align) {
         const size_t i = size_t(c);
         const float inset = align == CellAlign::Spread ? 0 : l.inset;
         DrawCellText(device, x[i], y, x[i + 1] - x[i], l.rowH, text, 11, align, inset);
-    };
-    const auto pageVerticalRules = [&] {
-        for (float edge : x) {
-            DrawVerticalRule(device, edge, top, y);
-        }
     };
 
     for (int r = 0; r < table.rowCount() && !device.failed(); ++r) {
         if (r == 0 || y + l.rowH + 1 > printableHeight) {
             if (r != 0) {
                 // Every row has its bottom rule already.
-                pageVerticalRules();
+                DrawVerticalRules(device, x, top, y);
                 y = 0;
                 device.newPage();
             }
@@ -75,8 +61,8 @@ PrintResult PrintLedger(PageDevice& device, const Book& book, const ReportTable&
             DrawCellText(device, x[0], y, x[3] - x[0], l.rowH, book.company.companyName, 11,
                          CellAlign::Left, l.inset);
             cell(3, account.code, CellAlign::Right);
-            DrawCellText(device, x[4], y, x[6] - x[4], l.rowH, account.name, 11,
-                         CellAlign::Spread, 0);
+            DrawCellText(device, x[4], y, x[6] - x[4], l.rowH, account.name, 11, CellAlign::Spread,
+                         0);
             y += l.rowH;
             DrawCellText(device, x[0], y, x[2] - x[0], l.rowH, book.company.fiscalYear, 11,
                          CellAlign::Spread, 0);
@@ -86,11 +72,7 @@ PrintResult PrintLedger(PageDevice& device, const Book& book, const ReportTable&
             cell(5, QStringLiteral("貸方"), CellAlign::Spread);
             cell(6, QStringLiteral("残高"), CellAlign::Spread);
             DrawHorizontalRule(device, x[0], x[7], y);
-            // The month and day share one heading cell.
-            DrawVerticalRule(device, x[0], y, y + l.rowH);
-            for (size_t i = 2; i < x.size(); ++i) {
-                DrawVerticalRule(device, x[i], y, y + l.rowH);
-            }
+            DrawDateHeadingRules(device, x, y, l.rowH);
             y += l.rowH;
             DrawHorizontalRule(device, x[0], x[7], y);
             top = y;
@@ -124,10 +106,7 @@ PrintResult PrintLedger(PageDevice& device, const Book& book, const ReportTable&
     if (device.failed()) {
         return DeviceFailure(device);
     }
-    // An empty table leaves the page untouched.
-    if (y != top) {
-        pageVerticalRules();
-    }
+    DrawVerticalRules(device, x, top, y);
     if (withinBatch) {
         return PrintResult{};
     }

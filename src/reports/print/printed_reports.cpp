@@ -1,7 +1,5 @@
 #include "reports/print/printed_reports.h"
 
-#include <array>
-
 #include "book/book.h"
 #include "reports/print/page_device.h"
 #include "reports/print/page_layout.h"
@@ -31,20 +29,9 @@ PageState StartDocument(PageDevice& device) {
     return state;
 }
 
-template <size_t N>
-void DrawVerticalRules(PageDevice& device, const std::array<float, N>& edges, float y1, float y2) {
-    // An empty table closes its only page at the top: no rule has any length.
-    if (y2 == y1) {
-        return;
-    }
-    for (float x : edges) {
-        DrawVerticalRule(device, x, y1, y2);
-    }
-}
-
 // Company line and caption under the page head of the two statements.
-void DrawStatementHead(PageDevice& device, PageState& s, const Book& book,
-                       const ReportTable& table, float xCompanyEnd, float xlast) {
+void DrawStatementHead(PageDevice& device, PageState& s, const Book& book, const ReportTable& table,
+                       float xCompanyEnd, float xlast) {
     const PageLayout& l = s.layout;
     s.y += RoundedTextHeight(device) + l.rowH;
     DrawCellText(device, l.x0, s.y, xCompanyEnd - l.x0, l.rowH, book.company.companyName, 11,
@@ -59,12 +46,7 @@ void DrawStatementHead(PageDevice& device, PageState& s, const Book& book,
 PrintResult PrintIncomeStatement(PageDevice& device, const Book& book, const ReportTable& table) {
     PageState s = StartDocument(device);
     const PageLayout& l = s.layout;
-    std::array<float, 5> x{};
-    x[0] = l.x0;
-    x[1] = x[0] + 12 * l.wA;
-    x[2] = x[1] + 11 * l.wA;
-    x[3] = x[2] + 21 * l.w5;
-    x[4] = x[3] + 21 * l.w5;
+    const ColumnEdges x = MakeColumnEdges(l.x0, {12 * l.wA, 11 * l.wA, 21 * l.w5, 21 * l.w5});
     const auto closePage = [&] {
         DrawHorizontalRule(device, x[0], x[4], s.y);
         DrawVerticalRules(device, x, s.top, s.y);
@@ -102,13 +84,8 @@ PrintResult PrintIncomeStatement(PageDevice& device, const Book& book, const Rep
 PrintResult PrintBalanceSheet(PageDevice& device, const Book& book, const ReportTable& table) {
     PageState s = StartDocument(device);
     const PageLayout& l = s.layout;
-    std::array<float, 6> x{};
-    x[0] = l.x0;
-    x[1] = x[0] + 10 * l.wA;
-    x[2] = x[1] + 10 * l.wA;
-    x[3] = x[2] + 10 * l.wA;
-    x[4] = x[3] + 18 * l.w5;
-    x[5] = x[4] + 18 * l.w5;
+    const ColumnEdges x =
+        MakeColumnEdges(l.x0, {10 * l.wA, 10 * l.wA, 10 * l.wA, 18 * l.w5, 18 * l.w5});
 
     for (int r = 0; r < table.rowCount() && !device.failed(); ++r) {
         // A heading row may be followed by its first item: break a row early.
@@ -123,8 +100,7 @@ PrintResult PrintBalanceSheet(PageDevice& device, const Book& book, const Report
         }
         const QString& heading = TableCell(table, r, 0);
         if (!heading.isEmpty()) {
-            DrawCellText(device, x[0], s.y, x[5] - x[0], l.rowH, heading, 11, CellAlign::Center,
-                         0);
+            DrawCellText(device, x[0], s.y, x[5] - x[0], l.rowH, heading, 11, CellAlign::Center, 0);
             DrawVerticalRule(device, x[0], s.y, s.y + l.rowH);
             DrawVerticalRule(device, x[5], s.y, s.y + l.rowH);
         } else {
@@ -153,15 +129,8 @@ PrintResult PrintJournal(PageDevice& device, const Book& book, const ReportTable
     }
     PageState s = StartDocument(device);
     const PageLayout& l = s.layout;
-    std::array<float, 8> x{};
-    x[0] = l.x0;
-    x[1] = x[0] + 4 * l.w5;
-    x[2] = x[1] + 4 * l.w5;
-    x[3] = x[2] + 8 * l.wA;
-    x[4] = x[3] + 15 * l.w5;
-    x[5] = x[4] + 8 * l.wA;
-    x[6] = x[5] + 15 * l.w5;
-    x[7] = x[6] + 16 * l.wA;
+    const ColumnEdges x = MakeColumnEdges(
+        l.x0, {4 * l.w5, 4 * l.w5, 8 * l.wA, 15 * l.w5, 8 * l.wA, 15 * l.w5, 16 * l.wA});
     const auto closePage = [&] {
         DrawHorizontalRule(device, x[0], x[7], s.y);
         DrawVerticalRules(device, x, s.top, s.y);
@@ -192,11 +161,7 @@ PrintResult PrintJournal(PageDevice& device, const Book& book, const ReportTable
             cell(5, QStringLiteral("貸方金額"), CellAlign::Spread);
             cell(6, QStringLiteral("適用"), CellAlign::Spread);
             DrawHorizontalRule(device, x[0], x[7], s.y);
-            // The month and day share one heading cell.
-            DrawVerticalRule(device, x[0], s.y, s.y + l.rowH);
-            for (size_t i = 2; i < x.size(); ++i) {
-                DrawVerticalRule(device, x[i], s.y, s.y + l.rowH);
-            }
+            DrawDateHeadingRules(device, x, s.y, l.rowH);
             s.y += l.rowH;
             s.top = s.y;
         }

@@ -94,7 +94,9 @@ float QtPageDevice::textWidth(const QString& text) {
     return float(*it / dotsPerMm_);
 }
 
-float QtPageDevice::textHeight(const QString&) { return float(current().height / dotsPerMm_); }
+float QtPageDevice::textHeight(const QString&) {
+    return float(current().height / dotsPerMm_);
+}
 
 float QtPageDevice::printableHeight() {
     return float(qreal(device_.height()) / qreal(device_.logicalDpiY()) * kMmPerInch);

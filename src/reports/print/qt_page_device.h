@@ -21,7 +21,7 @@ class QPainter;
 // sends nothing. A device that cannot start (no printer, unwritable file)
 // makes failed() true and every later operation a no-op.
 class QtPageDevice final : public PageDevice {
-public:
+  public:
     // The face every printed report uses: fixed-width IPAGothic, which keeps the
     // widest table (the ledger) inside the printable width of A4.
     static QString FaceName();
@@ -63,7 +63,7 @@ public:
     bool failed() const override { return failed_; }
     QString failureText() const override { return failureText_; }
 
-private:
+  private:
     struct SizedFont {
         QFont font;
         QFontMetricsF metrics;

@@ -1,0 +1,175 @@
+#include "journal/entry_correction_window.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/amount_field.h"
+#include "app/app_context.h"
+#include "app/insert_entry.h"
+#include "app/journal_model.h"
+#include "app/main_window.h"
+#include "app/prompts.h"
+#include "app/text_limits.h"
+#include "app/up_down.h"
+#include "journal/entry_check.h"
+
+namespace {
+template <class W>
+W* Make(QWidget* parent, const char* name) {
+    W* w = new W(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
+    QLabel* l = Make<QLabel>(parent, name);
+    l->setText(text);
+    return l;
+}
+
+QLineEdit* MakeField(QWidget* parent, const char* name, int maxBytes, bool rightAligned) {
+    QLineEdit* e = Make<QLineEdit>(parent, name);
+    if (rightAligned) {
+        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    LimitField(e, maxBytes);
+    return e;
+}
+
+// The row's own account first, then every account of the table.
+QComboBox* MakeAccountBox(QWidget* parent, const char* name, const QString& own, const Book& book) {
+    QComboBox* box = Make<QComboBox>(parent, name);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setMaxVisibleItems(20);
+    // A book file keeps 30 bytes of an account name in a journal row.
+    LimitField(box, 30);
+    box->addItem(own);
+    for (const Account& a : book.accounts) {
+        if (!a.isPlaceholder()) {
+            box->addItem(a.name);
+        }
+    }
+    box->setCurrentIndex(0);
+    return box;
+}
+}  // namespace
+
+Form7::Form7(Form1& main, int position, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      main_(main),
+      ctx_(main.context()),
+      position_(position) {
+    setObjectName(QStringLiteral("Form7"));
+    setWindowTitle(QStringLiteral("仕訳訂正"));
+    const JournalEntry& row = ctx_.book.journal.at(size_t(position_ - 1));
+
+    Frame1 = Make<QGroupBox>(this, "Frame1");
+    Frame1->setTitle(QStringLiteral("仕訳訂正"));
+    Label1 = MakeLabel(Frame1, "Label1", QStringLiteral("日付"));
+    Text1 = MakeField(Frame1, "Text1", limits::kDate, false);
+    UpDown1 = Make<UpDown>(Frame1, "UpDown1");
+    UpDown1->setFixedWidth(TwipsToPixels(255));
+    ConnectDateStepping(UpDown1, Text1);
+    Label2 = MakeLabel(Frame1, "Label2", QStringLiteral("例：2004/01/10"));
+    Label3 = MakeLabel(Frame1, "Label3", QStringLiteral("借方"));
+    Combo1 = MakeAccountBox(Frame1, "Combo1", row.debitAccount, ctx_.book);
+    Label4 = MakeLabel(Frame1, "Label4", QStringLiteral("借方金額"));
+    Text2 = MakeField(Frame1, "Text2", limits::kAmount, true);
+    ReformatOnFocusOut(Text2);
+    Label5 = MakeLabel(Frame1, "Label5", QStringLiteral("貸方"));
+    Combo2 = MakeAccountBox(Frame1, "Combo2", row.creditAccount, ctx_.book);
+    Label6 = MakeLabel(Frame1, "Label6", QStringLiteral("貸方金額"));
+    Text3 = MakeField(Frame1, "Text3", limits::kAmount, true);
+    ReformatOnFocusOut(Text3);
+    Label7 = MakeLabel(Frame1, "Label7", QStringLiteral("適用"));
+    Text4 = MakeField(Frame1, "Text4", limits::kDescription, false);
+
+    // setText bypasses the validators: the row's texts are shown as stored.
+    Text1->setText(row.date);
+    Text2->setText(row.debitAmount);
+    Text3->setText(row.creditAmount);
+    Text4->setText(row.description);
+
+    auto* fields = new QGridLayout(Frame1);
+    auto* dateRow = new QHBoxLayout;
+    dateRow->setSpacing(0);
+    dateRow->addWidget(Text1);
+    dateRow->addWidget(UpDown1);
+    dateRow->addSpacing(8);
+    dateRow->addWidget(Label2);
+    fields->addWidget(Label1, 0, 0);
+    fields->addLayout(dateRow, 0, 1);
+    const std::pair<QLabel*, QWidget*> rows[] = {
+        {Label3, Combo1}, {Label4, Text2}, {Label5, Combo2}, {Label6, Text3}, {Label7, Text4}};
+    int r = 1;
+    for (const auto& [label, field] : rows) {
+        fields->addWidget(label, r, 0);
+        fields->addWidget(field, r, 1);
+        ++r;
+    }
+
+    Command1 = Make<QPushButton>(this, "Command1");
+    Command1->setText(QStringLiteral("変更(&H)"));
+    Command1->setDefault(true);
+    Command2 = Make<QPushButton>(this, "Command2");
+    Command2->setText(QStringLiteral("削除(&D)"));
+    Command2->setAutoDefault(false);
+    Command3 = Make<QPushButton>(this, "Command3");
+    Command3->setText(QStringLiteral("キャンセル(&C)"));
+    Command3->setAutoDefault(false);
+    connect(Command1, &QPushButton::clicked, this, &Form7::OnChange);
+    connect(Command2, &QPushButton::clicked, this, &Form7::OnDelete);
+    connect(Command3, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Command1);
+    buttons->addWidget(Command2);
+    buttons->addWidget(Command3);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Frame1);
+    layout->addLayout(buttons);
+    setFixedSize(sizeHint().expandedTo(QSize(TwipsToPixels(5400), 0)));
+    Text1->setFocus();
+}
+
+void Form7::OnChange() {
+    const EntryTexts texts{Text1->text(),         Combo1->currentText(), Text2->text(),
+                           Combo2->currentText(), Text3->text(),         Text4->text()};
+    const EntryCheck check = ValidateEntry(ctx_.book, texts);
+    if (InsertEntry(ctx_, main_.journalModel(), position_, texts, check)) {
+        accept();
+    }
+}
+
+void Form7::OnDelete() {
+    if (ctx_.prompts.message(QStringLiteral("選択項目を削除してもよろしいでしょうか"),
+                             Prompts::Icon::Question, Prompts::Buttons::YesNo,
+                             Prompts::Answer::Yes) != Prompts::Answer::Yes) {
+        return;
+    }
+    // DeleteEntry, through the list's model so the list follows.
+    if (main_.journalModel().RemoveRow(position_)) {
+        ctx_.state.markChanged();
+    }
+    accept();
+}
+
+void OpenEntryCorrection(Form1& main) {
+    const int position = main.SelectedJournalRow();
+    if (position < 1 || size_t(position) > main.context().book.journal.size()) {
+        main.context().prompts.inform(
+            QStringLiteral("リストから変更したいアイテムを選択してください。"));
+        return;
+    }
+    Form7 window(main, position, &main);
+    main.context().prompts.exec(window);
+}

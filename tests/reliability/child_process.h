@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+// Runs a piece of a test in a forked child, for what must not touch the test
+// process itself: resource limits, a private mount, a dropped user id, a kill.
+namespace reliability {
+
+struct ChildResult {
+    bool finished = false;  // the body returned (not killed, not crashed)
+    std::string report;     // what the body returned: "" = passed, "SKIP: ..." or a failure
+};
+
+// The body returns "" when its checks held, "SKIP: why" when the machine cannot
+// run it, or a description of the failure. The child ends with _exit, so no
+// destructor or exit handler of the test process runs twice.
+ChildResult RunInChild(const std::function<std::string()>& body);
+
+inline bool IsSkip(const std::string& report) { return report.rfind("SKIP:", 0) == 0; }
+
+}  // namespace reliability

@@ -1,0 +1,118 @@
+// A save killed at any moment leaves a book file that loads as the old book or
+// as the new one, entry for entry; never a mixture, never an unreadable file.
+//
+// The short run in ctest kills a few dozen saves. By hand, for a long run:
+//   TORIVO_CRASH_ROUNDS=1000 TORIVO_CRASH_SEED=7 torivo_reliability_tests
+//   --gtest_filter='SaveCrash.*'
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+
+#include "book/book_file.h"
+#include "test_books.h"
+
+namespace reliability {
+namespace {
+
+int EnvInt(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0' ? std::atoi(v) : fallback;
+}
+
+// Starts a child that saves `book` to `path`; kills it after `delay` unless it
+// has finished by then. True when the save ran to its end (exit status 0).
+bool SaveInChild(const Book& book, const QString& path, std::chrono::microseconds delay,
+                 bool kill) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const BookWriteResult r = WriteBookFile(book, path);
+        ::_exit(r.status == BookWriteStatus::Ok ? 0 : 1);
+    }
+    if (pid < 0) {
+        ADD_FAILURE() << "fork failed";
+        return false;
+    }
+    if (kill) {
+        timespec ts{time_t(delay.count() / 1000000), long(delay.count() % 1000000) * 1000};
+        while (::nanosleep(&ts, &ts) != 0) {
+        }
+        ::kill(pid, SIGKILL);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(SaveCrash, KilledSaveLeavesOldOrNewBook) {
+    const int rounds = EnvInt("TORIVO_CRASH_ROUNDS", 24);
+    const int entries = EnvInt("TORIVO_CRASH_ENTRIES", 100000);
+    const unsigned seed = unsigned(EnvInt("TORIVO_CRASH_SEED", 1));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"book.trvo"_qs);
+
+    // The old book is longer than the new one, so the tail that a save keeps is
+    // in play too; every text differs between the two.
+    const Book oldBook = MakeBook(11, 40, entries + entries / 10);
+    const Book newBook = MakeBook(12, 60, entries);
+    ASSERT_EQ(WriteBookFile(oldBook, path).status, BookWriteStatus::Ok);
+
+    // How long an undisturbed save takes, to spread the kills over all of it.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(SaveInChild(newBook, path, {}, false));
+    const auto full = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+    {
+        const BookReadResult r = ReadBookFile(path);
+        ASSERT_EQ(r.status, BookReadStatus::Ok) << r.detail.toStdString();
+        ASSERT_EQ(BookDifference(r.book, newBook), "");
+    }
+
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<long> when(0, long(full.count() * 11 / 10));
+    int sawOld = 0;
+    int sawNew = 0;
+    int strays = 0;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round) + " seed " + std::to_string(seed));
+        ASSERT_EQ(WriteBookFile(oldBook, path).status, BookWriteStatus::Ok);
+        const std::chrono::microseconds delay(when(rng));
+        SaveInChild(newBook, path, delay, true);
+
+        const BookReadResult r = ReadBookFile(path);
+        ASSERT_EQ(r.status, BookReadStatus::Ok)
+            << "killed after " << delay.count() << " us: " << r.detail.toStdString();
+        if (BookDifference(r.book, oldBook).empty()) {
+            ++sawOld;
+        } else {
+            ASSERT_EQ(BookDifference(r.book, newBook), "") << "killed after " << delay.count();
+            ++sawNew;
+        }
+        // A killed save may leave its half-written temporary file; the book
+        // itself is what counts. Clear them so long runs do not fill the disk.
+        for (const QString& name : FolderEntries(dir.path())) {
+            if (name != u"book.trvo"_qs) {
+                ++strays;
+                QFile::remove(dir.filePath(name));
+            }
+        }
+    }
+    std::printf("full save %lld us; %d rounds: %d old, %d new, %d stray temporary files\n",
+                static_cast<long long>(full.count()), rounds, sawOld, sawNew, strays);
+    if (rounds >= 10) {
+        // The kills really landed on both sides of the rename.
+        EXPECT_GT(sawOld, 0);
+        EXPECT_GT(sawNew, 0);
+    }
+}
+
+}  // namespace
+}  // namespace reliability

@@ -1,0 +1,196 @@
+// A save that cannot be completed (disk full, file too large for the process,
+// read-only file or folder) reports Failed, leaves the old file byte for byte
+// as it was, leaves no temporary file behind and closes every file it opened.
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <sched.h>
+
+#include "book/book_file.h"
+#include "child_process.h"
+#include "test_books.h"
+
+namespace reliability {
+namespace {
+
+constexpr qint64 kRecord = book_file::kRecordSize;
+
+// The checks every failed save must pass, run where the save ran. "" = passed.
+std::string CheckFailedSave(const Book& newBook, const QString& path, const QByteArray& oldBytes) {
+    const QString folder = QFileInfo(path).absolutePath();
+    const QStringList before = FolderEntries(folder);
+    const int files = OpenFileCount();
+    const BookWriteResult r = WriteBookFile(newBook, path);
+    if (r.status != BookWriteStatus::Failed) {
+        return "save did not fail: status " + std::to_string(int(r.status));
+    }
+    if (r.detail.isEmpty()) {
+        return "a failed save gave no reason";
+    }
+    if (OpenFileCount() != files) {
+        return "file handles leaked: " + std::to_string(files) + " -> " +
+               std::to_string(OpenFileCount());
+    }
+    if (FolderEntries(folder) != before) {
+        return "folder changed: " + FolderEntries(folder).join(u' ').toStdString();
+    }
+    if (FileBytes(path) != oldBytes) {
+        return "the old file changed";
+    }
+    return {};
+}
+
+struct Books {
+    Book oldBook = MakeBook(21, 20, 3000);
+    Book newBook = MakeBook(22, 30, 5000);
+};
+const Books& TestBooks() {
+    static const Books books;
+    return books;
+}
+
+TEST(SaveFailure, FileSizeLimitAtEveryStageOfTheWrite) {
+    // A write past RLIMIT_FSIZE fails with EFBIG just as a full disk fails with
+    // ENOSPC: the save meets a failing write at the header, in the gap before
+    // the accounts, in the journal and at its very last byte.
+    const Books& b = TestBooks();
+    const qint64 newSize = (1000 + qint64(b.newBook.journal.size())) * kRecord;
+    const qint64 limits[] = {0, 100, kRecord * 5, kRecord * 1000 + 17, newSize / 2, newSize - 1};
+    for (const qint64 limit : limits) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(u"book.trvo"_qs);
+        ASSERT_EQ(WriteBookFile(b.oldBook, path).status, BookWriteStatus::Ok);
+        const QByteArray oldBytes = FileBytes(path);
+        const ChildResult c = RunInChild([&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit rl{rlim_t(limit), rlim_t(limit)};
+            if (::setrlimit(RLIMIT_FSIZE, &rl) != 0) {
+                return std::string("setrlimit failed");
+            }
+            return CheckFailedSave(b.newBook, path, oldBytes);
+        });
+        EXPECT_TRUE(c.finished) << c.report;
+        EXPECT_EQ(c.report, "");
+        const BookReadResult r = ReadBookFile(path);
+        ASSERT_EQ(r.status, BookReadStatus::Ok);
+        EXPECT_EQ(BookDifference(r.book, b.oldBook), "");
+    }
+}
+
+TEST(SaveFailure, FullDisk) {
+    // A real full file system: a 1 MiB tmpfs mounted in a private mount
+    // namespace of a child (needs the right to mount; skipped where that is
+    // refused). The old book fits; the new one, or the new one beside the old,
+    // does not.
+    struct Case {
+        const char* name;
+        int oldEntries;
+        int newEntries;
+        bool newFitsAlone;
+    } cases[] = {
+        {"new book larger than the disk", 300, 5000, false},
+        {"no room for the new file beside the old", 2000, 2000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString mountPoint = dir.path();
+        const ChildResult res = RunInChild([&]() -> std::string {
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0,
+                        "size=1m") != 0) {
+                return "SKIP: cannot mount a small file system here";
+            }
+            const QString path = mountPoint + u"/book.trvo"_qs;
+            const Book oldBook = MakeBook(31, 20, c.oldEntries);
+            const Book newBook = MakeBook(32, 30, c.newEntries);
+            if (WriteBookFile(oldBook, path).status != BookWriteStatus::Ok) {
+                return std::string("the old book does not fit");
+            }
+            std::string failure = CheckFailedSave(newBook, path, FileBytes(path));
+            const BookReadResult r = ReadBookFile(path);
+            if (failure.empty() && r.status != BookReadStatus::Ok) {
+                failure = "the old book no longer loads";
+            } else if (failure.empty()) {
+                failure = BookDifference(r.book, oldBook);
+            }
+            // Once room is made the same save succeeds.
+            if (failure.empty() && c.newFitsAlone) {
+                QFile::remove(path);
+                if (WriteBookFile(newBook, path).status != BookWriteStatus::Ok) {
+                    failure = "the save failed after room was made";
+                }
+            }
+            ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
+            return failure;
+        });
+        ASSERT_TRUE(res.finished) << res.report;
+        if (IsSkip(res.report)) {
+            GTEST_SKIP() << res.report;
+        }
+        EXPECT_EQ(res.report, "");
+    }
+}
+
+TEST(SaveFailure, ReadOnlyFileOrFolder) {
+    // Root writes through any mode bits, so when the tests run as root the save
+    // runs in a child that has given up root for an ordinary user id.
+    const Books& b = TestBooks();
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        mode_t fileMode;
+    } cases[] = {
+        {"read-only file", 0755, 0444},
+        {"read-only folder", 0555, 0644},
+        {"both read-only", 0555, 0444},
+    };
+    const uid_t user = ::geteuid() == 0 ? 65534 : ::geteuid();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir parent;
+        ASSERT_TRUE(parent.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(parent.path()).constData(), 0755), 0);
+        const QString folder = parent.filePath(u"books"_qs);
+        ASSERT_TRUE(QDir().mkdir(folder));
+        const QString path = folder + u"/book.trvo"_qs;
+        ASSERT_EQ(WriteBookFile(b.oldBook, path).status, BookWriteStatus::Ok);
+        const QByteArray oldBytes = FileBytes(path);
+        const QByteArray folderName = QFile::encodeName(folder);
+        const QByteArray fileName = QFile::encodeName(path);
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(folderName.constData(), user, user), 0);
+            ASSERT_EQ(::chown(fileName.constData(), user, user), 0);
+        }
+        ASSERT_EQ(::chmod(fileName.constData(), c.fileMode), 0);
+        ASSERT_EQ(::chmod(folderName.constData(), c.folderMode), 0);
+        const ChildResult res = RunInChild([&]() -> std::string {
+            if (::geteuid() == 0 && (::setgid(user) != 0 || ::setuid(user) != 0)) {
+                return "SKIP: cannot give up root";
+            }
+            return CheckFailedSave(b.newBook, path, oldBytes);
+        });
+        ::chmod(folderName.constData(), 0755);
+        ASSERT_TRUE(res.finished) << res.report;
+        if (IsSkip(res.report)) {
+            GTEST_SKIP() << res.report;
+        }
+        EXPECT_EQ(res.report, "");
+        struct stat st {};
+        ASSERT_EQ(::stat(fileName.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.fileMode);
+    }
+}
+
+}  // namespace
+}  // namespace reliability
