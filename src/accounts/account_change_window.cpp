@@ -140,11 +140,8 @@ void Form8::OnChange() {
         ctx_.prompts.inform(QStringLiteral("期首残高の金額が大きすぎます。"));
         return;
     }
-    // Two accounts of one name would split the journal's postings between them.
-    if (editor_.FindClash(code, name, position_ - 1) >= 0) {
-        ctx_.prompts.inform(QStringLiteral("同じコードならびに勘定科目名は利用できません"));
-        return;
-    }
+    // Unlike 追加, a change is not checked against the other rows: a code or a
+    // name another row already bears is accepted.
     AccountListRow row{code,
                        name,
                        Combo1->currentText(),

@@ -369,10 +369,10 @@ void Form2::RemoveRow(int index) {
     delete ListView1->takeTopLevelItem(index);
 }
 
-int Form2::FindClash(const QString& code, const QString& name, int except) const {
+int Form2::FindClash(const QString& code, const QString& name) const {
     for (int i = 0; i < RowCount(); ++i) {
         const QTreeWidgetItem* item = ListView1->topLevelItem(i);
-        if (i != except && (item->text(CodeColumn) == code || item->text(NameColumn) == name)) {
+        if (item->text(CodeColumn) == code || item->text(NameColumn) == name) {
             return i;
         }
     }

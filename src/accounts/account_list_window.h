@@ -58,8 +58,8 @@ class Form2 : public QDialog {
     // Puts a row at its place in code order (after rows with the same code).
     void AddRow(const AccountListRow& row);
     void RemoveRow(int index);
-    // Index of a row other than `except` with this code or this name, or -1.
-    int FindClash(const QString& code, const QString& name, int except = -1) const;
+    // Index of a row with this code or this name, or -1.
+    int FindClash(const QString& code, const QString& name) const;
 
     // Buttons.
     void OnAdd();     // 追加

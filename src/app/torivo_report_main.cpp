@@ -27,5 +27,13 @@ int main(int argc, char** argv) {
     AddCliOutputOption(XlsCliOutputOption());
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return RunReportCli(QCoreApplication::arguments().mid(1), out, err);
+    const int code = RunReportCli(QCoreApplication::arguments().mid(1), out, err);
+    // A report that did not reach its file (a full disk, a closed pipe) is no
+    // success, whatever the command computed.
+    out.flush();
+    if (out.status() != QTextStream::Ok || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        err << QStringLiteral("torivo-report: 出力を書き込めませんでした。") << Qt::endl;
+        return code == kCliOk ? kCliBookError : code;
+    }
+    return code;
 }

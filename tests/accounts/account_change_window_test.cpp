@@ -83,7 +83,6 @@ TEST_F(AccountEditorTest, ChangeRefusals) {
     Form2 editor(ctx, form, Form2::Kind::Menu, &form);
     const int at = RowNamed(editor, u"現金"_qs);
     const QString digits = u"コードは半角数字のみを使って入力してください。"_qs;
-    const QString taken = u"同じコードならびに勘定科目名は利用できません"_qs;
     struct Refusal {
         QString code, name, balance, message;
     };
@@ -91,9 +90,6 @@ TEST_F(AccountEditorTest, ChangeRefusals) {
         {u"11a"_qs, u"現金"_qs, u"50,000"_qs, digits},
         {u"111"_qs, u"現金"_qs, u"5x"_qs, digits},
         {u""_qs, u"現金"_qs, u"50,000"_qs, u"未入力があります。すべて入力してください。"_qs},
-        // Two accounts of one name would split the journal's postings.
-        {u"111"_qs, u"普通預金"_qs, u"50,000"_qs, taken},
-        {u"131"_qs, u"現金"_qs, u"50,000"_qs, taken},
     };
     for (const Refusal& r : refusals) {
         Form8 w(ctx, editor, at, &editor);
@@ -105,6 +101,21 @@ TEST_F(AccountEditorTest, ChangeRefusals) {
         EXPECT_NE(w.result(), QDialog::Accepted) << r.message.toStdString();
         EXPECT_EQ(editor.RowAt(at).name, u"現金");
     }
+}
+
+TEST_F(AccountEditorTest, ChangeAcceptsTheCodeOrNameOfAnotherRow) {
+    Form2 editor(ctx, form, Form2::Kind::Menu, &form);
+    const QString otherCode = editor.RowAt(RowNamed(editor, u"普通預金"_qs)).code;
+    Form8 w(ctx, editor, RowNamed(editor, u"現金"_qs), &editor);
+    w.Text3->setText(otherCode);
+    w.Text4->setText(u"普通預金"_qs);
+    w.Command1->click();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    int named = 0;
+    for (int i = 0; i < editor.RowCount(); ++i) {
+        named += editor.RowAt(i).name == u"普通預金" ? 1 : 0;
+    }
+    EXPECT_EQ(named, 2);
 }
 
 // Until the user enters the top-class box, the second level is looked up by
