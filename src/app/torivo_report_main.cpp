@@ -6,6 +6,7 @@
 
 #include "app/report_cli.h"
 #include "reports/print/pdf_cli_output.h"
+#include "reports/spreadsheet/xls_cli_output.h"
 
 int main(int argc, char** argv) {
     // Only the printed form needs fonts; without a display they come through
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     }
     QCoreApplication::setApplicationName(QStringLiteral("torivo"));
     AddCliOutputOption(PdfCliOutputOption());
+    AddCliOutputOption(XlsCliOutputOption());
     QTextStream out(stdout);
     QTextStream err(stderr);
     const int code = RunReportCli(QCoreApplication::arguments().mid(1), out, err);

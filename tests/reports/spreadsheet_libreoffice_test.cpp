@@ -92,7 +92,7 @@ QJsonArray ReadSheets(const QString& path) {
 }
 
 QJsonValue Cell(const QJsonObject& sheet, int row, int column) {
-    return sheet[u"cells"].toObject()[QStringLiteral("%1,%2").arg(row).arg(column)];
+    return sheet.value(u"cells").toObject().value(QStringLiteral("%1,%2").arg(row).arg(column));
 }
 QJsonArray Number(double v) {
     return {S("number"), v};
@@ -165,7 +165,8 @@ TEST(LibreOfficeOutput, BalanceSheetHeadingIsMergedAndLedgerTotalsHaveRules) {
     ledger.table =
         Table({{S("2004/01/10"), S("売上"), S("売上代金"), S("1,000"), S(""), S("1,000")},
                {S(""), S(""), S(""), S("1,000"), S("0"), S("1,000")},
-               {S(""), S("次期繰越"), S(""), S(""), S("1,000"), S("")}});
+               {S(""), S("次期繰越"), S(""), S(""), S("1,000"), S("")},
+               {S(""), S(""), S(""), S("1,000"), S("1,000"), S("0")}});
     const QString path = ledger.out.filePath(S("ledger.xls"));
     ASSERT_TRUE(ledger.output(0, 1, path)) << ledger.errors.join(u'\n').toStdString();
     const QJsonArray sheets = ReadSheets(path);
@@ -185,6 +186,17 @@ TEST(LibreOfficeOutput, BalanceSheetHeadingIsMergedAndLedgerTotalsHaveRules) {
     }
     EXPECT_EQ(Border(l, 7, 3, 1), kHair);
     EXPECT_EQ(Border(l, 8, 5, 1), kHair);
+    EXPECT_EQ(Border(l, 8, 5, 0), kHair);
+    // The second total line gets its own rules.
+    EXPECT_EQ(Border(l, 9, 6, 0), kThin);
+    EXPECT_EQ(Border(l, 9, 2, 1), kDouble);
+    EXPECT_EQ(Border(l, 9, 7, 1), kDouble);
+    EXPECT_EQ(Border(l, 9, 3, 1), kHair);
+    // Rows without a date leave the date cells empty, not empty texts.
+    for (const int row : {7, 8, 9}) {
+        EXPECT_TRUE(Cell(l, row, 1).isUndefined()) << row;
+        EXPECT_TRUE(Cell(l, row, 2).isUndefined()) << row;
+    }
     bs.expectOfficesEnded();
     ledger.expectOfficesEnded();
 }
@@ -272,6 +284,25 @@ TEST(LibreOfficeOutput, PrintsTheFilledSheetToAFile) {
     EXPECT_TRUE(printed.contains(S("1,000"))) << printed.toStdString();
     EXPECT_FALSE(printed.contains(S("目次"))) << printed.toStdString();
     run.expectOfficesEnded();
+}
+
+TEST(LibreOfficeBackend, KeptCellsKeepWhatTheSheetHolds) {
+    auto app = CreateLibreOfficeApp();
+    Workbook& workbook = app->openTemplate(QStringLiteral(TORIVO_TEMPLATE_DIR "/plfile.xls"));
+    auto sheet = workbook.sheet(1);
+    sheet->setValue(7, 2, CellValue::Text(S("template")));
+    sheet->setValues(6, 1,
+                     {{CellValue::Number(1), CellValue::Keep(), CellValue::Text(S("a"))},
+                      {CellValue::Number(2), CellValue::Keep(), CellValue::Text(S("b"))}});
+    EXPECT_EQ(sheet->value(7, 2), CellValue::Text(S("template")));
+    EXPECT_EQ(sheet->value(7, 1), CellValue::Number(2));
+    EXPECT_EQ(sheet->value(7, 3), CellValue::Text(S("b")));
+    EXPECT_TRUE(sheet->value(6, 2).isEmpty());
+    // A name the spreadsheet application refuses leaves the sheet as it was.
+    EXPECT_THROW(sheet->setName(S("a/b")), SpreadsheetError);
+    EXPECT_EQ(sheet->name(), S("損益計算書"));
+    app->quit();
+    EXPECT_THROW(sheet->value(1, 1), SpreadsheetError);
 }
 
 TEST(LibreOfficeOutput, FailuresEndTheOfficeAndNameTheCause) {
