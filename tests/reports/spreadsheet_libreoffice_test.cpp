@@ -172,6 +172,19 @@ TEST(LibreOfficeOutput, BalanceSheetHeadingIsMergedAndLedgerTotalsHaveRules) {
     const QJsonArray sheets = ReadSheets(path);
     ASSERT_EQ(sheets.size(), 2);  // a saved ledger keeps the contents sheet
     const QJsonObject l = sheets[1].toObject();
+    const auto align = [&](int row, int column) {
+        return l.value(u"alignments")
+            .toObject()
+            .value(QStringLiteral("%1,%2").arg(row).arg(column));
+    };
+    // xlrd: horizontal 7 distributed, 2 centre; vertical 1 centre; indent; shrink.
+    EXPECT_EQ(align(4, 5), (QJsonArray{7, 1, 1, 0}));
+    EXPECT_EQ(align(6, 3), (QJsonArray{7, 1, 1, 0}));
+    EXPECT_EQ(align(4, 1).toArray().at(3), 1);
+    EXPECT_EQ(align(4, 4).toArray().at(3), 1);
+    EXPECT_EQ(align(5, 1).toArray().at(3), 1);
+    const QJsonValue heading = b.value(u"alignments").toObject().value(QStringLiteral("6,1"));
+    EXPECT_EQ(heading.toArray().at(0), 2);
     EXPECT_EQ(Cell(l, 4, 4), Text(S("0101")));
     EXPECT_EQ(Cell(l, 4, 5), Text(S("現金")));
     EXPECT_EQ(Cell(l, 5, 1), Text(S("令和6年度")));
