@@ -456,4 +456,15 @@ TEST(TorivoReportXls, TheOfficeEndsWithTheProgramOnSigterm) {
         QThread::msleep(25);  // the office is not our child: nothing to reap here
     }
     EXPECT_TRUE(ProcessGone(offices[0]));
+
+    // Its profile is left behind by the signal; the next office start removes it.
+    const QStringList left =
+        QDir(QDir::tempPath())
+            .entryList({QStringLiteral("torivo-office-%1-*").arg(program)}, QDir::Dirs);
+    auto app = CreateLibreOfficeApp();
+    app->openTemplate(QStringLiteral(TORIVO_TEMPLATE_DIR "/plfile.xls"));
+    app->quit();
+    for (const QString& entry : left) {
+        EXPECT_FALSE(QDir(QDir::tempPath() + u'/' + entry).exists()) << entry.toStdString();
+    }
 }
