@@ -17,6 +17,7 @@
 #include <QResizeEvent>
 #include <QTableView>
 #include <algorithm>
+#include <initializer_list>
 
 #include "app/app_context.h"
 #include "app/common_dialog.h"
@@ -69,6 +70,28 @@ TargetOption* MakeTarget(QWidget* parent, const char* name, const QString& capti
     auto* option = new TargetOption(caption, parent);
     option->setObjectName(QString::fromLatin1(name));
     return Place(option, x, y);
+}
+
+// The longer option captions run past their frame's right edge at the
+// window's font: both boxes take the largest smaller size at which each fits,
+// so they stay alike. They keep their places.
+void FitCaptionsInFrame(const QGroupBox* frame, std::initializer_list<QCheckBox*> boxes) {
+    constexpr double kSmallestPoints = 6.0;
+    const int right = frame->contentsRect().right();
+    QFont font = (*boxes.begin())->font();
+    auto fits = [&] {
+        for (QCheckBox* box : boxes) {
+            box->setFont(font);
+            box->adjustSize();
+            if (box->geometry().right() > right) {
+                return false;
+            }
+        }
+        return true;
+    };
+    while (!fits() && font.pointSizeF() > kSmallestPoints) {
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    }
 }
 
 Qt::Alignment AlignmentOf(ReportTable::Align align) {
@@ -348,6 +371,7 @@ void Form12::BuildOptionsAndPrinter() {
         Make<QCheckBox>(Frame4, "Check2",
                         QStringLiteral("期間中に繰越と仕訳がない科目も印刷する（総勘定元帳）")),
         240, 720);
+    FitCaptionsInFrame(Frame4, {Check1, Check2});
 
     Frame6 = Place(MakeFrame(this, "Frame6", QStringLiteral("プリンタ設定")), 120, 6600, 4335, 735);
     Command5 = Make<QPushButton>(Frame6, "Command5", QStringLiteral("プリンタを確認・変更"));
