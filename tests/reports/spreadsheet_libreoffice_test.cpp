@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cerrno>
 #include <csignal>
 
@@ -172,6 +173,19 @@ TEST(LibreOfficeOutput, BalanceSheetHeadingIsMergedAndLedgerTotalsHaveRules) {
     const QJsonArray sheets = ReadSheets(path);
     ASSERT_EQ(sheets.size(), 2);  // a saved ledger keeps the contents sheet
     const QJsonObject l = sheets[1].toObject();
+    const auto align = [&](int row, int column) {
+        return l.value(u"alignments")
+            .toObject()
+            .value(QStringLiteral("%1,%2").arg(row).arg(column));
+    };
+    // xlrd: horizontal 7 distributed, 2 centre; vertical 1 centre; indent; shrink.
+    EXPECT_EQ(align(4, 5), (QJsonArray{7, 1, 1, 0}));
+    EXPECT_EQ(align(6, 3), (QJsonArray{7, 1, 1, 0}));
+    EXPECT_EQ(align(4, 1).toArray().at(3), 1);
+    EXPECT_EQ(align(4, 4).toArray().at(3), 1);
+    EXPECT_EQ(align(5, 1).toArray().at(3), 1);
+    const QJsonValue heading = b.value(u"alignments").toObject().value(QStringLiteral("6,1"));
+    EXPECT_EQ(heading.toArray().at(0), 2);
     EXPECT_EQ(Cell(l, 4, 4), Text(S("0101")));
     EXPECT_EQ(Cell(l, 4, 5), Text(S("現金")));
     EXPECT_EQ(Cell(l, 5, 1), Text(S("令和6年度")));
@@ -346,5 +360,111 @@ TEST(LibreOfficeOutput, FailuresEndTheOfficeAndNameTheCause) {
         EXPECT_TRUE(run.errors[0].contains(S("3秒以上応答しなかった")))
             << run.errors[0].toStdString();
         run.expectOfficesEnded();
+    }
+}
+
+// ---- torivo-report --xls, the whole program from outside
+
+namespace {
+
+// The soffice.bin children of `parent` (from /proc).
+std::vector<pid_t> OfficeChildren(pid_t parent) {
+    std::vector<pid_t> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numeric = false;
+        const pid_t pid = pid_t(entry.toInt(&numeric));
+        if (!numeric) {
+            continue;
+        }
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (line.contains("(soffice.bin)") && fields.size() > 1 &&
+            fields[1].toInt() == int(parent)) {
+            found.push_back(pid);
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+TEST(TorivoReportXls, WritesEachReportAsAWorkbook) {
+    QTemporaryDir dir;
+    struct Case {
+        QStringList args;
+        const char* file;
+        const char* firstSheet;
+    } cases[] = {
+        {{S("pl")}, "pl.xls", "損益計算書"},
+        {{S("bs")}, "bs.ods", nullptr},
+        {{S("journal")}, "journal.xlsx", nullptr},
+        {{S("ledger"), S("--all")}, "all.xls", "目次"},
+        {{S("ledger"), S("現金")}, "cash.xls", "目次"},
+    };
+    for (const Case& c : cases) {
+        const QString out = dir.filePath(S(c.file));
+        QStringList args = c.args;
+        args.insert(1, QStringLiteral(TORIVO_EXAMPLE_BOOK));
+        args << S("--xls") << out;
+        QProcess report;
+        report.start(QStringLiteral(TORIVO_REPORT_EXE), args);
+        ASSERT_TRUE(report.waitForFinished(120000));
+        EXPECT_EQ(report.exitCode(), 0)
+            << c.file << ": " << report.readAllStandardError().toStdString();
+        ASSERT_TRUE(QFile::exists(out)) << c.file;
+        if (c.firstSheet != nullptr) {
+            const QJsonArray sheets = ReadSheets(out);
+            ASSERT_FALSE(sheets.isEmpty());
+            EXPECT_EQ(sheets[0].toObject()[u"name"].toString(), S(c.firstSheet));
+            if (c.args.contains(S("--all"))) {
+                EXPECT_GT(sheets.size(), 10);
+                EXPECT_EQ(sheets[1].toObject()[u"name"].toString(), S("現金"));
+            }
+        }
+    }
+    // A folder that does not exist: exit code 1 and the cause on stderr.
+    QProcess report;
+    report.start(QStringLiteral(TORIVO_REPORT_EXE), {S("pl"), QStringLiteral(TORIVO_EXAMPLE_BOOK),
+                                                     S("--xls"), S("/nonexistent/pl.xls")});
+    ASSERT_TRUE(report.waitForFinished(120000));
+    EXPECT_EQ(report.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(report.readAllStandardError()).contains(S("/nonexistent")));
+}
+
+TEST(TorivoReportXls, TheOfficeEndsWithTheProgramOnSigterm) {
+    QTemporaryDir dir;
+    QProcess report;
+    report.start(QStringLiteral(TORIVO_REPORT_EXE),
+                 {S("ledger"), QStringLiteral(TORIVO_EXAMPLE_BOOK), S("--all"), S("--xls"),
+                  dir.filePath(S("all.xls"))});
+    ASSERT_TRUE(report.waitForStarted());
+    const pid_t program = pid_t(report.processId());
+    std::vector<pid_t> offices;
+    for (int k = 0; k < 400 && offices.empty(); ++k) {
+        offices = OfficeChildren(program);
+        QThread::msleep(25);
+    }
+    ASSERT_FALSE(offices.empty()) << "no office was started";
+    ::kill(program, SIGTERM);
+    ASSERT_TRUE(report.waitForFinished(30000));
+    for (int k = 0; k < 200 && !ProcessGone(offices[0]); ++k) {
+        QThread::msleep(25);  // the office is not our child: nothing to reap here
+    }
+    EXPECT_TRUE(ProcessGone(offices[0]));
+
+    // Its profile is left behind by the signal; the next office start removes it.
+    const QStringList left =
+        QDir(QDir::tempPath())
+            .entryList({QStringLiteral("torivo-office-%1-*").arg(program)}, QDir::Dirs);
+    auto app = CreateLibreOfficeApp();
+    app->openTemplate(QStringLiteral(TORIVO_TEMPLATE_DIR "/plfile.xls"));
+    app->quit();
+    for (const QString& entry : left) {
+        EXPECT_FALSE(QDir(QDir::tempPath() + u'/' + entry).exists()) << entry.toStdString();
     }
 }

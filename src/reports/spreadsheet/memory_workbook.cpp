@@ -113,6 +113,13 @@ class MemoryWorksheet final : public Worksheet {
     void setIndent(const CellRange& range) override {
         Format(QStringLiteral("setIndent"), range, [](MemoryCellFormat& f) { f.indent = true; });
     }
+    void setDistributedIndented(const CellRange& range) override {
+        Format(QStringLiteral("setDistributedIndented"), range, [](MemoryCellFormat& f) {
+            f.horizontal = HorizontalAlignment::Distributed;
+            f.vertical = VerticalAlignment::Center;
+            f.indent = true;
+        });
+    }
     void merge(const CellRange& range) override {
         book_->app_->touch(QStringLiteral("merge"));
         CheckRange(range);
@@ -256,6 +263,14 @@ void MemoryWorkbook::printSheets(const std::vector<int>& indices) {
 
 void MemoryWorkbook::saveAs(const QString& path) {
     app_->touch(QStringLiteral("saveAs"));
+    int lastRow = 0;
+    for (const auto& sheet : sheets_) {
+        lastRow = std::max(lastRow, sheet->lastUsedRow());
+    }
+    const QString problem = SaveFormatProblem(path, lastRow);
+    if (!problem.isEmpty()) {
+        throw SpreadsheetError(problem);
+    }
     savedPaths_.push_back(path);
 }
 

@@ -135,18 +135,26 @@ void WriteJournalSheet(Worksheet& sheet, const Book& book, const ReportTable& ta
         [&](int rowNumber) { progress.setValue(rowNumber - 1); });
 }
 
+void FormatLedgerHeader(Worksheet& sheet) {
+    sheet.setShrinkToFit(CellRange::Cell(4, D));
+    sheet.setShrinkToFit(CellRange::Cell(4, A));
+    sheet.setShrinkToFit(CellRange::Cell(5, A));
+    sheet.setDistributedIndented(CellRange::Cell(4, E));
+}
+
 void WriteLedgerSheet(Worksheet& sheet, const Book& book, const ReportTable& table,
                       const QString& accountName, bool withinBatch, ProgressSink& progress) {
     const qsizetype account = book.findAccount(accountName);
     // The code is an identifier: as text it keeps leading zeros.
-    WriteHeaderText(sheet, 4, D, account < 0 ? QString() : book.accounts[size_t(account)].code);
-    WriteHeaderText(sheet, 4, A, book.company.companyName);
-    WriteHeaderText(sheet, 5, A, book.company.fiscalYear);
-    const CellRange nameCell = CellRange::Cell(4, E);
-    sheet.setValue(4, E, TextCell(accountName));
-    sheet.setHorizontalAlignment(nameCell, HorizontalAlignment::Distributed);
-    sheet.setVerticalAlignment(nameCell, VerticalAlignment::Center);
-    sheet.setIndent(nameCell);
+    sheet.setValues(4, D,
+                    {{TextCell(account < 0 ? QString() : book.accounts[size_t(account)].code),
+                      TextCell(accountName)}});
+    sheet.setValues(4, A,
+                    {{TextCell(book.company.companyName)}, {TextCell(book.company.fiscalYear)}});
+    // In a batch every sheet is a copy of the blank one, formatted once before.
+    if (!withinBatch) {
+        FormatLedgerHeader(sheet);
+    }
     if (!withinBatch) {
         StartRows(progress, table.rowCount(), true);
     }
@@ -157,10 +165,7 @@ void WriteLedgerSheet(Worksheet& sheet, const Book& book, const ReportTable& tab
     const int n = table.rowCount();
     if (n > 0) {
         // Column C is formatted alike in every written row: one range for all.
-        const CellRange partner{kFirstTableRow, C, kFirstTableRow + n - 1, C};
-        sheet.setHorizontalAlignment(partner, HorizontalAlignment::Distributed);
-        sheet.setVerticalAlignment(partner, VerticalAlignment::Center);
-        sheet.setIndent(partner);
+        sheet.setDistributedIndented(CellRange{kFirstTableRow, C, kFirstTableRow + n - 1, C});
     }
     WriteTableRows(
         sheet, table, G,

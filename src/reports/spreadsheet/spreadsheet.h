@@ -99,6 +99,8 @@ class Worksheet {
     virtual void setHorizontalAlignment(const CellRange& range, HorizontalAlignment align) = 0;
     virtual void setVerticalAlignment(const CellRange& range, VerticalAlignment align) = 0;
     virtual void setIndent(const CellRange& range) = 0;  // one indent level
+    // Distributed, vertically centred and indented at once: the account cells.
+    virtual void setDistributedIndented(const CellRange& range) = 0;
     virtual void merge(const CellRange& range) = 0;
 
     // The whole border collection: the outline and every line between cells.
@@ -171,3 +173,8 @@ class SpreadsheetApp {
 // longer than 31 characters, containing one of : \ / ? * [ ], or already used
 // by another sheet (letter case ignored).
 QString SheetNameProblem(const QString& name, const QStringList& otherSheetNames);
+
+// Why a workbook whose sheets use rows up to `lastRow` cannot be written to
+// `path` in the format its extension names (an .xls sheet ends at row
+// 65,536, and a longer one would be cut short), or the empty text.
+QString SaveFormatProblem(const QString& path, int lastRow);

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/bridge/XUnoUrlResolver.hpp>
@@ -342,6 +343,8 @@ class LoWorkbook final : public Workbook, public std::enable_shared_from_this<Lo
     void printSheets(const std::vector<int>& indices) override;
     void saveAs(const QString& path) override;
 
+    void wroteRow(int row) { lastWrittenRow_ = std::max(lastWrittenRow_, row); }
+
     void setActive(const Reference<css::sheet::XSpreadsheet>& sheet) {
         active_ = sheet;
         // Also the view's, so a saved workbook opens where the user would expect.
@@ -366,6 +369,7 @@ class LoWorkbook final : public Workbook, public std::enable_shared_from_this<Lo
     std::pair<int, int> selection_{1, 1};
     QStringList names_;
     bool locked_ = false;
+    int lastWrittenRow_ = 0;  // the templates themselves end well within any format
 };
 
 class LoWorksheet final : public Worksheet {
@@ -460,6 +464,24 @@ class LoWorksheet final : public Worksheet {
     void setIndent(const CellRange& range) override {
         // 353/100 mm is what one indent level of Excel comes to.
         setProperty(range, "ParaIndent", Any(sal_Int16(353)));
+    }
+
+    void setDistributedIndented(const CellRange& range) override {
+        book_->session().call(QStringLiteral("セルの書式を設定できませんでした。"), [&] {
+            // One call for the four properties; the names in alphabetical order.
+            Sequence<rtl::OUString> names(4);
+            names.getArray()[0] = rtl::OUString("HoriJustify");
+            names.getArray()[1] = rtl::OUString("HoriJustifyMethod");
+            names.getArray()[2] = rtl::OUString("ParaIndent");
+            names.getArray()[3] = rtl::OUString("VertJustify");
+            Sequence<Any> values(4);
+            values.getArray()[0] <<= css::table::CellHoriJustify_BLOCK;
+            values.getArray()[1] <<= sal_Int32(css::table::CellJustifyMethod::DISTRIBUTE);
+            values.getArray()[2] <<= sal_Int16(353);
+            values.getArray()[3] <<= sal_Int32(css::table::CellVertJustify2::CENTER);
+            Reference<css::beans::XMultiPropertySet>(cellRange(range), UNO_QUERY_THROW)
+                ->setPropertyValues(names, values);
+        });
     }
 
     void merge(const CellRange& range) override {
@@ -667,6 +689,7 @@ class LoWorksheet final : public Worksheet {
             }
             rows[r] = cells;
         }
+        book_->wroteRow(row + height - 1);
         book_->session().call(QStringLiteral("セルに書き込めませんでした。"), [&] {
             Reference<css::sheet::XCellRangeData>(
                 cellRange({row, column, row + height - 1, column + width - 1}), UNO_QUERY_THROW)
@@ -824,6 +847,10 @@ rtl::OUString FilterFor(const QString& path) {
 }  // namespace
 
 void LoWorkbook::saveAs(const QString& path) {
+    const QString problem = SaveFormatProblem(path, lastWrittenRow_);
+    if (!problem.isEmpty()) {
+        throw SpreadsheetError(problem);
+    }
     const QFileInfo info(path);
     const QString target = info.absoluteFilePath();
     const QString folder = info.absolutePath();
