@@ -11,6 +11,7 @@
 #include "ledger/balance_sheet.h"
 #include "ledger/general_ledger.h"
 #include "ledger/income_statement.h"
+#include "journal/entry_check.h"
 #include "ledger/period_balances.h"
 
 namespace {
@@ -36,6 +37,36 @@ TEST(AmountRange, ReformatNeverWritesAnUnreadableAmount) {
         if (shown != c.typed) {
             EXPECT_TRUE(ParseAmount(shown).has_value()) << shown.toStdString();
         }
+    }
+}
+
+TEST(AmountRange, TheEntryCheckRefusesAmountsBeyondTheRange) {
+    // Found reading the entry check: twenty digits fit the amount field and
+    // passed as numeric, and the stored row then stopped every report of the
+    // book with "金額が読み取れません".
+    Book book;
+    book.accounts = {Account{u"現金"_qs, u"資産"_qs, u"流動資産"_qs, {}, u"100"_qs, {}},
+                     Account{u"売上高"_qs, u"収益"_qs, u"売上高"_qs, {}, u"400"_qs, {}}};
+    struct Case {
+        QString debit;
+        QString credit;
+        QString messages;
+    } cases[] = {
+        {u"922,337,203,685,477"_qs, u"922,337,203,685,477"_qs, u""_qs},
+        {u"-922,337,203,685,477"_qs, u"-922,337,203,685,477"_qs, u""_qs},
+        {u"922,337,203,685,478"_qs, u"922,337,203,685,478"_qs, u"金額が大きすぎます。\r\n"_qs},
+        {u"99999999999999999999"_qs, u"99999999999999999999"_qs, u"金額が大きすぎます。\r\n"_qs},
+        {u"1,000"_qs, u"99999999999999999999"_qs,
+         u"金額が大きすぎます。\r\n貸借の金額が異なります。\r\n"_qs},
+        {u"abc"_qs, u"99999999999999999999"_qs,
+         u"金額は半角数字で入力してください。\r\n貸借の金額が異なります。\r\n"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.debit.toStdString() + " / " + c.credit.toStdString());
+        const EntryCheck check = ValidateEntry(
+            book, {u"2024/04/01"_qs, u"現金"_qs, c.debit, u"売上高"_qs, c.credit, u"売上"_qs});
+        EXPECT_EQ(check.messages, c.messages);
+        EXPECT_EQ(check.ok, c.messages.isEmpty());
     }
 }
 
