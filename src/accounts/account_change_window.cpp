@@ -11,24 +11,12 @@
 
 #include "app/amount_field.h"
 #include "app/app_context.h"
+#include "app/design_layout.h"
 #include "app/prompts.h"
 #include "app/text_limits.h"
 #include "book/amount_text.h"
 
 namespace {
-template <class W>
-W* Make(QWidget* parent, const char* name) {
-    W* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
-    QLabel* l = Make<QLabel>(parent, name);
-    l->setText(text);
-    return l;
-}
-
 QComboBox* MakeClassBox(QWidget* parent, const char* name, const QString& only) {
     QComboBox* box = Make<QComboBox>(parent, name);
     box->setEditable(false);

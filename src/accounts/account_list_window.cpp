@@ -17,6 +17,7 @@
 #include "accounts/class_table.h"
 #include "app/amount_field.h"
 #include "app/app_context.h"
+#include "app/design_layout.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
 #include "app/text_limits.h"
@@ -31,26 +32,6 @@ using Answer = Prompts::Answer;
 enum Column { CodeColumn, NameColumn, Class1Column, Class2Column, Class3Column, BalanceColumn };
 constexpr int kExactRole = Qt::UserRole;        // raw Currency of the book's opening balance
 constexpr int kShownAsRole = Qt::UserRole + 1;  // the text it was shown as
-
-template <class W>
-W* Make(QWidget* parent, const char* name) {
-    W* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
-    QLabel* l = Make<QLabel>(parent, name);
-    l->setText(text);
-    return l;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption) {
-    QPushButton* b = Make<QPushButton>(parent, name);
-    b->setText(caption);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QComboBox* MakeClassBox(QWidget* parent, const char* name) {
     QComboBox* box = Make<QComboBox>(parent, name);

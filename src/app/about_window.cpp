@@ -6,18 +6,12 @@
 #include <QPalette>
 #include <QPushButton>
 
-#include "app/main_window.h"
+#include "app/design_layout.h"
 #include "book/app_state.h"
 
 QString ProjectAddress() {
     return QStringLiteral("https://torivo.example.jp/");
 }
-
-namespace {
-void Place(QWidget* w, int x, int y, int width, int height) {
-    w->setGeometry(TwipsToPixels(x), TwipsToPixels(y), TwipsToPixels(width), TwipsToPixels(height));
-}
-}  // namespace
 
 frmAbout::frmAbout(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

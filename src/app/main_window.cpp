@@ -20,36 +20,13 @@
 
 #include "app/amount_field.h"
 #include "app/app_context.h"
+#include "app/design_layout.h"
 #include "app/journal_model.h"
 #include "app/text_limits.h"
 #include "app/up_down.h"
 #include "book/app_state.h"
 
 namespace {
-// Widgets placed in design units (twips) relative to their parent.
-void Place(QWidget* w, int x, int y, int width, int height) {
-    w->setGeometry(TwipsToPixels(x), TwipsToPixels(y), TwipsToPixels(width), TwipsToPixels(height));
-}
-
-template <class W>
-W* Make(QWidget* parent, const char* name) {
-    W* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
-    QLabel* l = Make<QLabel>(parent, name);
-    l->setText(text);
-    return l;
-}
-
-QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& title) {
-    QGroupBox* f = Make<QGroupBox>(parent, name);
-    f->setTitle(title);
-    return f;
-}
-
 // The font of the entry fields, the account boxes and the inquiry's results.
 QFont EntryFont() {
     QFont f(QStringLiteral("ＭＳ Ｐゴシック"));

@@ -18,14 +18,6 @@ class QTableView;
 class QToolBar;
 class UpDown;
 
-// Design units: 15 twips are one logical pixel at 96 dpi.
-constexpr int TwipsToPixels(int twips) {
-    return (twips + 7) / 15;
-}
-constexpr int PixelsToTwips(int pixels) {
-    return pixels * 15;
-}
-
 // The main window: basic information, journal entry, balance inquiry, the
 // journal list, the menus and the toolbar. Controls keep their design names,
 // as members and as objectName.

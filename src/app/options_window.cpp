@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_context.h"
-#include "app/main_window.h"
+#include "app/design_layout.h"
 #include "app/prompts.h"
 #include "app/settings_file.h"
 
@@ -45,8 +45,7 @@ Form5::Form5(AppContext& context, QWidget* parent)
     Label1 = new QLabel(QStringLiteral("プログラムの動作を設定できます"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     auto frame = [this](const char* name, const QString& title) {
-        auto* f = new QGroupBox(title, this);
-        f->setObjectName(QString::fromLatin1(name));
+        QGroupBox* f = MakeFrame(this, name, title);
         f->setLayout(new QVBoxLayout);
         return f;
     };

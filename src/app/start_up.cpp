@@ -9,6 +9,7 @@
 #include "accounts/class_table.h"
 #include "app/app_context.h"
 #include "app/common_dialog.h"
+#include "app/design_layout.h"
 #include "app/main_window.h"
 #include "app/settings_file.h"
 #include "book/book_commands.h"

@@ -7,31 +7,10 @@
 #include <QPushButton>
 
 #include "app/app_context.h"
+#include "app/design_layout.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
 #include "app/text_limits.h"
-
-namespace {
-template <class W>
-W* Make(QWidget* parent, const char* name) {
-    W* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
-    QLabel* l = Make<QLabel>(parent, name);
-    l->setText(text);
-    return l;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption) {
-    QPushButton* b = Make<QPushButton>(parent, name);
-    b->setText(caption);
-    b->setAutoDefault(false);
-    return b;
-}
-}  // namespace
 
 Form3::Form3(AppContext& context, Form1& main, Kind kind, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

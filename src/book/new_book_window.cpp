@@ -12,6 +12,7 @@
 #include "app/app_context.h"
 #include "app/common_dialog.h"
 #include "app/journal_model.h"
+#include "app/design_layout.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
 #include "book/basic_info_window.h"

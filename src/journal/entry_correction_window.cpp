@@ -11,6 +11,7 @@
 
 #include "app/amount_field.h"
 #include "app/app_context.h"
+#include "app/design_layout.h"
 #include "app/insert_entry.h"
 #include "app/journal_model.h"
 #include "app/main_window.h"
@@ -20,19 +21,6 @@
 #include "journal/entry_check.h"
 
 namespace {
-template <class W>
-W* Make(QWidget* parent, const char* name) {
-    W* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
-    QLabel* l = Make<QLabel>(parent, name);
-    l->setText(text);
-    return l;
-}
-
 QLineEdit* MakeField(QWidget* parent, const char* name, int maxBytes, bool rightAligned) {
     QLineEdit* e = Make<QLineEdit>(parent, name);
     if (rightAligned) {

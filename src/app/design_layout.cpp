@@ -1,0 +1,21 @@
+#include "app/design_layout.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
+    return Make<QLabel>(parent, name, text);
+}
+
+QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& title) {
+    QGroupBox* f = Make<QGroupBox>(parent, name);
+    f->setTitle(title);
+    return f;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption) {
+    QPushButton* b = Make<QPushButton>(parent, name, caption);
+    b->setAutoDefault(false);
+    return b;
+}
