@@ -269,13 +269,11 @@ void Form1::BuildEntryPanel(QWidget* client) {
     Place(Text4, kFieldX, y, 3480, kRowH);
 
     y += 540;
-    Command5 = Make<QPushButton>(Frame2, "Command5");
-    Command5->setText(QStringLiteral("追加(&A)"));
+    Command5 = Make<QPushButton>(Frame2, "Command5", QStringLiteral("追加(&A)"));
     Command5->setDefault(true);
     Place(Command5, kFieldX, y, 1500, 420);
     connect(Command5, &QPushButton::clicked, this, &Form1::OnAddEntry);
-    Command6 = Make<QPushButton>(Frame2, "Command6");
-    Command6->setText(QStringLiteral("選択項目編集(&C)"));
+    Command6 = Make<QPushButton>(Frame2, "Command6", QStringLiteral("選択項目編集(&C)"));
     Place(Command6, kFieldX + 1620, y, 1860, 420);
     connect(Command6, &QPushButton::clicked, this, &Form1::OnEditEntry);
 }
@@ -301,8 +299,7 @@ void Form1::BuildInquiryPanel(QWidget* client) {
     Place(Label24, kFieldX + 1890, y, 1800, kRowH);
 
     y += 450;
-    Command1 = Make<QPushButton>(Frame4, "Command1");
-    Command1->setText(QStringLiteral("表示(&H)"));
+    Command1 = Make<QPushButton>(Frame4, "Command1", QStringLiteral("表示(&H)"));
     Place(Command1, kFieldX, y, 1500, 420);
     connect(Command1, &QPushButton::clicked, this, &Form1::OnBalanceInquiry);
 

@@ -59,8 +59,7 @@ Form7::Form7(Form1& main, int position, QWidget* parent)
     setWindowTitle(QStringLiteral("仕訳訂正"));
     const JournalEntry& row = ctx_.book.journal.at(size_t(position_ - 1));
 
-    Frame1 = Make<QGroupBox>(this, "Frame1");
-    Frame1->setTitle(QStringLiteral("仕訳訂正"));
+    Frame1 = MakeFrame(this, "Frame1", QStringLiteral("仕訳訂正"));
     Label1 = MakeLabel(Frame1, "Label1", QStringLiteral("日付"));
     Text1 = MakeField(Frame1, "Text1", limits::kDate, false);
     UpDown1 = Make<UpDown>(Frame1, "UpDown1");
@@ -104,14 +103,11 @@ Form7::Form7(Form1& main, int position, QWidget* parent)
         ++r;
     }
 
-    Command1 = Make<QPushButton>(this, "Command1");
-    Command1->setText(QStringLiteral("変更(&H)"));
+    Command1 = Make<QPushButton>(this, "Command1", QStringLiteral("変更(&H)"));
     Command1->setDefault(true);
-    Command2 = Make<QPushButton>(this, "Command2");
-    Command2->setText(QStringLiteral("削除(&D)"));
+    Command2 = Make<QPushButton>(this, "Command2", QStringLiteral("削除(&D)"));
     Command2->setAutoDefault(false);
-    Command3 = Make<QPushButton>(this, "Command3");
-    Command3->setText(QStringLiteral("キャンセル(&C)"));
+    Command3 = Make<QPushButton>(this, "Command3", QStringLiteral("キャンセル(&C)"));
     Command3->setAutoDefault(false);
     connect(Command1, &QPushButton::clicked, this, &Form7::OnChange);
     connect(Command2, &QPushButton::clicked, this, &Form7::OnDelete);
