@@ -21,23 +21,8 @@
 #include "journal/entry_check.h"
 
 namespace {
-QLineEdit* MakeField(QWidget* parent, const char* name, int maxBytes, bool rightAligned) {
-    QLineEdit* e = Make<QLineEdit>(parent, name);
-    if (rightAligned) {
-        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    }
-    LimitField(e, maxBytes);
-    return e;
-}
-
 // The row's own account first, then every account of the table.
-QComboBox* MakeAccountBox(QWidget* parent, const char* name, const QString& own, const Book& book) {
-    QComboBox* box = Make<QComboBox>(parent, name);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->setMaxVisibleItems(20);
-    // A book file keeps 30 bytes of an account name in a journal row.
-    LimitField(box, 30);
+void FillAccountBox(QComboBox* box, const QString& own, const Book& book) {
     box->addItem(own);
     for (const Account& a : book.accounts) {
         if (!a.isPlaceholder()) {
@@ -45,7 +30,6 @@ QComboBox* MakeAccountBox(QWidget* parent, const char* name, const QString& own,
         }
     }
     box->setCurrentIndex(0);
-    return box;
 }
 }  // namespace
 
@@ -60,24 +44,10 @@ Form7::Form7(Form1& main, int position, QWidget* parent)
     const JournalEntry& row = ctx_.book.journal.at(size_t(position_ - 1));
 
     Frame1 = MakeFrame(this, "Frame1", QStringLiteral("仕訳訂正"));
-    Label1 = MakeLabel(Frame1, "Label1", QStringLiteral("日付"));
-    Text1 = MakeField(Frame1, "Text1", limits::kDate, false);
-    UpDown1 = Make<UpDown>(Frame1, "UpDown1");
+    BuildEntryFields(Frame1);
     UpDown1->setFixedWidth(TwipsToPixels(255));
-    ConnectDateStepping(UpDown1, Text1);
-    Label2 = MakeLabel(Frame1, "Label2", QStringLiteral("例：2004/01/10"));
-    Label3 = MakeLabel(Frame1, "Label3", QStringLiteral("借方"));
-    Combo1 = MakeAccountBox(Frame1, "Combo1", row.debitAccount, ctx_.book);
-    Label4 = MakeLabel(Frame1, "Label4", QStringLiteral("借方金額"));
-    Text2 = MakeField(Frame1, "Text2", limits::kAmount, true);
-    ReformatOnFocusOut(Text2);
-    Label5 = MakeLabel(Frame1, "Label5", QStringLiteral("貸方"));
-    Combo2 = MakeAccountBox(Frame1, "Combo2", row.creditAccount, ctx_.book);
-    Label6 = MakeLabel(Frame1, "Label6", QStringLiteral("貸方金額"));
-    Text3 = MakeField(Frame1, "Text3", limits::kAmount, true);
-    ReformatOnFocusOut(Text3);
-    Label7 = MakeLabel(Frame1, "Label7", QStringLiteral("適用"));
-    Text4 = MakeField(Frame1, "Text4", limits::kDescription, false);
+    FillAccountBox(Combo1, row.debitAccount, ctx_.book);
+    FillAccountBox(Combo2, row.creditAccount, ctx_.book);
 
     // setText bypasses the validators: the row's texts are shown as stored.
     Text1->setText(row.date);
@@ -126,8 +96,7 @@ Form7::Form7(Form1& main, int position, QWidget* parent)
 }
 
 void Form7::OnChange() {
-    const EntryTexts texts{Text1->text(),         Combo1->currentText(), Text2->text(),
-                           Combo2->currentText(), Text3->text(),         Text4->text()};
+    const EntryTexts texts = EnteredTexts();
     const EntryCheck check = ValidateEntry(ctx_.book, texts);
     if (InsertEntry(ctx_, main_.journalModel(), position_, texts, check)) {
         accept();
