@@ -136,9 +136,7 @@ PrintResult PrintJournal(PageDevice& device, const Book& book, const ReportTable
         DrawVerticalRules(device, x, s.top, s.y);
     };
     const auto cell = [&](int c, const QString& text, CellAlign align) {
-        const size_t i = size_t(c);
-        const float inset = align == CellAlign::Spread ? 0 : l.inset;
-        DrawCellText(device, x[i], s.y, x[i + 1] - x[i], l.rowH, text, 11, align, inset);
+        DrawColumnText(device, l, x, c, s.y, text, align);
     };
 
     for (int r = 0; r < table.rowCount() && !device.failed(); ++r) {
@@ -153,15 +151,10 @@ PrintResult PrintJournal(PageDevice& device, const Book& book, const ReportTable
             DrawCellText(device, x[0], s.y, x[7] - x[0], l.rowH, book.company.companyName, 11,
                          CellAlign::Left, l.inset);
             s.y += l.rowH;
-            DrawCellText(device, x[0], s.y, x[2] - x[0], l.rowH, book.company.fiscalYear, 11,
-                         CellAlign::Spread, 0);
-            cell(2, QStringLiteral("借方"), CellAlign::Spread);
-            cell(3, QStringLiteral("借方金額"), CellAlign::Spread);
-            cell(4, QStringLiteral("貸方"), CellAlign::Spread);
-            cell(5, QStringLiteral("貸方金額"), CellAlign::Spread);
-            cell(6, QStringLiteral("適用"), CellAlign::Spread);
-            DrawHorizontalRule(device, x[0], x[7], s.y);
-            DrawDateHeadingRules(device, x, s.y, l.rowH);
+            DrawDatedHeadingRow(
+                device, l, x, s.y, book.company.fiscalYear,
+                {QStringLiteral("借方"), QStringLiteral("借方金額"), QStringLiteral("貸方"),
+                 QStringLiteral("貸方金額"), QStringLiteral("適用")});
             s.y += l.rowH;
             s.top = s.y;
         }
