@@ -18,21 +18,6 @@ using Buttons = Prompts::Buttons;
 using Answer = Prompts::Answer;
 
 namespace {
-Currency Yen(qint64 units) {
-    return Currency::FromRaw(units * Currency::kScale);
-}
-
-Account MakeAccount(const char16_t* name, const char16_t* top, const char16_t* second,
-                    const char* code, qint64 opening) {
-    Account a;
-    a.name = QString::fromUtf16(name);
-    a.class1 = QString::fromUtf16(top);
-    a.class2 = QString::fromUtf16(second);
-    a.code = QString::fromLatin1(code);
-    a.openingBalance = Yen(opening);
-    return a;
-}
-
 // Last period's book: cash 100 at the start, +50 and −20 during the year.
 Book PreviousBook() {
     Book b;
