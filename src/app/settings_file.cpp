@@ -116,6 +116,11 @@ std::optional<std::pair<size_t, qsizetype>> FindKey(const QByteArray& data,
 }
 
 QByteArray ReadWholeFile(const QString& path, bool* ok) {
+    // Only a regular file: a pipe would block start-up, a device never end.
+    if (!QFileInfo(path).isFile()) {
+        *ok = false;
+        return {};
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *ok = false;

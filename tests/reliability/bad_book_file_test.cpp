@@ -2,6 +2,7 @@
 // the way the reader promises; none crashes, none leaves a file handle open.
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -154,6 +155,10 @@ TEST(BadBookFile, PathsThatAreNoBookFile) {
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"folder.trvo"_qs));
     QFile::link(dir.filePath(u"nowhere.trvo"_qs), dir.filePath(u"dangling.trvo"_qs));
+    // Found reading the reader: a pipe blocked the load forever and a link to
+    // /dev/zero read without end.
+    QFile::link(u"/dev/zero"_qs, dir.filePath(u"zero.trvo"_qs));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(u"pipe.trvo"_qs)).constData(), 0644), 0);
     struct PathCase {
         QString path;
         BookReadStatus expected;
@@ -163,6 +168,8 @@ TEST(BadBookFile, PathsThatAreNoBookFile) {
         {dir.filePath(u"folder.trvo"_qs), BookReadStatus::Missing},  // no file there
         {u""_qs, BookReadStatus::Missing},
         {u"/proc/self/mem"_qs, BookReadStatus::Unreadable},
+        {dir.filePath(u"zero.trvo"_qs), BookReadStatus::Unreadable},
+        {dir.filePath(u"pipe.trvo"_qs), BookReadStatus::Unreadable},
     };
     const int files = OpenFileCount();
     for (const PathCase& c : cases) {

@@ -223,6 +223,17 @@ TEST(BadSettingsFile, UnwritablePlaces) {
         EXPECT_EQ(res.report, "");
         EXPECT_EQ(FileBytes(path), original);
     }
+    // A pipe or a device where the file should be: reads give "" at once
+    // (found reading the reader: a pipe blocked start-up), writes are refused.
+    const QString pipe = parent.filePath(u"pipe.ini"_qs);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    const QString zero = parent.filePath(u"zero.ini"_qs);
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_qs, zero));
+    for (const QString& odd : {pipe, zero}) {
+        EXPECT_EQ(ReadSetting(odd, u"Option"_qs, u"0"_qs), u""_qs);
+        EXPECT_FALSE(WriteSettings(odd, ExitEntries()));
+        EXPECT_FALSE(SettingsFileExists(odd));
+    }
     // A folder where the file should be.
     const QString asFolder = parent.filePath(u"iniFolder"_qs);
     ASSERT_TRUE(QDir().mkdir(asFolder));

@@ -2,6 +2,7 @@
 // workbook and read back with xlrd, printing to a file, and the failures that
 // must end the office.
 
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -273,6 +274,12 @@ TEST(LibreOfficeOutput, SavesByExtensionAndReplacesAnExistingFile) {
     EXPECT_EQ(head(ods), QByteArray("PK\x03\x04"));
     EXPECT_EQ(head(xls), QByteArray("\xD0\xCF\x11\xE0"));
     EXPECT_EQ(ReadSheets(xls)[0].toObject()[u"name"].toString(), S("仕訳帳"));
+    // A new workbook gets the permissions of any new file (the umask), not the
+    // private ones of the temporary file it was written to.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(QFileInfo(xlsx).permissions() & QFileDevice::ReadOther,
+              (mask & S_IROTH) ? QFileDevice::Permissions() : QFileDevice::ReadOther);
     // Nothing of the save is left beside the files.
     EXPECT_EQ(QDir(run.out.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
     run.expectOfficesEnded();

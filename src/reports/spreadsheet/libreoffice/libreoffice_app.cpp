@@ -3,6 +3,7 @@
 
 #include "reports/spreadsheet/libreoffice_app.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
@@ -888,6 +889,12 @@ void LoWorkbook::saveAs(const QString& path) {
     const QFileInfo existing(target);
     if (existing.exists()) {
         QFile::setPermissions(temporary, existing.permissions());
+    } else {
+        // A temporary file is private (0600); a new workbook gets what any new
+        // file of the user gets.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::chmod(QFile::encodeName(temporary).constData(), 0666 & ~mask);
     }
     if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) !=
         0) {
