@@ -55,10 +55,7 @@ Form8::Form8(AppContext& context, Form2& editor, int row, QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, &Form8::OnChange);
     connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
+    auto* buttons = ButtonRow({Command1, Command2});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Frame1);
     layout->addLayout(buttons);

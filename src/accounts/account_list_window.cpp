@@ -164,12 +164,7 @@ Form2::Form2(AppContext& context, Form1& main, Kind kind, QWidget* parent)
     Command5->setVisible(!menu);
     Command7->setVisible(!menu);
 
-    auto* windowButtons = new QHBoxLayout;
-    windowButtons->addStretch();
-    windowButtons->addWidget(Command7);
-    windowButtons->addWidget(Command1);
-    windowButtons->addWidget(Command5);
-    windowButtons->addWidget(Command2);
+    auto* windowButtons = ButtonRow({Command7, Command1, Command5, Command2});
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(Frame1, 0, 0);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <initializer_list>
 
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -35,6 +37,9 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text);
 QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& title);
 // A button Enter does not click unless it is made the default one.
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption);
+
+// A row of buttons standing at its right end, in this order.
+QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> buttons);
 
 // A control at its design place and size, in twips relative to its parent.
 template <class W>

@@ -74,10 +74,7 @@ Form5::Form5(AppContext& context, QWidget* parent)
     grid->addWidget(Frame3, 1, 1);
     grid->addWidget(Frame2, 2, 1);
     grid->addWidget(Frame4, 3, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
+    auto* buttons = ButtonRow({Command1, Command2});
     grid->addLayout(buttons, 5, 0, 1, 2);
     grid->setRowStretch(4, 1);
 

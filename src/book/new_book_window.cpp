@@ -61,10 +61,7 @@ Form4::Form4(QWidget* parent)
     Command3->setAutoDefault(false);
     connect(Command3, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Command2);
-    buttons->addWidget(Command3);
+    auto* buttons = ButtonRow({Command2, Command3});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Frame1);
     layout->addLayout(buttons);

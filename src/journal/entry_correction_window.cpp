@@ -83,11 +83,7 @@ Form7::Form7(Form1& main, int position, QWidget* parent)
     connect(Command2, &QPushButton::clicked, this, &Form7::OnDelete);
     connect(Command3, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
-    buttons->addWidget(Command3);
+    auto* buttons = ButtonRow({Command1, Command2, Command3});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Frame1);
     layout->addLayout(buttons);
