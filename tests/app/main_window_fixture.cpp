@@ -60,6 +60,14 @@ Book SampleBook() {
     return b;
 }
 
+QStringList Items(const QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) {
+        items.push_back(box->itemText(i));
+    }
+    return items;
+}
+
 JournalEntry Row(const QString& date, const QString& debit, const QString& amount,
                  const QString& credit, const QString& description, const QString& key) {
     return JournalEntry{date, debit, amount, credit, amount, description, key};

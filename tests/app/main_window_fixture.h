@@ -46,6 +46,8 @@ Account MakeAccount(const char16_t* name, const char16_t* top, const char16_t* s
 
 // A small book: five accounts and no journal.
 Book SampleBook();
+// The texts of a combo box's list, in order.
+QStringList Items(const QComboBox* box);
 // A journal row as the add action writes it.
 JournalEntry Row(const QString& date, const QString& debit, const QString& amount,
                  const QString& credit, const QString& description, const QString& key);

@@ -31,14 +31,6 @@ Book PreviousBook() {
     return b;
 }
 
-QStringList Items(const QComboBox* box) {
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i) {
-        items.push_back(box->itemText(i));
-    }
-    return items;
-}
-
 // 追加 of one cash account, the second level filled as leaving the top class does.
 void AddCash(Form2* w) {
     w->Text3->setText(u"111"_qs);
