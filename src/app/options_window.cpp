@@ -42,8 +42,7 @@ Form5::Form5(AppContext& context, QWidget* parent)
         Check[size_t(i)]->setChecked(ctx_.options.on(i));
     }
 
-    Label1 = new QLabel(QStringLiteral("プログラムの動作を設定できます"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = MakeLabel(this, "Label1", QStringLiteral("プログラムの動作を設定できます"));
     auto frame = [this](const char* name, const QString& title) {
         QGroupBox* f = MakeFrame(this, name, title);
         f->setLayout(new QVBoxLayout);
@@ -60,11 +59,9 @@ Form5::Form5(AppContext& context, QWidget* parent)
     Frame2->layout()->addWidget(Check[7]);
     Frame4->layout()->addWidget(Check[8]);
 
-    Command1 = new QPushButton(QStringLiteral("設定"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1 = Make<QPushButton>(this, "Command1", QStringLiteral("設定"));
     Command1->setDefault(true);
-    Command2 = new QPushButton(QStringLiteral("キャンセル(&C)"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
+    Command2 = Make<QPushButton>(this, "Command2", QStringLiteral("キャンセル(&C)"));
     connect(Command1, &QPushButton::clicked, this, &Form5::OnSet);
     connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
 
