@@ -19,8 +19,7 @@
 namespace {}  // namespace
 
 Form8::Form8(AppContext& context, Form2& editor, int row, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnly),
       ctx_(context),
       editor_(editor),
       position_(row + 1),

@@ -110,11 +110,7 @@ void ConnectClassBoxes(Form2& editor, QComboBox* S1cb, QComboBox* S2cb, QComboBo
 }
 
 Form2::Form2(AppContext& context, Form1& main, Kind kind, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      ctx_(context),
-      main_(main),
-      kind_(kind) {
+    : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnly), ctx_(context), main_(main), kind_(kind) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("勘定科目追加"));
 

@@ -13,9 +13,7 @@ QString ProjectAddress() {
     return QStringLiteral("https://torivo.example.jp/");
 }
 
-frmAbout::frmAbout(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
+frmAbout::frmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnly) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(ProgramTitle() + QStringLiteral("のバージョン情報"));
     setFixedSize(TwipsToPixels(5730), TwipsToPixels(1845));

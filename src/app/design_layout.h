@@ -17,6 +17,11 @@ constexpr int PixelsToTwips(int pixels) {
     return pixels * 15;
 }
 
+// The title bar of every window but the main one: caption and close box, no
+// minimise or maximise box.
+constexpr Qt::WindowFlags kCaptionAndCloseOnly =
+    Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
 // A control of type W under parent, named as the design names it.
 template <class W>
 W* Make(QWidget* parent, const char* name) {

@@ -14,9 +14,7 @@
 #include "app/settings_file.h"
 
 Form5::Form5(AppContext& context, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      ctx_(context) {
+    : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnly), ctx_(context) {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("動作設定"));
 

@@ -13,11 +13,7 @@
 #include "app/text_limits.h"
 
 Form3::Form3(AppContext& context, Form1& main, Kind kind, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      ctx_(context),
-      main_(main),
-      kind_(kind) {
+    : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnly), ctx_(context), main_(main), kind_(kind) {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("基礎情報入力"));
 

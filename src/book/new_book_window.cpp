@@ -37,9 +37,7 @@ void ClearJournal(Form1& main) {
 }
 }  // namespace
 
-Form4::Form4(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
+Form4::Form4(QWidget* parent) : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnly) {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("新規作成"));
 

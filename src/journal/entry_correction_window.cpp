@@ -34,8 +34,7 @@ void FillAccountBox(QComboBox* box, const QString& own, const Book& book) {
 }  // namespace
 
 Form7::Form7(Form1& main, int position, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnly),
       main_(main),
       ctx_(main.context()),
       position_(position) {
