@@ -20,18 +20,6 @@
 
 namespace {
 
-class NoProgress final : public ProgressSink {
-  public:
-    void show() override {}
-    void setCaption(const QString&) override {}
-    void setState(const QString&) override {}
-    void setDetail(const QString&) override {}
-    void setPercent(const QString&) override {}
-    void setMaximum(int) override {}
-    void setValue(int) override {}
-    void setOkEnabled(bool) override {}
-};
-
 const Book& BenchBook() {
     static const Book book = [] {
         BookGeneratorOptions options;

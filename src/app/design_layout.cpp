@@ -1,6 +1,7 @@
 #include "app/design_layout.h"
 
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
@@ -18,4 +19,13 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
     QPushButton* b = Make<QPushButton>(parent, name, caption);
     b->setAutoDefault(false);
     return b;
+}
+
+QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> buttons) {
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QWidget* b : buttons) {
+        row->addWidget(b);
+    }
+    return row;
 }

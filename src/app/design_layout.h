@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <initializer_list>
 
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -14,6 +16,11 @@ constexpr int TwipsToPixels(int twips) {
 constexpr int PixelsToTwips(int pixels) {
     return pixels * 15;
 }
+
+// The title bar of every window but the main one: caption and close box, no
+// minimise or maximise box.
+constexpr Qt::WindowFlags kCaptionAndCloseOnly =
+    Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
 // A control of type W under parent, named as the design names it.
 template <class W>
@@ -35,6 +42,9 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text);
 QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& title);
 // A button Enter does not click unless it is made the default one.
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption);
+
+// A row of buttons standing at its right end, in this order.
+QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> buttons);
 
 // A control at its design place and size, in twips relative to its parent.
 template <class W>

@@ -13,11 +13,7 @@
 #include "app/text_limits.h"
 
 Form3::Form3(AppContext& context, Form1& main, Kind kind, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      ctx_(context),
-      main_(main),
-      kind_(kind) {
+    : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnly), ctx_(context), main_(main), kind_(kind) {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("基礎情報入力"));
 
@@ -52,12 +48,7 @@ Form3::Form3(AppContext& context, Form1& main, Kind kind, QWidget* parent)
     grid->addWidget(Label4, 2, 0);
     grid->addWidget(Text3, 2, 1);
     grid->addWidget(Label5, 2, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Command4);
-    buttons->addWidget(Command3);
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
+    auto* buttons = ButtonRow({Command4, Command3, Command1, Command2});
     grid->addLayout(buttons, 3, 0, 1, 3);
     grid->setColumnStretch(1, 1);
 

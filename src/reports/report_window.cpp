@@ -255,9 +255,7 @@ int ReportTargetBox::currentIndex() const {
 // Form12
 
 Form12::Form12(AppContext& context, QWidget* owner)
-    : QDialog(owner,
-              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      ctx_(context) {
+    : QDialog(owner, Qt::Tool | kCaptionAndCloseOnly), ctx_(context) {
     setObjectName(QStringLiteral("Form12"));
     setWindowTitle(QStringLiteral("表示・印刷設定"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -12,16 +12,6 @@ using Icon = Prompts::Icon;
 using Buttons = Prompts::Buttons;
 using Answer = Prompts::Answer;
 
-namespace {
-QStringList Items(const QComboBox* box) {
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i) {
-        items.push_back(box->itemText(i));
-    }
-    return items;
-}
-}  // namespace
-
 class EntryCorrectionTest : public MainWindowTest {
   protected:
     EntryCorrectionTest() {
