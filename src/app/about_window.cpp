@@ -23,8 +23,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | kCaptionAndCl
     Place(picIcon, 120, 120, 480, 480);
 
     lblTitle = MakeLabel(this, "lblTitle", ProgramTitle());
-    QFont title(QStringLiteral("ＭＳ Ｐゴシック"));
-    title.setPointSizeF(14.25);
+    QFont title = DesignFont(14.25);
     title.setBold(true);
     lblTitle->setFont(title);
     Place(lblTitle, 840, 90, 3000, 420);

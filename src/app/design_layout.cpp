@@ -1,5 +1,6 @@
 #include "app/design_layout.h"
 
+#include <QFont>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,4 +29,10 @@ QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> buttons) {
         row->addWidget(b);
     }
     return row;
+}
+
+QFont DesignFont(double points) {
+    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
+    f.setPointSizeF(points);
+    return f;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <initializer_list>
 
+class QFont;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
@@ -42,6 +43,10 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text);
 QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& title);
 // A button Enter does not click unless it is made the default one.
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption);
+
+// The design's face ＭＳ Ｐゴシック (the start-up maps it to an installed one) at
+// a size in points.
+QFont DesignFont(double points);
 
 // A row of buttons standing at its right end, in this order.
 QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> buttons);

@@ -29,9 +29,7 @@
 namespace {
 // The font of the entry fields, the account boxes and the inquiry's results.
 QFont EntryFont() {
-    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
-    f.setPointSizeF(11.25);
-    return f;
+    return DesignFont(11.25);
 }
 
 // The main window's account boxes: the entry font, and suggestions in a list

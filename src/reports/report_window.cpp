@@ -376,8 +376,7 @@ void Form12::BuildOptionsAndPrinter() {
     Place(Command5, 240, 240, 3975, 375);
     connect(Command5, &QPushButton::clicked, this, &Form12::OnPrinterSetup);
 
-    QFont small(QStringLiteral("ＭＳ Ｐゴシック"));
-    small.setPointSizeF(8.25);
+    const QFont small = DesignFont(8.25);
     Label3 = Make<QLabel>(this, "Label3",
                           QStringLiteral("注意：この財務諸表では経過勘定の計算は一切行いません！"));
     Label4 = Make<QLabel>(this, "Label4",

@@ -16,9 +16,13 @@ MainWindowTest::~MainWindowTest() {
 }
 
 void MainWindowTest::ShowActive() {
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(ShownActive(&form));
+}
+
+bool ShownActive(QWidget* window) {
+    window->show();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
 }
 
 void MainWindowTest::CommitText(QWidget* field, const QString& text) {

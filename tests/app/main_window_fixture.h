@@ -20,8 +20,7 @@ class MainWindowTest : public ::testing::Test {
     MainWindowTest();
     ~MainWindowTest() override;
 
-    // Shows the window and waits until it has the keyboard focus, so that focus
-    // changes and shortcuts behave as on a desktop.
+    // ShownActive for the main window.
     void ShowActive();
     // What an input method sends when the user confirms a conversion.
     static void CommitText(QWidget* field, const QString& text);
@@ -37,6 +36,10 @@ class MainWindowTest : public ::testing::Test {
     Form1 form{ctx};
     int ended = 0;
 };
+
+// Shows the window and waits until it has the keyboard focus, so that focus
+// changes and shortcuts behave as on a desktop; false when it never gets it.
+bool ShownActive(QWidget* window);
 
 // Whole yen.
 Currency Yen(qint64 units);

@@ -183,9 +183,7 @@ TEST_F(EntryCorrectionTest, CancelAfterEditingLeavesEverything) {
 
 TEST_F(EntryCorrectionTest, DateArrowsAmountsAndLimits) {
     Correct(1, [](Form7& w) {
-        w.show();
-        w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_TRUE(ShownActive(&w));
         w.Text1->setText(u"2004/02/28"_qs);
         QTest::mouseClick(w.UpDown1->upButton(), Qt::LeftButton);
         EXPECT_EQ(w.Text1->text(), u"2004/02/29");

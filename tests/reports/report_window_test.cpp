@@ -103,11 +103,7 @@ class ReportWindowTest : public ::testing::Test {
         EXPECT_TRUE(prompts.allConsumed());
     }
 
-    void ShowActive() {
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    }
+    void ShowActive() { ASSERT_TRUE(ShownActive(window)); }
     void Choose(QRadioButton* option) { QTest::mouseClick(option, Qt::LeftButton); }
     void Run(const QString& target) {
         window->Combo4->setText(target);
