@@ -102,7 +102,8 @@ std::optional<std::pair<size_t, qsizetype>> FindKey(const QByteArray& data,
                                                     SectionSpan span, const QString& key) {
     for (size_t i = span.header + 1; i < span.end; ++i) {
         const Line& l = lines[i];
-        const qsizetype at = QByteArrayView(data).sliced(l.begin, l.contentEnd - l.begin).indexOf('=');
+        const qsizetype at =
+            QByteArrayView(data).sliced(l.begin, l.contentEnd - l.begin).indexOf('=');
         if (at < 0) {
             continue;
         }

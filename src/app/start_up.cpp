@@ -46,8 +46,9 @@ QSize LargestScreenTwips() {
     for (const QScreen* screen : QGuiApplication::screens()) {
         largest = largest.expandedTo(screen->availableGeometry().size());
     }
-    return largest.isEmpty() ? QSize(kMaxSettingTwips, kMaxSettingTwips)
-                             : QSize(PixelsToTwips(largest.width()), PixelsToTwips(largest.height()));
+    return largest.isEmpty()
+               ? QSize(kMaxSettingTwips, kMaxSettingTwips)
+               : QSize(PixelsToTwips(largest.width()), PixelsToTwips(largest.height()));
 }
 
 // Step 8: the window's size, place and state of the last exit. False when a

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <unistd.h>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
-#include <unistd.h>
 
 // A private scratch folder for the file-reading targets: in /dev/shm when there
 // is one, so that a million runs do not wear a disk.

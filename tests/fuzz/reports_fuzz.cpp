@@ -22,13 +22,14 @@
 
 namespace {
 
-const char16_t* const kNames[] = {u"現金", u"普通預金", u"売上高", u"仕入高", u"資本金",
-                                  u"買掛金", u"法人税等", u"",    u"A",    u"繰越利益"};
-const char16_t* const kTops[] = {u"資産", u"負債", u"資本", u"収益", u"費用",
-                                 u"法人税等", u"税金", u"",   u"資産 "};
-const char16_t* const kSeconds[] = {u"流動資産", u"固定資産", u"流動負債", u"資本金",
-                                    u"利益剰余金", u"売上高", u"営業外収益", u"売上原価",
-                                    u"販売費および一般管理費", u"特別損失", u"法人税等", u""};
+const char16_t* const kNames[] = {u"現金",   u"普通預金", u"売上高", u"仕入高", u"資本金",
+                                  u"買掛金", u"法人税等", u"",       u"A",      u"繰越利益"};
+const char16_t* const kTops[] = {u"資産",     u"負債", u"資本", u"収益", u"費用",
+                                 u"法人税等", u"税金", u"",     u"資産 "};
+const char16_t* const kSeconds[] = {u"流動資産",   u"固定資産",   u"流動負債",
+                                    u"資本金",     u"利益剰余金", u"売上高",
+                                    u"営業外収益", u"売上原価",   u"販売費および一般管理費",
+                                    u"特別損失",   u"法人税等",   u""};
 const char16_t* const kThirds[] = {u"", u"有形固定資産", u"繰越利益", u"利益準備金", u"投資等"};
 
 template <size_t N>
@@ -251,7 +252,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.carryForward = in.ConsumeBool() ? 1 : 0;
     request.printIdle = in.ConsumeBool() ? 1 : 0;
     request.kind = ReportRequest::Ledger;
-    request.target = book.accounts[in.ConsumeIntegralInRange<size_t>(0, book.accounts.size() - 1)].name;
+    request.target =
+        book.accounts[in.ConsumeIntegralInRange<size_t>(0, book.accounts.size() - 1)].name;
     std::uint8_t result = 0;
     ReportTable ledger;
     const bool ledgerOk = BuildGeneralLedger(book, request, &ledger, &result, &error);
@@ -286,7 +288,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckResult(BuildIncomeStatement(book, kind, start, end, &pl, &error), error);
     CheckTable(pl);
     ReportTable bs;
-    CheckResult(BuildBalanceSheet(book, kind, start, end, &bs, [](const QString&) {}, &error), error);
+    CheckResult(BuildBalanceSheet(
+                    book, kind, start, end, &bs, [](const QString&) {}, &error),
+                error);
     CheckTable(bs);
     (void)JournalDateRange(book);
     return 0;

@@ -7,11 +7,11 @@
 
 #include "book/amount_text.h"
 #include "book/date_text.h"
+#include "journal/entry_check.h"
 #include "ledger/all_ledgers.h"
 #include "ledger/balance_sheet.h"
 #include "ledger/general_ledger.h"
 #include "ledger/income_statement.h"
-#include "journal/entry_check.h"
 #include "ledger/period_balances.h"
 
 namespace {
@@ -90,10 +90,10 @@ Book MakeRangeBook(const std::vector<std::pair<const char16_t*, Currency>>& open
         const char16_t* code;
     };
     static const Def defs[] = {
-        {u"現金", u"資産", u"流動資産", u"100"},     {u"普通預金", u"資産", u"流動資産", u"110"},
-        {u"買掛金", u"負債", u"流動負債", u"200"},   {u"資本金", u"資本", u"資本金", u"300"},
-        {u"売上高", u"収益", u"売上高", u"400"},     {u"雑収入", u"収益", u"営業外収益", u"410"},
-        {u"仕入高", u"費用", u"売上原価", u"500"},   {u"雑損失", u"費用", u"営業外費用", u"510"},
+        {u"現金", u"資産", u"流動資産", u"100"},   {u"普通預金", u"資産", u"流動資産", u"110"},
+        {u"買掛金", u"負債", u"流動負債", u"200"}, {u"資本金", u"資本", u"資本金", u"300"},
+        {u"売上高", u"収益", u"売上高", u"400"},   {u"雑収入", u"収益", u"営業外収益", u"410"},
+        {u"仕入高", u"費用", u"売上原価", u"500"}, {u"雑損失", u"費用", u"営業外費用", u"510"},
     };
     Book book;
     book.company.companyName = u"株式会社範囲"_qs;
@@ -119,8 +119,8 @@ Book MakeRangeBook(const std::vector<std::pair<const char16_t*, Currency>>& open
         e.debitAmount = r.amount;
         e.creditAmount = r.amount;
         const qsizetype at = book.findAccount(e.debitAccount);
-        e.priorityKey = e.date.left(4) + e.date.mid(5, 2) + e.date.mid(8, 2) +
-                        book.accounts[size_t(at)].code;
+        e.priorityKey =
+            e.date.left(4) + e.date.mid(5, 2) + e.date.mid(8, 2) + book.accounts[size_t(at)].code;
         book.insertEntry(e);
     }
     return book;
@@ -174,8 +174,9 @@ bool IncomeStatement(const Book& book, LedgerError* error) {
 
 bool BalanceSheet(const Book& book, LedgerError* error) {
     ReportTable table;
-    return BuildBalanceSheet(book, ReportRequest::All, OpenStartDate(), OpenEndDate(), &table,
-                             [](const QString&) {}, error);
+    return BuildBalanceSheet(
+        book, ReportRequest::All, OpenStartDate(), OpenEndDate(), &table, [](const QString&) {},
+        error);
 }
 
 TEST(AmountRange, EveryComputationReportsABalanceLeavingTheRange) {
@@ -187,17 +188,20 @@ TEST(AmountRange, EveryComputationReportsABalanceLeavingTheRange) {
     };
     const Currency nearTop = Currency::Max() - kHugeValue + Currency::FromRaw(1);
     const Case cases[] = {
-        {"debit side twice", MakeRangeBook({}, {{u"2024/04/01", u"現金", u"売上高", kHuge},
-                                                {u"2024/04/02", u"現金", u"資本金", kHuge}}),
+        {"debit side twice",
+         MakeRangeBook({}, {{u"2024/04/01", u"現金", u"売上高", kHuge},
+                            {u"2024/04/02", u"現金", u"資本金", kHuge}}),
          Balances, u"現金"_qs},
         {"opening balance near the top",
          MakeRangeBook({{u"普通預金", nearTop}}, {{u"2024/04/01", u"普通預金", u"売上高", kHuge}}),
          Balances, u"普通預金"_qs},
-        {"below the bottom", MakeRangeBook({}, {{u"2024/04/01", u"現金", u"仕入高", kHuge},
-                                                {u"2024/04/02", u"普通預金", u"仕入高", kHuge}}),
+        {"below the bottom",
+         MakeRangeBook({}, {{u"2024/04/01", u"現金", u"仕入高", kHuge},
+                            {u"2024/04/02", u"普通預金", u"仕入高", kHuge}}),
          Balances, u"仕入高"_qs},
-        {"ledger running balance", MakeRangeBook({}, {{u"2024/04/01", u"現金", u"売上高", kHuge},
-                                                      {u"2024/05/01", u"現金", u"資本金", kHuge}}),
+        {"ledger running balance",
+         MakeRangeBook({}, {{u"2024/04/01", u"現金", u"売上高", kHuge},
+                            {u"2024/05/01", u"現金", u"資本金", kHuge}}),
          Ledger(u"現金"_qs), u"現金"_qs},
         {"ledger debit column total with the balance in range",
          MakeRangeBook({}, {{u"2024/04/01", u"現金", u"売上高", kHuge},

@@ -1,8 +1,8 @@
 // torivo-report with wrong arguments and bad books: every case ends with its
 // exit code and a clear message on stderr, prints nothing on stdout, and leaves
 // the book and its folder exactly as they were.
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 #include "app/report_cli.h"
 #include "book/book_file.h"
@@ -30,7 +30,7 @@ CliRun RunCli(const QStringList& args) {
 }
 
 class BadCliArguments : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         good_ = dir_.filePath(u"good.trvo"_qs);
@@ -95,12 +95,15 @@ TEST_F(BadCliArguments, EachEndsWithItsCodeAndMessage) {
         {{u"bs"_qs, u"{good}"_qs, u"--from"_qs, u"2024/02/30"_qs}, 2, kBadDate},
         {{u"ledger"_qs, u"{good}"_qs}, 2, u"BOOK と ACCOUNT を指定してください"_qs},
         {{u"ledger"_qs, u"--all"_qs, u"{good}"_qs, u"現金"_qs}, 2, u"--all では BOOK だけ"_qs},
-        {{u"ledger"_qs, u"{good}"_qs, u"存在しない科目"_qs}, 1,
+        {{u"ledger"_qs, u"{good}"_qs, u"存在しない科目"_qs},
+         1,
          u"「存在しない科目」は登録勘定科目ではありません。"_qs},
         {{u"balance"_qs, u"{good}"_qs, u"現金"_qs}, 2, u"BOOK と ACCOUNT と DATE"_qs},
-        {{u"balance"_qs, u"{good}"_qs, u"現金"_qs, u"yesterday"_qs}, 1,
+        {{u"balance"_qs, u"{good}"_qs, u"現金"_qs, u"yesterday"_qs},
+         1,
          u"正しい日付を入力してください。"_qs},
-        {{u"balance"_qs, u"{good}"_qs, u"存在しない科目"_qs, u"2024/04/01"_qs}, 1,
+        {{u"balance"_qs, u"{good}"_qs, u"存在しない科目"_qs, u"2024/04/01"_qs},
+         1,
          u"指定勘定科目が見つかりませんでした。"_qs},
         // Books that cannot be read.
         {{u"info"_qs, u"{dir}/missing.trvo"_qs}, 1, kNoFile},
@@ -113,11 +116,14 @@ TEST_F(BadCliArguments, EachEndsWithItsCodeAndMessage) {
         {{u"ledger"_qs, u"{badRow}"_qs, u"--all"_qs}, 1, u"「2024/13/45」が読み取れません。"_qs},
         {{u"pl"_qs, u"{badRow}"_qs}, 1, u"「2024/13/45」が読み取れません。"_qs},
         {{u"bs"_qs, u"{badRow}"_qs}, 1, u"「2024/13/45」が読み取れません。"_qs},
-        {{u"balance"_qs, u"{badRow}"_qs, u"現金"_qs, u"2099/01/01"_qs}, 1,
+        {{u"balance"_qs, u"{badRow}"_qs, u"現金"_qs, u"2099/01/01"_qs},
+         1,
          u"「2024/13/45」が読み取れません。"_qs},
-        {{u"balance"_qs, u"{huge}"_qs, u"現金"_qs, u"2099/01/01"_qs}, 1,
+        {{u"balance"_qs, u"{huge}"_qs, u"現金"_qs, u"2099/01/01"_qs},
+         1,
          u"「現金」の残高が計算できる範囲を超えました。"_qs},
-        {{u"ledger"_qs, u"{huge}"_qs, u"現金"_qs}, 1,
+        {{u"ledger"_qs, u"{huge}"_qs, u"現金"_qs},
+         1,
          u"「現金」の残高が計算できる範囲を超えました。"_qs},
         {{u"bs"_qs, u"{huge}"_qs}, 1, u"の残高が計算できる範囲を超えました。"_qs},
     };
@@ -158,9 +164,15 @@ TEST_F(BadCliArguments, OutputThatCannotBeWrittenIsAFailure) {
         int code;
         QString message;
     } cases[] = {
-        {"PDF on a full disk", {exe, "journal", book, "--pdf", pdf.toStdString()}, 4096, 1,
+        {"PDF on a full disk",
+         {exe, "journal", book, "--pdf", pdf.toStdString()},
+         4096,
+         1,
          u"PDFファイル「"_qs + pdf + u"」に書き込めませんでした。"_qs},
-        {"report on a full disk", {exe, "journal", book}, 1000, 1,
+        {"report on a full disk",
+         {exe, "journal", book},
+         1000,
+         1,
          u"torivo-report: 出力を書き込めませんでした。"_qs},
         {"PDF with room", {exe, "journal", book, "--pdf", pdf.toStdString()}, -1, 0, u""_qs},
         {"report with room", {exe, "journal", book}, -1, 0, u""_qs},

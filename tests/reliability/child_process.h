@@ -25,6 +25,8 @@ ChildResult RunInChild(const std::function<std::string()>& body);
 int RunProgram(const std::vector<std::string>& argv, const std::string& stdoutPath,
                const std::string& stderrPath, long long fileSizeLimit = -1);
 
-inline bool IsSkip(const std::string& report) { return report.rfind("SKIP:", 0) == 0; }
+inline bool IsSkip(const std::string& report) {
+    return report.rfind("SKIP:", 0) == 0;
+}
 
 }  // namespace reliability

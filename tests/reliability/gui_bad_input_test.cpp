@@ -2,12 +2,12 @@
 // window places, command-line arguments that name no usable book, and a save
 // that meets a full disk. Each ends with the program's message (or silently
 // where the program says nothing) and the book and its file unchanged.
-#include <QDir>
-#include <QFile>
-#include <QScreen>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <QDir>
+#include <QFile>
+#include <QScreen>
 
 #include "app/main_window_fixture.h"
 #include "app/settings_file.h"
@@ -18,7 +18,7 @@
 namespace {
 
 class GuiBadInput : public MainWindowTest {
-protected:
+  protected:
     QString ini() const { return TempPath(u"iniFile.ini"_qs); }
     void Start(const QStringList& arguments = {}) {
         RunStartUp(form, StartUpInputs{ini(), arguments, QDate(2004, 1, 10)});
@@ -44,11 +44,12 @@ TEST_F(GuiBadInput, AbsurdWindowPlacesStillShowTheWindowOnTheScreen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(WriteSettings(ini(), {{u"FormSize"_qs, u"Height"_qs, QString::fromUtf16(c.height)},
-                                          {u"FormSize"_qs, u"Width"_qs, QString::fromUtf16(c.width)},
-                                          {u"FormSize"_qs, u"Top"_qs, QString::fromUtf16(c.top)},
-                                          {u"FormSize"_qs, u"Left"_qs, QString::fromUtf16(c.left)},
-                                          {u"FormSize"_qs, u"WindowState"_qs, u"0"_qs}}));
+        ASSERT_TRUE(
+            WriteSettings(ini(), {{u"FormSize"_qs, u"Height"_qs, QString::fromUtf16(c.height)},
+                                  {u"FormSize"_qs, u"Width"_qs, QString::fromUtf16(c.width)},
+                                  {u"FormSize"_qs, u"Top"_qs, QString::fromUtf16(c.top)},
+                                  {u"FormSize"_qs, u"Left"_qs, QString::fromUtf16(c.left)},
+                                  {u"FormSize"_qs, u"WindowState"_qs, u"0"_qs}}));
         Start();
         form.show();
         QCoreApplication::processEvents();
@@ -113,8 +114,8 @@ TEST_F(GuiBadInput, OverwriteSaveOnAFullDiskKeepsTheOldFile) {
     const QString path = TempPath(u"book.trvo"_qs);
     Book book = SampleBook();
     for (int i = 0; i < 50; ++i) {
-        book.insertEntry(Row(u"2004/04/01"_qs, u"現金"_qs, u"1,000"_qs, u"売上高"_qs,
-                             u"入金"_qs, u"20040401100"_qs));
+        book.insertEntry(Row(u"2004/04/01"_qs, u"現金"_qs, u"1,000"_qs, u"売上高"_qs, u"入金"_qs,
+                             u"20040401100"_qs));
     }
     ASSERT_EQ(WriteBookFile(book, path).status, BookWriteStatus::Ok);
     ASSERT_TRUE(LoadBook(form, path));
@@ -124,8 +125,8 @@ TEST_F(GuiBadInput, OverwriteSaveOnAFullDiskKeepsTheOldFile) {
     }();
     ctx.book.company.fiscalYear = u"2005年度"_qs;
     ctx.state.Henkou = 1;
-    const QStringList folder = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden |
-                                                          QDir::NoDotAndDotDot);
+    const QStringList folder =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
     // Writes past 4 KiB fail as on a full disk; only the soft limit is lowered,
     // so it can be raised again.

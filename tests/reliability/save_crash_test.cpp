@@ -4,13 +4,13 @@
 // The short run in ctest kills a few dozen saves. By hand, for a long run:
 //   TORIVO_CRASH_ROUNDS=1000 TORIVO_CRASH_SEED=7 torivo_reliability_tests
 //   --gtest_filter='SaveCrash.*'
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 #include "reports/print/pdf_page_output.h"
 
 #include <QFile>
-#include <algorithm>
 #include <QPageLayout>
 #include <QPageSize>
+#include <algorithm>
 
 namespace {
 
