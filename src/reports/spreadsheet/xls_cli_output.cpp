@@ -1,22 +1,10 @@
 #include "reports/spreadsheet/xls_cli_output.h"
 
+#include "reports/progress.h"
 #include "reports/spreadsheet/libreoffice_app.h"
 #include "reports/spreadsheet/spreadsheet_output.h"
 
 namespace {
-
-// No progress window on the command line.
-class SilentProgress final : public ProgressSink {
-  public:
-    void show() override {}
-    void setCaption(const QString&) override {}
-    void setState(const QString&) override {}
-    void setDetail(const QString&) override {}
-    void setPercent(const QString&) override {}
-    void setMaximum(int) override {}
-    void setValue(int) override {}
-    void setOkEnabled(bool) override {}
-};
 
 int WriteXls(const CliReport& report, const QString& path, CliContext& ctx) {
     return WriteXlsReport(report, path, ctx);
@@ -33,7 +21,7 @@ CliOutputOption XlsCliOutputOption() {
 
 int WriteXlsReport(const CliReport& report, const QString& path, CliContext& ctx) {
     ReportTable table = report.table;
-    SilentProgress progress;
+    NoProgress progress;  // no progress window on the command line
     bool failed = false;
     const bool ok = RunSpreadsheetOutput(
         report.book, table, report.request, ReportRequest::SpreadsheetSave, path, progress,
