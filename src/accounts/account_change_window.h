@@ -13,7 +13,7 @@ class QPushButton;
 
 // The account change window: changes one row of the account list editor's
 // list. Nothing reaches the book until the editor finishes.
-class Form8 : public QDialog {
+class Form8 : public QDialog, public AccountFields {
     Q_OBJECT
   public:
     // `row` is the editor's row (0-based) the window is opened on.
@@ -25,14 +25,6 @@ class Form8 : public QDialog {
     void OnChange();  // 変更
 
     QGroupBox* Frame1 = nullptr;
-    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr,
-           *Label5 = nullptr, *Label6 = nullptr;
-    QLineEdit* Text3 = nullptr;  // code
-    QLineEdit* Text4 = nullptr;  // name
-    QComboBox* Combo1 = nullptr;
-    QComboBox* Combo2 = nullptr;
-    QComboBox* Combo3 = nullptr;
-    QLineEdit* Text1 = nullptr;       // opening balance
     QPushButton* Command1 = nullptr;  // 変更
     QPushButton* Command2 = nullptr;  // キャンセル
 

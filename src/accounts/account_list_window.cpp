@@ -17,6 +17,7 @@
 #include "accounts/class_table.h"
 #include "app/amount_field.h"
 #include "app/app_context.h"
+#include "app/design_layout.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
 #include "app/text_limits.h"
@@ -31,34 +32,6 @@ using Answer = Prompts::Answer;
 enum Column { CodeColumn, NameColumn, Class1Column, Class2Column, Class3Column, BalanceColumn };
 constexpr int kExactRole = Qt::UserRole;        // raw Currency of the book's opening balance
 constexpr int kShownAsRole = Qt::UserRole + 1;  // the text it was shown as
-
-template <class W>
-W* Make(QWidget* parent, const char* name) {
-    W* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
-    QLabel* l = Make<QLabel>(parent, name);
-    l->setText(text);
-    return l;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption) {
-    QPushButton* b = Make<QPushButton>(parent, name);
-    b->setText(caption);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QComboBox* MakeClassBox(QWidget* parent, const char* name) {
-    QComboBox* box = Make<QComboBox>(parent, name);
-    box->setEditable(false);  // a choice from the list only
-    box->setMinimumContentsLength(12);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    return box;
-}
 
 // The focus events of one class box, as an account editor reacts to them.
 // Opening or closing the box's own drop-down and switching windows are no
@@ -137,16 +110,11 @@ void ConnectClassBoxes(Form2& editor, QComboBox* S1cb, QComboBox* S2cb, QComboBo
 }
 
 Form2::Form2(AppContext& context, Form1& main, Kind kind, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      ctx_(context),
-      main_(main),
-      kind_(kind) {
+    : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnly), ctx_(context), main_(main), kind_(kind) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("勘定科目追加"));
 
-    Frame1 = Make<QGroupBox>(this, "Frame1");
-    Frame1->setTitle(QStringLiteral("仕訳帳"));
+    Frame1 = MakeFrame(this, "Frame1", QStringLiteral("仕訳帳"));
     ListView1 = Make<QTreeWidget>(Frame1, "ListView1");
     ListView1->setColumnCount(6);
     ListView1->setHeaderLabels({QStringLiteral("コード"), QStringLiteral("勘定科目名"),
@@ -167,43 +135,15 @@ Form2::Form2(AppContext& context, Form1& main, Kind kind, QWidget* parent)
     auto* listLayout = new QVBoxLayout(Frame1);
     listLayout->addWidget(ListView1);
 
-    Frame2 = Make<QGroupBox>(this, "Frame2");
-    Frame2->setTitle(QStringLiteral("勘定科目追加・変更"));
-    Label1 = MakeLabel(Frame2, "Label1", QStringLiteral("コード（4桁まで、英字不可）"));
-    Text3 = Make<QLineEdit>(Frame2, "Text3");
-    Text3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Text3->setMaxLength(limits::kAccountCode);
-    LimitField(Text3, 2 * limits::kAccountCode);
-    Label2 = MakeLabel(Frame2, "Label2", QStringLiteral("勘定科目"));
-    Text4 = Make<QLineEdit>(Frame2, "Text4");
-    LimitField(Text4, limits::kAccountName);
-    Label3 = MakeLabel(Frame2, "Label3", QStringLiteral("所属1"));
-    Combo1 = MakeClassBox(Frame2, "Combo1");
-    Label4 = MakeLabel(Frame2, "Label4", QStringLiteral("所属2"));
-    Combo2 = MakeClassBox(Frame2, "Combo2");
-    Label5 = MakeLabel(Frame2, "Label5", QStringLiteral("所属3"));
-    Combo3 = MakeClassBox(Frame2, "Combo3");
-    Label6 = MakeLabel(Frame2, "Label6", QStringLiteral("期首残高"));
-    Text1 = Make<QLineEdit>(Frame2, "Text1");
-    Text1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Frame2 = MakeFrame(this, "Frame2", QStringLiteral("勘定科目追加・変更"));
+    QGridLayout* fields = BuildAccountFields(Frame2);
     Text1->setText(QStringLiteral("0"));
-    LimitField(Text1, limits::kAmount);
-    ReformatOnFocusOut(Text1);
     Command4 = MakeButton(Frame2, "Command4", QStringLiteral("追加(&A)"));
     Command3 = MakeButton(Frame2, "Command3", QStringLiteral("変更(&H)"));
     Command6 = MakeButton(Frame2, "Command6", QStringLiteral("削除(&D)"));
     Command4->setDefault(true);
 
-    auto* fields = new QGridLayout(Frame2);
-    const std::pair<QLabel*, QWidget*> rows[] = {{Label1, Text3},  {Label2, Text4},
-                                                 {Label3, Combo1}, {Label4, Combo2},
-                                                 {Label5, Combo3}, {Label6, Text1}};
-    int r = 0;
-    for (const auto& [label, field] : rows) {
-        fields->addWidget(label, r, 0);
-        fields->addWidget(field, r, 1);
-        ++r;
-    }
+    const int r = fields->rowCount();
     auto* entryButtons = new QHBoxLayout;
     entryButtons->addWidget(Command4);
     entryButtons->addWidget(Command3);
@@ -220,12 +160,7 @@ Form2::Form2(AppContext& context, Form1& main, Kind kind, QWidget* parent)
     Command5->setVisible(!menu);
     Command7->setVisible(!menu);
 
-    auto* windowButtons = new QHBoxLayout;
-    windowButtons->addStretch();
-    windowButtons->addWidget(Command7);
-    windowButtons->addWidget(Command1);
-    windowButtons->addWidget(Command5);
-    windowButtons->addWidget(Command2);
+    auto* windowButtons = ButtonRow({Command7, Command1, Command5, Command2});
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(Frame1, 0, 0);
@@ -233,12 +168,7 @@ Form2::Form2(AppContext& context, Form1& main, Kind kind, QWidget* parent)
     grid->addLayout(windowButtons, 1, 0, 1, 2);
     grid->setColumnStretch(0, 1);
 
-    setTabOrder(Text3, Text4);
-    setTabOrder(Text4, Combo1);
-    setTabOrder(Combo1, Combo2);
-    setTabOrder(Combo2, Combo3);
-    setTabOrder(Combo3, Text1);
-    setTabOrder(Text1, Command4);
+    ChainAccountFieldTabs(Command4);
 
     connect(Command4, &QPushButton::clicked, this, &Form2::OnAdd);
     connect(Command3, &QPushButton::clicked, this, &Form2::OnChange);
@@ -394,24 +324,13 @@ int Form2::SelectedRow() const {
 }
 
 void Form2::OnAdd() {
+    if (!CheckAccountFields(
+            ctx_.prompts, QStringLiteral("コードと金額は半角数字のみを使って入力してください。"))) {
+        return;
+    }
     const QString code = Text3->text();
     const QString name = Text4->text();
     const QString balanceText = Text1->text();
-    if (balanceText.isEmpty() || code.isEmpty() || name.isEmpty() ||
-        Combo1->currentText().isEmpty() || Combo2->currentText().isEmpty()) {
-        ctx_.prompts.inform(QStringLiteral("未入力があります。すべて入力してください。"));
-        return;
-    }
-    AmountStatus status = AmountStatus::Ok;
-    const bool amountOk = ParseAmount(balanceText, &status).has_value();
-    if (!IsAccountCodeText(code) || status == AmountStatus::NotNumeric) {
-        ctx_.prompts.inform(QStringLiteral("コードと金額は半角数字のみを使って入力してください。"));
-        return;
-    }
-    if (!amountOk) {
-        ctx_.prompts.inform(QStringLiteral("期首残高の金額が大きすぎます。"));
-        return;
-    }
     if (FindClash(code, name) >= 0) {
         ctx_.prompts.inform(QStringLiteral("同じコードならびに勘定科目名は利用できません"));
         return;

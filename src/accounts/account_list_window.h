@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "accounts/account_fields.h"
 #include "book/currency.h"
 
 struct AppContext;
@@ -32,7 +33,7 @@ struct AccountListRow {
 
 // The account list editor: edits a list of its own and writes the account
 // table back only when the user finishes.
-class Form2 : public QDialog {
+class Form2 : public QDialog, public AccountFields {
     Q_OBJECT
   public:
     enum class Kind { Menu, NewBook };
@@ -70,15 +71,7 @@ class Form2 : public QDialog {
 
     QGroupBox* Frame1 = nullptr;  // "仕訳帳" around the list
     QTreeWidget* ListView1 = nullptr;
-    QGroupBox* Frame2 = nullptr;  // "勘定科目追加・変更"
-    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr,
-           *Label5 = nullptr, *Label6 = nullptr;
-    QLineEdit* Text3 = nullptr;  // code
-    QLineEdit* Text4 = nullptr;  // name
-    QComboBox* Combo1 = nullptr;
-    QComboBox* Combo2 = nullptr;
-    QComboBox* Combo3 = nullptr;
-    QLineEdit* Text1 = nullptr;       // opening balance
+    QGroupBox* Frame2 = nullptr;      // "勘定科目追加・変更"
     QPushButton* Command4 = nullptr;  // 追加
     QPushButton* Command3 = nullptr;  // 変更
     QPushButton* Command6 = nullptr;  // 削除

@@ -6,49 +6,36 @@
 #include <QPalette>
 #include <QPushButton>
 
-#include "app/main_window.h"
+#include "app/design_layout.h"
 #include "book/app_state.h"
 
 QString ProjectAddress() {
     return QStringLiteral("https://torivo.example.jp/");
 }
 
-namespace {
-void Place(QWidget* w, int x, int y, int width, int height) {
-    w->setGeometry(TwipsToPixels(x), TwipsToPixels(y), TwipsToPixels(width), TwipsToPixels(height));
-}
-}  // namespace
-
-frmAbout::frmAbout(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
+frmAbout::frmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnly) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(ProgramTitle() + QStringLiteral("のバージョン情報"));
     setFixedSize(TwipsToPixels(5730), TwipsToPixels(1845));
 
-    picIcon = new QLabel(this);
-    picIcon->setObjectName(QStringLiteral("picIcon"));
+    picIcon = Make<QLabel>(this, "picIcon");
     picIcon->setPixmap(QIcon(QStringLiteral(":/icons/torivo.svg")).pixmap(32, 32));
     Place(picIcon, 120, 120, 480, 480);
 
-    lblTitle = new QLabel(ProgramTitle(), this);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    QFont title(QStringLiteral("ＭＳ Ｐゴシック"));
-    title.setPointSizeF(14.25);
+    lblTitle = MakeLabel(this, "lblTitle", ProgramTitle());
+    QFont title = DesignFont(14.25);
     title.setBold(true);
     lblTitle->setFont(title);
     Place(lblTitle, 840, 90, 3000, 420);
 
-    lblVersion = new QLabel(QStringLiteral("Ver. ") + ProgramVersion(), this);
-    lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    lblVersion = MakeLabel(this, "lblVersion", QStringLiteral("Ver. ") + ProgramVersion());
     Place(lblVersion, 840, 540, 3000, 270);
 
-    Label1 = new QLabel(QStringLiteral("小規模企業・個人事業者向け向けの簡易会計ソフト"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 =
+        MakeLabel(this, "Label1", QStringLiteral("小規模企業・個人事業者向け向けの簡易会計ソフト"));
     Place(Label1, 840, 840, 4800, 270);
 
-    Text1 = new QLineEdit(ProjectAddress(), this);
-    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1 = Make<QLineEdit>(this, "Text1", ProjectAddress());
     Text1->setReadOnly(true);
     Text1->setFrame(false);
     Text1->setFocusPolicy(Qt::ClickFocus);
@@ -57,8 +44,7 @@ frmAbout::frmAbout(QWidget* parent)
     Text1->setPalette(p);
     Place(Text1, 840, 1170, 3240, 300);
 
-    cmdOK = new QPushButton(QStringLiteral("閉じる"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK = Make<QPushButton>(this, "cmdOK", QStringLiteral("閉じる"));
     cmdOK->setDefault(true);
     cmdOK->setAutoDefault(true);
     Place(cmdOK, 4260, 1260, 1320, 420);

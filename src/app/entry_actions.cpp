@@ -15,8 +15,7 @@
 #include "ledger/period_balances.h"
 
 void Form1::OnAddEntry() {
-    const EntryTexts texts{Text1->text(),         Combo1->currentText(), Text2->text(),
-                           Combo2->currentText(), Text3->text(),         Text4->text()};
+    const EntryTexts texts = EnteredTexts();
     const EntryCheck check = ValidateEntry(ctx_.book, texts);
     if (!InsertEntry(ctx_, *journalModel_, 0, texts, check)) {
         return;

@@ -7,6 +7,7 @@
 #include "app/prompts.h"
 #include "app/settings_file.h"
 #include "book/book_commands.h"
+#include "book/cp932.h"
 
 bool Form1::RunExitFlow() {
     try {
@@ -39,8 +40,12 @@ bool Form1::RunExitSteps() {
             }
         }
     }
+    // The settings file is code page 932: a book path it cannot hold (a folder
+    // named with "é", say) is left out rather than trapping the user in a window
+    // that can never close. The book is then simply not reopened next time.
+    const QString lastBook = cp932::IsStorable(StatusPath()) ? StatusPath() : QString();
     const std::vector<SettingEntry> entries = {
-        {QStringLiteral("AutoLoad"), QStringLiteral("Path"), StatusPath()},
+        {QStringLiteral("AutoLoad"), QStringLiteral("Path"), lastBook},
         {QStringLiteral("FormSize"), QStringLiteral("Height"), QString::number(OuterHeightTwips())},
         {QStringLiteral("FormSize"), QStringLiteral("Width"), QString::number(OuterWidthTwips())},
         {QStringLiteral("FormSize"), QStringLiteral("Top"), QString::number(OuterTopTwips())},

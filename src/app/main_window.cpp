@@ -20,67 +20,32 @@
 
 #include "app/amount_field.h"
 #include "app/app_context.h"
+#include "app/design_layout.h"
 #include "app/journal_model.h"
 #include "app/text_limits.h"
 #include "app/up_down.h"
 #include "book/app_state.h"
 
 namespace {
-// Widgets placed in design units (twips) relative to their parent.
-void Place(QWidget* w, int x, int y, int width, int height) {
-    w->setGeometry(TwipsToPixels(x), TwipsToPixels(y), TwipsToPixels(width), TwipsToPixels(height));
-}
-
-template <class W>
-W* Make(QWidget* parent, const char* name) {
-    W* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
-    QLabel* l = Make<QLabel>(parent, name);
-    l->setText(text);
-    return l;
-}
-
-QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& title) {
-    QGroupBox* f = Make<QGroupBox>(parent, name);
-    f->setTitle(title);
-    return f;
-}
-
 // The font of the entry fields, the account boxes and the inquiry's results.
 QFont EntryFont() {
-    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
-    f.setPointSizeF(11.25);
-    return f;
+    return DesignFont(11.25);
 }
 
-QComboBox* MakeAccountBox(QWidget* parent, const char* name) {
-    QComboBox* box = Make<QComboBox>(parent, name);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->setMaxVisibleItems(20);
+// The main window's account boxes: the entry font, and suggestions in a list
+// below the box, never completed into the typed text: what stands in the box
+// is exactly what the user typed or chose.
+QComboBox* Suggesting(QComboBox* box) {
     box->setFont(EntryFont());
-    // Suggestions in a list below the box, never completed into the typed
-    // text: what stands in the box is exactly what the user typed or chose.
     box->completer()->setCompletionMode(QCompleter::PopupCompletion);
     box->completer()->setCaseSensitivity(Qt::CaseSensitive);
     box->completer()->setFilterMode(Qt::MatchStartsWith);
-    // A book file keeps 30 bytes of an account name in a journal row.
-    LimitField(box, 30);
     return box;
 }
 
-QLineEdit* MakeField(QWidget* parent, const char* name, int maxBytes, bool rightAligned = false) {
-    QLineEdit* e = Make<QLineEdit>(parent, name);
-    e->setFont(EntryFont());
-    if (rightAligned) {
-        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    }
-    LimitField(e, maxBytes);
-    return e;
+QLineEdit* InEntryFont(QLineEdit* field) {
+    field->setFont(EntryFont());
+    return field;
 }
 
 // Field rows of a frame: label column at 240, field column at 1200.
@@ -252,53 +217,40 @@ void Form1::BuildEntryPanel(QWidget* client) {
     Frame2 = MakeFrame(client, "Frame2", QStringLiteral("仕訳入力"));
     Place(Frame2, 240, 2520, 4935, 3735);
 
-    int y = 360;
-    Label1 = MakeLabel(Frame2, "Label1", QStringLiteral("日付"));
-    Place(Label1, kLabelX, y, kLabelW, kRowH);
-    Text1 = MakeField(Frame2, "Text1", 10);
-    Place(Text1, kFieldX, y, 1560, kRowH);
-    UpDown1 = Make<UpDown>(Frame2, "UpDown1");
-    Place(UpDown1, kFieldX + 1560, y, 255, kRowH);
-    ConnectDateStepping(UpDown1, Text1);
-    Label2 = MakeLabel(Frame2, "Label2", QStringLiteral("例：2004/01/10"));
-    Place(Label2, kFieldX + 1890, y, 1800, kRowH);
+    BuildEntryFields(Frame2);
+    for (QLineEdit* field : {Text1, Text2, Text3, Text4}) {
+        InEntryFont(field);
+    }
+    Suggesting(Combo1);
+    Suggesting(Combo2);
 
+    int y = 360;
+    Place(Label1, kLabelX, y, kLabelW, kRowH);
+    Place(Text1, kFieldX, y, 1560, kRowH);
+    Place(UpDown1, kFieldX + 1560, y, 255, kRowH);
+    Place(Label2, kFieldX + 1890, y, 1800, kRowH);
     y += 450;
-    Label3 = MakeLabel(Frame2, "Label3", QStringLiteral("借方"));
     Place(Label3, kLabelX, y, kLabelW, kRowH);
-    Combo1 = MakeAccountBox(Frame2, "Combo1");
     Place(Combo1, kFieldX, y, 2400, kRowH + 15);
     y += 450;
-    Label4 = MakeLabel(Frame2, "Label4", QStringLiteral("借方金額"));
     Place(Label4, kLabelX, y, kLabelW, kRowH);
-    Text2 = MakeField(Frame2, "Text2", limits::kAmount, true);
     Place(Text2, kFieldX, y, 2400, kRowH);
-    ReformatOnFocusOut(Text2);
     y += 450;
-    Label5 = MakeLabel(Frame2, "Label5", QStringLiteral("貸方"));
     Place(Label5, kLabelX, y, kLabelW, kRowH);
-    Combo2 = MakeAccountBox(Frame2, "Combo2");
     Place(Combo2, kFieldX, y, 2400, kRowH + 15);
     y += 450;
-    Label6 = MakeLabel(Frame2, "Label6", QStringLiteral("貸方金額"));
     Place(Label6, kLabelX, y, kLabelW, kRowH);
-    Text3 = MakeField(Frame2, "Text3", limits::kAmount, true);
     Place(Text3, kFieldX, y, 2400, kRowH);
-    ReformatOnFocusOut(Text3);
     y += 450;
-    Label7 = MakeLabel(Frame2, "Label7", QStringLiteral("適用"));
     Place(Label7, kLabelX, y, kLabelW, kRowH);
-    Text4 = MakeField(Frame2, "Text4", limits::kDescription);
     Place(Text4, kFieldX, y, 3480, kRowH);
 
     y += 540;
-    Command5 = Make<QPushButton>(Frame2, "Command5");
-    Command5->setText(QStringLiteral("追加(&A)"));
+    Command5 = Make<QPushButton>(Frame2, "Command5", QStringLiteral("追加(&A)"));
     Command5->setDefault(true);
     Place(Command5, kFieldX, y, 1500, 420);
     connect(Command5, &QPushButton::clicked, this, &Form1::OnAddEntry);
-    Command6 = Make<QPushButton>(Frame2, "Command6");
-    Command6->setText(QStringLiteral("選択項目編集(&C)"));
+    Command6 = Make<QPushButton>(Frame2, "Command6", QStringLiteral("選択項目編集(&C)"));
     Place(Command6, kFieldX + 1620, y, 1860, 420);
     connect(Command6, &QPushButton::clicked, this, &Form1::OnEditEntry);
 }
@@ -310,12 +262,12 @@ void Form1::BuildInquiryPanel(QWidget* client) {
     int y = 360;
     Label22 = MakeLabel(Frame4, "Label22", QStringLiteral("勘定科目"));
     Place(Label22, kLabelX, y, kLabelW, kRowH);
-    Combo3 = MakeAccountBox(Frame4, "Combo3");
+    Combo3 = Suggesting(MakeAccountBox(Frame4, "Combo3"));
     Place(Combo3, kFieldX, y, 2400, kRowH + 15);
     y += 450;
     Label21 = MakeLabel(Frame4, "Label21", QStringLiteral("日付"));
     Place(Label21, kLabelX, y, kLabelW, kRowH);
-    Text5 = MakeField(Frame4, "Text5", 10);
+    Text5 = InEntryFont(MakeField(Frame4, "Text5", limits::kDate));
     Place(Text5, kFieldX, y, 1560, kRowH);
     UpDown2 = Make<UpDown>(Frame4, "UpDown2");
     Place(UpDown2, kFieldX + 1560, y, 255, kRowH);
@@ -324,8 +276,7 @@ void Form1::BuildInquiryPanel(QWidget* client) {
     Place(Label24, kFieldX + 1890, y, 1800, kRowH);
 
     y += 450;
-    Command1 = Make<QPushButton>(Frame4, "Command1");
-    Command1->setText(QStringLiteral("表示(&H)"));
+    Command1 = Make<QPushButton>(Frame4, "Command1", QStringLiteral("表示(&H)"));
     Place(Command1, kFieldX, y, 1500, 420);
     connect(Command1, &QPushButton::clicked, this, &Form1::OnBalanceInquiry);
 

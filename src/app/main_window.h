@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+#include "app/entry_fields.h"
+
 struct AppContext;
 class JournalModel;
 class QAction;
@@ -18,18 +20,10 @@ class QTableView;
 class QToolBar;
 class UpDown;
 
-// Design units: 15 twips are one logical pixel at 96 dpi.
-constexpr int TwipsToPixels(int twips) {
-    return (twips + 7) / 15;
-}
-constexpr int PixelsToTwips(int pixels) {
-    return pixels * 15;
-}
-
 // The main window: basic information, journal entry, balance inquiry, the
 // journal list, the menus and the toolbar. Controls keep their design names,
 // as members and as objectName.
-class Form1 : public QMainWindow {
+class Form1 : public QMainWindow, public EntryFields {
     Q_OBJECT
   public:
     explicit Form1(AppContext& context, QWidget* parent = nullptr);
@@ -97,15 +91,7 @@ class Form1 : public QMainWindow {
     QLabel *Label13 = nullptr, *Label14 = nullptr, *Label15 = nullptr, *Label16 = nullptr,
            *Label17 = nullptr, *Label18 = nullptr;
     QGroupBox* Frame2 = nullptr;
-    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr,
-           *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr;
-    QLineEdit* Text1 = nullptr;
-    UpDown* UpDown1 = nullptr;
-    QComboBox* Combo1 = nullptr;
-    QLineEdit* Text2 = nullptr;
-    QComboBox* Combo2 = nullptr;
-    QLineEdit* Text3 = nullptr;
-    QLineEdit* Text4 = nullptr;
+    // Label1–Label7, Text1–Text4, UpDown1, Combo1, Combo2: EntryFields.
     QPushButton* Command5 = nullptr;
     QPushButton* Command6 = nullptr;
     QGroupBox* Frame4 = nullptr;

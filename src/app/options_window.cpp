@@ -9,14 +9,12 @@
 #include <QVBoxLayout>
 
 #include "app/app_context.h"
-#include "app/main_window.h"
+#include "app/design_layout.h"
 #include "app/prompts.h"
 #include "app/settings_file.h"
 
 Form5::Form5(AppContext& context, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      ctx_(context) {
+    : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnly), ctx_(context) {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("動作設定"));
 
@@ -42,11 +40,9 @@ Form5::Form5(AppContext& context, QWidget* parent)
         Check[size_t(i)]->setChecked(ctx_.options.on(i));
     }
 
-    Label1 = new QLabel(QStringLiteral("プログラムの動作を設定できます"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = MakeLabel(this, "Label1", QStringLiteral("プログラムの動作を設定できます"));
     auto frame = [this](const char* name, const QString& title) {
-        auto* f = new QGroupBox(title, this);
-        f->setObjectName(QString::fromLatin1(name));
+        QGroupBox* f = MakeFrame(this, name, title);
         f->setLayout(new QVBoxLayout);
         return f;
     };
@@ -61,11 +57,9 @@ Form5::Form5(AppContext& context, QWidget* parent)
     Frame2->layout()->addWidget(Check[7]);
     Frame4->layout()->addWidget(Check[8]);
 
-    Command1 = new QPushButton(QStringLiteral("設定"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1 = Make<QPushButton>(this, "Command1", QStringLiteral("設定"));
     Command1->setDefault(true);
-    Command2 = new QPushButton(QStringLiteral("キャンセル(&C)"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
+    Command2 = Make<QPushButton>(this, "Command2", QStringLiteral("キャンセル(&C)"));
     connect(Command1, &QPushButton::clicked, this, &Form5::OnSet);
     connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -75,10 +69,7 @@ Form5::Form5(AppContext& context, QWidget* parent)
     grid->addWidget(Frame3, 1, 1);
     grid->addWidget(Frame2, 2, 1);
     grid->addWidget(Frame4, 3, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
+    auto* buttons = ButtonRow({Command1, Command2});
     grid->addLayout(buttons, 5, 0, 1, 2);
     grid->setRowStretch(4, 1);
 

@@ -7,18 +7,10 @@
 #include <QPushButton>
 #include <QScreen>
 
-namespace {
-
-// The design sizes are twips: 15 twips to a pixel.
-QRect Twips(int left, int top, int width, int height) {
-    return QRect(left / 15, top / 15, width / 15, height / 15);
-}
-
-}  // namespace
+#include "app/design_layout.h"
 
 Form16::Form16(QWidget* owner)
-    : QWidget(owner,
-              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QWidget(owner, Qt::Tool | kCaptionAndCloseOnly),
       Label1(new QLabel(QStringLiteral("処理中につきしばらくお待ちください。"), this)),
       Label3(new QLabel(QStringLiteral("0％進行"), this)),
       ProgressBar1(new QProgressBar(this)),
@@ -32,16 +24,16 @@ Form16::Form16(QWidget* owner)
     Command1->setObjectName(QStringLiteral("Command1"));
 
     setWindowTitle(QStringLiteral("処理中..."));
-    setFixedSize(Twips(0, 0, 4695, 1200).size());
-    Label1->setGeometry(Twips(120, 90, 3120, 240));
-    Label3->setGeometry(Twips(3240, 90, 1335, 240));
+    setFixedSize(TwipsToPixels(4695), TwipsToPixels(1200));
+    Place(Label1, 120, 90, 3120, 240);
+    Place(Label3, 3240, 90, 1335, 240);
     Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    ProgressBar1->setGeometry(Twips(120, 390, 4455, 240));
+    Place(ProgressBar1, 120, 390, 4455, 240);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
-    Label2->setGeometry(Twips(120, 780, 3480, 300));
-    Command1->setGeometry(Twips(3660, 735, 915, 360));
+    Place(Label2, 120, 780, 3480, 300);
+    Place(Command1, 3660, 735, 915, 360);
     connect(Command1, &QPushButton::clicked, this, &QWidget::close);
 }
 

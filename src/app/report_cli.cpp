@@ -208,6 +208,34 @@ int EmitReport(const CliReport& report, const CliOutputChoice& choice, CliContex
     return kCliOk;
 }
 
+int RunPeriodReport(CliContext& ctx, ReportRequest request, const CliTableBuilder& build) {
+    const std::optional<CliPeriod> period = TakePeriodOptions(ctx);
+    if (!period) {
+        return kCliUsage;
+    }
+    const std::optional<CliOutputChoice> output = TakeOutputOptions(ctx);
+    if (!output) {
+        return kCliUsage;
+    }
+    const std::optional<QString> path = TakeBookPath(ctx);
+    if (!path) {
+        return kCliUsage;
+    }
+    const std::optional<Book> book = LoadCliBook(ctx, *path);
+    if (!book) {
+        return kCliBookError;
+    }
+    request.outputMode = ReportRequest::Display;
+    ApplyCliPeriod(*period, &request);
+    CliReport report{*book, request, {}};
+    LedgerError error;
+    if (!build(*book, report.request, &report.table, &error)) {
+        ctx.err << error.message() << Qt::endl;
+        return kCliBookError;
+    }
+    return EmitReport(report, *output, ctx);
+}
+
 namespace {
 
 void WriteUsage(QTextStream& to) {

@@ -4,10 +4,12 @@
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "book/book.h"
+#include "ledger/ledger_error.h"
 #include "reports/report_request.h"
 #include "reports/report_table.h"
 
@@ -116,6 +118,13 @@ struct CliOutputChoice {
 };
 std::optional<CliOutputChoice> TakeOutputOptions(CliContext& ctx);
 int EmitReport(const CliReport& report, const CliOutputChoice& choice, CliContext& ctx);
+
+// A report of BOOK [--from D] [--to D] [OUTPUT]: takes those arguments, loads
+// the book, has `build` fill the table for the request's period (shown on
+// screen) and emits it. A failed build's message goes to stderr (exit 1).
+using CliTableBuilder = std::function<bool(const Book& book, const ReportRequest& request,
+                                           ReportTable* table, LedgerError* error)>;
+int RunPeriodReport(CliContext& ctx, ReportRequest request, const CliTableBuilder& build);
 
 struct CliCommand {
     const char* name;   // "journal"

@@ -102,7 +102,8 @@ std::optional<std::pair<size_t, qsizetype>> FindKey(const QByteArray& data,
                                                     SectionSpan span, const QString& key) {
     for (size_t i = span.header + 1; i < span.end; ++i) {
         const Line& l = lines[i];
-        const qsizetype at = QByteArrayView(data).sliced(l.begin, l.contentEnd - l.begin).indexOf('=');
+        const qsizetype at =
+            QByteArrayView(data).sliced(l.begin, l.contentEnd - l.begin).indexOf('=');
         if (at < 0) {
             continue;
         }
@@ -116,6 +117,11 @@ std::optional<std::pair<size_t, qsizetype>> FindKey(const QByteArray& data,
 }
 
 QByteArray ReadWholeFile(const QString& path, bool* ok) {
+    // Only a regular file: a pipe would block start-up, a device never end.
+    if (!QFileInfo(path).isFile()) {
+        *ok = false;
+        return {};
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *ok = false;

@@ -4,10 +4,12 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
+#include <algorithm>
 
 #include "accounts/class_table.h"
 #include "app/app_context.h"
 #include "app/common_dialog.h"
+#include "app/design_layout.h"
 #include "app/main_window.h"
 #include "app/settings_file.h"
 #include "book/book_commands.h"
@@ -23,12 +25,30 @@ QString CommandLineBook(const QStringList& arguments, const QString& extension) 
 }
 
 namespace {
+// A damaged or hand-edited file may hold any number: one near the int limits
+// would overflow the conversion to pixels, so values are held to a million
+// pixels either way (far beyond any screen).
+constexpr int kMaxSettingTwips = 15 * 1000000;
+
 std::optional<int> SettingNumber(const QString& iniFile, const char* key) {
     bool ok = false;
     const int value = ReadSetting(iniFile, QStringLiteral("FormSize"), QString::fromLatin1(key))
                           .trimmed()
                           .toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
+    return ok ? std::optional<int>(std::clamp(value, -kMaxSettingTwips, kMaxSettingTwips))
+              : std::nullopt;
+}
+
+// The largest size any screen offers: a window bigger than that cannot be
+// painted (its backing store cannot be allocated) and crashed the program.
+QSize LargestScreenTwips() {
+    QSize largest;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        largest = largest.expandedTo(screen->availableGeometry().size());
+    }
+    return largest.isEmpty()
+               ? QSize(kMaxSettingTwips, kMaxSettingTwips)
+               : QSize(PixelsToTwips(largest.width()), PixelsToTwips(largest.height()));
 }
 
 // Step 8: the window's size, place and state of the last exit. False when a
@@ -45,12 +65,13 @@ bool RestoreWindow(Form1& form, const QString& iniFile) {
     if (!height) {
         return false;
     }
-    form.SetOuterHeightTwips(*height);
+    const QSize largest = LargestScreenTwips();
+    form.SetOuterHeightTwips(std::min(*height, largest.height()));
     const std::optional<int> width = SettingNumber(iniFile, "Width");
     if (!width) {
         return false;
     }
-    form.SetOuterWidthTwips(*width);
+    form.SetOuterWidthTwips(std::min(*width, largest.width()));
     const std::optional<int> top = SettingNumber(iniFile, "Top");
     if (!top) {
         return false;

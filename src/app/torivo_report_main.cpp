@@ -6,6 +6,7 @@
 
 #include "app/report_cli.h"
 #include "reports/print/pdf_cli_output.h"
+#include "reports/spreadsheet/xls_cli_output.h"
 
 int main(int argc, char** argv) {
     // Only the printed form needs fonts; without a display they come through
@@ -23,7 +24,16 @@ int main(int argc, char** argv) {
     }
     QCoreApplication::setApplicationName(QStringLiteral("torivo"));
     AddCliOutputOption(PdfCliOutputOption());
+    AddCliOutputOption(XlsCliOutputOption());
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return RunReportCli(QCoreApplication::arguments().mid(1), out, err);
+    const int code = RunReportCli(QCoreApplication::arguments().mid(1), out, err);
+    // A report that did not reach its file (a full disk, a closed pipe) is no
+    // success, whatever the command computed.
+    out.flush();
+    if (out.status() != QTextStream::Ok || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        err << QStringLiteral("torivo-report: 出力を書き込めませんでした。") << Qt::endl;
+        return code == kCliOk ? kCliBookError : code;
+    }
+    return code;
 }

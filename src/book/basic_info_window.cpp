@@ -7,38 +7,13 @@
 #include <QPushButton>
 
 #include "app/app_context.h"
+#include "app/design_layout.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
 #include "app/text_limits.h"
 
-namespace {
-template <class W>
-W* Make(QWidget* parent, const char* name) {
-    W* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
-    QLabel* l = Make<QLabel>(parent, name);
-    l->setText(text);
-    return l;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption) {
-    QPushButton* b = Make<QPushButton>(parent, name);
-    b->setText(caption);
-    b->setAutoDefault(false);
-    return b;
-}
-}  // namespace
-
 Form3::Form3(AppContext& context, Form1& main, Kind kind, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      ctx_(context),
-      main_(main),
-      kind_(kind) {
+    : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnly), ctx_(context), main_(main), kind_(kind) {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("基礎情報入力"));
 
@@ -73,12 +48,7 @@ Form3::Form3(AppContext& context, Form1& main, Kind kind, QWidget* parent)
     grid->addWidget(Label4, 2, 0);
     grid->addWidget(Text3, 2, 1);
     grid->addWidget(Label5, 2, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Command4);
-    buttons->addWidget(Command3);
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
+    auto* buttons = ButtonRow({Command4, Command3, Command1, Command2});
     grid->addLayout(buttons, 3, 0, 1, 3);
     grid->setColumnStretch(1, 1);
 

@@ -622,6 +622,13 @@ BookReadResult ReadBookFile(const QString& path) {
         result.detail = QStringLiteral("no such file");
         return result;
     }
+    if (!info.isFile()) {
+        // A pipe would block the load forever and a device like /dev/zero never
+        // ends; neither is a book.
+        result.status = BookReadStatus::Unreadable;
+        result.detail = QStringLiteral("not a regular file");
+        return result;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         result.status = BookReadStatus::Unreadable;

@@ -11,6 +11,7 @@
 #include "accounts/class_table.h"
 #include "app/app_context.h"
 #include "app/common_dialog.h"
+#include "app/design_layout.h"
 #include "app/journal_model.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
@@ -36,34 +37,25 @@ void ClearJournal(Form1& main) {
 }
 }  // namespace
 
-Form4::Form4(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
+Form4::Form4(QWidget* parent) : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnly) {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("新規作成"));
 
-    Frame1 = new QGroupBox(QStringLiteral("作成方法選択"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Option2 = new QRadioButton(QStringLiteral("新規作成(&N)"), Frame1);
-    Option2->setObjectName(QStringLiteral("Option2"));
-    Option1 = new QRadioButton(QStringLiteral("以前のファイルから情報を取得(&O)"), Frame1);
-    Option1->setObjectName(QStringLiteral("Option1"));
+    Frame1 = MakeFrame(this, "Frame1", QStringLiteral("作成方法選択"));
+    Option2 = Make<QRadioButton>(Frame1, "Option2", QStringLiteral("新規作成(&N)"));
+    Option1 =
+        Make<QRadioButton>(Frame1, "Option1", QStringLiteral("以前のファイルから情報を取得(&O)"));
     auto* options = new QVBoxLayout(Frame1);
     options->addWidget(Option2);
     options->addWidget(Option1);
 
-    Command2 = new QPushButton(QStringLiteral("次へ(&N)"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
+    Command2 = Make<QPushButton>(this, "Command2", QStringLiteral("次へ(&N)"));
     Command2->setDefault(true);
-    Command3 = new QPushButton(QStringLiteral("キャンセル(&C)"), this);
-    Command3->setObjectName(QStringLiteral("Command3"));
+    Command3 = Make<QPushButton>(this, "Command3", QStringLiteral("キャンセル(&C)"));
     Command3->setAutoDefault(false);
     connect(Command3, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Command2);
-    buttons->addWidget(Command3);
+    auto* buttons = ButtonRow({Command2, Command3});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Frame1);
     layout->addLayout(buttons);

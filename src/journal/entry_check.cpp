@@ -34,6 +34,10 @@ EntryCheck ValidateEntry(const Book& book, const EntryTexts& texts) {
     }
     if (!IsNumericText(texts.debitAmount) || !IsNumericText(texts.creditAmount)) {
         fail(u"金額は半角数字で入力してください。"_qs);
+    } else if (!ParseAmount(texts.debitAmount) || !ParseAmount(texts.creditAmount)) {
+        // Numeric, but beyond what an amount can hold: stored, it would stop
+        // every balance and report of the book.
+        fail(u"金額が大きすぎます。"_qs);
     }
     if (texts.debitAmount != texts.creditAmount) {
         fail(u"貸借の金額が異なります。"_qs);

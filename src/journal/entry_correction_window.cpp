@@ -11,6 +11,7 @@
 
 #include "app/amount_field.h"
 #include "app/app_context.h"
+#include "app/design_layout.h"
 #include "app/insert_entry.h"
 #include "app/journal_model.h"
 #include "app/main_window.h"
@@ -20,36 +21,8 @@
 #include "journal/entry_check.h"
 
 namespace {
-template <class W>
-W* Make(QWidget* parent, const char* name) {
-    W* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
-    QLabel* l = Make<QLabel>(parent, name);
-    l->setText(text);
-    return l;
-}
-
-QLineEdit* MakeField(QWidget* parent, const char* name, int maxBytes, bool rightAligned) {
-    QLineEdit* e = Make<QLineEdit>(parent, name);
-    if (rightAligned) {
-        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    }
-    LimitField(e, maxBytes);
-    return e;
-}
-
 // The row's own account first, then every account of the table.
-QComboBox* MakeAccountBox(QWidget* parent, const char* name, const QString& own, const Book& book) {
-    QComboBox* box = Make<QComboBox>(parent, name);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->setMaxVisibleItems(20);
-    // A book file keeps 30 bytes of an account name in a journal row.
-    LimitField(box, 30);
+void FillAccountBox(QComboBox* box, const QString& own, const Book& book) {
     box->addItem(own);
     for (const Account& a : book.accounts) {
         if (!a.isPlaceholder()) {
@@ -57,13 +30,11 @@ QComboBox* MakeAccountBox(QWidget* parent, const char* name, const QString& own,
         }
     }
     box->setCurrentIndex(0);
-    return box;
 }
 }  // namespace
 
 Form7::Form7(Form1& main, int position, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnly),
       main_(main),
       ctx_(main.context()),
       position_(position) {
@@ -71,26 +42,11 @@ Form7::Form7(Form1& main, int position, QWidget* parent)
     setWindowTitle(QStringLiteral("仕訳訂正"));
     const JournalEntry& row = ctx_.book.journal.at(size_t(position_ - 1));
 
-    Frame1 = Make<QGroupBox>(this, "Frame1");
-    Frame1->setTitle(QStringLiteral("仕訳訂正"));
-    Label1 = MakeLabel(Frame1, "Label1", QStringLiteral("日付"));
-    Text1 = MakeField(Frame1, "Text1", limits::kDate, false);
-    UpDown1 = Make<UpDown>(Frame1, "UpDown1");
+    Frame1 = MakeFrame(this, "Frame1", QStringLiteral("仕訳訂正"));
+    BuildEntryFields(Frame1);
     UpDown1->setFixedWidth(TwipsToPixels(255));
-    ConnectDateStepping(UpDown1, Text1);
-    Label2 = MakeLabel(Frame1, "Label2", QStringLiteral("例：2004/01/10"));
-    Label3 = MakeLabel(Frame1, "Label3", QStringLiteral("借方"));
-    Combo1 = MakeAccountBox(Frame1, "Combo1", row.debitAccount, ctx_.book);
-    Label4 = MakeLabel(Frame1, "Label4", QStringLiteral("借方金額"));
-    Text2 = MakeField(Frame1, "Text2", limits::kAmount, true);
-    ReformatOnFocusOut(Text2);
-    Label5 = MakeLabel(Frame1, "Label5", QStringLiteral("貸方"));
-    Combo2 = MakeAccountBox(Frame1, "Combo2", row.creditAccount, ctx_.book);
-    Label6 = MakeLabel(Frame1, "Label6", QStringLiteral("貸方金額"));
-    Text3 = MakeField(Frame1, "Text3", limits::kAmount, true);
-    ReformatOnFocusOut(Text3);
-    Label7 = MakeLabel(Frame1, "Label7", QStringLiteral("適用"));
-    Text4 = MakeField(Frame1, "Text4", limits::kDescription, false);
+    FillAccountBox(Combo1, row.debitAccount, ctx_.book);
+    FillAccountBox(Combo2, row.creditAccount, ctx_.book);
 
     // setText bypasses the validators: the row's texts are shown as stored.
     Text1->setText(row.date);
@@ -116,24 +72,17 @@ Form7::Form7(Form1& main, int position, QWidget* parent)
         ++r;
     }
 
-    Command1 = Make<QPushButton>(this, "Command1");
-    Command1->setText(QStringLiteral("変更(&H)"));
+    Command1 = Make<QPushButton>(this, "Command1", QStringLiteral("変更(&H)"));
     Command1->setDefault(true);
-    Command2 = Make<QPushButton>(this, "Command2");
-    Command2->setText(QStringLiteral("削除(&D)"));
+    Command2 = Make<QPushButton>(this, "Command2", QStringLiteral("削除(&D)"));
     Command2->setAutoDefault(false);
-    Command3 = Make<QPushButton>(this, "Command3");
-    Command3->setText(QStringLiteral("キャンセル(&C)"));
+    Command3 = Make<QPushButton>(this, "Command3", QStringLiteral("キャンセル(&C)"));
     Command3->setAutoDefault(false);
     connect(Command1, &QPushButton::clicked, this, &Form7::OnChange);
     connect(Command2, &QPushButton::clicked, this, &Form7::OnDelete);
     connect(Command3, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
-    buttons->addWidget(Command3);
+    auto* buttons = ButtonRow({Command1, Command2, Command3});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Frame1);
     layout->addLayout(buttons);
@@ -142,8 +91,7 @@ Form7::Form7(Form1& main, int position, QWidget* parent)
 }
 
 void Form7::OnChange() {
-    const EntryTexts texts{Text1->text(),         Combo1->currentText(), Text2->text(),
-                           Combo2->currentText(), Text3->text(),         Text4->text()};
+    const EntryTexts texts = EnteredTexts();
     const EntryCheck check = ValidateEntry(ctx_.book, texts);
     if (InsertEntry(ctx_, main_.journalModel(), position_, texts, check)) {
         accept();

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "app/entry_fields.h"
+
 struct AppContext;
 class Form1;
 class QComboBox;
@@ -13,7 +15,7 @@ class UpDown;
 
 // The entry correction window: one journal row, changed through the same
 // check and insertion as a new entry, or deleted.
-class Form7 : public QDialog {
+class Form7 : public QDialog, public EntryFields {
     Q_OBJECT
   public:
     // `position` is the row's 1-based place in the journal.
@@ -25,15 +27,6 @@ class Form7 : public QDialog {
     void OnDelete();  // 削除
 
     QGroupBox* Frame1 = nullptr;
-    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr,
-           *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr;
-    QLineEdit* Text1 = nullptr;  // date
-    UpDown* UpDown1 = nullptr;
-    QComboBox* Combo1 = nullptr;      // debit account
-    QLineEdit* Text2 = nullptr;       // debit amount
-    QComboBox* Combo2 = nullptr;      // credit account
-    QLineEdit* Text3 = nullptr;       // credit amount
-    QLineEdit* Text4 = nullptr;       // description
     QPushButton* Command1 = nullptr;  // 変更
     QPushButton* Command2 = nullptr;  // 削除
     QPushButton* Command3 = nullptr;  // キャンセル

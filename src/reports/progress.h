@@ -18,5 +18,18 @@ public:
     virtual void setOkEnabled(bool enabled) = 0;        // Command1
 };
 
+// Progress for runs without a window (the command line, benchmarks).
+class NoProgress : public ProgressSink {
+  public:
+    void show() override {}
+    void setCaption(const QString&) override {}
+    void setState(const QString&) override {}
+    void setDetail(const QString&) override {}
+    void setPercent(const QString&) override {}
+    void setMaximum(int) override {}
+    void setValue(int) override {}
+    void setOkEnabled(bool) override {}
+};
+
 // "33％進行(1/3)": done ÷ total in single precision, times 100, cut to its whole part.
 QString PercentLine(int done, int total);

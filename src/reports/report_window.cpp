@@ -17,9 +17,11 @@
 #include <QResizeEvent>
 #include <QTableView>
 #include <algorithm>
+#include <initializer_list>
 
 #include "app/app_context.h"
 #include "app/common_dialog.h"
+#include "app/design_layout.h"
 #include "app/printer_setup.h"
 #include "app/progress_window.h"
 #include "app/prompts.h"
@@ -34,14 +36,6 @@
 
 namespace {
 
-// Design units: 15 twips are one logical pixel at 96 dpi.
-constexpr int Px(int twips) {
-    return (twips + 7) / 15;
-}
-constexpr int Twips(int pixels) {
-    return pixels * 15;
-}
-
 // The list's column width when a report does not ask for one.
 constexpr int kDefaultColumnTwips = 1440;
 
@@ -52,34 +46,6 @@ const QString& BalanceSheetName() {
 
 QString WorkbookFilter() {
     return QStringLiteral("Excelファイル(*.xls)|*.xls|すべてのファイル(*.*)|*.*");
-}
-
-template <typename W>
-W* Make(QWidget* parent, const char* name, const QString& caption = QString()) {
-    W* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    if constexpr (requires { w->setText(caption); }) {
-        if (!caption.isEmpty()) {
-            w->setText(caption);
-        }
-    }
-    return w;
-}
-
-QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& title, int x, int y, int w,
-                     int h) {
-    auto* frame = new QGroupBox(title, parent);
-    frame->setObjectName(QString::fromLatin1(name));
-    frame->setGeometry(Px(x), Px(y), Px(w), Px(h));
-    return frame;
-}
-
-// A control whose design gives only its place: its natural size there.
-template <typename W>
-W* Place(W* w, int x, int y) {
-    w->adjustSize();
-    w->move(Px(x), Px(y));
-    return w;
 }
 
 // The target options refill Combo4 when the mouse is released over them,
@@ -104,6 +70,28 @@ TargetOption* MakeTarget(QWidget* parent, const char* name, const QString& capti
     auto* option = new TargetOption(caption, parent);
     option->setObjectName(QString::fromLatin1(name));
     return Place(option, x, y);
+}
+
+// The longer option captions run past their frame's right edge at the
+// window's font: both boxes take the largest smaller size at which each fits,
+// so they stay alike. They keep their places.
+void FitCaptionsInFrame(const QGroupBox* frame, std::initializer_list<QCheckBox*> boxes) {
+    constexpr double kSmallestPoints = 6.0;
+    const int right = frame->contentsRect().right();
+    QFont font = (*boxes.begin())->font();
+    auto fits = [&] {
+        for (QCheckBox* box : boxes) {
+            box->setFont(font);
+            box->adjustSize();
+            if (box->geometry().right() > right) {
+                return false;
+            }
+        }
+        return true;
+    };
+    while (!fits() && font.pointSizeF() > kSmallestPoints) {
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    }
 }
 
 Qt::Alignment AlignmentOf(ReportTable::Align align) {
@@ -267,9 +255,7 @@ int ReportTargetBox::currentIndex() const {
 // Form12
 
 Form12::Form12(AppContext& context, QWidget* owner)
-    : QDialog(owner,
-              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      ctx_(context) {
+    : QDialog(owner, Qt::Tool | kCaptionAndCloseOnly), ctx_(context) {
     setObjectName(QStringLiteral("Form12"));
     setWindowTitle(QStringLiteral("表示・印刷設定"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -283,7 +269,7 @@ Form12::Form12(AppContext& context, QWidget* owner)
     BuildOptionsAndPrinter();
     BuildList();
 
-    resize(Px(14355), Px(8805));
+    resize(TwipsToPixels(14355), TwipsToPixels(8805));
     Load();
 }
 
@@ -295,7 +281,8 @@ Form12::~Form12() {
 }
 
 void Form12::BuildTargetFrame() {
-    Frame3 = MakeFrame(this, "Frame3", QStringLiteral("表示・印刷対象"), 120, 120, 4335, 2535);
+    Frame3 =
+        Place(MakeFrame(this, "Frame3", QStringLiteral("表示・印刷対象")), 120, 120, 4335, 2535);
     TargetOption* targets[] = {
         MakeTarget(Frame3, "Option1", QStringLiteral("勘定科目(&K)"), 240, 360),
         MakeTarget(Frame3, "Option2", QStringLiteral("財務諸表(&Z)"), 240, 840),
@@ -314,14 +301,14 @@ void Form12::BuildTargetFrame() {
     Label9 = Place(Make<QLabel>(Frame3, "Label9", QStringLiteral("項目選択")), 1800, 360);
 
     Combo4 = Make<ReportTargetBox>(Frame3, "Combo4");
-    Combo4->setGeometry(Px(1920), Px(600), Px(2055), Px(1620));
+    Place(Combo4, 1920, 600, 2055, 1620);
     Combo4->onDoubleClick = [this] { OnExecute(); };
     Combo4->edit()->installEventFilter(this);
     Combo4->list()->installEventFilter(this);
 }
 
 void Form12::BuildPeriodFrame() {
-    Frame5 = MakeFrame(this, "Frame5", QStringLiteral("期間設定"), 120, 2760, 2535, 2415);
+    Frame5 = Place(MakeFrame(this, "Frame5", QStringLiteral("期間設定")), 120, 2760, 2535, 2415);
     Option8 = Place(Make<QRadioButton>(Frame5, "Option8", QStringLiteral("すべて(&A)")), 240, 360);
     Option7 =
         Place(Make<QRadioButton>(Frame5, "Option7", QStringLiteral("任意の期間(&N)")), 240, 720);
@@ -330,14 +317,14 @@ void Form12::BuildPeriodFrame() {
     Option8->setChecked(true);
 
     Text2 = Make<QLineEdit>(Frame5, "Text2");
-    Text2->setGeometry(Px(480), Px(1440), Px(1215), Px(270));
+    Place(Text2, 480, 1440, 1215, 270);
     UpDown2 = Make<UpDown>(Frame5, "UpDown2");
-    UpDown2->setGeometry(Px(1680), Px(1440), Px(255), Px(270));
+    Place(UpDown2, 1680, 1440, 255, 270);
     Label2 = Place(Make<QLabel>(Frame5, "Label2", QStringLiteral("から")), 2040, 1560);
     Text1 = Make<QLineEdit>(Frame5, "Text1");
-    Text1->setGeometry(Px(480), Px(1920), Px(1215), Px(270));
+    Place(Text1, 480, 1920, 1215, 270);
     UpDown1 = Make<UpDown>(Frame5, "UpDown1");
-    UpDown1->setGeometry(Px(1680), Px(1920), Px(255), Px(270));
+    Place(UpDown1, 1680, 1920, 255, 270);
     Label1 = Place(Make<QLabel>(Frame5, "Label1", QStringLiteral("まで")), 2040, 2040);
     for (QLineEdit* box : {Text1, Text2}) {
         box->setMaxLength(10);
@@ -356,7 +343,8 @@ void Form12::BuildPeriodFrame() {
 }
 
 void Form12::BuildModeFrame() {
-    Frame1 = MakeFrame(this, "Frame1", QStringLiteral("表示・印刷設定"), 2760, 3240, 1695, 1935);
+    Frame1 =
+        Place(MakeFrame(this, "Frame1", QStringLiteral("表示・印刷設定")), 2760, 3240, 1695, 1935);
     Option3 = Place(Make<QRadioButton>(Frame1, "Option3", QStringLiteral("表示(&H)")), 240, 360);
     Option11 =
         Place(Make<QRadioButton>(Frame1, "Option11", QStringLiteral("印刷(Bata版)")), 240, 720);
@@ -367,13 +355,13 @@ void Form12::BuildModeFrame() {
     Option3->setChecked(true);
 
     Command2 = Make<QPushButton>(this, "Command2", QStringLiteral("実行(&E)"));
-    Command2->setGeometry(Px(3000), Px(2760), Px(1335), Px(375));
+    Place(Command2, 3000, 2760, 1335, 375);
     Command2->setDefault(true);
     connect(Command2, &QPushButton::clicked, this, &Form12::OnExecute);
 }
 
 void Form12::BuildOptionsAndPrinter() {
-    Frame4 = MakeFrame(this, "Frame4", QStringLiteral("オプション"), 120, 5280, 4335, 1215);
+    Frame4 = Place(MakeFrame(this, "Frame4", QStringLiteral("オプション")), 120, 5280, 4335, 1215);
     Check1 = Place(Make<QCheckBox>(Frame4, "Check1",
                                    QStringLiteral("次期繰越処理を行う（勘定科目・総勘定元帳）")),
                    240, 360);
@@ -381,14 +369,14 @@ void Form12::BuildOptionsAndPrinter() {
         Make<QCheckBox>(Frame4, "Check2",
                         QStringLiteral("期間中に繰越と仕訳がない科目も印刷する（総勘定元帳）")),
         240, 720);
+    FitCaptionsInFrame(Frame4, {Check1, Check2});
 
-    Frame6 = MakeFrame(this, "Frame6", QStringLiteral("プリンタ設定"), 120, 6600, 4335, 735);
+    Frame6 = Place(MakeFrame(this, "Frame6", QStringLiteral("プリンタ設定")), 120, 6600, 4335, 735);
     Command5 = Make<QPushButton>(Frame6, "Command5", QStringLiteral("プリンタを確認・変更"));
-    Command5->setGeometry(Px(240), Px(240), Px(3975), Px(375));
+    Place(Command5, 240, 240, 3975, 375);
     connect(Command5, &QPushButton::clicked, this, &Form12::OnPrinterSetup);
 
-    QFont small(QStringLiteral("ＭＳ Ｐゴシック"));
-    small.setPointSizeF(8.25);
+    const QFont small = DesignFont(8.25);
     Label3 = Make<QLabel>(this, "Label3",
                           QStringLiteral("注意：この財務諸表では経過勘定の計算は一切行いません！"));
     Label4 = Make<QLabel>(this, "Label4",
@@ -401,9 +389,9 @@ void Form12::BuildOptionsAndPrinter() {
 }
 
 void Form12::BuildList() {
-    Frame2 = MakeFrame(this, "Frame2", table_.caption(), 4560, 120, 9735, 8055);
+    Frame2 = Place(MakeFrame(this, "Frame2", table_.caption()), 4560, 120, 9735, 8055);
     ListView1 = Make<QTableView>(Frame2, "ListView1");
-    ListView1->setGeometry(Px(120), Px(240), Px(9495), Px(7695));
+    Place(ListView1, 120, 240, 9495, 7695);
     model_ = new ReportTableModel(table_, this);
     ListView1->setModel(model_);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -413,7 +401,7 @@ void Form12::BuildList() {
     ListView1->setWordWrap(false);
     ListView1->verticalHeader()->hide();
     ListView1->verticalHeader()->setDefaultSectionSize(ListView1->fontMetrics().height() + 4);
-    ListView1->horizontalHeader()->setDefaultSectionSize(Px(kDefaultColumnTwips));
+    ListView1->horizontalHeader()->setDefaultSectionSize(TwipsToPixels(kDefaultColumnTwips));
     ListView1->horizontalHeader()->setHighlightSections(false);
 
     struct Button {
@@ -431,7 +419,7 @@ void Form12::BuildList() {
     };
     for (const Button& b : buttons) {
         QPushButton* button = Make<QPushButton>(this, b.name, b.caption);
-        button->setGeometry(Px(b.left), Px(8280), Px(1095), Px(375));
+        Place(button, b.left, 8280, 1095, 375);
         if (b.command) {
             connect(button, &QPushButton::clicked, this, b.command);
         }
@@ -707,24 +695,24 @@ void Form12::ShowTable() {
     for (int c = 0; c < table_.columnCount(); ++c) {
         const int width = table_.columns()[size_t(c)].widthTwips;
         header->resizeSection(
-            c, Px(width == ReportTable::kDefaultWidth ? kDefaultColumnTwips : width));
+            c, TwipsToPixels(width == ReportTable::kDefaultWidth ? kDefaultColumnTwips : width));
     }
 }
 
 void Form12::ApplyResizeRule() {
     const QSize outer = frameGeometry().size();
-    const int h = Twips(outer.height());
-    const int w = Twips(outer.width());
+    const int h = PixelsToTwips(outer.height());
+    const int w = PixelsToTwips(outer.width());
     if (h > 1425 && w > 5010) {
-        Frame2->resize(Px(w - 4770), Px(h - 1065));
-        ListView1->resize(Px(w - 5010), Px(h - 1425));
+        Frame2->resize(TwipsToPixels(w - 4770), TwipsToPixels(h - 1065));
+        ListView1->resize(TwipsToPixels(w - 5010), TwipsToPixels(h - 1425));
     }
     if (h > 840 && w > 4905) {
-        const int top = Px(h - 840);
-        Command1->move(Px(w - 1305), top);
-        Command3->move(Px(w - 3705), top);
-        Command4->move(Px(w - 2505), top);
-        Command6->move(Px(w - 4905), top);
+        const int top = TwipsToPixels(h - 840);
+        Command1->move(TwipsToPixels(w - 1305), top);
+        Command3->move(TwipsToPixels(w - 3705), top);
+        Command4->move(TwipsToPixels(w - 2505), top);
+        Command6->move(TwipsToPixels(w - 4905), top);
     }
 }
 

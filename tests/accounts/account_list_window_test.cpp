@@ -9,23 +9,6 @@ using Icon = Prompts::Icon;
 using Buttons = Prompts::Buttons;
 using Answer = Prompts::Answer;
 
-namespace {
-Currency Yen(qint64 units) {
-    return Currency::FromRaw(units * Currency::kScale);
-}
-
-Account MakeAccount(const char16_t* name, const char16_t* top, const char16_t* second,
-                    const char* code, qint64 opening) {
-    Account a;
-    a.name = QString::fromUtf16(name);
-    a.class1 = QString::fromUtf16(top);
-    a.class2 = QString::fromUtf16(second);
-    a.code = QString::fromLatin1(code);
-    a.openingBalance = Yen(opening);
-    return a;
-}
-}  // namespace
-
 TEST_F(AccountEditorTest, MenuFormLoadsTheTableWithoutThePlaceholder) {
     ctx.book.accounts.insert(ctx.book.accounts.begin() + 1, Account{});
     prompts.expectDialog([](QDialog& d) {

@@ -19,14 +19,6 @@ inline void Leave(QWidget* w) {
     QCoreApplication::sendEvent(w, &e);
 }
 
-inline QStringList Items(const QComboBox* box) {
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i) {
-        items.push_back(box->itemText(i));
-    }
-    return items;
-}
-
 // The sample book in memory and the account list editor in its menu form,
 // driven directly (the menu opens the same window through Prompts::exec).
 class AccountEditorTest : public MainWindowTest {

@@ -133,9 +133,7 @@ TEST_F(AccountEditorTest, ClassBoxesFollowTheFocus) {
 // list, which must not start the box over.
 TEST_F(AccountEditorTest, TabbingThroughTheBoxesAndOpeningTheirLists) {
     Form2 w(ctx, form, Form2::Kind::Menu, &form);
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(ShownActive(&w));
     w.Text4->setFocus(Qt::TabFocusReason);
     QTest::keyClick(w.Text4, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), w.Combo1);

@@ -49,6 +49,15 @@ TEST_F(ExitFlowTest, WritesTheSixSettingsOnEveryExit) {
     EXPECT_EQ(Setting("FormSize", "WindowState"), u"0");
 }
 
+TEST_F(ExitFlowTest, ABookPathTheSettingsFileCannotHoldStillLetsTheProgramClose) {
+    ctx.state.Henkou = 0;
+    form.SetStatusPath(TempPath(u"café/book.trvo"_qs));
+    form.close();
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(Setting("AutoLoad", "Path"), u"");
+    EXPECT_EQ(Setting("FormSize", "WindowState"), u"0");
+}
+
 TEST_F(ExitFlowTest, UnchangedBookClosesWithoutAQuestion) {
     ctx.state.Henkou = 0;
     form.close();

@@ -16,9 +16,13 @@ MainWindowTest::~MainWindowTest() {
 }
 
 void MainWindowTest::ShowActive() {
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(ShownActive(&form));
+}
+
+bool ShownActive(QWidget* window) {
+    window->show();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
 }
 
 void MainWindowTest::CommitText(QWidget* field, const QString& text) {
@@ -31,28 +35,41 @@ QLineEdit* MainWindowTest::EditOf(QComboBox* box) {
     return box->lineEdit();
 }
 
+Currency Yen(qint64 units) {
+    return Currency::FromRaw(units * Currency::kScale);
+}
+
+Account MakeAccount(const char16_t* name, const char16_t* top, const char16_t* second,
+                    const char* code, qint64 opening) {
+    Account a;
+    a.name = QString::fromUtf16(name);
+    a.class1 = QString::fromUtf16(top);
+    a.class2 = QString::fromUtf16(second);
+    a.code = QString::fromLatin1(code);
+    a.openingBalance = Yen(opening);
+    return a;
+}
+
 Book SampleBook() {
     Book b;
     b.company = CompanyInfo{QStringLiteral("株式会社トリボ"), QStringLiteral("3月期末"),
                             QStringLiteral("2004年度")};
-    auto account = [](const char16_t* name, const char16_t* c1, const char16_t* c2,
-                      const char* code, qint64 opening) {
-        Account a;
-        a.name = QString::fromUtf16(name);
-        a.class1 = QString::fromUtf16(c1);
-        a.class2 = QString::fromUtf16(c2);
-        a.code = QString::fromLatin1(code);
-        a.openingBalance = Currency::FromRaw(opening * Currency::kScale);
-        return a;
-    };
     b.accounts = {
-        account(u"現金", u"資産", u"流動資産", "111", 50000),
-        account(u"普通預金", u"資産", u"流動資産", "131", 150000),
-        account(u"資本金", u"資本", u"資本金", "511", 200000),
-        account(u"売上高", u"収益", u"売上高", "811", 0),
-        account(u"消耗品費", u"費用", u"販売費及び一般管理費", "9", 0),
+        MakeAccount(u"現金", u"資産", u"流動資産", "111", 50000),
+        MakeAccount(u"普通預金", u"資産", u"流動資産", "131", 150000),
+        MakeAccount(u"資本金", u"資本", u"資本金", "511", 200000),
+        MakeAccount(u"売上高", u"収益", u"売上高", "811", 0),
+        MakeAccount(u"消耗品費", u"費用", u"販売費及び一般管理費", "9", 0),
     };
     return b;
+}
+
+QStringList Items(const QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) {
+        items.push_back(box->itemText(i));
+    }
+    return items;
 }
 
 JournalEntry Row(const QString& date, const QString& debit, const QString& amount,

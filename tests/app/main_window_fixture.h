@@ -20,8 +20,7 @@ class MainWindowTest : public ::testing::Test {
     MainWindowTest();
     ~MainWindowTest() override;
 
-    // Shows the window and waits until it has the keyboard focus, so that focus
-    // changes and shortcuts behave as on a desktop.
+    // ShownActive for the main window.
     void ShowActive();
     // What an input method sends when the user confirms a conversion.
     static void CommitText(QWidget* field, const QString& text);
@@ -38,8 +37,20 @@ class MainWindowTest : public ::testing::Test {
     int ended = 0;
 };
 
-// A small book: four accounts and no journal.
+// Shows the window and waits until it has the keyboard focus, so that focus
+// changes and shortcuts behave as on a desktop; false when it never gets it.
+bool ShownActive(QWidget* window);
+
+// Whole yen.
+Currency Yen(qint64 units);
+// An account with its two classes, code and opening balance in whole yen.
+Account MakeAccount(const char16_t* name, const char16_t* top, const char16_t* second,
+                    const char* code, qint64 opening);
+
+// A small book: five accounts and no journal.
 Book SampleBook();
+// The texts of a combo box's list, in order.
+QStringList Items(const QComboBox* box);
 // A journal row as the add action writes it.
 JournalEntry Row(const QString& date, const QString& debit, const QString& amount,
                  const QString& credit, const QString& description, const QString& key);

@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/design_layout.h"
 #include "app/insert_entry.h"
 #include "app/journal_model.h"
 #include "app/up_down.h"

@@ -4,23 +4,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "support/cli_run.h"
+
 namespace {
-
-struct CliRun {
-    int code;
-    QString out;
-    QString err;
-};
-
-CliRun Cli(const QStringList& args) {
-    CliRun r{};
-    QTextStream out(&r.out);
-    QTextStream err(&r.err);
-    r.code = RunReportCli(args, out, err);
-    out.flush();
-    err.flush();
-    return r;
-}
 
 const QString kSmall = QStringLiteral(TORIVO_FIXTURE_DIR "/small.trvo");
 const QString kHeader = u"日付\t借方\t借方金額\t貸方\t貸方金額\t適用\n"_qs;
@@ -31,7 +17,7 @@ const QString kRow2 =
 const QString kRow3 = u"2024/05/31\t現金\t-1,500\t普通預金\t-1,500\t\n"_qs;
 
 TEST(ReportCli, InfoPrintsOneTabSeparatedLinePerItem) {
-    const CliRun r = Cli({u"info"_qs, kSmall});
+    const CliRun r = RunCli({u"info"_qs, kSmall});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out,
               u"会社名\tテスト商事株式会社\n決算期\t3月期末\n年度\t2024年度\n勘定科目数\t4\n"
@@ -52,7 +38,7 @@ TEST(ReportCli, JournalListsTheStoredTextsOfThePeriodWithBothEndsIncluded) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.period.join(u' ').toStdString());
-        const CliRun r = Cli(QStringList{u"journal"_qs, kSmall} + c.period);
+        const CliRun r = RunCli(QStringList{u"journal"_qs, kSmall} + c.period);
         EXPECT_EQ(r.code, 0);
         EXPECT_EQ(r.out, c.expected);
     }
@@ -60,7 +46,7 @@ TEST(ReportCli, JournalListsTheStoredTextsOfThePeriodWithBothEndsIncluded) {
 
 TEST(ReportCli, CsvQuotesWhereRfc4180NeedsIt) {
     const CliRun r =
-        Cli({u"journal"_qs, u"--format"_qs, u"csv"_qs, kSmall, u"--to"_qs, u"2024/4/1"_qs});
+        RunCli({u"journal"_qs, u"--format"_qs, u"csv"_qs, kSmall, u"--to"_qs, u"2024/4/1"_qs});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(
         r.out,
@@ -118,7 +104,7 @@ TEST(ReportCli, ExitCodesAndMessages) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
-        const CliRun r = Cli(c.args);
+        const CliRun r = RunCli(c.args);
         EXPECT_EQ(r.code, c.code);
         if (c.code == 1 || c.err.endsWith(u'\n')) {
             EXPECT_EQ(r.err, c.err);
@@ -127,7 +113,7 @@ TEST(ReportCli, ExitCodesAndMessages) {
         }
         EXPECT_EQ(r.out, u"");
     }
-    EXPECT_EQ(Cli({u"--help"_qs}).code, 0);
+    EXPECT_EQ(RunCli({u"--help"_qs}).code, 0);
 }
 
 }  // namespace

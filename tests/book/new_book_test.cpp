@@ -18,21 +18,6 @@ using Buttons = Prompts::Buttons;
 using Answer = Prompts::Answer;
 
 namespace {
-Currency Yen(qint64 units) {
-    return Currency::FromRaw(units * Currency::kScale);
-}
-
-Account MakeAccount(const char16_t* name, const char16_t* top, const char16_t* second,
-                    const char* code, qint64 opening) {
-    Account a;
-    a.name = QString::fromUtf16(name);
-    a.class1 = QString::fromUtf16(top);
-    a.class2 = QString::fromUtf16(second);
-    a.code = QString::fromLatin1(code);
-    a.openingBalance = Yen(opening);
-    return a;
-}
-
 // Last period's book: cash 100 at the start, +50 and −20 during the year.
 Book PreviousBook() {
     Book b;
@@ -44,14 +29,6 @@ Book PreviousBook() {
         Row(u"2004/04/01"_qs, u"現金"_qs, u"50"_qs, u"資本金"_qs, u"増資"_qs, u"20040401111"_qs),
         Row(u"2004/05/01"_qs, u"消耗品費"_qs, u"20"_qs, u"現金"_qs, u"文具"_qs, u"200405019"_qs)};
     return b;
-}
-
-QStringList Items(const QComboBox* box) {
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i) {
-        items.push_back(box->itemText(i));
-    }
-    return items;
 }
 
 // 追加 of one cash account, the second level filled as leaving the top class does.

@@ -58,8 +58,8 @@ bool SameBook(const Book& a, const Book& b) {
     for (size_t i = 0; i < a.accounts.size(); ++i) {
         const Account& x = a.accounts[i];
         const Account& y = b.accounts[i];
-        if (x.name != y.name || x.code != y.code || x.class1 != y.class1 ||
-            x.class2 != y.class2 || x.class3 != y.class3 || x.openingBalance != y.openingBalance) {
+        if (x.name != y.name || x.code != y.code || x.class1 != y.class1 || x.class2 != y.class2 ||
+            x.class3 != y.class3 || x.openingBalance != y.openingBalance) {
             return false;
         }
     }
@@ -101,8 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                   return a.priorityKey < b.priorityKey;
                               }));
     // Nothing was read past the counts: the file holds every record they name.
-    FUZZ_CHECK(file.size() >= qsizetype(book.journal.empty() ? 0 : 1000 + book.journal.size()) *
-                                  kRecord);
+    FUZZ_CHECK(file.size() >=
+               qsizetype(book.journal.empty() ? 0 : 1000 + book.journal.size()) * kRecord);
 
     // What loads saves, and loads back as the same book.
     const BookWriteResult w = WriteBookFile(book, copy);

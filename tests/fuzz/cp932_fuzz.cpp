@@ -18,8 +18,8 @@ void CheckText(const QString& text) {
         FUZZ_CHECK(cp932::IsStorable(text.left(bad)));
     }
     // A cut never splits a double-byte character and never exceeds the limit.
-    for (qsizetype limit : {qsizetype(0), qsizetype(1), qsizetype(11), qsizetype(30),
-                            cp932::ByteLength(text) - 1}) {
+    for (qsizetype limit :
+         {qsizetype(0), qsizetype(1), qsizetype(11), qsizetype(30), cp932::ByteLength(text) - 1}) {
         if (limit < 0) {
             continue;
         }

@@ -19,10 +19,10 @@ struct Key {
     const char16_t* key;
 };
 constexpr Key kProgramKeys[] = {
-    {u"Option", u"0"},        {u"Option", u"4"},          {u"Option", u"8"},
-    {u"AutoLoad", u"Path"},   {u"FormSize", u"Height"},   {u"FormSize", u"Width"},
-    {u"FormSize", u"Top"},    {u"FormSize", u"Left"},     {u"FormSize", u"WindowState"},
-    {u"option", u"0"},        {u"AUTOLOAD", u"path"},
+    {u"Option", u"0"},      {u"Option", u"4"},        {u"Option", u"8"},
+    {u"AutoLoad", u"Path"}, {u"FormSize", u"Height"}, {u"FormSize", u"Width"},
+    {u"FormSize", u"Top"},  {u"FormSize", u"Left"},   {u"FormSize", u"WindowState"},
+    {u"option", u"0"},      {u"AUTOLOAD", u"path"},
 };
 
 bool SameName(const QString& a, const QString& b) {
@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         before.push_back(v);
     }
     for (const Key& k : kProgramKeys) {
-        const QString v = ReadSetting(path, QString::fromUtf16(k.section), QString::fromUtf16(k.key));
+        const QString v =
+            ReadSetting(path, QString::fromUtf16(k.section), QString::fromUtf16(k.key));
         FUZZ_CHECK(cp932::ByteLength(v) <= 1023 && !v.contains(QChar(0)));
     }
 

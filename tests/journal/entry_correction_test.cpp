@@ -12,16 +12,6 @@ using Icon = Prompts::Icon;
 using Buttons = Prompts::Buttons;
 using Answer = Prompts::Answer;
 
-namespace {
-QStringList Items(const QComboBox* box) {
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i) {
-        items.push_back(box->itemText(i));
-    }
-    return items;
-}
-}  // namespace
-
 class EntryCorrectionTest : public MainWindowTest {
   protected:
     EntryCorrectionTest() {
@@ -193,9 +183,7 @@ TEST_F(EntryCorrectionTest, CancelAfterEditingLeavesEverything) {
 
 TEST_F(EntryCorrectionTest, DateArrowsAmountsAndLimits) {
     Correct(1, [](Form7& w) {
-        w.show();
-        w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_TRUE(ShownActive(&w));
         w.Text1->setText(u"2004/02/28"_qs);
         QTest::mouseClick(w.UpDown1->upButton(), Qt::LeftButton);
         EXPECT_EQ(w.Text1->text(), u"2004/02/29");

@@ -5,16 +5,11 @@
 #include "app/report_cli.h"
 #include "book/book_file.h"
 #include "ledger/ledger_test_support.h"
+#include "support/cli_run.h"
 
 namespace {
 
 using ledger_test::BookBuilder;
-
-struct CliRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
 
 class ReportCliLedger : public ::testing::Test {
   protected:
@@ -39,13 +34,7 @@ class ReportCliLedger : public ::testing::Test {
         for (QString& a : args) {
             a.replace(u"BOOK"_qs, path_);
         }
-        CliRun r;
-        QTextStream out(&r.out);
-        QTextStream err(&r.err);
-        r.code = RunReportCli(args, out, err);
-        out.flush();
-        err.flush();
-        return r;
+        return RunCli(args);
     }
 
     QTemporaryDir dir_;

@@ -1,7 +1,8 @@
 // Damaged book files: each is refused with a reason and an empty book, or loads
 // the way the reader promises; none crashes, none leaves a file handle open.
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -66,25 +67,28 @@ TEST(BadBookFile, EachDamageIsRefusedOrReadAsDocumented) {
          },
          Bad},
         {"entry count past the file", [](QByteArray* f) { SetField(f, 1, kF7, "5"); }, Bad},
-        {"eleven-digit entry count", [](QByteArray* f) { SetField(f, 1, kF7, "99999999999"); }, Bad},
+        {"eleven-digit entry count", [](QByteArray* f) { SetField(f, 1, kF7, "99999999999"); },
+         Bad},
         {"negative account count", [](QByteArray* f) { SetField(f, 1, kF5, "-1"); }, Bad},
         {"negative entry count", [](QByteArray* f) { SetField(f, 1, kF7, "-4"); }, Bad},
         {"account count not a number", [](QByteArray* f) { SetField(f, 1, kF5, "three"); }, Bad},
         {"entry count with a fraction", [](QByteArray* f) { SetField(f, 1, kF7, "4.0"); }, Bad},
         {"entry count blank", [](QByteArray* f) { SetField(f, 1, kF7, ""); }, Bad},
-        {"entry count zero bytes", [](QByteArray* f) { SetField(f, 1, kF7, QByteArray(11, '\0')); }, Bad},
+        {"entry count zero bytes", [](QByteArray* f) { SetField(f, 1, kF7, QByteArray(11, '\0')); },
+         Bad},
         {"full-width digits", [](QByteArray* f) { SetField(f, 1, kF5, "\x82\x52"); }, Bad},
-        {"invalid byte in the company name", [](QByteArray* f) { SetField(f, 1, kF8, "A\xFF"); }, Bad},
+        {"invalid byte in the company name", [](QByteArray* f) { SetField(f, 1, kF8, "A\xFF"); },
+         Bad},
         {"lead byte without trail in an account name",
          [](QByteArray* f) { SetField(f, 12, kF8, "\x8C"); }, Bad},
-        {"invalid byte in a description", [](QByteArray* f) { SetField(f, 1003, kF6, "\x85\x40"); }, Bad},
+        {"invalid byte in a description", [](QByteArray* f) { SetField(f, 1003, kF6, "\x85\x40"); },
+         Bad},
         {"opening balance not a number", [](QByteArray* f) { SetField(f, 11, kF3, "12a"); }, Bad},
         {"opening balance past the range",
          [](QByteArray* f) { SetField(f, 11, kF3, "9999999999999999"); }, Bad},
-        {"a directory's worth of nothing: all zero bytes",
-         [](QByteArray* f) { f->fill('\0'); }, Bad},
-        {"zero accounts",
-         [](QByteArray* f) { SetField(f, 1, kF5, "0"); }, Ok,
+        {"a directory's worth of nothing: all zero bytes", [](QByteArray* f) { f->fill('\0'); },
+         Bad},
+        {"zero accounts", [](QByteArray* f) { SetField(f, 1, kF5, "0"); }, Ok,
          [](const Book& b) {
              ASSERT_EQ(b.accounts.size(), 1u);
              EXPECT_TRUE(b.accounts[0].isPlaceholder());
@@ -116,11 +120,7 @@ TEST(BadBookFile, EachDamageIsRefusedOrReadAsDocumented) {
              }
              EXPECT_TRUE(seen);
          }},
-        {"rows out of key order",
-         [](QByteArray* f) {
-             SetField(f, 1001, kF7, "99991231999");
-         },
-         Ok,
+        {"rows out of key order", [](QByteArray* f) { SetField(f, 1001, kF7, "99991231999"); }, Ok,
          [](const Book& b) {
              ASSERT_EQ(b.journal.size(), 4u);
              EXPECT_EQ(b.journal.back().priorityKey, u"99991231999"_qs);
@@ -154,6 +154,10 @@ TEST(BadBookFile, PathsThatAreNoBookFile) {
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"folder.trvo"_qs));
     QFile::link(dir.filePath(u"nowhere.trvo"_qs), dir.filePath(u"dangling.trvo"_qs));
+    // Found reading the reader: a pipe blocked the load forever and a link to
+    // /dev/zero read without end.
+    QFile::link(u"/dev/zero"_qs, dir.filePath(u"zero.trvo"_qs));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(u"pipe.trvo"_qs)).constData(), 0644), 0);
     struct PathCase {
         QString path;
         BookReadStatus expected;
@@ -163,6 +167,8 @@ TEST(BadBookFile, PathsThatAreNoBookFile) {
         {dir.filePath(u"folder.trvo"_qs), BookReadStatus::Missing},  // no file there
         {u""_qs, BookReadStatus::Missing},
         {u"/proc/self/mem"_qs, BookReadStatus::Unreadable},
+        {dir.filePath(u"zero.trvo"_qs), BookReadStatus::Unreadable},
+        {dir.filePath(u"pipe.trvo"_qs), BookReadStatus::Unreadable},
     };
     const int files = OpenFileCount();
     for (const PathCase& c : cases) {

@@ -1,11 +1,11 @@
 // Settings files as people and crashes leave them: each reads without failing,
 // takes the program's write without losing what else it holds, and refuses a
 // value it cannot store faithfully without touching the file.
-#include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include "app/settings_file.h"
 #include "child_process.h"
@@ -14,7 +14,9 @@
 namespace reliability {
 namespace {
 
-QByteArray Repeat(char c, int n) { return QByteArray(n, c); }
+QByteArray Repeat(char c, int n) {
+    return QByteArray(n, c);
+}
 
 // The six entries of the exit flow.
 std::vector<SettingEntry> ExitEntries() {
@@ -33,7 +35,8 @@ struct Case {
 };
 
 TEST(BadSettingsFile, ReadsThenTakesTheExitWrite) {
-    QByteArray straddle = "[Option]\n0=" + Repeat('a', 1022) + "\x8C\xBB" + "\n";  // 現 at 1023-1024
+    QByteArray straddle =
+        "[Option]\n0=" + Repeat('a', 1022) + "\x8C\xBB" + "\n";  // 現 at 1023-1024
     QByteArray garbage;
     for (int i = 0; i < 1024; ++i) {
         garbage += char((i * 37 + 11) & 0xFF);
@@ -54,8 +57,7 @@ TEST(BadSettingsFile, ReadsThenTakesTheExitWrite) {
         {"huge value", "[Option]\n0=" + Repeat('7', 5000) + "\n", QString(1023, u'7')},
         {"double-byte character across 1023 bytes", straddle, QString(1022, u'a')},
         {"huge number", "[Option]\n0=99999999999999999999999\n", u"99999999999999999999999"_qs},
-        {"long junk before the section",
-         Repeat('x', 3 << 20) + "\n" + "[Option]\n0=1\n", u"1"_qs},
+        {"long junk before the section", Repeat('x', 3 << 20) + "\n" + "[Option]\n0=1\n", u"1"_qs},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -222,6 +224,17 @@ TEST(BadSettingsFile, UnwritablePlaces) {
         }
         EXPECT_EQ(res.report, "");
         EXPECT_EQ(FileBytes(path), original);
+    }
+    // A pipe or a device where the file should be: reads give "" at once
+    // (found reading the reader: a pipe blocked start-up), writes are refused.
+    const QString pipe = parent.filePath(u"pipe.ini"_qs);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    const QString zero = parent.filePath(u"zero.ini"_qs);
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_qs, zero));
+    for (const QString& odd : {pipe, zero}) {
+        EXPECT_EQ(ReadSetting(odd, u"Option"_qs, u"0"_qs), u""_qs);
+        EXPECT_FALSE(WriteSettings(odd, ExitEntries()));
+        EXPECT_FALSE(SettingsFileExists(odd));
     }
     // A folder where the file should be.
     const QString asFolder = parent.filePath(u"iniFolder"_qs);

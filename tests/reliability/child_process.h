@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // Runs a piece of a test in a forked child, for what must not touch the test
 // process itself: resource limits, a private mount, a dropped user id, a kill.
@@ -17,6 +18,15 @@ struct ChildResult {
 // destructor or exit handler of the test process runs twice.
 ChildResult RunInChild(const std::function<std::string()>& body);
 
-inline bool IsSkip(const std::string& report) { return report.rfind("SKIP:", 0) == 0; }
+// Runs a program with its standard output and error going to files, and with
+// files limited to `fileSizeLimit` bytes (RLIMIT_FSIZE, SIGXFSZ ignored: a write
+// past the limit fails as on a full disk); -1 = no limit. Returns the exit
+// status, or -1 when it did not exit normally.
+int RunProgram(const std::vector<std::string>& argv, const std::string& stdoutPath,
+               const std::string& stderrPath, long long fileSizeLimit = -1);
+
+inline bool IsSkip(const std::string& report) {
+    return report.rfind("SKIP:", 0) == 0;
+}
 
 }  // namespace reliability

@@ -4,17 +4,19 @@
 // The short run in ctest kills a few dozen saves. By hand, for a long run:
 //   TORIVO_CRASH_ROUNDS=1000 TORIVO_CRASH_SEED=7 torivo_reliability_tests
 //   --gtest_filter='SaveCrash.*'
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdlib>
 #include <random>
 
+#include "app/settings_file.h"
 #include "book/book_file.h"
 #include "test_books.h"
 
@@ -112,6 +114,66 @@ TEST(SaveCrash, KilledSaveLeavesOldOrNewBook) {
         EXPECT_GT(sawOld, 0);
         EXPECT_GT(sawNew, 0);
     }
+}
+
+TEST(SaveCrash, KilledSettingsWriteLeavesOldOrNewSettings) {
+    // The exit flow writes the settings file at every exit: a kill during that
+    // write must leave every key as it was before or as written, never a file
+    // cut short. A large file stretches the write so the kills land inside it.
+    const int rounds = EnvInt("TORIVO_CRASH_ROUNDS", 24);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ini = dir.filePath(u"iniFile.ini"_qs);
+    QByteArray original = "[Option]\r\n0=1\r\n1=0\r\n[FormSize]\r\nHeight=9000\r\n";
+    for (int i = 0; i < 60000; ++i) {
+        original += "[Other" + QByteArray::number(i) + "]\r\nkey=value value value\r\n";
+    }
+    const std::vector<SettingEntry> entries = {
+        {u"AutoLoad"_qs, u"Path"_qs, u"/home/keiri/2025年度.trvo"_qs},
+        {u"FormSize"_qs, u"Height"_qs, u"7000"_qs}};
+    auto write = [&] { return WriteSettings(ini, entries); };
+
+    ASSERT_TRUE(WriteBytes(ini, original));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(write());
+    const auto full = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+    const QByteArray written = FileBytes(ini);
+
+    std::mt19937 rng(unsigned(EnvInt("TORIVO_CRASH_SEED", 1)));
+    std::uniform_int_distribution<long> when(0, long(full.count() * 12 / 10));
+    int sawOld = 0;
+    int sawNew = 0;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(WriteBytes(ini, original));
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::_exit(write() ? 0 : 1);
+        }
+        ASSERT_GT(pid, 0);
+        timespec ts{0, when(rng) * 1000};
+        while (::nanosleep(&ts, &ts) != 0) {
+        }
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0) {
+        }
+        const QByteArray now = FileBytes(ini);
+        if (now == original) {
+            ++sawOld;
+        } else {
+            ASSERT_EQ(now, written) << "a settings file that is neither the old nor the new";
+            ++sawNew;
+        }
+        for (const QString& name : FolderEntries(dir.path())) {
+            if (name != u"iniFile.ini"_qs) {
+                QFile::remove(dir.filePath(name));
+            }
+        }
+    }
+    std::printf("settings write %lld us; %d rounds: %d old, %d new\n",
+                static_cast<long long>(full.count()), rounds, sawOld, sawNew);
 }
 
 }  // namespace

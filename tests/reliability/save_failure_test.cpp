@@ -1,14 +1,14 @@
 // A save that cannot be completed (disk full, file too large for the process,
 // read-only file or folder) reports Failed, leaves the old file byte for byte
 // as it was, leaves no temporary file behind and closes every file it opened.
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <sched.h>
 

@@ -19,22 +19,22 @@ struct AccountSeed {
 };
 
 constexpr AccountSeed kAccounts[] = {
-    {u"現金", u"資産", u"流動資産", u"当座資産"},
-    {u"普通預金", u"資産", u"流動資産", u"当座資産"},
-    {u"売掛金", u"資産", u"流動資産", u"当座資産"},
+    {u"現金", u"資産", u"流動資産", u""},
+    {u"普通預金", u"資産", u"流動資産", u""},
+    {u"売掛金", u"資産", u"流動資産", u""},
     {u"備品", u"資産", u"固定資産", u"有形固定資産"},
     {u"買掛金", u"負債", u"流動負債", u""},
     {u"未払金", u"負債", u"流動負債", u""},
     {u"資本金", u"資本", u"資本金", u""},
     {u"売上高", u"収益", u"売上高", u""},
     {u"仕入高", u"費用", u"売上原価", u""},
-    {u"給料手当", u"費用", u"販売費及び一般管理費", u""},
-    {u"旅費交通費", u"費用", u"販売費及び一般管理費", u""},
-    {u"消耗品費", u"費用", u"販売費及び一般管理費", u""},
+    {u"給料手当", u"費用", u"販売費および一般管理費", u""},
+    {u"旅費交通費", u"費用", u"販売費および一般管理費", u""},
+    {u"消耗品費", u"費用", u"販売費および一般管理費", u""},
 };
 constexpr const char16_t* kDescriptions[] = {
-    u"事務用品購入", u"売上入金", u"ｶﾞｿﾘﾝ代", u"10月分給与", u"振込手数料～他",
-    u"①備品", u"髙島屋", u"", u"交通費 東京-大阪",
+    u"事務用品購入", u"売上入金", u"ｶﾞｿﾘﾝ代", u"10月分給与",       u"振込手数料～他",
+    u"①備品",        u"髙島屋",   u"",        u"交通費 東京-大阪",
 };
 
 }  // namespace
@@ -50,13 +50,13 @@ Book MakeBook(std::uint32_t seed, int accounts, int entries) {
         const AccountSeed& s = kAccounts[size_t(i) % std::size(kAccounts)];
         Account a;
         a.name = i < int(std::size(kAccounts)) ? QString::fromUtf16(s.name)
-                                                : QString::fromUtf16(s.name) + QString::number(i);
+                                               : QString::fromUtf16(s.name) + QString::number(i);
         a.class1 = QString::fromUtf16(s.class1);
         a.class2 = QString::fromUtf16(s.class2);
         a.class3 = QString::fromUtf16(s.class3);
         a.code = QString::number(1000 + i * 7 + int(seed % 5));
-        a.openingBalance = Currency::FromRaw(std::int64_t(rng() % 100000000) * 100 -
-                                             (i % 5 == 0 ? 3000000 : 0));
+        a.openingBalance =
+            Currency::FromRaw(std::int64_t(rng() % 100000000) * 100 - (i % 5 == 0 ? 3000000 : 0));
         book.accounts.push_back(a);
     }
     if (book.accounts.empty()) {
@@ -98,8 +98,8 @@ std::string BookDifference(const Book& a, const Book& b) {
     for (size_t i = 0; i < a.accounts.size(); ++i) {
         const Account& x = a.accounts[i];
         const Account& y = b.accounts[i];
-        if (x.name != y.name || x.code != y.code || x.class1 != y.class1 ||
-            x.class2 != y.class2 || x.class3 != y.class3 || x.openingBalance != y.openingBalance) {
+        if (x.name != y.name || x.code != y.code || x.class1 != y.class1 || x.class2 != y.class2 ||
+            x.class3 != y.class3 || x.openingBalance != y.openingBalance) {
             return "account " + std::to_string(i) + ": " + str(x.name) + " vs " + str(y.name);
         }
     }
@@ -122,15 +122,14 @@ std::string BookDifference(const Book& a, const Book& b) {
 }
 
 int OpenFileCount() {
-    return int(QDir(u"/proc/self/fd"_qs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                                   QDir::System)
+    return int(QDir(u"/proc/self/fd"_qs)
+                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
                    .size());
 }
 
 QStringList FolderEntries(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
-                                      QDir::System,
-                                  QDir::Name);
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 QByteArray FileBytes(const QString& path) {

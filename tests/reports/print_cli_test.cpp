@@ -5,23 +5,13 @@
 
 #include "app/report_cli.h"
 #include "reports/print/pdf_cli_output.h"
+#include "support/cli_run.h"
 
 namespace {
 
-struct CliRun {
-    int code;
-    QString out;
-    QString err;
-};
-
-CliRun RunCli(const QStringList& args) {
+CliRun RunPdfCli(const QStringList& args) {
     AddCliOutputOption(PdfCliOutputOption());
-    QString out;
-    QString err;
-    QTextStream outStream(&out);
-    QTextStream errStream(&err);
-    const int code = RunReportCli(args, outStream, errStream);
-    return {code, out, err};
+    return RunCli(args);
 }
 
 QString PdfText(const QString& pdf) {
@@ -36,7 +26,7 @@ const QString kSmall = QStringLiteral(TORIVO_FIXTURE_DIR "/small.trvo");
 TEST(PdfCliOutput, JournalInItsPrintedForm) {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("journal.pdf"));
-    const CliRun run = RunCli({QStringLiteral("journal"), kSmall, QStringLiteral("--pdf"), pdf});
+    const CliRun run = RunPdfCli({QStringLiteral("journal"), kSmall, QStringLiteral("--pdf"), pdf});
     ASSERT_EQ(run.code, kCliOk) << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty());
     const QString text = PdfText(pdf);
@@ -81,7 +71,7 @@ TEST(PdfCliOutput, EveryReportInItsPrintedForm) {
             args.append(QStringLiteral("現金"));
         }
         args += {QStringLiteral("--pdf"), pdf};
-        const CliRun run = RunCli(args);
+        const CliRun run = RunPdfCli(args);
         ASSERT_EQ(run.code, kCliOk) << args.join(u' ').toStdString() << run.err.toStdString();
         EXPECT_EQ(PageCount(pdf), c.pages) << args.join(u' ').toStdString();
         const QString text = PdfText(pdf);
@@ -94,12 +84,12 @@ TEST(PdfCliOutput, EveryReportInItsPrintedForm) {
 
 TEST(PdfCliOutput, FailuresAreReportedWithAnExitCode) {
     QTemporaryDir dir;
-    const CliRun unwritable = RunCli({QStringLiteral("journal"), kSmall, QStringLiteral("--pdf"),
-                                      dir.filePath(QStringLiteral("no/dir/x.pdf"))});
+    const CliRun unwritable = RunPdfCli({QStringLiteral("journal"), kSmall, QStringLiteral("--pdf"),
+                                         dir.filePath(QStringLiteral("no/dir/x.pdf"))});
     EXPECT_EQ(unwritable.code, kCliBookError);
     EXPECT_TRUE(unwritable.err.contains(QStringLiteral("書き込めませんでした")));
 
-    const CliRun empty = RunCli({QStringLiteral("journal"), kSmall, QStringLiteral("--pdf=")});
+    const CliRun empty = RunPdfCli({QStringLiteral("journal"), kSmall, QStringLiteral("--pdf=")});
     EXPECT_EQ(empty.code, kCliUsage);
 }
 

@@ -13,9 +13,9 @@ namespace {
 using Kind = RecordingPageDevice::Kind;
 using Op = RecordingPageDevice::Op;
 
-constexpr float kA = 3.85f;
-constexpr float k5 = 1.98f;
-constexpr float kRow = 4.5f;
+using recorded::k5;
+using recorded::kA;
+using recorded::kRow;
 constexpr float kBody = 22.5f;  // top of the first body row
 
 const std::vector<float>& X() {

@@ -73,3 +73,10 @@ class RecordingPageDevice : public PageDevice {
     bool drawn_ = false;
     std::vector<Op> ops_;
 };
+
+// Those measures at 11 points, as the printed tables are built from them.
+namespace recorded {
+constexpr float kA = 3.85f;   // W(あ)
+constexpr float k5 = 1.98f;   // W(5)
+constexpr float kRow = 4.5f;  // rowH
+}  // namespace recorded

@@ -14,10 +14,9 @@ namespace {
 using Kind = RecordingPageDevice::Kind;
 using Op = RecordingPageDevice::Op;
 
-// Recording metrics at 11 pt: W(あ) 3.85, W(5) 1.98, rowH 4.5, inset 0.99.
-constexpr float kA = 3.85f;
-constexpr float k5 = 1.98f;
-constexpr float kRow = 4.5f;
+using recorded::k5;
+using recorded::kA;
+using recorded::kRow;
 
 Book SampleBook() {
     Book book;

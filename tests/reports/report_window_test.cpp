@@ -103,11 +103,7 @@ class ReportWindowTest : public ::testing::Test {
         EXPECT_TRUE(prompts.allConsumed());
     }
 
-    void ShowActive() {
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    }
+    void ShowActive() { ASSERT_TRUE(ShownActive(window)); }
     void Choose(QRadioButton* option) { QTest::mouseClick(option, Qt::LeftButton); }
     void Run(const QString& target) {
         window->Combo4->setText(target);
@@ -153,6 +149,20 @@ TEST_F(ReportWindowTest, OpensWithAccountsTodayAndTheDesignLayout) {
     EXPECT_EQ(window->Command1->pos(),
               QPoint((outer.width() * 15 - 1305 + 7) / 15, (outer.height() * 15 - 840 + 7) / 15));
     EXPECT_EQ(window->Command6->x(), (outer.width() * 15 - 4905 + 7) / 15);
+}
+
+TEST_F(ReportWindowTest, TheOptionCaptionsFitInTheirFrameInOneFont) {
+    window->show();
+    EXPECT_EQ(window->Frame4->geometry(), QRect(8, 352, 289, 81));
+    EXPECT_EQ(window->Check2->text(), u"期間中に繰越と仕訳がない科目も印刷する（総勘定元帳）"_qs);
+    EXPECT_EQ(window->Check1->font(), window->Check2->font());
+    EXPECT_LE(window->Check2->font().pointSizeF(), window->font().pointSizeF());
+    for (QCheckBox* box : {window->Check1, window->Check2}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_EQ(box->x(), 16);
+        EXPECT_GE(box->width(), box->sizeHint().width());
+        EXPECT_LE(box->geometry().right(), window->Frame4->contentsRect().right());
+    }
 }
 
 TEST_F(ReportWindowTest, PeriodOptionsEnableTheDateBoxesAndTheArrowsWorkWhileDisabled) {

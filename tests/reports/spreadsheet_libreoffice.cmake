@@ -6,7 +6,10 @@ if(TORIVO_HAVE_LIBREOFFICE AND TARGET torivo_templates)
     target_include_directories(torivo_libreoffice_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/..)
     target_compile_definitions(torivo_libreoffice_tests PRIVATE
         TORIVO_TEMPLATE_DIR="${TORIVO_TEMPLATE_DIR}"
-        TORIVO_XLS_READER="${CMAKE_CURRENT_SOURCE_DIR}/spreadsheet_read_xls.py")
+        TORIVO_XLS_READER="${CMAKE_CURRENT_SOURCE_DIR}/spreadsheet_read_xls.py"
+        TORIVO_REPORT_EXE="$<TARGET_FILE:torivo-report>"
+        TORIVO_EXAMPLE_BOOK="${PROJECT_SOURCE_DIR}/examples/example.trvo")
+    add_dependencies(torivo_libreoffice_tests torivo-report)
     torivo_warnings(torivo_libreoffice_tests)
     add_dependencies(torivo_libreoffice_tests torivo_templates)
     gtest_discover_tests(torivo_libreoffice_tests DISCOVERY_TIMEOUT 60

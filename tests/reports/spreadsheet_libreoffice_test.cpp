@@ -2,6 +2,7 @@
 // workbook and read back with xlrd, printing to a file, and the failures that
 // must end the office.
 
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cerrno>
 #include <csignal>
 
@@ -92,7 +94,7 @@ QJsonArray ReadSheets(const QString& path) {
 }
 
 QJsonValue Cell(const QJsonObject& sheet, int row, int column) {
-    return sheet[u"cells"].toObject()[QStringLiteral("%1,%2").arg(row).arg(column)];
+    return sheet.value(u"cells").toObject().value(QStringLiteral("%1,%2").arg(row).arg(column));
 }
 QJsonArray Number(double v) {
     return {S("number"), v};
@@ -165,12 +167,26 @@ TEST(LibreOfficeOutput, BalanceSheetHeadingIsMergedAndLedgerTotalsHaveRules) {
     ledger.table =
         Table({{S("2004/01/10"), S("売上"), S("売上代金"), S("1,000"), S(""), S("1,000")},
                {S(""), S(""), S(""), S("1,000"), S("0"), S("1,000")},
-               {S(""), S("次期繰越"), S(""), S(""), S("1,000"), S("")}});
+               {S(""), S("次期繰越"), S(""), S(""), S("1,000"), S("")},
+               {S(""), S(""), S(""), S("1,000"), S("1,000"), S("0")}});
     const QString path = ledger.out.filePath(S("ledger.xls"));
     ASSERT_TRUE(ledger.output(0, 1, path)) << ledger.errors.join(u'\n').toStdString();
     const QJsonArray sheets = ReadSheets(path);
     ASSERT_EQ(sheets.size(), 2);  // a saved ledger keeps the contents sheet
     const QJsonObject l = sheets[1].toObject();
+    const auto align = [&](int row, int column) {
+        return l.value(u"alignments")
+            .toObject()
+            .value(QStringLiteral("%1,%2").arg(row).arg(column));
+    };
+    // xlrd: horizontal 7 distributed, 2 centre; vertical 1 centre; indent; shrink.
+    EXPECT_EQ(align(4, 5), (QJsonArray{7, 1, 1, 0}));
+    EXPECT_EQ(align(6, 3), (QJsonArray{7, 1, 1, 0}));
+    EXPECT_EQ(align(4, 1).toArray().at(3), 1);
+    EXPECT_EQ(align(4, 4).toArray().at(3), 1);
+    EXPECT_EQ(align(5, 1).toArray().at(3), 1);
+    const QJsonValue heading = b.value(u"alignments").toObject().value(QStringLiteral("6,1"));
+    EXPECT_EQ(heading.toArray().at(0), 2);
     EXPECT_EQ(Cell(l, 4, 4), Text(S("0101")));
     EXPECT_EQ(Cell(l, 4, 5), Text(S("現金")));
     EXPECT_EQ(Cell(l, 5, 1), Text(S("令和6年度")));
@@ -185,6 +201,17 @@ TEST(LibreOfficeOutput, BalanceSheetHeadingIsMergedAndLedgerTotalsHaveRules) {
     }
     EXPECT_EQ(Border(l, 7, 3, 1), kHair);
     EXPECT_EQ(Border(l, 8, 5, 1), kHair);
+    EXPECT_EQ(Border(l, 8, 5, 0), kHair);
+    // The second total line gets its own rules.
+    EXPECT_EQ(Border(l, 9, 6, 0), kThin);
+    EXPECT_EQ(Border(l, 9, 2, 1), kDouble);
+    EXPECT_EQ(Border(l, 9, 7, 1), kDouble);
+    EXPECT_EQ(Border(l, 9, 3, 1), kHair);
+    // Rows without a date leave the date cells empty, not empty texts.
+    for (const int row : {7, 8, 9}) {
+        EXPECT_TRUE(Cell(l, row, 1).isUndefined()) << row;
+        EXPECT_TRUE(Cell(l, row, 2).isUndefined()) << row;
+    }
     bs.expectOfficesEnded();
     ledger.expectOfficesEnded();
 }
@@ -247,6 +274,12 @@ TEST(LibreOfficeOutput, SavesByExtensionAndReplacesAnExistingFile) {
     EXPECT_EQ(head(ods), QByteArray("PK\x03\x04"));
     EXPECT_EQ(head(xls), QByteArray("\xD0\xCF\x11\xE0"));
     EXPECT_EQ(ReadSheets(xls)[0].toObject()[u"name"].toString(), S("仕訳帳"));
+    // A new workbook gets the permissions of any new file (the umask), not the
+    // private ones of the temporary file it was written to.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(QFileInfo(xlsx).permissions() & QFileDevice::ReadOther,
+              (mask & S_IROTH) ? QFileDevice::Permissions() : QFileDevice::ReadOther);
     // Nothing of the save is left beside the files.
     EXPECT_EQ(QDir(run.out.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
     run.expectOfficesEnded();
@@ -272,6 +305,25 @@ TEST(LibreOfficeOutput, PrintsTheFilledSheetToAFile) {
     EXPECT_TRUE(printed.contains(S("1,000"))) << printed.toStdString();
     EXPECT_FALSE(printed.contains(S("目次"))) << printed.toStdString();
     run.expectOfficesEnded();
+}
+
+TEST(LibreOfficeBackend, KeptCellsKeepWhatTheSheetHolds) {
+    auto app = CreateLibreOfficeApp();
+    Workbook& workbook = app->openTemplate(QStringLiteral(TORIVO_TEMPLATE_DIR "/plfile.xls"));
+    auto sheet = workbook.sheet(1);
+    sheet->setValue(7, 2, CellValue::Text(S("template")));
+    sheet->setValues(6, 1,
+                     {{CellValue::Number(1), CellValue::Keep(), CellValue::Text(S("a"))},
+                      {CellValue::Number(2), CellValue::Keep(), CellValue::Text(S("b"))}});
+    EXPECT_EQ(sheet->value(7, 2), CellValue::Text(S("template")));
+    EXPECT_EQ(sheet->value(7, 1), CellValue::Number(2));
+    EXPECT_EQ(sheet->value(7, 3), CellValue::Text(S("b")));
+    EXPECT_TRUE(sheet->value(6, 2).isEmpty());
+    // A name the spreadsheet application refuses leaves the sheet as it was.
+    EXPECT_THROW(sheet->setName(S("a/b")), SpreadsheetError);
+    EXPECT_EQ(sheet->name(), S("損益計算書"));
+    app->quit();
+    EXPECT_THROW(sheet->value(1, 1), SpreadsheetError);
 }
 
 TEST(LibreOfficeOutput, FailuresEndTheOfficeAndNameTheCause) {
@@ -315,5 +367,111 @@ TEST(LibreOfficeOutput, FailuresEndTheOfficeAndNameTheCause) {
         EXPECT_TRUE(run.errors[0].contains(S("3秒以上応答しなかった")))
             << run.errors[0].toStdString();
         run.expectOfficesEnded();
+    }
+}
+
+// ---- torivo-report --xls, the whole program from outside
+
+namespace {
+
+// The soffice.bin children of `parent` (from /proc).
+std::vector<pid_t> OfficeChildren(pid_t parent) {
+    std::vector<pid_t> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numeric = false;
+        const pid_t pid = pid_t(entry.toInt(&numeric));
+        if (!numeric) {
+            continue;
+        }
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (line.contains("(soffice.bin)") && fields.size() > 1 &&
+            fields[1].toInt() == int(parent)) {
+            found.push_back(pid);
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+TEST(TorivoReportXls, WritesEachReportAsAWorkbook) {
+    QTemporaryDir dir;
+    struct Case {
+        QStringList args;
+        const char* file;
+        const char* firstSheet;
+    } cases[] = {
+        {{S("pl")}, "pl.xls", "損益計算書"},
+        {{S("bs")}, "bs.ods", nullptr},
+        {{S("journal")}, "journal.xlsx", nullptr},
+        {{S("ledger"), S("--all")}, "all.xls", "目次"},
+        {{S("ledger"), S("現金")}, "cash.xls", "目次"},
+    };
+    for (const Case& c : cases) {
+        const QString out = dir.filePath(S(c.file));
+        QStringList args = c.args;
+        args.insert(1, QStringLiteral(TORIVO_EXAMPLE_BOOK));
+        args << S("--xls") << out;
+        QProcess report;
+        report.start(QStringLiteral(TORIVO_REPORT_EXE), args);
+        ASSERT_TRUE(report.waitForFinished(120000));
+        EXPECT_EQ(report.exitCode(), 0)
+            << c.file << ": " << report.readAllStandardError().toStdString();
+        ASSERT_TRUE(QFile::exists(out)) << c.file;
+        if (c.firstSheet != nullptr) {
+            const QJsonArray sheets = ReadSheets(out);
+            ASSERT_FALSE(sheets.isEmpty());
+            EXPECT_EQ(sheets[0].toObject()[u"name"].toString(), S(c.firstSheet));
+            if (c.args.contains(S("--all"))) {
+                EXPECT_GT(sheets.size(), 10);
+                EXPECT_EQ(sheets[1].toObject()[u"name"].toString(), S("現金"));
+            }
+        }
+    }
+    // A folder that does not exist: exit code 1 and the cause on stderr.
+    QProcess report;
+    report.start(QStringLiteral(TORIVO_REPORT_EXE), {S("pl"), QStringLiteral(TORIVO_EXAMPLE_BOOK),
+                                                     S("--xls"), S("/nonexistent/pl.xls")});
+    ASSERT_TRUE(report.waitForFinished(120000));
+    EXPECT_EQ(report.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(report.readAllStandardError()).contains(S("/nonexistent")));
+}
+
+TEST(TorivoReportXls, TheOfficeEndsWithTheProgramOnSigterm) {
+    QTemporaryDir dir;
+    QProcess report;
+    report.start(QStringLiteral(TORIVO_REPORT_EXE),
+                 {S("ledger"), QStringLiteral(TORIVO_EXAMPLE_BOOK), S("--all"), S("--xls"),
+                  dir.filePath(S("all.xls"))});
+    ASSERT_TRUE(report.waitForStarted());
+    const pid_t program = pid_t(report.processId());
+    std::vector<pid_t> offices;
+    for (int k = 0; k < 400 && offices.empty(); ++k) {
+        offices = OfficeChildren(program);
+        QThread::msleep(25);
+    }
+    ASSERT_FALSE(offices.empty()) << "no office was started";
+    ::kill(program, SIGTERM);
+    ASSERT_TRUE(report.waitForFinished(30000));
+    for (int k = 0; k < 200 && !ProcessGone(offices[0]); ++k) {
+        QThread::msleep(25);  // the office is not our child: nothing to reap here
+    }
+    EXPECT_TRUE(ProcessGone(offices[0]));
+
+    // Its profile is left behind by the signal; the next office start removes it.
+    const QStringList left =
+        QDir(QDir::tempPath())
+            .entryList({QStringLiteral("torivo-office-%1-*").arg(program)}, QDir::Dirs);
+    auto app = CreateLibreOfficeApp();
+    app->openTemplate(QStringLiteral(TORIVO_TEMPLATE_DIR "/plfile.xls"));
+    app->quit();
+    for (const QString& entry : left) {
+        EXPECT_FALSE(QDir(QDir::tempPath() + u'/' + entry).exists()) << entry.toStdString();
     }
 }

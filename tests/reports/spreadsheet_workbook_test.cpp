@@ -102,6 +102,16 @@ TEST(BuildAllLedgersWorkbook, OneSheetPerShownAccountWithContentsLinks) {
     EXPECT_EQ(wb.sheetData(3).value(4, 5), CellValue::Text(S("売掛金")));
     EXPECT_EQ(wb.sheetData(3).value(6, 7), CellValue::Number(2));
     EXPECT_EQ(wb.sheetData(4).value(4, 4), CellValue::Text(S("104")));
+    for (int k = 2; k <= 4; ++k) {  // every account sheet has the header formats
+        const MemorySheet& sheet = wb.sheetData(k);
+        EXPECT_TRUE(sheet.format(4, 1).shrinkToFit && sheet.format(4, 4).shrinkToFit &&
+                    sheet.format(5, 1).shrinkToFit)
+            << k;
+        EXPECT_EQ(sheet.format(4, 5).horizontal, HorizontalAlignment::Distributed) << k;
+        EXPECT_EQ(sheet.format(4, 5).vertical, VerticalAlignment::Center) << k;
+        EXPECT_TRUE(sheet.format(4, 5).indent) << k;
+        EXPECT_EQ(sheet.format(6, 3).horizontal, HorizontalAlignment::Distributed) << k;
+    }
 
     const MemorySheet& contents = wb.sheetData(1);
     EXPECT_EQ(contents.value(1, 1), CellValue::Text(S("有限会社サンプル")));
@@ -380,4 +390,40 @@ TEST(RunSpreadsheetOutput, AllAccountsFromTheBookThroughTheLedgerBatch) {
     EXPECT_EQ(wb.sheetData(2).value(6, 5), CellValue::Number(1000));
     EXPECT_EQ(d.table.rowCount(), 0);
     EXPECT_EQ(d.progress.percents.last(), S("100％進行(3/3)"));
+}
+
+TEST(SaveFormat, AnXlsSheetEndsAtRow65536) {
+    EXPECT_TRUE(SaveFormatProblem(S("/a/b.xls"), 65536).isEmpty());
+    EXPECT_TRUE(SaveFormatProblem(S("/a/b.xlsx"), 70000).isEmpty());
+    EXPECT_TRUE(SaveFormatProblem(S("/a/b.ods"), 70000).isEmpty());
+    EXPECT_FALSE(SaveFormatProblem(S("/a/b.xls"), 65537).isEmpty());
+    EXPECT_FALSE(SaveFormatProblem(S("/a/b"), 65537).isEmpty());  // no extension: .xls
+
+    // A journal of 65,531 rows (rows 6 to 65,536) fits; one more does not.
+    const auto journalOf = [](DriverRun& d, int rows) {
+        d.table.clear();
+        for (int k = 0; k < 6; ++k) {
+            d.table.addColumn(QString::number(k), ReportTable::Align::Left);
+        }
+        for (int i = 0; i < rows; ++i) {
+            d.table.appendRow({S("2024/05/01"), S("現金"), S("1"), S("売上"), S("1"), S("")});
+        }
+    };
+    struct Case {
+        int rows;
+        const char* path;
+        bool saved;
+    } cases[] = {{65531, "/o/仕訳帳.xls", true},
+                 {65532, "/o/仕訳帳.xls", false},
+                 {65532, "/o/仕訳帳.xlsx", true}};
+    for (const Case& c : cases) {
+        DriverRun d;
+        journalOf(d, c.rows);
+        EXPECT_EQ(d.run(3, 1, S(c.path)), c.saved) << c.rows << c.path;
+        EXPECT_EQ(d.app.workbook()->savedPaths().size(), c.saved ? 1u : 0u);
+        if (!c.saved) {
+            ASSERT_EQ(d.errors.size(), 1);
+            EXPECT_TRUE(d.errors[0].contains(S(".xlsx"))) << d.errors[0].toStdString();
+        }
+    }
 }

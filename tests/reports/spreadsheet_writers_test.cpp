@@ -16,6 +16,9 @@ void PrintTo(const CellValue& v, std::ostream* os) {
         case CellValue::Kind::Text:
             *os << "text \"" << v.text.toStdString() << "\"";
             break;
+        case CellValue::Kind::Keep:
+            *os << "(keep)";
+            break;
     }
 }
 

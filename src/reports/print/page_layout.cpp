@@ -148,3 +148,23 @@ void DrawDateHeadingRules(PageDevice& device, const ColumnEdges& edges, float y,
         }
     }
 }
+
+void DrawColumnText(PageDevice& device, const PageLayout& layout, const ColumnEdges& edges, int c,
+                    float y, const QString& text, CellAlign align) {
+    const size_t i = size_t(c);
+    const float inset = align == CellAlign::Spread ? 0 : layout.inset;
+    DrawCellText(device, edges[i], y, edges[i + 1] - edges[i], layout.rowH, text, 11, align, inset);
+}
+
+void DrawDatedHeadingRow(PageDevice& device, const PageLayout& layout, const ColumnEdges& edges,
+                         float y, const QString& fiscalYear,
+                         std::initializer_list<QString> captions) {
+    DrawCellText(device, edges[0], y, edges[2] - edges[0], layout.rowH, fiscalYear, 11,
+                 CellAlign::Spread, 0);
+    int c = 2;
+    for (const QString& caption : captions) {
+        DrawColumnText(device, layout, edges, c++, y, caption, CellAlign::Spread);
+    }
+    DrawHorizontalRule(device, edges.front(), edges.back(), y);
+    DrawDateHeadingRules(device, edges, y, layout.rowH);
+}

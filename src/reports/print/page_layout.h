@@ -58,3 +58,14 @@ void DrawVerticalRules(PageDevice& device, const ColumnEdges& edges, float y1, f
 // The frame of a dated table's heading row at y: a rule at every edge but the
 // second, as month and day share one heading cell.
 void DrawDateHeadingRules(PageDevice& device, const ColumnEdges& edges, float y, float rowH);
+
+// `text` in column c of the table row at y, at 11 points: a spread text fills
+// its cell, the others keep the layout's inset.
+void DrawColumnText(PageDevice& device, const PageLayout& layout, const ColumnEdges& edges, int c,
+                    float y, const QString& text, CellAlign align);
+// The heading row of a dated table at y: the fiscal year over the month and
+// day columns, then `captions` spread over the columns after them, with the
+// row's top rule and its frame.
+void DrawDatedHeadingRow(PageDevice& device, const PageLayout& layout, const ColumnEdges& edges,
+                         float y, const QString& fiscalYear,
+                         std::initializer_list<QString> captions);

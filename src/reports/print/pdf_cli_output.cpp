@@ -42,6 +42,11 @@ int WritePdfReport(const CliReport& report, const QString& path, CliContext& ctx
         pdf.device().abortDocument();
         return kCliBookError;
     }
+    // The writer does not notice a full disk; a file cut short is no PDF.
+    if (const QString problem = pdf.finish(); !problem.isEmpty()) {
+        ctx.err << problem << Qt::endl;
+        return kCliBookError;
+    }
     if (!pdf.device().started()) {
         ctx.err << QStringLiteral("印刷する内容がないため、PDF ファイルは作成しませんでした。")
                 << Qt::endl;

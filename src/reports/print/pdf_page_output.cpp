@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
+#include <algorithm>
 
 namespace {
 
@@ -21,6 +22,33 @@ PdfPageOutput::PdfPageOutput(const QString& path)
       writer_(path),
       device_(Prepared(writer_),
               QStringLiteral("PDFファイル「%1」に書き込めませんでした。").arg(path)) {}
+
+bool IsCompletePdf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const qint64 size = file.size();
+    if (!file.seek(std::max<qint64>(0, size - 64))) {
+        return false;
+    }
+    const QByteArray tail = file.read(64).trimmed();
+    const qsizetype at = tail.lastIndexOf("startxref");
+    if (at < 0 || !tail.endsWith("%%EOF")) {
+        return false;
+    }
+    bool ok = false;
+    const qint64 xref = tail.sliced(at + 9, tail.size() - 5 - at - 9).trimmed().toLongLong(&ok);
+    return ok && xref > 0 && xref + 4 <= size && file.seek(xref) && file.read(4) == "xref";
+}
+
+QString PdfPageOutput::finish() {
+    if (!device_.started() || device_.failed() || device_.aborted() || IsCompletePdf(path_)) {
+        return {};
+    }
+    QFile::remove(path_);
+    return device_.failureText();
+}
 
 PdfPageOutput::~PdfPageOutput() {
     if (device_.aborted()) {

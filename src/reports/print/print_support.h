@@ -44,19 +44,6 @@ MonthDay MonthAndDay(const QString& dateText);
 
 }  // namespace printing
 
-// Progress for runs without a window (the command line, benchmarks).
-class NoProgress : public ProgressSink {
-  public:
-    void show() override {}
-    void setCaption(const QString&) override {}
-    void setState(const QString&) override {}
-    void setDetail(const QString&) override {}
-    void setPercent(const QString&) override {}
-    void setMaximum(int) override {}
-    void setValue(int) override {}
-    void setOkEnabled(bool) override {}
-};
-
 // Ends the document and reports whether the device managed it.
 PrintResult FinishDocument(PageDevice& device);
 // The failure of a device that could not start or keep printing.

@@ -66,8 +66,13 @@ PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& jo
         }
         PreparePrinter(printer);
         QtPageDevice device(printer, PrinterFailure(printer), [&printer] { printer.abort(); });
-        const PrintResult result = job(device);
+        PrintResult result = job(device);
         Close(device, result);
+        if (setUpToFile && result.ok && device.started() && !device.failed() &&
+            !IsCompletePdf(printer.outputFileName())) {
+            QFile::remove(printer.outputFileName());
+            result = PrintResult::Failure(device.failureText());
+        }
         return Finish(prompts, result);
     }
 
@@ -92,10 +97,15 @@ PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& jo
             QStringLiteral("PDFファイル「%1」に書き込めませんでした。").arg(path));
         return true;
     });
-    const PrintResult result = job(device);
+    PrintResult result = job(device);
     Close(device, result);
     if (device.aborted() && !path.isEmpty()) {
         QFile::remove(path);
+    }
+    // The writer does not notice a full disk; a file cut short is no PDF.
+    if (result.ok && device.started() && !device.failed() && !IsCompletePdf(path)) {
+        QFile::remove(path);
+        result = PrintResult::Failure(device.failureText());
     }
     return Finish(prompts, result);
 }

@@ -43,9 +43,7 @@ PrintResult PrintLedger(PageDevice& device, const Book& book, const ReportTable&
     const ColumnEdges x = MakeColumnEdges(
         l.x0, {4 * l.w5, 4 * l.w5, 8 * l.wA, 16 * l.wA, 12 * l.w5, 12 * l.w5, 12 * l.w5});
     const auto cell = [&](int c, const QString& text, CellAlign align) {
-        const size_t i = size_t(c);
-        const float inset = align == CellAlign::Spread ? 0 : l.inset;
-        DrawCellText(device, x[i], y, x[i + 1] - x[i], l.rowH, text, 11, align, inset);
+        DrawColumnText(device, l, x, c, y, text, align);
     };
 
     for (int r = 0; r < table.rowCount() && !device.failed(); ++r) {
@@ -64,15 +62,10 @@ PrintResult PrintLedger(PageDevice& device, const Book& book, const ReportTable&
             DrawCellText(device, x[4], y, x[6] - x[4], l.rowH, account.name, 11, CellAlign::Spread,
                          0);
             y += l.rowH;
-            DrawCellText(device, x[0], y, x[2] - x[0], l.rowH, book.company.fiscalYear, 11,
-                         CellAlign::Spread, 0);
-            cell(2, QStringLiteral("相手科目"), CellAlign::Spread);
-            cell(3, QStringLiteral("適用"), CellAlign::Spread);
-            cell(4, QStringLiteral("借方"), CellAlign::Spread);
-            cell(5, QStringLiteral("貸方"), CellAlign::Spread);
-            cell(6, QStringLiteral("残高"), CellAlign::Spread);
-            DrawHorizontalRule(device, x[0], x[7], y);
-            DrawDateHeadingRules(device, x, y, l.rowH);
+            DrawDatedHeadingRow(
+                device, l, x, y, book.company.fiscalYear,
+                {QStringLiteral("相手科目"), QStringLiteral("適用"), QStringLiteral("借方"),
+                 QStringLiteral("貸方"), QStringLiteral("残高")});
             y += l.rowH;
             DrawHorizontalRule(device, x[0], x[7], y);
             top = y;

@@ -29,6 +29,21 @@ PageState StartDocument(PageDevice& device) {
     return state;
 }
 
+// Before row r: whether it starts a page — the first row, or one after which
+// fewer than `rows` rows fit. The full page is closed by closePage first.
+template <class ClosePage>
+bool StartsPage(PageDevice& device, PageState& s, int r, int rows, const ClosePage& closePage) {
+    if (r != 0 && s.y + rows * s.layout.rowH + 1 <= s.printableHeight) {
+        return false;
+    }
+    if (r != 0) {
+        closePage();
+        s.y = 0;
+        device.newPage();
+    }
+    return true;
+}
+
 // Company line and caption under the page head of the two statements.
 void DrawStatementHead(PageDevice& device, PageState& s, const Book& book, const ReportTable& table,
                        float xCompanyEnd, float xlast) {
@@ -53,12 +68,7 @@ PrintResult PrintIncomeStatement(PageDevice& device, const Book& book, const Rep
     };
 
     for (int r = 0; r < table.rowCount() && !device.failed(); ++r) {
-        if (r == 0 || s.y + l.rowH + 1 > s.printableHeight) {
-            if (r != 0) {
-                closePage();
-                s.y = 0;
-                device.newPage();
-            }
+        if (StartsPage(device, s, r, 1, closePage)) {
             DrawPageHead(device, l, QStringLiteral("損益計算書"), x[4], &s.pageCounter, &s.y);
             DrawStatementHead(device, s, book, table, x[2], x[4]);
             s.top = s.y;
@@ -89,12 +99,7 @@ PrintResult PrintBalanceSheet(PageDevice& device, const Book& book, const Report
 
     for (int r = 0; r < table.rowCount() && !device.failed(); ++r) {
         // A heading row may be followed by its first item: break a row early.
-        if (r == 0 || s.y + 2 * l.rowH + 1 > s.printableHeight) {
-            if (r != 0) {
-                DrawHorizontalRule(device, x[0], x[5], s.y);
-                s.y = 0;
-                device.newPage();
-            }
+        if (StartsPage(device, s, r, 2, [&] { DrawHorizontalRule(device, x[0], x[5], s.y); })) {
             DrawPageHead(device, l, QStringLiteral("貸借対照表"), x[5], &s.pageCounter, &s.y);
             DrawStatementHead(device, s, book, table, x[3], x[5]);
         }
@@ -136,32 +141,20 @@ PrintResult PrintJournal(PageDevice& device, const Book& book, const ReportTable
         DrawVerticalRules(device, x, s.top, s.y);
     };
     const auto cell = [&](int c, const QString& text, CellAlign align) {
-        const size_t i = size_t(c);
-        const float inset = align == CellAlign::Spread ? 0 : l.inset;
-        DrawCellText(device, x[i], s.y, x[i + 1] - x[i], l.rowH, text, 11, align, inset);
+        DrawColumnText(device, l, x, c, s.y, text, align);
     };
 
     for (int r = 0; r < table.rowCount() && !device.failed(); ++r) {
-        if (r == 0 || s.y + l.rowH + 1 > s.printableHeight) {
-            if (r != 0) {
-                closePage();
-                s.y = 0;
-                device.newPage();
-            }
+        if (StartsPage(device, s, r, 1, closePage)) {
             DrawPageHead(device, l, QStringLiteral("仕訳帳"), x[7], &s.pageCounter, &s.y);
             s.y += RoundedTextHeight(device) + l.rowH;
             DrawCellText(device, x[0], s.y, x[7] - x[0], l.rowH, book.company.companyName, 11,
                          CellAlign::Left, l.inset);
             s.y += l.rowH;
-            DrawCellText(device, x[0], s.y, x[2] - x[0], l.rowH, book.company.fiscalYear, 11,
-                         CellAlign::Spread, 0);
-            cell(2, QStringLiteral("借方"), CellAlign::Spread);
-            cell(3, QStringLiteral("借方金額"), CellAlign::Spread);
-            cell(4, QStringLiteral("貸方"), CellAlign::Spread);
-            cell(5, QStringLiteral("貸方金額"), CellAlign::Spread);
-            cell(6, QStringLiteral("適用"), CellAlign::Spread);
-            DrawHorizontalRule(device, x[0], x[7], s.y);
-            DrawDateHeadingRules(device, x, s.y, l.rowH);
+            DrawDatedHeadingRow(
+                device, l, x, s.y, book.company.fiscalYear,
+                {QStringLiteral("借方"), QStringLiteral("借方金額"), QStringLiteral("貸方"),
+                 QStringLiteral("貸方金額"), QStringLiteral("適用")});
             s.y += l.rowH;
             s.top = s.y;
         }

@@ -18,6 +18,8 @@ void BuildAllLedgersWorkbook(Workbook& workbook, std::unique_ptr<Worksheet>& cur
         progress.setValue(1);
     }
 
+    // Every account sheet is a copy of the blank one: its header formats once.
+    FormatLedgerHeader(*current);
     int made = 0;
     for (int i = 0; i < n; ++i) {
         const Account& account = book.accounts[size_t(i)];

@@ -81,6 +81,9 @@ class MemoryWorksheet final : public Worksheet {
         for (size_t r = 0; r < values.size(); ++r) {
             for (size_t c = 0; c < values[r].size(); ++c) {
                 const std::pair<int, int> key{row + int(r), column + int(c)};
+                if (values[r][c].kind == CellValue::Kind::Keep) {
+                    continue;
+                }
                 if (values[r][c].isEmpty()) {
                     s.values.erase(key);
                 } else {
@@ -110,6 +113,13 @@ class MemoryWorksheet final : public Worksheet {
     void setIndent(const CellRange& range) override {
         Format(QStringLiteral("setIndent"), range, [](MemoryCellFormat& f) { f.indent = true; });
     }
+    void setDistributedIndented(const CellRange& range) override {
+        Format(QStringLiteral("setDistributedIndented"), range, [](MemoryCellFormat& f) {
+            f.horizontal = HorizontalAlignment::Distributed;
+            f.vertical = VerticalAlignment::Center;
+            f.indent = true;
+        });
+    }
     void merge(const CellRange& range) override {
         book_->app_->touch(QStringLiteral("merge"));
         CheckRange(range);
@@ -120,13 +130,17 @@ class MemoryWorksheet final : public Worksheet {
         Format(QStringLiteral("setBorders"), range,
                [line](MemoryCellFormat& f) { f.top = f.bottom = f.left = f.right = line; });
     }
-    void setBorderEdge(const CellRange& range, BorderEdge edge, const BorderLine& line) override {
+    using Worksheet::setBorderEdge;
+    void setBorderEdge(const std::vector<CellRange>& ranges, BorderEdge edge,
+                       const BorderLine& line) override {
         book_->app_->touch(QStringLiteral("setBorderEdge"));
-        CheckRange(range);
-        const int row = edge == BorderEdge::Top ? range.firstRow : range.lastRow;
-        for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
-            MemoryCellFormat& f = data().formats[{row, c}];
-            (edge == BorderEdge::Top ? f.top : f.bottom) = line;
+        for (const CellRange& range : ranges) {
+            CheckRange(range);
+            const int row = edge == BorderEdge::Top ? range.firstRow : range.lastRow;
+            for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
+                MemoryCellFormat& f = data().formats[{row, c}];
+                (edge == BorderEdge::Top ? f.top : f.bottom) = line;
+            }
         }
     }
 
@@ -249,6 +263,14 @@ void MemoryWorkbook::printSheets(const std::vector<int>& indices) {
 
 void MemoryWorkbook::saveAs(const QString& path) {
     app_->touch(QStringLiteral("saveAs"));
+    int lastRow = 0;
+    for (const auto& sheet : sheets_) {
+        lastRow = std::max(lastRow, sheet->lastUsedRow());
+    }
+    const QString problem = SaveFormatProblem(path, lastRow);
+    if (!problem.isEmpty()) {
+        throw SpreadsheetError(problem);
+    }
     savedPaths_.push_back(path);
 }
 

@@ -37,12 +37,12 @@ void StartRows(ProgressSink& progress, int rowCount, bool emptyShowsFull) {
     progress.setDetail(DetailWriting());
 }
 
-// Shared row loop: `makeRow` gives table row i's cells, `formatChunk` adds what
-// differs per row after the chunk's borders; `barValue` maps row number to
-// bar value (or -1 for none).
+// Shared row loop over chunks of rows: `makeRow` gives table row i's cells,
+// `formatChunk` adds what differs per row for table rows [begin, end) after
+// the chunk's borders, `afterRow` moves the bar for row number i + 1.
 void WriteTableRows(Worksheet& sheet, const ReportTable& table, int lastColumn,
                     const std::function<RowCells(int i)>& makeRow,
-                    const std::function<void(int i, int sheetRow)>& formatRow,
+                    const std::function<void(int begin, int end)>& formatChunk,
                     const std::function<void(int rowNumber)>& afterRow) {
     const int n = table.rowCount();
     for (int begin = 0; begin < n; begin += kChunkRows) {
@@ -56,10 +56,8 @@ void WriteTableRows(Worksheet& sheet, const ReportTable& table, int lastColumn,
         WriteRowBlocks(sheet, firstRow, rows);
         sheet.setBorders(CellRange{firstRow, A, kFirstTableRow + end - 1, lastColumn},
                          HairlineBorder());
-        if (formatRow) {
-            for (int i = begin; i < end; ++i) {
-                formatRow(i, kFirstTableRow + i);
-            }
+        if (formatChunk) {
+            formatChunk(begin, end);
         }
         for (int i = begin; i < end; ++i) {
             afterRow(i + 1);
@@ -95,18 +93,24 @@ void WriteBalanceSheet(Worksheet& sheet, const Book& book, const ReportTable& ta
         sheet, table, E,
         [&](int i) {
             if (isHeading(i)) {
-                return RowCells{A, {TextCell(TableCell(table, i, 0))}};
+                // B..E lie under the merged heading cell: as the template has them.
+                return RowCells{A,
+                                {TextCell(TableCell(table, i, 0)), CellValue::Keep(),
+                                 CellValue::Keep(), CellValue::Keep(), CellValue::Keep()}};
             }
             return RowCells{A,
                             {TextCell(TableCell(table, i, 1)), TextCell(TableCell(table, i, 2)),
                              TextCell(TableCell(table, i, 3)), AmountCell(TableCell(table, i, 4)),
                              AmountCell(TableCell(table, i, 5))}};
         },
-        [&](int i, int sheetRow) {
-            if (isHeading(i)) {
-                sheet.merge(CellRange::Row(sheetRow, A, E));
-                sheet.setHorizontalAlignment(CellRange::Cell(sheetRow, A),
-                                             HorizontalAlignment::Center);
+        [&](int begin, int end) {
+            for (int i = begin; i < end; ++i) {
+                if (isHeading(i)) {
+                    const int sheetRow = kFirstTableRow + i;
+                    sheet.merge(CellRange::Row(sheetRow, A, E));
+                    sheet.setHorizontalAlignment(CellRange::Cell(sheetRow, A),
+                                                 HorizontalAlignment::Center);
+                }
             }
         },
         [&](int rowNumber) { progress.setValue(rowNumber); });
@@ -131,18 +135,26 @@ void WriteJournalSheet(Worksheet& sheet, const Book& book, const ReportTable& ta
         [&](int rowNumber) { progress.setValue(rowNumber - 1); });
 }
 
+void FormatLedgerHeader(Worksheet& sheet) {
+    sheet.setShrinkToFit(CellRange::Cell(4, D));
+    sheet.setShrinkToFit(CellRange::Cell(4, A));
+    sheet.setShrinkToFit(CellRange::Cell(5, A));
+    sheet.setDistributedIndented(CellRange::Cell(4, E));
+}
+
 void WriteLedgerSheet(Worksheet& sheet, const Book& book, const ReportTable& table,
                       const QString& accountName, bool withinBatch, ProgressSink& progress) {
     const qsizetype account = book.findAccount(accountName);
     // The code is an identifier: as text it keeps leading zeros.
-    WriteHeaderText(sheet, 4, D, account < 0 ? QString() : book.accounts[size_t(account)].code);
-    WriteHeaderText(sheet, 4, A, book.company.companyName);
-    WriteHeaderText(sheet, 5, A, book.company.fiscalYear);
-    const CellRange nameCell = CellRange::Cell(4, E);
-    sheet.setValue(4, E, TextCell(accountName));
-    sheet.setHorizontalAlignment(nameCell, HorizontalAlignment::Distributed);
-    sheet.setVerticalAlignment(nameCell, VerticalAlignment::Center);
-    sheet.setIndent(nameCell);
+    sheet.setValues(4, D,
+                    {{TextCell(account < 0 ? QString() : book.accounts[size_t(account)].code),
+                      TextCell(accountName)}});
+    sheet.setValues(4, A,
+                    {{TextCell(book.company.companyName)}, {TextCell(book.company.fiscalYear)}});
+    // In a batch every sheet is a copy of the blank one, formatted once before.
+    if (!withinBatch) {
+        FormatLedgerHeader(sheet);
+    }
     if (!withinBatch) {
         StartRows(progress, table.rowCount(), true);
     }
@@ -153,10 +165,7 @@ void WriteLedgerSheet(Worksheet& sheet, const Book& book, const ReportTable& tab
     const int n = table.rowCount();
     if (n > 0) {
         // Column C is formatted alike in every written row: one range for all.
-        const CellRange partner{kFirstTableRow, C, kFirstTableRow + n - 1, C};
-        sheet.setHorizontalAlignment(partner, HorizontalAlignment::Distributed);
-        sheet.setVerticalAlignment(partner, VerticalAlignment::Center);
-        sheet.setIndent(partner);
+        sheet.setDistributedIndented(CellRange{kFirstTableRow, C, kFirstTableRow + n - 1, C});
     }
     WriteTableRows(
         sheet, table, G,
@@ -168,21 +177,32 @@ void WriteLedgerSheet(Worksheet& sheet, const Book& book, const ReportTable& tab
             const QString& date = TableCell(table, i, 0);
             if (date.isEmpty()) {
                 // The date cells keep what the template holds.
-                return RowCells{C, std::move(tail)};
+                tail.insert(tail.begin(), {CellValue::Keep(), CellValue::Keep()});
+            } else {
+                const auto [month, day] = MonthAndDay(date);
+                tail.insert(tail.begin(), {CellValue::Number(month), CellValue::Number(day)});
             }
-            const auto [month, day] = MonthAndDay(date);
-            tail.insert(tail.begin(), {CellValue::Number(month), CellValue::Number(day)});
             return RowCells{A, std::move(tail)};
         },
-        [&](int i, int sheetRow) {
-            if (!isTotalLine(i)) {
+        [&](int begin, int end) {
+            // The rules of all total lines of the chunk, one call per kind of rule.
+            std::vector<CellRange> aboveAmounts, belowAmounts, belowDate;
+            for (int i = begin; i < end; ++i) {
+                if (isTotalLine(i)) {
+                    const int sheetRow = kFirstTableRow + i;
+                    aboveAmounts.push_back(CellRange::Row(sheetRow, E, F));
+                    belowAmounts.push_back(CellRange::Row(sheetRow, E, G));
+                    belowDate.push_back(CellRange::Row(sheetRow, A, B));
+                }
+            }
+            if (aboveAmounts.empty()) {
                 return;
             }
-            sheet.setBorderEdge(CellRange::Row(sheetRow, E, F), BorderEdge::Top,
+            sheet.setBorderEdge(aboveAmounts, BorderEdge::Top,
                                 {LineStyle::Continuous, LineWeight::Thin});
-            sheet.setBorderEdge(CellRange::Row(sheetRow, E, G), BorderEdge::Bottom,
+            sheet.setBorderEdge(belowAmounts, BorderEdge::Bottom,
                                 {LineStyle::Double, LineWeight::Default});
-            sheet.setBorderEdge(CellRange::Row(sheetRow, A, B), BorderEdge::Bottom,
+            sheet.setBorderEdge(belowDate, BorderEdge::Bottom,
                                 {LineStyle::Double, LineWeight::Default});
         },
         [&](int rowNumber) {

@@ -26,6 +26,11 @@ void WriteJournalSheet(Worksheet& sheet, const Book& book, const ReportTable& ta
                        ProgressSink& progress);
 // General ledger of one account (日付, 相手科目, 適用, 借方, 貸方, 残高): D4 code,
 // A4 company, A5 fiscal year, E4 account name; rows A..G with the rules of the
-// total lines. Within a batch the progress window is left alone.
+// total lines. Within a batch the progress window is left alone and the
+// header cells' formats are taken as given (FormatLedgerHeader on the blank
+// sheet every account sheet is copied from).
 void WriteLedgerSheet(Worksheet& sheet, const Book& book, const ReportTable& table,
                       const QString& accountName, bool withinBatch, ProgressSink& progress);
+// The ledger header's formats: D4, A4 and A5 shrink to fit; E4 distributed,
+// centred vertically and indented.
+void FormatLedgerHeader(Worksheet& sheet);

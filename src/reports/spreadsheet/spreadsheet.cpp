@@ -1,5 +1,7 @@
 #include "reports/spreadsheet/spreadsheet.h"
 
+#include <QFileInfo>
+
 SpreadsheetError::SpreadsheetError(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}
 
@@ -32,6 +34,19 @@ QString SheetNameProblem(const QString& name, const QStringList& otherSheetNames
             return QStringLiteral("シート名") + quoted +
                    QStringLiteral("は同じブックの別のシートで使われています。");
         }
+    }
+    return {};
+}
+
+QString SaveFormatProblem(const QString& path, int lastRow) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const bool excel97 = suffix != QStringLiteral("xlsx") && suffix != QStringLiteral("ods");
+    constexpr int kExcel97Rows = 65536;
+    if (excel97 && lastRow > kExcel97Rows) {
+        return QStringLiteral("Excel 97形式（.xls）のシートは65,536行までのため、%1行の表は「")
+                   .arg(lastRow) +
+               path +
+               QStringLiteral("」に保存できません。拡張子 .xlsx または .ods で保存してください。");
     }
     return {};
 }

@@ -27,8 +27,9 @@ class SpreadsheetError : public std::runtime_error {
 };
 
 // A cell's content: empty, a number, or literal text (never a formula).
+// Keep, inside a block of values, leaves that cell as it is.
 struct CellValue {
-    enum class Kind { Empty, Number, Text };
+    enum class Kind { Empty, Number, Text, Keep };
     Kind kind = Kind::Empty;
     double number = 0;
     QString text;
@@ -36,6 +37,7 @@ struct CellValue {
     static CellValue Empty() { return {}; }
     static CellValue Number(double value) { return {Kind::Number, value, {}}; }
     static CellValue Text(const QString& value) { return {Kind::Text, 0, value}; }
+    static CellValue Keep() { return {Kind::Keep, 0, {}}; }
 
     bool isEmpty() const { return kind == Kind::Empty; }
     friend bool operator==(const CellValue&, const CellValue&) = default;
@@ -85,6 +87,7 @@ class Worksheet {
 
     // Writes a block of values with its top left cell at (row, column);
     // values[r][c] goes to (row + r, column + c). Rows may differ in length.
+    // Cells given as Keep are left as they are.
     virtual void setValues(int row, int column,
                            const std::vector<std::vector<CellValue>>& values) = 0;
     void setValue(int row, int column, const CellValue& value) {
@@ -96,12 +99,19 @@ class Worksheet {
     virtual void setHorizontalAlignment(const CellRange& range, HorizontalAlignment align) = 0;
     virtual void setVerticalAlignment(const CellRange& range, VerticalAlignment align) = 0;
     virtual void setIndent(const CellRange& range) = 0;  // one indent level
+    // Distributed, vertically centred and indented at once: the account cells.
+    virtual void setDistributedIndented(const CellRange& range) = 0;
     virtual void merge(const CellRange& range) = 0;
 
     // The whole border collection: the outline and every line between cells.
     virtual void setBorders(const CellRange& range, const BorderLine& line) = 0;
-    // One outer edge of the range only.
-    virtual void setBorderEdge(const CellRange& range, BorderEdge edge, const BorderLine& line) = 0;
+    // One outer edge of each range only (each range on its own, as if one
+    // after the other).
+    virtual void setBorderEdge(const std::vector<CellRange>& ranges, BorderEdge edge,
+                               const BorderLine& line) = 0;
+    void setBorderEdge(const CellRange& range, BorderEdge edge, const BorderLine& line) {
+        setBorderEdge(std::vector<CellRange>{range}, edge, line);
+    }
 
     // Makes this the active sheet, then selects one of its cells.
     virtual void activate() = 0;
@@ -163,3 +173,8 @@ class SpreadsheetApp {
 // longer than 31 characters, containing one of : \ / ? * [ ], or already used
 // by another sheet (letter case ignored).
 QString SheetNameProblem(const QString& name, const QStringList& otherSheetNames);
+
+// Why a workbook whose sheets use rows up to `lastRow` cannot be written to
+// `path` in the format its extension names (an .xls sheet ends at row
+// 65,536, and a longer one would be cut short), or the empty text.
+QString SaveFormatProblem(const QString& path, int lastRow);

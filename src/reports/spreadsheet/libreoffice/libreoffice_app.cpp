@@ -3,6 +3,7 @@
 
 #include "reports/spreadsheet/libreoffice_app.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <thread>
 
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/bridge/XUnoUrlResolver.hpp>
@@ -25,6 +27,7 @@
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
+#include <com/sun/star/document/XActionLockable.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XController.hpp>
@@ -34,7 +37,12 @@
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/sheet/CellFlags.hpp>
+#include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
+#include <com/sun/star/sheet/XCellRangesQuery.hpp>
+#include <com/sun/star/sheet/XSheetCellRangeContainer.hpp>
+#include <com/sun/star/sheet/XSheetCellRanges.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
@@ -44,6 +52,7 @@
 #include <com/sun/star/table/CellContentType.hpp>
 #include <com/sun/star/table/CellHoriJustify.hpp>
 #include <com/sun/star/table/CellJustifyMethod.hpp>
+#include <com/sun/star/table/CellRangeAddress.hpp>
 #include <com/sun/star/table/CellVertJustify2.hpp>
 #include <com/sun/star/table/TableBorder2.hpp>
 #include <com/sun/star/table/XCell.hpp>
@@ -134,8 +143,12 @@ struct Session {
     QString pipeName;
     SpreadsheetPrintTarget printTarget;
     bool dead = false;
+    bool ended = false;  // ended on purpose by quit()
 
     QString deathMessage() const {
+        if (ended) {
+            return QStringLiteral("LibreOfficeはすでに終了しています。");
+        }
         if (watchdog && watchdog->fired()) {
             return QStringLiteral("LibreOfficeが%1秒以上応答しなかったため終了させました。")
                 .arg(options.callSeconds);
@@ -252,20 +265,45 @@ struct Session {
         }
         watchdog.reset();
         process.reset();
+        if (!dead) {
+            ended = true;
+        }
         dead = true;
     }
 };
 
 class LoWorksheet;
 
-class LoWorkbook final : public Workbook {
+class LoWorkbook final : public Workbook, public std::enable_shared_from_this<LoWorkbook> {
   public:
     LoWorkbook(std::shared_ptr<Session> session, Reference<css::lang::XComponent> document)
         : session_(std::move(session)),
           document_(std::move(document)),
           spreadsheetDocument_(document_, UNO_QUERY_THROW),
           sheets_(spreadsheetDocument_->getSheets()),
-          index_(sheets_, UNO_QUERY_THROW) {}
+          index_(sheets_, UNO_QUERY_THROW) {
+        const Sequence<rtl::OUString> names = sheets_->getElementNames();
+        for (sal_Int32 i = 0; i < names.getLength(); ++i) {
+            names_.append(ToQString(names[i]));
+        }
+        lock();
+    }
+
+    // While the sheets are filled the office neither repaints nor refits row
+    // heights after each call; it does so once, when unlocked to print or save.
+    void lock() {
+        if (!locked_) {
+            Reference<css::document::XActionLockable>(document_, UNO_QUERY_THROW)->addActionLock();
+            locked_ = true;
+        }
+    }
+    void unlock() {
+        if (locked_) {
+            Reference<css::document::XActionLockable>(document_, UNO_QUERY_THROW)
+                ->removeActionLock();
+            locked_ = false;
+        }
+    }
 
     ~LoWorkbook() override { close(); }
 
@@ -287,22 +325,17 @@ class LoWorkbook final : public Workbook {
     Reference<css::sheet::XSpreadsheets> sheets() const { return sheets_; }
     Reference<css::lang::XComponent> document() const { return document_; }
 
-    QStringList names() {
-        return session_->call(QStringLiteral("シート名を読めませんでした。"), [&] {
-            QStringList list;
-            const sal_Int32 n = index_->getCount();
-            for (sal_Int32 i = 0; i < n; ++i) {
-                Reference<css::container::XNamed> named(index_->getByIndex(i), UNO_QUERY_THROW);
-                list.append(ToQString(named->getName()));
-            }
-            return list;
-        });
+    // The sheet names in order. Only this workbook changes them, so they are
+    // kept here rather than asked for sheet by sheet.
+    const QStringList& names() const { return names_; }
+    void renamed(const QString& from, const QString& to) {
+        const qsizetype i = names_.indexOf(from);
+        if (i >= 0) {
+            names_[i] = to;
+        }
     }
 
-    int sheetCount() const override {
-        return session_->call(QStringLiteral("シートの数を読めませんでした。"),
-                              [&] { return int(index_->getCount()); });
-    }
+    int sheetCount() const override { return int(names_.size()); }
 
     std::unique_ptr<Worksheet> sheet(int index) override;
     void copySheetAfter(const Worksheet& source, const Worksheet& after) override;
@@ -310,6 +343,8 @@ class LoWorkbook final : public Workbook {
     void addHyperlinkAtSelection(const QString& subAddress, const QString& textToDisplay) override;
     void printSheets(const std::vector<int>& indices) override;
     void saveAs(const QString& path) override;
+
+    void wroteRow(int row) { lastWrittenRow_ = std::max(lastWrittenRow_, row); }
 
     void setActive(const Reference<css::sheet::XSpreadsheet>& sheet) {
         active_ = sheet;
@@ -333,12 +368,15 @@ class LoWorkbook final : public Workbook {
     Reference<css::container::XIndexAccess> index_;
     Reference<css::sheet::XSpreadsheet> active_;
     std::pair<int, int> selection_{1, 1};
+    QStringList names_;
+    bool locked_ = false;
+    int lastWrittenRow_ = 0;  // the templates themselves end well within any format
 };
 
 class LoWorksheet final : public Worksheet {
   public:
-    LoWorksheet(LoWorkbook* book, Reference<css::sheet::XSpreadsheet> sheet)
-        : book_(book), sheet_(std::move(sheet)) {}
+    LoWorksheet(std::shared_ptr<LoWorkbook> book, Reference<css::sheet::XSpreadsheet> sheet)
+        : book_(std::move(book)), sheet_(std::move(sheet)) {}
 
     Reference<css::sheet::XSpreadsheet> sheet() const { return sheet_; }
 
@@ -349,8 +387,9 @@ class LoWorksheet final : public Worksheet {
     }
 
     void setName(const QString& name) override {
+        const QString old = this->name();
         QStringList others = book_->names();
-        others.removeOne(this->name());
+        others.removeOne(old);
         const QString problem = SheetNameProblem(name, others);
         if (!problem.isEmpty()) {
             throw SpreadsheetError(problem);
@@ -366,6 +405,7 @@ class LoWorksheet final : public Worksheet {
             throw SpreadsheetError(QStringLiteral("シート名「") + name +
                                    QStringLiteral("」はLibreOfficeに受け付けられませんでした。"));
         }
+        book_->renamed(old, name);
     }
 
     void setValues(int row, int column,
@@ -427,6 +467,24 @@ class LoWorksheet final : public Worksheet {
         setProperty(range, "ParaIndent", Any(sal_Int16(353)));
     }
 
+    void setDistributedIndented(const CellRange& range) override {
+        book_->session().call(QStringLiteral("セルの書式を設定できませんでした。"), [&] {
+            // One call for the four properties; the names in alphabetical order.
+            Sequence<rtl::OUString> names(4);
+            names.getArray()[0] = rtl::OUString("HoriJustify");
+            names.getArray()[1] = rtl::OUString("HoriJustifyMethod");
+            names.getArray()[2] = rtl::OUString("ParaIndent");
+            names.getArray()[3] = rtl::OUString("VertJustify");
+            Sequence<Any> values(4);
+            values.getArray()[0] <<= css::table::CellHoriJustify_BLOCK;
+            values.getArray()[1] <<= sal_Int32(css::table::CellJustifyMethod::DISTRIBUTE);
+            values.getArray()[2] <<= sal_Int16(353);
+            values.getArray()[3] <<= sal_Int32(css::table::CellVertJustify2::CENTER);
+            Reference<css::beans::XMultiPropertySet>(cellRange(range), UNO_QUERY_THROW)
+                ->setPropertyValues(names, values);
+        });
+    }
+
     void merge(const CellRange& range) override {
         book_->session().call(QStringLiteral("セルを結合できませんでした。"), [&] {
             Reference<css::util::XMergeable>(cellRange(range), UNO_QUERY_THROW)->merge(true);
@@ -444,7 +502,12 @@ class LoWorksheet final : public Worksheet {
         setProperty(range, "TableBorder2", Any(border));
     }
 
-    void setBorderEdge(const CellRange& range, BorderEdge edge, const BorderLine& line) override {
+    using Worksheet::setBorderEdge;
+    void setBorderEdge(const std::vector<CellRange>& ranges, BorderEdge edge,
+                       const BorderLine& line) override {
+        if (ranges.empty()) {
+            return;
+        }
         css::table::TableBorder2 border;
         border.IsTopLineValid = border.IsBottomLineValid = border.IsLeftLineValid = false;
         border.IsRightLineValid = border.IsHorizontalLineValid = false;
@@ -456,7 +519,35 @@ class LoWorksheet final : public Worksheet {
             border.BottomLine = ToUno(line);
             border.IsBottomLineValid = true;
         }
-        setProperty(range, "TableBorder2", Any(border));
+        if (ranges.size() == 1) {
+            setProperty(ranges[0], "TableBorder2", Any(border));
+            return;
+        }
+        // All ranges in one call; the office draws each range's own edge.
+        book_->session().call(QStringLiteral("罫線を引けませんでした。"), [&] {
+            const sal_Int16 sheetIndex =
+                Reference<css::sheet::XCellRangeAddressable>(sheet_, UNO_QUERY_THROW)
+                    ->getRangeAddress()
+                    .Sheet;
+            Sequence<css::table::CellRangeAddress> addresses(sal_Int32(ranges.size()));
+            for (size_t k = 0; k < ranges.size(); ++k) {
+                const CellRange& r = ranges[k];
+                CheckRange(r);
+                css::table::CellRangeAddress& a = addresses.getArray()[k];
+                a.Sheet = sheetIndex;
+                a.StartColumn = r.firstColumn - 1;
+                a.StartRow = r.firstRow - 1;
+                a.EndColumn = r.lastColumn - 1;
+                a.EndRow = r.lastRow - 1;
+            }
+            Reference<css::lang::XMultiServiceFactory> factory(book_->document(), UNO_QUERY_THROW);
+            Reference<css::sheet::XSheetCellRangeContainer> container(
+                factory->createInstance(rtl::OUString("com.sun.star.sheet.SheetCellRanges")),
+                UNO_QUERY_THROW);
+            container->addRangeAddresses(addresses, false);
+            Reference<css::beans::XPropertySet>(container, UNO_QUERY_THROW)
+                ->setPropertyValue(rtl::OUString("TableBorder2"), Any(border));
+        });
     }
 
     void activate() override {
@@ -495,11 +586,15 @@ class LoWorksheet final : public Worksheet {
         return l;
     }
 
-    Reference<css::table::XCellRange> cellRange(const CellRange& r) const {
+    static void CheckRange(const CellRange& r) {
         if (r.firstRow < 1 || r.firstColumn < 1 || r.lastRow < r.firstRow ||
             r.lastColumn < r.firstColumn) {
             throw SpreadsheetError(QStringLiteral("セル範囲の指定が正しくありません。"));
         }
+    }
+
+    Reference<css::table::XCellRange> cellRange(const CellRange& r) const {
+        CheckRange(r);
         return sheet_->getCellRangeByPosition(r.firstColumn - 1, r.firstRow - 1, r.lastColumn - 1,
                                               r.lastRow - 1);
     }
@@ -511,10 +606,68 @@ class LoWorksheet final : public Worksheet {
         });
     }
 
+    // True when no cell of the Keep cells' bounding box holds anything, so
+    // writing them empty changes nothing.
+    bool keptCellsEmpty(int row, int column, const std::vector<std::vector<CellValue>>& values,
+                        size_t first, size_t end) {
+        int top = 0, bottom = -1, left = 0, right = -1;
+        for (size_t r = first; r < end; ++r) {
+            for (size_t c = 0; c < values[r].size(); ++c) {
+                if (values[r][c].kind == CellValue::Kind::Keep) {
+                    const int y = row + int(r - first);
+                    const int x = column + int(c);
+                    if (bottom < top) {
+                        top = bottom = y;
+                        left = right = x;
+                    }
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        if (bottom < top) {
+            return true;
+        }
+        return book_->session().call(QStringLiteral("セルを読めませんでした。"), [&] {
+            namespace flags = css::sheet::CellFlags;
+            const Reference<css::sheet::XSheetCellRanges> filled =
+                Reference<css::sheet::XCellRangesQuery>(cellRange({top, left, bottom, right}),
+                                                        UNO_QUERY_THROW)
+                    ->queryContentCells(
+                        sal_Int16(flags::VALUE | flags::DATETIME | flags::STRING | flags::FORMULA));
+            return Reference<css::container::XIndexAccess>(filled, UNO_QUERY_THROW)->getCount() ==
+                   0;
+        });
+    }
+
     void writeBlock(int row, int column, const std::vector<std::vector<CellValue>>& values,
                     size_t first, size_t end) {
         const int width = int(values[first].size());
         const int height = int(end - first);
+        if (!keptCellsEmpty(row, column, values, first, end)) {
+            // Something of the template lies under a kept cell: write around it.
+            for (size_t r = first; r < end; ++r) {
+                size_t c = 0;
+                while (c < values[r].size()) {
+                    if (values[r][c].kind == CellValue::Kind::Keep) {
+                        ++c;
+                        continue;
+                    }
+                    size_t stop = c;
+                    while (stop < values[r].size() &&
+                           values[r][stop].kind != CellValue::Kind::Keep) {
+                        ++stop;
+                    }
+                    std::vector<std::vector<CellValue>> run{std::vector<CellValue>(
+                        values[r].begin() + qsizetype(c), values[r].begin() + qsizetype(stop))};
+                    writeBlock(row + int(r - first), column + int(c), run, 0, 1);
+                    c = stop;
+                }
+            }
+            return;
+        }
         Sequence<Sequence<Any>> data(height);
         Sequence<Any>* rows = data.getArray();
         for (int r = 0; r < height; ++r) {
@@ -524,6 +677,7 @@ class LoWorksheet final : public Worksheet {
                 const CellValue& v = values[first + size_t(r)][size_t(c)];
                 switch (v.kind) {
                     case CellValue::Kind::Empty:
+                    case CellValue::Kind::Keep:  // known to be empty
                         out[c] <<= rtl::OUString();
                         break;
                     case CellValue::Kind::Number:
@@ -536,6 +690,7 @@ class LoWorksheet final : public Worksheet {
             }
             rows[r] = cells;
         }
+        book_->wroteRow(row + height - 1);
         book_->session().call(QStringLiteral("セルに書き込めませんでした。"), [&] {
             Reference<css::sheet::XCellRangeData>(
                 cellRange({row, column, row + height - 1, column + width - 1}), UNO_QUERY_THROW)
@@ -543,14 +698,15 @@ class LoWorksheet final : public Worksheet {
         });
     }
 
-    LoWorkbook* book_;
+    // Shared: a handle may outlive the application's end; it then reports it.
+    std::shared_ptr<LoWorkbook> book_;
     Reference<css::sheet::XSpreadsheet> sheet_;
 };
 
 std::unique_ptr<Worksheet> LoWorkbook::sheet(int index) {
     auto sheet = session_->call(QStringLiteral("シートを取り出せませんでした。"), [&] {
         Reference<css::sheet::XSpreadsheet> s;
-        if (index >= 1 && index <= index_->getCount()) {
+        if (index >= 1 && index <= int(names_.size())) {
             s.set(index_->getByIndex(index - 1), UNO_QUERY_THROW);
         }
         return s;
@@ -558,7 +714,7 @@ std::unique_ptr<Worksheet> LoWorkbook::sheet(int index) {
     if (!sheet.is()) {
         throw SpreadsheetError(QStringLiteral("ブックに%1番目のシートがありません。").arg(index));
     }
-    return std::make_unique<LoWorksheet>(this, sheet);
+    return std::make_unique<LoWorksheet>(shared_from_this(), sheet);
 }
 
 void LoWorkbook::copySheetAfter(const Worksheet& source, const Worksheet& after) {
@@ -579,12 +735,14 @@ void LoWorkbook::copySheetAfter(const Worksheet& source, const Worksheet& after)
     session_->call(QStringLiteral("シートをコピーできませんでした。"), [&] {
         sheets_->copyByName(ToOUString(sourceName), ToOUString(copyName), sal_Int16(at + 1));
     });
+    names_.insert(at + 1, copyName);
 }
 
 void LoWorkbook::deleteSheet(const Worksheet& sheet) {
     const QString name = sheet.name();
     session_->call(QStringLiteral("シート「") + name + QStringLiteral("」を削除できませんでした。"),
                    [&] { sheets_->removeByName(ToOUString(name)); });
+    names_.removeOne(name);
 }
 
 void LoWorkbook::addHyperlinkAtSelection(const QString& subAddress, const QString& textToDisplay) {
@@ -633,6 +791,7 @@ void LoWorkbook::printSheets(const std::vector<int>& indices) {
                              : QStringLiteral("PDFファイル「") + target.pdfPath +
                                    QStringLiteral("」に印刷できませんでした。");
     session_->call(what, [&] {
+        unlock();
         // The office prints the visible sheets: hide the others meanwhile.
         std::vector<Reference<css::beans::XPropertySet>> hidden;
         for (int k = 1; k <= count; ++k) {
@@ -689,6 +848,10 @@ rtl::OUString FilterFor(const QString& path) {
 }  // namespace
 
 void LoWorkbook::saveAs(const QString& path) {
+    const QString problem = SaveFormatProblem(path, lastWrittenRow_);
+    if (!problem.isEmpty()) {
+        throw SpreadsheetError(problem);
+    }
     const QFileInfo info(path);
     const QString target = info.absoluteFilePath();
     const QString folder = info.absolutePath();
@@ -713,6 +876,7 @@ void LoWorkbook::saveAs(const QString& path) {
         session_->call(
             QStringLiteral("ファイル「") + target + QStringLiteral("」に保存できませんでした。"),
             [&] {
+                unlock();
                 Reference<css::frame::XStorable> storable(document_, UNO_QUERY_THROW);
                 storable->storeToURL(FileUrl(temporary),
                                      Properties({Property("FilterName", Any(FilterFor(path))),
@@ -725,6 +889,12 @@ void LoWorkbook::saveAs(const QString& path) {
     const QFileInfo existing(target);
     if (existing.exists()) {
         QFile::setPermissions(temporary, existing.permissions());
+    } else {
+        // A temporary file is private (0600); a new workbook gets what any new
+        // file of the user gets.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::chmod(QFile::encodeName(temporary).constData(), 0666 & ~mask);
     }
     if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) !=
         0) {
@@ -759,7 +929,7 @@ class LoApp final : public SpreadsheetApp {
 
   private:
     std::shared_ptr<Session> session_;
-    std::unique_ptr<LoWorkbook> workbook_;
+    std::shared_ptr<LoWorkbook> workbook_;
 };
 
 Workbook& LoApp::openTemplate(const QString& path) {

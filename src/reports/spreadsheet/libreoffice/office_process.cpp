@@ -6,10 +6,12 @@
 #include <unistd.h>
 #include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <vector>
 
@@ -73,6 +75,31 @@ void Unregister(pid_t pid) {
     }
 }
 
+const QString& ProfilePrefix() {
+    static const QString prefix = QStringLiteral("torivo-office-");
+    return prefix;
+}
+
+// Profiles left behind by programs that ended without cleaning up (killed by
+// a signal, for instance): the folder names carry the owner's process id.
+void RemoveStaleProfiles() {
+    const QDir temp(QDir::tempPath());
+    const QStringList entries =
+        temp.entryList({ProfilePrefix() + QStringLiteral("*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        const QStringList parts = entry.mid(ProfilePrefix().size()).split(u'-');
+        bool numeric = false;
+        const pid_t owner = pid_t(parts.value(0).toInt(&numeric));
+        const QFileInfo info(temp.filePath(entry));
+        if (!numeric || owner <= 0 || owner == getpid() || info.ownerId() != getuid()) {
+            continue;
+        }
+        if (::kill(owner, 0) == -1 && errno == ESRCH) {
+            QDir(info.filePath()).removeRecursively();
+        }
+    }
+}
+
 }  // namespace
 
 OfficeProcess::OfficeProcess(const QString& programDir, const QString& pipeName)
@@ -85,7 +112,9 @@ OfficeProcess::~OfficeProcess() {
 bool OfficeProcess::start(QString* error) {
     InstallHandlers();
     if (profileDir_.isEmpty()) {
-        QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/torivo-office-XXXXXX"));
+        RemoveStaleProfiles();
+        QTemporaryDir dir(QDir::tempPath() + u'/' + ProfilePrefix() + QString::number(getpid()) +
+                          QStringLiteral("-XXXXXX"));
         if (!dir.isValid()) {
             *error = QStringLiteral("LibreOffice用の作業フォルダを作れませんでした。");
             return false;

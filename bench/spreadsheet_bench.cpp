@@ -1,0 +1,192 @@
+// Spreadsheet output speed: the all-accounts workbook of a 100-account,
+// 10,000-entry book made through LibreOffice Calc (office start included),
+// against LibreOffice converting a CSV of the same cells to .xls in the same
+// run (office start included too, both with a fresh profile), and the writers
+// alone on the in-memory workbook.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <map>
+
+#include "book/date_text.h"
+#include "book_generator.h"
+#include "reports/spreadsheet/libreoffice_app.h"
+#include "reports/spreadsheet/memory_workbook.h"
+#include "reports/spreadsheet/spreadsheet_output.h"
+
+namespace {
+
+const Book& BenchBook() {
+    static const Book book = [] {
+        BookGeneratorOptions options;
+        options.entries = 10000;
+        options.accounts = 100;
+        return GenerateBook(options);
+    }();
+    return book;
+}
+
+ReportRequest AllLedgersRequest() {
+    ReportRequest request;
+    request.kind = ReportRequest::AllLedgers;
+    request.target = QStringLiteral("全勘定科目");
+    request.periodKind = ReportRequest::All;
+    request.startDate = OpenStartDate();
+    request.endDate = OpenEndDate();
+    request.carryForward = 1;
+    return request;
+}
+
+// Seconds from the start of an output to each of its steps.
+class TimedProgress final : public ProgressSink {
+  public:
+    QElapsedTimer clock;
+    std::map<QString, double> at;
+    TimedProgress() { clock.start(); }
+    void show() override {}
+    void setCaption(const QString&) override {}
+    void setState(const QString& t) override { at[t] = clock.elapsed() / 1000.0; }
+    void setDetail(const QString& t) override { at.emplace(t, clock.elapsed() / 1000.0); }
+    void setPercent(const QString&) override {}
+    void setMaximum(int) override {}
+    void setValue(int) override {}
+    void setOkEnabled(bool) override {}
+};
+
+bool Output(const SpreadsheetAppFactory& factory, const QString& path, QString* error,
+            ProgressSink* sink = nullptr) {
+    ReportTable table;
+    NoProgress silent;
+    ProgressSink& progress = sink != nullptr ? *sink : silent;
+    SpreadsheetOutputOptions options;
+    options.templateFolders = {QStringLiteral(TORIVO_TEMPLATE_DIR)};
+    return RunSpreadsheetOutput(
+        BenchBook(), table, AllLedgersRequest(), ReportRequest::SpreadsheetSave, path, progress,
+        factory, [&](const QString& m) { *error = m; }, options);
+}
+
+// Every cell of the in-memory workbook, sheet after sheet, as one CSV.
+QByteArray SameCellsAsCsv(qint64* cells) {
+    auto app = std::make_shared<MemorySpreadsheetApp>();
+    struct Borrowed final : SpreadsheetApp {
+        std::shared_ptr<MemorySpreadsheetApp> app;
+        void setDisplayAlerts(bool on) override { app->setDisplayAlerts(on); }
+        void setVisible(bool on) override { app->setVisible(on); }
+        void setPrintTarget(const SpreadsheetPrintTarget& t) override { app->setPrintTarget(t); }
+        Workbook& openTemplate(const QString& p) override { return app->openTemplate(p); }
+        void quit() override {}
+    };
+    QString error;
+    Output(
+        [app] {
+            auto b = std::make_unique<Borrowed>();
+            b->app = app;
+            return b;
+        },
+        QStringLiteral("/dev/null"), &error);
+    QByteArray csv;
+    *cells = 0;
+    MemoryWorkbook& wb = *app->workbook();
+    for (int s = 1; s <= wb.sheetCount(); ++s) {
+        const MemorySheet& sheet = wb.sheetData(s);
+        for (int r = 1; r <= sheet.lastUsedRow(); ++r) {
+            for (int c = 1; c <= 7; ++c) {
+                const CellValue v = sheet.value(r, c);
+                if (c > 1) {
+                    csv += ',';
+                }
+                if (v.kind == CellValue::Kind::Number) {
+                    csv += QByteArray::number(v.number, 'f', 0);
+                    ++*cells;
+                } else if (v.kind == CellValue::Kind::Text) {
+                    csv +=
+                        '"' + QString(v.text).replace(u'"', QStringLiteral("\"\"")).toUtf8() + '"';
+                    ++*cells;
+                }
+            }
+            csv += '\n';
+        }
+    }
+    return csv;
+}
+
+void BM_AllLedgersWorkbookLibreOffice(benchmark::State& state) {
+    QTemporaryDir dir;
+    std::map<std::string, double> sums;
+    for (auto _ : state) {
+        QString error;
+        TimedProgress progress;
+        if (!Output(LibreOfficeFactory(), dir.filePath(QStringLiteral("all.xls")), &error,
+                    &progress)) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        // Office started and template open; account sheets made; contents; saved.
+        const QString firstSheet = QStringLiteral("「") + BenchBook().accounts[0].name +
+                                   QStringLiteral("」シート作成中...");
+        sums["start_s"] += progress.at[firstSheet];
+        sums["sheets_s"] +=
+            progress.at[QStringLiteral("ひな型シートの削除中...")] - progress.at[firstSheet];
+        sums["contents_s"] += progress.at[QStringLiteral("ファイルの保存完了しました。")] -
+                              progress.at[QStringLiteral("目次作成中...")];
+        sums["end_s"] += progress.clock.elapsed() / 1000.0 -
+                         progress.at[QStringLiteral("ファイルの保存完了しました。")];
+    }
+    for (const auto& [name, sum] : sums) {
+        state.counters[name] = sum / double(state.iterations());
+    }
+}
+
+void BM_CsvOfTheSameCellsConvertedBySoffice(benchmark::State& state) {
+    QTemporaryDir dir;
+    qint64 cells = 0;
+    const QString csvPath = dir.filePath(QStringLiteral("all.csv"));
+    {
+        QFile f(csvPath);
+        f.open(QIODevice::WriteOnly);
+        f.write(SameCellsAsCsv(&cells));
+    }
+    int round = 0;
+    for (auto _ : state) {
+        const QString profile = dir.filePath(QStringLiteral("profile%1").arg(++round));
+        QProcess soffice;
+        soffice.start(
+            QStringLiteral("/usr/lib/libreoffice/program/soffice"),
+            {QStringLiteral("-env:UserInstallation=file://") + profile,
+             QStringLiteral("--headless"), QStringLiteral("--norestore"),
+             QStringLiteral("--infilter=CSV:44,34,76,1"), QStringLiteral("--convert-to"),
+             QStringLiteral("xls:MS Excel 97"), QStringLiteral("--outdir"), dir.path(), csvPath});
+        soffice.waitForFinished(120000);
+        if (soffice.exitCode() != 0 || !QFile::exists(dir.filePath(QStringLiteral("all.xls")))) {
+            state.SkipWithError("soffice --convert-to failed");
+            return;
+        }
+    }
+    state.counters["cells"] = double(cells);
+}
+
+void BM_AllLedgersWorkbookInMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        QString error;
+        Output([] { return std::make_unique<MemorySpreadsheetApp>(); }, QStringLiteral("/dev/null"),
+               &error);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_AllLedgersWorkbookLibreOffice)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CsvOfTheSameCellsConvertedBySoffice)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AllLedgersWorkbookInMemory)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+class Prompts;
+class QComboBox;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+// The fields of one account as the account list editor and the account change
+// window both show them in a frame: code, name, three classes and the opening
+// balance, each beside its label. Controls keep their design names.
+struct AccountFields {
+    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr,
+           *Label5 = nullptr, *Label6 = nullptr;
+    QLineEdit* Text3 = nullptr;  // code
+    QLineEdit* Text4 = nullptr;  // name
+    QComboBox* Combo1 = nullptr;
+    QComboBox* Combo2 = nullptr;
+    QComboBox* Combo3 = nullptr;
+    QLineEdit* Text1 = nullptr;  // opening balance
+
+  protected:
+    // Builds the fields in frame, a row each; the grid's rows below them are
+    // the caller's. The class boxes start empty.
+    QGridLayout* BuildAccountFields(QGroupBox* frame);
+    // Tab goes down the fields, then on to next.
+    void ChainAccountFieldTabs(QWidget* next);
+    // The checks before a row is taken: every field but the third class
+    // filled, the code half-width digits (else codeMessage), the balance an
+    // amount in range. Tells the first one failing and answers false.
+    bool CheckAccountFields(Prompts& prompts, const QString& codeMessage) const;
+};

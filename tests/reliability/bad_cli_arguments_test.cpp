@@ -1,0 +1,213 @@
+// torivo-report with wrong arguments and bad books: every case ends with its
+// exit code and a clear message on stderr, prints nothing on stdout, and leaves
+// the book and its folder exactly as they were.
+#include <gtest/gtest.h>
+#include <QTemporaryDir>
+
+#include "app/report_cli.h"
+#include "book/book_file.h"
+#include "child_process.h"
+#include "reports/print/pdf_page_output.h"
+#include "test_books.h"
+
+namespace reliability {
+namespace {
+
+struct CliRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+CliRun RunCli(const QStringList& args) {
+    CliRun r;
+    QTextStream out(&r.out);
+    QTextStream err(&r.err);
+    r.code = RunReportCli(args, out, err);
+    out.flush();
+    err.flush();
+    return r;
+}
+
+class BadCliArguments : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        good_ = dir_.filePath(u"good.trvo"_qs);
+        ASSERT_EQ(WriteBookFile(MakeBook(61, 12, 30), good_).status, BookWriteStatus::Ok);
+        // A journal row that only a damaged file can hold.
+        Book badRow = MakeBook(62, 12, 5);
+        badRow.journal[2].date = u"2024/13/45"_qs;
+        badRow_ = dir_.filePath(u"bad_row.trvo"_qs);
+        ASSERT_EQ(WriteBookFile(badRow, badRow_).status, BookWriteStatus::Ok);
+        // Two postings of 900 trillion to 現金: its balance leaves the range.
+        Book huge = MakeBook(63, 12, 2);
+        for (JournalEntry& e : huge.journal) {
+            e.debitAccount = u"現金"_qs;
+            e.creditAccount = e.creditAccount == u"現金"_qs ? u"売上高"_qs : e.creditAccount;
+            e.debitAmount = e.creditAmount = u"900,000,000,000,000"_qs;
+        }
+        huge_ = dir_.filePath(u"huge.trvo"_qs);
+        ASSERT_EQ(WriteBookFile(huge, huge_).status, BookWriteStatus::Ok);
+        damaged_ = dir_.filePath(u"damaged.trvo"_qs);
+        QByteArray bytes = FileBytes(good_);
+        bytes.truncate(bytes.size() - 100);
+        ASSERT_TRUE(WriteBytes(damaged_, bytes));
+        ASSERT_TRUE(QDir(dir_.path()).mkdir(u"folder.trvo"_qs));
+    }
+
+    QString Expand(const QString& arg) const {
+        QString a = arg;
+        a.replace(u"{good}"_qs, good_);
+        a.replace(u"{badRow}"_qs, badRow_);
+        a.replace(u"{huge}"_qs, huge_);
+        a.replace(u"{damaged}"_qs, damaged_);
+        a.replace(u"{dir}"_qs, dir_.path());
+        return a;
+    }
+
+    QTemporaryDir dir_;
+    QString good_, badRow_, huge_, damaged_;
+};
+
+TEST_F(BadCliArguments, EachEndsWithItsCodeAndMessage) {
+    const QString kNoFile = u"ファイルが存在しません。ファイル名を確認してください。"_qs;
+    const QString kUnreadable = u"ファイルを開けませんでした。"_qs;
+    const QString kBadDate = u"適切な日付を入力してください。"_qs;
+    struct Case {
+        QStringList args;
+        int code;
+        QString message;  // must appear on stderr
+    } cases[] = {
+        {{}, 2, u"使い方"_qs},
+        {{u"frobnicate"_qs, u"{good}"_qs}, 2, u"不明なコマンド: frobnicate"_qs},
+        {{u""_qs}, 2, u"不明なコマンド"_qs},
+        {{u"info"_qs}, 2, u"BOOK を一つ指定してください"_qs},
+        {{u"info"_qs, u"{good}"_qs, u"{good}"_qs}, 2, u"BOOK を一つ指定してください"_qs},
+        {{u"info"_qs, u"--bogus"_qs, u"{good}"_qs}, 2, u"不明なオプション: --bogus"_qs},
+        {{u"journal"_qs, u"{good}"_qs, u"--from"_qs}, 2, u"--from に値がありません"_qs},
+        {{u"journal"_qs, u"{good}"_qs, u"--from"_qs, u"2024/13/01"_qs}, 2, kBadDate},
+        {{u"journal"_qs, u"{good}"_qs, u"--to=2024-04-01"_qs}, 2, kBadDate},
+        {{u"journal"_qs, u"{good}"_qs, u"--to"_qs, u"２０２４/４/１"_qs}, 2, kBadDate},
+        {{u"journal"_qs, u"{good}"_qs, u"--from"_qs, u"--to"_qs, u"2024/04/01"_qs}, 2, kBadDate},
+        {{u"journal"_qs, u"{good}"_qs, u"--format"_qs, u"xml"_qs}, 2, u"--format は csv か tsv"_qs},
+        {{u"pl"_qs, u"{good}"_qs, u"--to"_qs, u"0000/01/01"_qs}, 2, kBadDate},
+        {{u"bs"_qs, u"{good}"_qs, u"--from"_qs, u"2024/02/30"_qs}, 2, kBadDate},
+        {{u"ledger"_qs, u"{good}"_qs}, 2, u"BOOK と ACCOUNT を指定してください"_qs},
+        {{u"ledger"_qs, u"--all"_qs, u"{good}"_qs, u"現金"_qs}, 2, u"--all では BOOK だけ"_qs},
+        {{u"ledger"_qs, u"{good}"_qs, u"存在しない科目"_qs},
+         1,
+         u"「存在しない科目」は登録勘定科目ではありません。"_qs},
+        {{u"balance"_qs, u"{good}"_qs, u"現金"_qs}, 2, u"BOOK と ACCOUNT と DATE"_qs},
+        {{u"balance"_qs, u"{good}"_qs, u"現金"_qs, u"yesterday"_qs},
+         1,
+         u"正しい日付を入力してください。"_qs},
+        {{u"balance"_qs, u"{good}"_qs, u"存在しない科目"_qs, u"2024/04/01"_qs},
+         1,
+         u"指定勘定科目が見つかりませんでした。"_qs},
+        // Books that cannot be read.
+        {{u"info"_qs, u"{dir}/missing.trvo"_qs}, 1, kNoFile},
+        {{u"journal"_qs, u"{damaged}"_qs}, 1, kUnreadable},
+        {{u"pl"_qs, u"{dir}/folder.trvo"_qs}, 1, kNoFile},
+        {{u"info"_qs, u"--"_qs, u"--not-an-option.trvo"_qs}, 1, kNoFile},
+        // Books whose journal the computations cannot use.
+        {{u"journal"_qs, u"{badRow}"_qs}, 1, u"行目の日付「2024/13/45」が読み取れません。"_qs},
+        {{u"ledger"_qs, u"{badRow}"_qs, u"現金"_qs}, 1, u"「2024/13/45」が読み取れません。"_qs},
+        {{u"ledger"_qs, u"{badRow}"_qs, u"--all"_qs}, 1, u"「2024/13/45」が読み取れません。"_qs},
+        {{u"pl"_qs, u"{badRow}"_qs}, 1, u"「2024/13/45」が読み取れません。"_qs},
+        {{u"bs"_qs, u"{badRow}"_qs}, 1, u"「2024/13/45」が読み取れません。"_qs},
+        {{u"balance"_qs, u"{badRow}"_qs, u"現金"_qs, u"2099/01/01"_qs},
+         1,
+         u"「2024/13/45」が読み取れません。"_qs},
+        {{u"balance"_qs, u"{huge}"_qs, u"現金"_qs, u"2099/01/01"_qs},
+         1,
+         u"「現金」の残高が計算できる範囲を超えました。"_qs},
+        {{u"ledger"_qs, u"{huge}"_qs, u"現金"_qs},
+         1,
+         u"「現金」の残高が計算できる範囲を超えました。"_qs},
+        {{u"bs"_qs, u"{huge}"_qs}, 1, u"の残高が計算できる範囲を超えました。"_qs},
+    };
+    const QStringList folderBefore = FolderEntries(dir_.path());
+    const QByteArray goodBytes = FileBytes(good_);
+    const QByteArray hugeBytes = FileBytes(huge_);
+    const int files = OpenFileCount();
+    for (const Case& c : cases) {
+        QStringList args;
+        for (const QString& a : c.args) {
+            args << Expand(a);
+        }
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const CliRun r = RunCli(args);
+        EXPECT_EQ(r.code, c.code) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        EXPECT_EQ(r.out, u""_qs) << "half a report";
+        EXPECT_EQ(OpenFileCount(), files);
+    }
+    EXPECT_EQ(FolderEntries(dir_.path()), folderBefore);
+    EXPECT_EQ(FileBytes(good_), goodBytes);
+    EXPECT_EQ(FileBytes(huge_), hugeBytes);
+}
+
+TEST_F(BadCliArguments, OutputThatCannotBeWrittenIsAFailure) {
+    // Found by writing to a full disk: the journal PDF was cut at the limit and
+    // stdout lost its end, and both runs still ended with exit 0. Files are
+    // limited here as on a full disk (a write past the limit fails with EFBIG).
+    const std::string exe = TORIVO_REPORT_EXE;
+    const QString pdf = dir_.filePath(u"journal.pdf"_qs);
+    const std::string out = dir_.filePath(u"out.txt"_qs).toStdString();
+    const std::string err = dir_.filePath(u"err.txt"_qs).toStdString();
+    const std::string book = good_.toStdString();
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        long long limit;
+        int code;
+        QString message;
+    } cases[] = {
+        {"PDF on a full disk",
+         {exe, "journal", book, "--pdf", pdf.toStdString()},
+         4096,
+         1,
+         u"PDFファイル「"_qs + pdf + u"」に書き込めませんでした。"_qs},
+        {"report on a full disk",
+         {exe, "journal", book},
+         1000,
+         1,
+         u"torivo-report: 出力を書き込めませんでした。"_qs},
+        {"PDF with room", {exe, "journal", book, "--pdf", pdf.toStdString()}, -1, 0, u""_qs},
+        {"report with room", {exe, "journal", book}, -1, 0, u""_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(pdf);
+        const int code = RunProgram(c.args, out, err, c.limit);
+        const QString stderrText = QString::fromUtf8(FileBytes(QString::fromStdString(err)));
+        EXPECT_EQ(code, c.code) << stderrText.toStdString();
+        EXPECT_TRUE(stderrText.contains(c.message)) << stderrText.toStdString();
+        const bool wantsPdf = c.args.size() > 3;
+        if (wantsPdf) {
+            // No file at all rather than one cut short.
+            EXPECT_EQ(QFile::exists(pdf), c.code == 0);
+            if (c.code == 0) {
+                // What tells a whole PDF from one cut short or garbled.
+                const QByteArray whole = FileBytes(pdf);
+                EXPECT_TRUE(IsCompletePdf(pdf));
+                const QString damaged = dir_.filePath(u"damaged.pdf"_qs);
+                const qsizetype xref = whole.lastIndexOf("\nxref") + 1;
+                QByteArray shifted = whole;
+                shifted.insert(xref - 1, ' ');  // the offset no longer points at "xref"
+                for (const QByteArray& bad :
+                     {whole.left(whole.size() / 2), whole.left(whole.size() - 3),
+                      whole.left(xref + 2), shifted, QByteArray()}) {
+                    ASSERT_TRUE(WriteBytes(damaged, bad));
+                    EXPECT_FALSE(IsCompletePdf(damaged)) << bad.size();
+                }
+            }
+        } else if (c.code == 0) {
+            EXPECT_TRUE(FileBytes(QString::fromStdString(out)).endsWith("\n"));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace reliability
