@@ -15,14 +15,29 @@ AllLedgersBatch::AllLedgersBatch(const Book& book, const ReportRequest& request)
     for (const Account& account : book.accounts) {
         firstIndex_.push_back(index.find(account.name));
     }
-    rowsByAccount_.resize(book.accounts.size());
+    // Every account's rows in one array, account after account: counted first,
+    // then placed, instead of a growing list per account.
+    rowStart_.assign(book.accounts.size() + 1, 0);
+    for (const ledger_detail::RowPosting& p : postings_) {
+        if (p.debit >= 0) {
+            ++rowStart_[size_t(p.debit) + 1];
+        }
+        if (p.credit >= 0 && p.credit != p.debit) {
+            ++rowStart_[size_t(p.credit) + 1];
+        }
+    }
+    for (size_t a = 1; a < rowStart_.size(); ++a) {
+        rowStart_[a] += rowStart_[a - 1];
+    }
+    rows_.resize(size_t(rowStart_.back()));
+    std::vector<qsizetype> next(rowStart_.begin(), rowStart_.end() - 1);
     for (qsizetype i = 0; i < qsizetype(postings_.size()); ++i) {
         const ledger_detail::RowPosting& p = postings_[size_t(i)];
         if (p.debit >= 0) {
-            rowsByAccount_[size_t(p.debit)].push_back(i);
+            rows_[size_t(next[size_t(p.debit)]++)] = i;
         }
         if (p.credit >= 0 && p.credit != p.debit) {
-            rowsByAccount_[size_t(p.credit)].push_back(i);
+            rows_[size_t(next[size_t(p.credit)]++)] = i;
         }
     }
 }
@@ -43,7 +58,8 @@ bool AllLedgersBatch::Build(int accountIndex, ReportTable* table, std::uint8_t* 
     ledger_detail::LedgerSource source;
     source.account = firstIndex_[size_t(accountIndex)];
     source.broughtForward = &broughtForward_;
-    source.rows = &rowsByAccount_[size_t(source.account)];
+    source.rows = rows_.data() + rowStart_[size_t(source.account)];
+    source.rowCount = rowStart_[size_t(source.account) + 1] - rowStart_[size_t(source.account)];
     source.postings = &postings_;
     source.amounts = &amounts_;
     source.dateTexts = &dateTexts_;

@@ -39,5 +39,7 @@ class AllLedgersBatch {
     ledger_detail::AmountReader amounts_;
     ledger_detail::DateTextCache dateTexts_;
     std::vector<int> firstIndex_;                        // per account: first with its name
-    std::vector<std::vector<qsizetype>> rowsByAccount_;  // per first index: rows naming it
+    // Rows naming the account of first index a: rows_[rowStart_[a] .. rowStart_[a + 1]).
+    std::vector<qsizetype> rowStart_;
+    std::vector<qsizetype> rows_;
 };

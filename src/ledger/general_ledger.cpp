@@ -104,17 +104,15 @@ class LedgerWriter {
         running_ += Signed(side, amount);
         const bool debit = side == EntrySide::Debit;
         (debit ? debitSum_ : creditSum_) += amount;
-        // One row per posting: the cells go straight into the list, where a
-        // braced list would copy every text once more.
-        QStringList row;
-        row.reserve(6);
-        row.append(dateText.size() == 10 ? dateText : dateTexts_->text(dateKey));
-        row.append(otherAccount);
-        row.append(description);
-        QString text = IsFormattedAmount(amountText) ? amountText : FormatAmount(amount);
-        row.append(debit ? std::move(text) : QString());
-        row.append(debit ? QString() : std::move(text));
-        row.append(FormatAmount(running_));
+        // One row per posting: the cells are set in place, where a braced list
+        // would copy every text once more.
+        QStringList row(6);
+        QString* cell = row.data();
+        cell[0] = dateText.size() == 10 ? dateText : dateTexts_->text(dateKey);
+        cell[1] = otherAccount;
+        cell[2] = description;
+        cell[debit ? 3 : 4] = IsFormattedAmount(amountText) ? amountText : FormatAmount(amount);
+        cell[5] = FormatAmount(running_);
         table_->appendRow(std::move(row));
     }
 
@@ -252,9 +250,9 @@ bool WriteGeneralLedger(const Book& book, const ReportRequest& request, const Le
         }
 
         const qsizetype count =
-            source.rows ? qsizetype(source.rows->size()) : qsizetype(book.journal.size());
+            source.rows ? source.rowCount : qsizetype(book.journal.size());
         for (qsizetype n = 0; n < count; ++n) {
-            const qsizetype i = source.rows ? (*source.rows)[size_t(n)] : n;
+            const qsizetype i = source.rows ? source.rows[n] : n;
             const JournalEntry& row = book.journal[size_t(i)];
             bool onDebit = false;
             bool onCredit = false;

@@ -31,7 +31,8 @@ struct LedgerSource {
     // Brought-forward figures: balances over [1900/01/01, startDate − 1].
     const PeriodBalanceTable* broughtForward = nullptr;
     // Journal rows to walk, in journal order; nullptr walks the whole journal.
-    const std::vector<qsizetype>* rows = nullptr;
+    const qsizetype* rows = nullptr;
+    qsizetype rowCount = 0;
     // Dates and accounts of every journal row, when already read; else parsed.
     const std::vector<RowPosting>* postings = nullptr;
     // Amount texts already read, kept from one account's ledger to the next.
