@@ -5,7 +5,7 @@
 #include "accounts/class_table.h"
 #include "book/amount_text.h"
 #include "book/date_text.h"
-#include "ledger/journal_date_range.h"
+#include "ledger/journal_reading.h"
 #include "reports/report_request.h"
 
 namespace {
@@ -60,13 +60,18 @@ bool BuildBalanceSheet(const Book& book, std::uint8_t periodKind, const QDate& s
                        const QDate& end, ReportTable* table, const ProfitNotice& notice,
                        LedgerError* error) {
     PeriodBalanceTable balances;
-    if (!ComputePeriodBalances(book, start, end, &balances, error)) {
+    // The pass reads every row's date anyway: the latest one comes with it, as
+    // JournalDateRange would find it (every date was readable, or the pass failed).
+    ledger_detail::DateKeySpan span{ledger_detail::DateKeyOf(OpenEndDate()),
+                                    ledger_detail::DateKeyOf(ZeroDate())};
+    if (!ledger_detail::ComputePeriodBalancesIndexed(book, start, end, &balances, nullptr, error,
+                                                     &span)) {
         return false;
     }
     if (periodKind == ReportRequest::UpToDate || periodKind == ReportRequest::Range) {
         table->setCaption(FormatDate(end) + u"現在"_qs);
     } else if (periodKind == ReportRequest::All) {
-        table->setCaption(FormatDate(JournalDateRange(book).second) + u"現在"_qs);
+        table->setCaption(FormatDate(ledger_detail::DateOfKey(span.latest)) + u"現在"_qs);
     }
 
     using Align = ReportTable::Align;

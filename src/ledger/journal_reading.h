@@ -184,10 +184,18 @@ struct RowPosting {
     int dateKey = 0;
 };
 
+// Earliest and latest date keys of a journal pass; left as given when the
+// journal is empty.
+struct DateKeySpan {
+    int earliest = 0;
+    int latest = 0;
+};
+
 // ComputePeriodBalances that also records, for every journal row whatever its
-// date, the accounts it names and its date (rows->size() == journal size).
+// date, the accounts it names and its date (rows->size() == journal size), and
+// widens *span by every row's date. rows and span may be nullptr.
 bool ComputePeriodBalancesIndexed(const Book& book, const QDate& start, const QDate& end,
                                   PeriodBalanceTable* table, std::vector<RowPosting>* rows,
-                                  LedgerError* error);
+                                  LedgerError* error, DateKeySpan* span = nullptr);
 
 }  // namespace ledger_detail

@@ -1,5 +1,7 @@
 #include "ledger/period_balances.h"
 
+#include <algorithm>
+
 #include "ledger/journal_reading.h"
 
 namespace {
@@ -71,7 +73,7 @@ namespace ledger_detail {
 
 bool ComputePeriodBalancesIndexed(const Book& book, const QDate& start, const QDate& end,
                                   PeriodBalanceTable* table, std::vector<RowPosting>* rows,
-                                  LedgerError* error) {
+                                  LedgerError* error, DateKeySpan* span) {
     *error = LedgerError();
     std::vector<int> natures;
     ResetTable(book, table, &natures);
@@ -89,6 +91,10 @@ bool ComputePeriodBalancesIndexed(const Book& book, const QDate& start, const QD
         int date = 0;
         if (!dates.read(row, i, &date, error)) {
             return false;
+        }
+        if (span) {
+            span->earliest = std::min(span->earliest, date);
+            span->latest = std::max(span->latest, date);
         }
         const bool inPeriod = startKey <= date && date <= endKey;
         if (!inPeriod && !rows) {
