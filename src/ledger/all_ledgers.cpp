@@ -17,8 +17,18 @@ AllLedgersBatch::AllLedgersBatch(const Book& book, const ReportRequest& request)
     }
     // Every account's rows in one array, account after account: counted first,
     // then placed, instead of a growing list per account.
+    // Only rows dated in the period: a ledger passes over the others without
+    // a trace, so leaving them out changes nothing but the time.
+    const int startKey = ledger_detail::DateKeyOf(request.startDate);
+    const int endKey = ledger_detail::DateKeyOf(request.endDate);
+    const auto inPeriod = [&](const ledger_detail::RowPosting& p) {
+        return startKey <= p.dateKey && p.dateKey <= endKey;
+    };
     rowStart_.assign(book.accounts.size() + 1, 0);
     for (const ledger_detail::RowPosting& p : postings_) {
+        if (!inPeriod(p)) {
+            continue;
+        }
         if (p.debit >= 0) {
             ++rowStart_[size_t(p.debit) + 1];
         }
@@ -33,6 +43,9 @@ AllLedgersBatch::AllLedgersBatch(const Book& book, const ReportRequest& request)
     std::vector<qsizetype> next(rowStart_.begin(), rowStart_.end() - 1);
     for (qsizetype i = 0; i < qsizetype(postings_.size()); ++i) {
         const ledger_detail::RowPosting& p = postings_[size_t(i)];
+        if (!inPeriod(p)) {
+            continue;
+        }
         if (p.debit >= 0) {
             rows_[size_t(next[size_t(p.debit)]++)] = i;
         }
