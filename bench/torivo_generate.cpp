@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
                 options.accounts = v.toInt(&ok);
                 ok = ok && options.accounts >= 2 && options.accounts <= 990;
             }
-        } else if (!a.startsWith(u"--") && out.isEmpty()) {
+        } else if (!a.startsWith(u'-') && out.isEmpty()) {  // "-h" is no file name
             out = a;
         } else {
             ok = false;
