@@ -14,8 +14,7 @@ int WriteXls(const CliReport& report, const QString& path, CliContext& ctx) {
 
 CliOutputOption XlsCliOutputOption() {
     return {"--xls", "FILE",
-            "write the report as a workbook from its template through LibreOffice Calc "
-            "(.xls; .xlsx or .ods by the file's extension)",
+            "ひな形から LibreOffice Calc でワークブックに出力 (.xls、拡張子が .xlsx・.ods ならその形式)",
             &WriteXls};
 }
 
