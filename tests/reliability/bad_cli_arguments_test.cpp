@@ -8,26 +8,11 @@
 #include "book/book_file.h"
 #include "child_process.h"
 #include "reports/print/pdf_page_output.h"
+#include "support/cli_run.h"
 #include "test_books.h"
 
 namespace reliability {
 namespace {
-
-struct CliRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-CliRun RunCli(const QStringList& args) {
-    CliRun r;
-    QTextStream out(&r.out);
-    QTextStream err(&r.err);
-    r.code = RunReportCli(args, out, err);
-    out.flush();
-    err.flush();
-    return r;
-}
 
 class BadCliArguments : public ::testing::Test {
   protected:
