@@ -346,8 +346,8 @@ class Reader {
                     return fail(&result, n);
                 }
             }
-            // Copies of the shared texts, constructed in place.
-            book.journal.emplace_back(*t[0], *t[1], *t[2], *t[3], *t[4], *t[5], *t[6]);
+            // Copies of the shared texts (their characters stay shared).
+            book.journal.push_back(JournalEntry{*t[0], *t[1], *t[2], *t[3], *t[4], *t[5], *t[6]});
             // Rows of one key share its characters: no comparison needed.
             if (sorted && e > 1) {
                 const QString& key = book.journal[size_t(e - 1)].priorityKey;
