@@ -8,7 +8,7 @@
 #include <map>
 
 #include "book/date_text.h"
-#include "book_generator.h"
+#include "all_ledgers_fixture.h"
 #include "ledger/all_ledgers.h"
 #include "ledger/journal_listing.h"
 #include "reports/print/page_device.h"
@@ -20,30 +20,6 @@
 #include "reports/report_table.h"
 
 namespace {
-
-constexpr int kEntries = 10000;
-constexpr int kAccounts = 100;
-
-const Book& BenchBook() {
-    static const Book book = [] {
-        BookGeneratorOptions options;
-        options.entries = kEntries;
-        options.accounts = kAccounts;
-        return GenerateBook(options);
-    }();
-    return book;
-}
-
-ReportRequest AllLedgersRequest() {
-    ReportRequest request;
-    request.kind = ReportRequest::AllLedgers;
-    request.target = QStringLiteral("全勘定科目");
-    request.periodKind = ReportRequest::All;
-    request.startDate = OpenStartDate();
-    request.endDate = OpenEndDate();
-    request.carryForward = 1;
-    return request;
-}
 
 // Rows of every ledger the all-accounts run prints.
 qint64 AllLedgerRows() {

@@ -13,33 +13,12 @@
 #include <map>
 
 #include "book/date_text.h"
-#include "book_generator.h"
+#include "all_ledgers_fixture.h"
 #include "reports/spreadsheet/libreoffice_app.h"
 #include "reports/spreadsheet/memory_workbook.h"
 #include "reports/spreadsheet/spreadsheet_output.h"
 
 namespace {
-
-const Book& BenchBook() {
-    static const Book book = [] {
-        BookGeneratorOptions options;
-        options.entries = 10000;
-        options.accounts = 100;
-        return GenerateBook(options);
-    }();
-    return book;
-}
-
-ReportRequest AllLedgersRequest() {
-    ReportRequest request;
-    request.kind = ReportRequest::AllLedgers;
-    request.target = QStringLiteral("全勘定科目");
-    request.periodKind = ReportRequest::All;
-    request.startDate = OpenStartDate();
-    request.endDate = OpenEndDate();
-    request.carryForward = 1;
-    return request;
-}
 
 // Seconds from the start of an output to each of its steps.
 class TimedProgress final : public ProgressSink {
