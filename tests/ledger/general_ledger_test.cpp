@@ -369,13 +369,16 @@ TEST(AllLedgersBatch, MatchesOneLedgerPerAccount) {
     BookBuilder b = Accounts(1000);
     b.account(u"借入金"_qs, u"負債"_qs, u"流動負債"_qs, QString(), 300)
         .account(u"現金"_qs, u"資産"_qs, u"流動資産"_qs, QString(), 5)  // duplicate name
-        .account(u"休眠"_qs, u"資産"_qs, u"流動資産"_qs);
+        .account(u"休眠"_qs, u"資産"_qs, u"流動資産"_qs)
+        .account(u"貸倒引当金"_qs, u"資産"_qs, u"流動資産"_qs, QString(), -40);  // contra
     b.entry(u"2004/03/10"_qs, u"現金"_qs, u"10"_qs, u"借入金"_qs)
         .entry(u"2004/04/01"_qs, u"現金"_qs, u"500"_qs, u"売上"_qs)
         .entry(u"2004/04/20"_qs, u"消耗品"_qs, u"1,200"_qs, u"現金"_qs)
         .entry(u"2004/05/03"_qs, u"現金"_qs, u"20"_qs, u"現金"_qs)
         .entry(u"2004/06/30"_qs, u"借入金"_qs, u"50"_qs, u"不明"_qs)
-        .entry(u"2005/04/30"_qs, u"消耗品"_qs, u"30"_qs, u"借入金"_qs);
+        .entry(u"2005/04/30"_qs, u"消耗品"_qs, u"30"_qs, u"借入金"_qs)
+        .entry(u"2005/05/10"_qs, u"消耗品"_qs, u"60"_qs, u"貸倒引当金"_qs)
+        .entry(u"2005/06/01"_qs, u"貸倒引当金"_qs, u"15"_qs, u"現金"_qs);
     const std::vector<ReportRequest> requests = {
         Request(QString(), ReportRequest::All, 1),
         Request(QString(), ReportRequest::Range, 1, QDate(2004, 4, 1), QDate(2004, 12, 31)),
@@ -385,7 +388,7 @@ TEST(AllLedgersBatch, MatchesOneLedgerPerAccount) {
         request.printIdle = 0;
         AllLedgersBatch batch(b.book, request);
         ASSERT_TRUE(batch.ok());
-        ASSERT_EQ(batch.accountCount(), 6);
+        ASSERT_EQ(batch.accountCount(), 7);
         for (int i = 0; i < batch.accountCount(); ++i) {
             ReportRequest one = request;
             one.target = b.book.accounts[size_t(i)].name;
