@@ -611,8 +611,8 @@ void Form12::OnExecute() {
     ctx_.currentRequest = request;
     RunOutput(ctx_.currentRequest, request.outputMode, ctx_.dialog.fileName);
 
-    // 8. The table now holds this report (complete, or as far as it got), so
-    // 印刷 and Excel保存 refer to it from here on.
+    // 8. The table now holds this report (complete, or as far as it got); the
+    // buttons under the list go by it, and lastRequest records it.
     ctx_.currentRequest.rememberAsLast(&ctx_.lastRequest);
 }
 
@@ -632,7 +632,8 @@ void Form12::OnExcelSave() {
 }
 
 void Form12::OnExcelPrint() {
-    RunOutput(ShownRequest(), ReportRequest::SpreadsheetPrint, QString());
+    const ReportRequest request = ShownRequest();
+    RunOutput(request, ReportRequest::SpreadsheetPrint, QString());
 }
 
 void Form12::OnPrint() {
