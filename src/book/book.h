@@ -35,6 +35,9 @@ struct JournalEntry {
     QString creditAmount;
     QString description;  // 適用
     QString priorityKey;  // 優先番号: "yyyymmdd" + first three characters of the debit code
+    // The entry's permanent number in the history beside the book; 0 until the
+    // history has recorded it. Lives in memory only: the book file has no field for it.
+    int serial = 0;
 };
 
 // Byte limits of the entry windows (code page 932 bytes) and of the file fields.

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "book/book.h"
+#include "book/currency.h"
+
+class ReportTable;
+
+// One recorded change of one entry, as read back from a history file.
+struct HistoryChange {
+    int serial = 0;
+    QString kind;  // 登録, 追加, 訂正, 削除
+    QDateTime time;
+    std::optional<JournalEntry> before;  // none for 登録 and 追加
+    std::optional<JournalEntry> after;   // none for 削除
+    bool late = false;                   // 遅延入力
+    bool unknownOrigin = false;          // recorded when the book did not match the history
+};
+
+// Every condition given must hold; an entry condition holds when the entry
+// before or after the change meets it.
+struct HistoryFilter {
+    std::optional<QDateTime> changedFrom;  // time of the change, inclusive
+    std::optional<QDateTime> changedTo;
+    std::optional<QDate> entryFrom;  // the entry's own date, inclusive
+    std::optional<QDate> entryTo;
+    std::optional<Currency> amountMin;  // the debit or credit amount, inclusive
+    std::optional<Currency> amountMax;
+    QString text;  // part of the debit or credit account or the description
+    std::optional<int> serial;
+    // The first save of a history registers every entry; those records are
+    // left out unless asked for.
+    bool registrations = false;
+};
+
+struct HistoryReadResult {
+    bool ok = true;
+    QString message;
+    std::vector<HistoryChange> changes;  // in the order they were recorded
+};
+
+// The recorded changes of the history beside `bookPath` that pass `filter`.
+// A book without a history has none.
+HistoryReadResult ReadHistory(const QString& bookPath, const HistoryFilter& filter);
+
+bool PassesFilter(const HistoryChange& change, const HistoryFilter& filter);
+
+// The changes as a report table: one row for the entry before the change and
+// one for it after (a row for whichever exists), with the serial, the time,
+// the kind and the marks of a late entry and of unknown origin.
+void BuildHistoryTable(const std::vector<HistoryChange>& changes, ReportTable* table);

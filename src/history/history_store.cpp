@@ -1,0 +1,557 @@
+#include "history/history_store.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QVariant>
+#include <unordered_map>
+
+#include "book/book.h"
+#include "book/date_text.h"
+#include "book/settings_file.h"
+#include "history/entry_fingerprint.h"
+#include "history/history_db.h"
+
+namespace history_db {
+
+Connection::Connection(const QString& path, bool create) {
+    if (!create && !QFileInfo(path).isFile()) {
+        error_ = QStringLiteral("履歴ファイルがありません。");
+        return;
+    }
+    name_ = QStringLiteral("torivo-history-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    db_.setDatabaseName(path);
+    db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db_.open()) {
+        error_ = db_.lastError().text();
+        if (error_.trimmed().isEmpty()) {
+            error_ = QStringLiteral("履歴ファイルを開けません。");
+        }
+        return;
+    }
+    QSqlQuery q(db_);
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
+        error_ = QStringLiteral("履歴ファイルを読めません（SQLiteのデータベースではありません）。");
+        return;
+    }
+    version_ = q.value(0).toInt();
+    if (version_ > kSchemaVersion) {
+        error_ = QStringLiteral("履歴ファイルはこのプログラムより新しい形式です。");
+        return;
+    }
+    // WAL keeps a crash in the middle of a save from damaging what was committed.
+    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+}
+
+Connection::~Connection() {
+    if (name_.isEmpty()) {
+        return;
+    }
+    db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name_);
+}
+
+QString KindCode(Kind kind) {
+    switch (kind) {
+        case Kind::Registered:
+            return QStringLiteral("register");
+        case Kind::Added:
+            return QStringLiteral("add");
+        case Kind::Corrected:
+            return QStringLiteral("correct");
+        case Kind::Deleted:
+            break;
+    }
+    return QStringLiteral("delete");
+}
+
+std::optional<Kind> KindFromCode(const QString& code) {
+    for (Kind k : {Kind::Registered, Kind::Added, Kind::Corrected, Kind::Deleted}) {
+        if (KindCode(k) == code) {
+            return k;
+        }
+    }
+    return std::nullopt;
+}
+
+QString KindLabel(Kind kind) {
+    switch (kind) {
+        case Kind::Registered:
+            return QStringLiteral("登録");
+        case Kind::Added:
+            return QStringLiteral("追加");
+        case Kind::Corrected:
+            return QStringLiteral("訂正");
+        case Kind::Deleted:
+            break;
+    }
+    return QStringLiteral("削除");
+}
+
+QString& Field(JournalEntry& e, int i) {
+    switch (i) {
+        case 0:
+            return e.date;
+        case 1:
+            return e.debitAccount;
+        case 2:
+            return e.debitAmount;
+        case 3:
+            return e.creditAccount;
+        case 4:
+            return e.creditAmount;
+        case 5:
+            return e.description;
+        default:
+            return e.priorityKey;
+    }
+}
+
+const QString& Field(const JournalEntry& e, int i) { return Field(const_cast<JournalEntry&>(e), i); }
+
+}  // namespace history_db
+
+using namespace history_db;
+
+QString HistoryPathFor(const QString& bookPath) { return bookPath + QStringLiteral(".history"); }
+
+namespace {
+
+const char* const kSchema[] = {
+    "CREATE TABLE saves (id INTEGER PRIMARY KEY, time TEXT NOT NULL, entries INTEGER NOT NULL, "
+    "content_hash BLOB NOT NULL, reconciled INTEGER NOT NULL)",
+    "CREATE TABLE changes (id INTEGER PRIMARY KEY, save_id INTEGER NOT NULL REFERENCES saves(id), "
+    "serial INTEGER NOT NULL, kind TEXT NOT NULL, time TEXT NOT NULL, late INTEGER NOT NULL, "
+    "unknown_origin INTEGER NOT NULL, "
+    "b_date TEXT, b_debit_account TEXT, b_debit_amount TEXT, b_credit_account TEXT, "
+    "b_credit_amount TEXT, b_description TEXT, b_priority_key TEXT, "
+    "a_date TEXT, a_debit_account TEXT, a_debit_amount TEXT, a_credit_account TEXT, "
+    "a_credit_amount TEXT, a_description TEXT, a_priority_key TEXT)",
+    "CREATE INDEX changes_by_serial ON changes(serial, id)",
+    "CREATE TABLE snapshot (id INTEGER PRIMARY KEY CHECK (id = 1), next_serial INTEGER NOT NULL, "
+    "entries INTEGER NOT NULL, serials BLOB NOT NULL, fingerprints BLOB NOT NULL, "
+    "content_hash BLOB NOT NULL)",
+    // What was recorded stays as it was.
+    "CREATE TRIGGER changes_kept_u BEFORE UPDATE ON changes BEGIN "
+    "SELECT RAISE(ABORT, 'history records are never changed'); END",
+    "CREATE TRIGGER changes_kept_d BEFORE DELETE ON changes BEGIN "
+    "SELECT RAISE(ABORT, 'history records are never removed'); END",
+    "CREATE TRIGGER saves_kept_u BEFORE UPDATE ON saves BEGIN "
+    "SELECT RAISE(ABORT, 'history records are never changed'); END",
+    "CREATE TRIGGER saves_kept_d BEFORE DELETE ON saves BEGIN "
+    "SELECT RAISE(ABORT, 'history records are never removed'); END",
+};
+
+struct Snapshot {
+    int nextSerial = 1;
+    std::vector<quint64> serials;
+    std::vector<quint64> fingerprints;
+};
+
+std::optional<Snapshot> LoadSnapshot(Connection& c, QString* error) {
+    if (c.version() == 0) {
+        return std::nullopt;
+    }
+    QSqlQuery q(c.db());
+    if (!q.exec(QStringLiteral("SELECT next_serial, serials, fingerprints FROM snapshot WHERE id = 1"))) {
+        *error = q.lastError().text();
+        return std::nullopt;
+    }
+    if (!q.next()) {
+        return std::nullopt;
+    }
+    Snapshot s;
+    s.nextSerial = q.value(0).toInt();
+    s.serials = UnpackValues(q.value(1).toByteArray());
+    s.fingerprints = UnpackValues(q.value(2).toByteArray());
+    if (s.serials.size() != s.fingerprints.size() || s.nextSerial < 1) {
+        *error = QStringLiteral("履歴ファイルの最後の保存の記録が壊れています。");
+        return std::nullopt;
+    }
+    for (const quint64 serial : s.serials) {
+        if (serial == 0 || serial >= quint64(s.nextSerial)) {
+            *error = QStringLiteral("履歴ファイルの最後の保存の記録が壊れています。");
+            return std::nullopt;
+        }
+    }
+    return s;
+}
+
+void FillState(HistoryState& state, const Snapshot& s) {
+    state.present = true;
+    state.nextSerial = s.nextSerial;
+    state.savedFingerprint.assign(size_t(s.nextSerial), 0);
+    state.savedLive.assign(size_t(s.nextSerial), false);
+    for (size_t i = 0; i < s.serials.size(); ++i) {
+        state.savedFingerprint[s.serials[i]] = s.fingerprints[i];
+        state.savedLive[s.serials[i]] = true;
+    }
+}
+
+std::vector<quint64> Fingerprints(const Book& book) {
+    std::vector<quint64> fps;
+    fps.reserve(book.journal.size());
+    for (const JournalEntry& e : book.journal) {
+        fps.push_back(EntryFingerprint(e));
+    }
+    return fps;
+}
+
+// Gives each row without a serial the serial of a saved entry with the same
+// texts, taking equal entries in journal order.
+void MatchBySnapshot(Book& book, const std::vector<quint64>& fps, const HistoryState& state) {
+    std::unordered_map<quint64, std::vector<int>> bySerial;
+    std::vector<bool> taken(state.savedLive.size(), false);
+    for (const JournalEntry& e : book.journal) {
+        if (state.isLive(e.serial)) {
+            taken[size_t(e.serial)] = true;
+        }
+    }
+    for (int s = int(state.savedLive.size()) - 1; s >= 1; --s) {
+        if (state.savedLive[size_t(s)] && !taken[size_t(s)]) {
+            bySerial[state.savedFingerprint[size_t(s)]].push_back(s);
+        }
+    }
+    for (size_t i = 0; i < book.journal.size(); ++i) {
+        JournalEntry& e = book.journal[i];
+        if (e.serial != 0) {
+            continue;
+        }
+        auto it = bySerial.find(fps[i]);
+        if (it != bySerial.end() && !it->second.empty()) {
+            e.serial = it->second.back();
+            it->second.pop_back();
+        }
+    }
+}
+
+struct Change {
+    int serial = 0;
+    Kind kind = Kind::Added;
+    bool late = false;
+    std::optional<JournalEntry> before;
+    const JournalEntry* after = nullptr;
+};
+
+// The entry as the history last recorded it.
+std::optional<JournalEntry> LatestRecorded(QSqlQuery& q, int serial) {
+    q.bindValue(0, serial);
+    if (!q.exec() || !q.next()) {
+        return std::nullopt;
+    }
+    JournalEntry e;
+    for (int i = 0; i < 7; ++i) {
+        Field(e, i) = q.value(i).toString();
+    }
+    q.finish();
+    return e;
+}
+
+QSqlQuery LatestQuery(Connection& c) {
+    QSqlQuery q(c.db());
+    QString sql = QStringLiteral("SELECT ");
+    for (int i = 0; i < 7; ++i) {
+        sql += QStringLiteral("a_") + QString::fromLatin1(kFieldColumns[i]) +
+               (i < 6 ? QStringLiteral(", ") : QString());
+    }
+    sql += QStringLiteral(" FROM changes WHERE serial = ? AND kind <> 'delete' ORDER BY id DESC LIMIT 1");
+    q.prepare(sql);
+    return q;
+}
+
+QString TimeText(const QDateTime& now) { return now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate); }
+
+// Writes the changes, a save record and the new snapshot in one transaction.
+bool WriteSave(Connection& c, const std::vector<Change>& changes, const Book& book,
+               const std::vector<quint64>& fps, int nextSerial, bool unknownOrigin,
+               const QDateTime& now, QString* error) {
+    QSqlDatabase& db = c.db();
+    auto fail = [&](const QSqlQuery& q) {
+        *error = q.lastError().text();
+        db.rollback();
+        return false;
+    };
+    if (!db.transaction()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    QSqlQuery q(db);
+    if (c.version() == 0) {
+        for (const char* sql : kSchema) {
+            if (!q.exec(QString::fromLatin1(sql))) {
+                return fail(q);
+            }
+        }
+        if (!q.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion))) {
+            return fail(q);
+        }
+    }
+    std::vector<quint64> serials;
+    serials.reserve(book.journal.size());
+    for (const JournalEntry& e : book.journal) {
+        serials.push_back(quint64(e.serial));
+    }
+    const QByteArray hash = ContentHash(fps);
+    const QString time = TimeText(now);
+
+    q.prepare(QStringLiteral(
+        "INSERT INTO saves (time, entries, content_hash, reconciled) VALUES (?, ?, ?, ?)"));
+    q.addBindValue(time);
+    q.addBindValue(qint64(book.journal.size()));
+    q.addBindValue(hash);
+    q.addBindValue(unknownOrigin ? 1 : 0);
+    if (!q.exec()) {
+        return fail(q);
+    }
+    const qint64 saveId = q.lastInsertId().toLongLong();
+
+    QString sql = QStringLiteral(
+        "INSERT INTO changes (save_id, serial, kind, time, late, unknown_origin");
+    for (const char* side : {"b_", "a_"}) {
+        for (const char* f : kFieldColumns) {
+            sql += QStringLiteral(", ") + QString::fromLatin1(side) + QString::fromLatin1(f);
+        }
+    }
+    sql += QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?") + QStringLiteral(", ?").repeated(14) +
+           QStringLiteral(")");
+    QSqlQuery ins(db);
+    ins.prepare(sql);
+    const QVariant none{QMetaType::fromType<QString>()};
+    for (const Change& ch : changes) {
+        ins.bindValue(0, saveId);
+        ins.bindValue(1, ch.serial);
+        ins.bindValue(2, KindCode(ch.kind));
+        ins.bindValue(3, time);
+        ins.bindValue(4, ch.late ? 1 : 0);
+        ins.bindValue(5, unknownOrigin ? 1 : 0);
+        for (int i = 0; i < 7; ++i) {
+            ins.bindValue(6 + i, ch.before ? QVariant(Field(*ch.before, i)) : none);
+            ins.bindValue(13 + i, ch.after ? QVariant(Field(*ch.after, i)) : none);
+        }
+        if (!ins.exec()) {
+            return fail(ins);
+        }
+    }
+
+    q.prepare(QStringLiteral(
+        "INSERT OR REPLACE INTO snapshot (id, next_serial, entries, serials, fingerprints, "
+        "content_hash) VALUES (1, ?, ?, ?, ?, ?)"));
+    q.addBindValue(nextSerial);
+    q.addBindValue(qint64(book.journal.size()));
+    q.addBindValue(PackValues(serials));
+    q.addBindValue(PackValues(fps));
+    q.addBindValue(hash);
+    if (!q.exec()) {
+        return fail(q);
+    }
+    if (!db.commit()) {
+        *error = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+// The changes that take the history from `state` to `book`; gives new serials
+// (from `*nextSerial`) to rows that have none.
+std::vector<Change> Difference(Book& book, const std::vector<quint64>& fps,
+                               const HistoryState& state, bool firstSave, int* nextSerial,
+                               const QDate& today, int lateDays, QSqlQuery* latest,
+                               bool lateFlags) {
+    std::vector<Change> changes;
+    std::vector<bool> seen(state.savedLive.size(), false);
+    for (size_t i = 0; i < book.journal.size(); ++i) {
+        JournalEntry& e = book.journal[i];
+        if (e.serial > 0 && state.isLive(e.serial) && !seen[size_t(e.serial)]) {
+            seen[size_t(e.serial)] = true;
+            if (fps[i] != state.savedFingerprint[size_t(e.serial)]) {
+                Change ch{e.serial, Kind::Corrected, false, LatestRecorded(*latest, e.serial), &e};
+                changes.push_back(std::move(ch));
+            }
+            continue;
+        }
+        e.serial = (*nextSerial)++;
+        Change ch{e.serial, firstSave ? Kind::Registered : Kind::Added, false, std::nullopt, &e};
+        if (!firstSave && lateFlags) {
+            const std::optional<QDate> date = ParseDateText(e.date);
+            ch.late = date && date->daysTo(today) > lateDays;
+        }
+        changes.push_back(std::move(ch));
+    }
+    for (size_t s = 1; s < state.savedLive.size(); ++s) {
+        if (state.savedLive[s] && !seen[s]) {
+            changes.push_back(Change{int(s), Kind::Deleted, false, LatestRecorded(*latest, int(s)),
+                                     nullptr});
+        }
+    }
+    return changes;
+}
+
+void AdoptSaved(HistoryState& state, const QString& path, const Book& book,
+                const std::vector<quint64>& fps, int nextSerial) {
+    state.path = path;
+    state.present = true;
+    state.nextSerial = nextSerial;
+    state.savedFingerprint.assign(size_t(nextSerial), 0);
+    state.savedLive.assign(size_t(nextSerial), false);
+    for (size_t i = 0; i < book.journal.size(); ++i) {
+        const auto s = size_t(book.journal[i].serial);
+        state.savedFingerprint[s] = fps[i];
+        state.savedLive[s] = true;
+    }
+}
+
+}  // namespace
+
+HistoryOpenResult OpenHistory(const QString& bookPath, Book& book, HistoryState& state,
+                              const QDateTime& now) {
+    const QString path = HistoryPathFor(bookPath);
+    state = HistoryState{};
+    state.path = path;
+    for (JournalEntry& e : book.journal) {
+        e.serial = 0;
+    }
+    HistoryOpenResult result;
+    if (!QFileInfo::exists(path)) {
+        return result;
+    }
+    auto failed = [&](const QString& why) {
+        // Unbound: the next save matches the book against the file afresh.
+        state = HistoryState{};
+        for (JournalEntry& e : book.journal) {
+            e.serial = 0;
+        }
+        result.status = HistoryOpenResult::Status::Failed;
+        result.message = QStringLiteral("訂正・削除履歴を読み書きできません。") + why;
+        return result;
+    };
+    Connection c(path, false);
+    if (!c.ok()) {
+        return failed(c.error());
+    }
+    QString error;
+    const std::optional<Snapshot> snap = LoadSnapshot(c, &error);
+    if (!snap) {
+        if (!error.isEmpty()) {
+            return failed(error);
+        }
+        return result;  // a file without a save yet
+    }
+    FillState(state, *snap);
+    const std::vector<quint64> fps = Fingerprints(book);
+    if (fps == snap->fingerprints) {
+        for (size_t i = 0; i < book.journal.size(); ++i) {
+            book.journal[i].serial = int(snap->serials[i]);
+        }
+        result.status = HistoryOpenResult::Status::Matched;
+        return result;
+    }
+    // The book is not what the history last saved: keep what still matches and
+    // record the rest, at once, as changes nobody here made.
+    MatchBySnapshot(book, fps, state);
+    int nextSerial = state.nextSerial;
+    QSqlQuery latest = LatestQuery(c);
+    const std::vector<Change> changes =
+        Difference(book, fps, state, false, &nextSerial, now.date(), 0, &latest, false);
+    if (!WriteSave(c, changes, book, fps, nextSerial, true, now, &error)) {
+        return failed(error);
+    }
+    AdoptSaved(state, path, book, fps, nextSerial);
+    result.status = HistoryOpenResult::Status::Reconciled;
+    result.message = QStringLiteral(
+        "履歴と帳簿が一致しません。帳簿は履歴に最後に記録された保存のあとに変わっています"
+        "（保存の途中で止まったか、ほかのプログラムで変更された可能性があります）。"
+        "違いは由来不明の変更として履歴に記録しました。");
+    return result;
+}
+
+HistorySaveResult RecordSave(const QString& bookPath, Book& book, HistoryState& state,
+                             const QDateTime& now, int lateDays) {
+    const QString path = HistoryPathFor(bookPath);
+    HistorySaveResult result;
+    std::vector<int> oldSerials;
+    oldSerials.reserve(book.journal.size());
+    for (const JournalEntry& e : book.journal) {
+        oldSerials.push_back(e.serial);
+    }
+    auto failed = [&](const QString& why) {
+        for (size_t i = 0; i < book.journal.size(); ++i) {
+            book.journal[i].serial = oldSerials[i];
+        }
+        result.ok = false;
+        result.message = why;
+        return result;
+    };
+
+    Connection c(path, true);
+    if (!c.ok()) {
+        return failed(c.error());
+    }
+    HistoryState working;
+    const HistoryState* base = &state;
+    if (state.path != path) {
+        // Saved under another name: what counts is that file's history.
+        for (JournalEntry& e : book.journal) {
+            e.serial = 0;
+        }
+        QString error;
+        const std::optional<Snapshot> snap = LoadSnapshot(c, &error);
+        if (!error.isEmpty()) {
+            return failed(error);
+        }
+        if (snap) {
+            FillState(working, *snap);
+        }
+        base = &working;
+    }
+    const std::vector<quint64> fps = Fingerprints(book);
+    if (base == &working) {
+        MatchBySnapshot(book, fps, working);
+    }
+    const bool firstSave = !base->present;
+    int nextSerial = base->nextSerial;
+    QSqlQuery latest = LatestQuery(c);
+    const std::vector<Change> changes = Difference(book, fps, *base, firstSave, &nextSerial,
+                                                   now.date(), lateDays, &latest, true);
+    latest.finish();
+    for (const Change& ch : changes) {
+        switch (ch.kind) {
+            case Kind::Registered:
+                ++result.registered;
+                break;
+            case Kind::Added:
+                ++result.added;
+                break;
+            case Kind::Corrected:
+                ++result.corrected;
+                break;
+            case Kind::Deleted:
+                ++result.deleted;
+                break;
+        }
+    }
+    if (!changes.empty() || firstSave) {
+        QString error;
+        if (!WriteSave(c, changes, book, fps, nextSerial, false, now, &error)) {
+            return failed(error);
+        }
+    }
+    AdoptSaved(state, path, book, fps, nextSerial);
+    return result;
+}
+
+int LateEntryDays(const QString& iniPath) {
+    bool ok = false;
+    const int days = ReadSetting(iniPath, QStringLiteral("History"), QStringLiteral("LateEntryDays"))
+                         .toInt(&ok);
+    return ok && days >= 0 ? days : kDefaultLateEntryDays;
+}
+
+bool WriteLateEntryDays(const QString& iniPath, int days) {
+    return WriteSettings(iniPath, {SettingEntry{QStringLiteral("History"),
+                                                QStringLiteral("LateEntryDays"),
+                                                QString::number(days)}});
+}

@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include "book/book.h"
+#include "history/entry_fingerprint.h"
+#include "history/history_query.h"
+#include "history/history_store.h"
+#include "ledger/report_table.h"
+
+namespace {
+QString S(const char* text) { return QString::fromUtf8(text); }
+
+JournalEntry Row(const char* date, const char* debit, const char* amount, const char* credit,
+                 const char* description) {
+    QString key = S(date).remove(QLatin1Char('/')) + S("100");
+    return JournalEntry{S(date), S(debit),       S(amount), S(credit),
+                        S(amount), S(description), key};
+}
+
+const QDateTime kNow(QDate(2025, 3, 2), QTime(10, 0), Qt::UTC);
+
+std::vector<int> Serials(const Book& book) {
+    std::vector<int> s;
+    for (const JournalEntry& e : book.journal) {
+        s.push_back(e.serial);
+    }
+    return s;
+}
+
+// "kind serial side-amount" per change, in the order recorded.
+std::vector<QString> Summary(const QString& bookPath, bool registrations = true) {
+    HistoryFilter all;
+    all.registrations = registrations;
+    const HistoryReadResult r = ReadHistory(bookPath, all);
+    EXPECT_TRUE(r.ok) << r.message.toStdString();
+    std::vector<QString> out;
+    for (const HistoryChange& c : r.changes) {
+        QString line = c.kind + QString::number(c.serial);
+        line += QStringLiteral(" ") + (c.before ? c.before->debitAmount : S("-"));
+        line += QStringLiteral(">") + (c.after ? c.after->debitAmount : S("-"));
+        if (c.late) {
+            line += S(" 遅延");
+        }
+        if (c.unknownOrigin) {
+            line += S(" 由来不明");
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+class HistoryStoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(S("book.trvo"));
+        book.company.companyName = S("テスト商店");
+        book.journal = {Row("2025/02/01", "現金", "1,000", "売上", "a"),
+                        Row("2025/02/10", "現金", "2,000", "売上", "b"),
+                        Row("2025/02/20", "現金", "3,000", "売上", "c")};
+    }
+    HistorySaveResult Save(const QDateTime& at = kNow, int lateDays = 60) {
+        return RecordSave(path, book, state, at, lateDays);
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    Book book;
+    HistoryState state;
+};
+
+TEST_F(HistoryStoreTest, FirstSaveRegistersInJournalOrderThenRecordsEachChange) {
+    EXPECT_EQ(OpenHistory(path, book, state, kNow).status, HistoryOpenResult::Status::None);
+    HistorySaveResult first = Save();
+    ASSERT_TRUE(first.ok) << first.message.toStdString();
+    EXPECT_EQ(first.registered, 3);
+    EXPECT_EQ(Serials(book), (std::vector<int>{1, 2, 3}));
+
+    // Add one, correct the second (as the entry window does: a new row that
+    // keeps the serial), delete the third.
+    JournalEntry corrected = Row("2025/02/10", "現金", "2,500", "売上", "b");
+    corrected.serial = book.journal[1].serial;
+    book.journal[1] = corrected;
+    book.journal.erase(book.journal.begin() + 2);
+    book.insertEntry(Row("2025/02/15", "普通預金", "700", "売上", "d"));
+    const HistorySaveResult second = Save();
+    ASSERT_TRUE(second.ok);
+    EXPECT_EQ(second.added, 1);
+    EXPECT_EQ(second.corrected, 1);
+    EXPECT_EQ(second.deleted, 1);
+    EXPECT_EQ(Serials(book), (std::vector<int>{1, 2, 4}));
+
+    EXPECT_EQ(Summary(path), (std::vector<QString>{S("登録1 ->1,000"), S("登録2 ->2,000"),
+                                                   S("登録3 ->3,000"), S("訂正2 2,000>2,500"),
+                                                   S("追加4 ->700"), S("削除3 3,000>-")}));
+    // A correction of a correction starts from what was last recorded.
+    book.journal[1].debitAmount = S("2,600");
+    ASSERT_TRUE(Save().ok);
+    EXPECT_EQ(Summary(path).back(), S("訂正2 2,500>2,600"));
+}
+
+TEST_F(HistoryStoreTest, SerialsStayAcrossSavesAndOpens) {
+    ASSERT_TRUE(Save().ok);
+    book.insertEntry(Row("2025/01/05", "現金", "50", "売上", "early"));  // goes first
+    ASSERT_TRUE(Save().ok);
+    const std::vector<int> saved = Serials(book);
+    EXPECT_EQ(saved, (std::vector<int>{4, 1, 2, 3}));
+
+    const HistorySaveResult unchanged = Save();
+    EXPECT_TRUE(unchanged.ok);
+    EXPECT_EQ(unchanged.added + unchanged.corrected + unchanged.deleted, 0);
+
+    Book reopened = book;
+    for (JournalEntry& e : reopened.journal) {
+        e.serial = 0;
+    }
+    HistoryState fresh;
+    const HistoryOpenResult r = OpenHistory(path, reopened, fresh, kNow);
+    EXPECT_EQ(r.status, HistoryOpenResult::Status::Matched);
+    EXPECT_EQ(Serials(reopened), saved);
+    EXPECT_EQ(fresh.nextSerial, 5);
+    EXPECT_EQ(Summary(path).size(), 4u);
+}
+
+// The history was written but the book was not (the program stopped between
+// the two): the old book opens against a newer history.
+TEST_F(HistoryStoreTest, BookBehindHistoryIsReconciledAsUnknownOrigin) {
+    ASSERT_TRUE(Save().ok);
+    const Book onDisk = book;
+    book.journal[0].debitAmount = S("1,100");
+    book.journal.erase(book.journal.begin() + 2);
+    book.insertEntry(Row("2025/02/25", "現金", "900", "売上", "new"));
+    ASSERT_TRUE(Save().ok);  // ...and the book file is never written
+
+    Book opened = onDisk;
+    HistoryState s;
+    const HistoryOpenResult r = OpenHistory(path, opened, s, kNow.addSecs(60));
+    EXPECT_EQ(r.status, HistoryOpenResult::Status::Reconciled);
+    EXPECT_TRUE(r.message.startsWith(S("履歴と帳簿が一致しません。"))) << r.message.toStdString();
+    // Row 2 still matches; the old texts of 1 and 3 are back under new serials;
+    // what the history had saved for 1 and 4 is gone.
+    EXPECT_EQ(Serials(opened), (std::vector<int>{5, 2, 6}));
+    const std::vector<QString> all = Summary(path);
+    ASSERT_EQ(all.size(), 3u + 3u + 4u);  // nothing earlier was rewritten
+    EXPECT_EQ(std::vector<QString>(all.end() - 4, all.end()),
+              (std::vector<QString>{S("追加5 ->1,000 由来不明"), S("追加6 ->3,000 由来不明"),
+                                    S("削除1 1,100>- 由来不明"), S("削除4 900>- 由来不明")}));
+    // Reconciled once: the next open matches.
+    Book again = onDisk;
+    HistoryState s2;
+    EXPECT_EQ(OpenHistory(path, again, s2, kNow).status, HistoryOpenResult::Status::Matched);
+    EXPECT_EQ(Serials(again), Serials(opened));
+}
+
+TEST_F(HistoryStoreTest, EqualEntriesKeepTheirOwnSerials) {
+    book.journal = {Row("2025/02/01", "家賃", "80,000", "現金", "rent"),
+                    Row("2025/02/01", "家賃", "80,000", "現金", "rent"),
+                    Row("2025/02/01", "家賃", "80,000", "現金", "rent")};
+    ASSERT_TRUE(Save().ok);
+    book.journal.erase(book.journal.begin() + 1);
+    ASSERT_TRUE(Save().ok);
+    EXPECT_EQ(Serials(book), (std::vector<int>{1, 3}));
+    EXPECT_EQ(Summary(path).back(), S("削除2 80,000>-"));
+    // An outside change of one copy: the other two still match by their texts.
+    Book changed = book;
+    changed.journal.push_back(changed.journal.front());
+    HistoryState s;
+    EXPECT_EQ(OpenHistory(path, changed, s, kNow).status, HistoryOpenResult::Status::Reconciled);
+    EXPECT_EQ(Serials(changed), (std::vector<int>{1, 3, 4}));
+}
+
+TEST_F(HistoryStoreTest, LateEntryFlagBeyondTheSetDays) {
+    ASSERT_TRUE(Save().ok);  // registrations are never late, however old
+    struct Case {
+        const char* date;
+        bool late;
+    };
+    // 2025/03/02 minus 60 days is 2025/01/01.
+    const Case cases[] = {{"2025/01/01", false}, {"2024/12/31", true}, {"2025/03/02", false},
+                          {"2025/04/01", false}};
+    for (const Case& c : cases) {
+        book.insertEntry(Row(c.date, "現金", "10", "売上", c.date));
+    }
+    ASSERT_TRUE(Save(kNow, 60).ok);
+    HistoryFilter f;
+    const HistoryReadResult r = ReadHistory(path, f);
+    ASSERT_EQ(r.changes.size(), std::size(cases));
+    for (const HistoryChange& ch : r.changes) {
+        const auto* c = std::find_if(std::begin(cases), std::end(cases), [&](const Case& k) {
+            return S(k.date) == ch.after->date;
+        });
+        EXPECT_EQ(ch.late, c->late) << c->date;
+    }
+}
+
+TEST_F(HistoryStoreTest, FailedHistoryWriteLeavesSerialsAndStateAlone) {
+    ASSERT_TRUE(Save().ok);
+    const HistoryState before = state;
+    book.insertEntry(Row("2025/02/28", "現金", "10", "売上", "x"));
+    // The history file cannot be opened: a folder stands in its place.
+    const QString other = dir.filePath(S("other.trvo"));
+    ASSERT_TRUE(QDir().mkpath(HistoryPathFor(other)));
+    const HistorySaveResult r = RecordSave(other, book, state, kNow, 60);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.message.isEmpty());
+    EXPECT_EQ(Serials(book), (std::vector<int>{1, 2, 3, 0}));
+    EXPECT_EQ(state.path, before.path);
+    EXPECT_EQ(state.nextSerial, before.nextSerial);
+}
+
+TEST_F(HistoryStoreTest, SaveUnderANewNameStartsThatFilesHistory) {
+    ASSERT_TRUE(Save().ok);
+    const QString copy = dir.filePath(S("copy.trvo"));
+    const HistorySaveResult r = RecordSave(copy, book, state, kNow, 60);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.registered, 3);
+    EXPECT_EQ(state.path, HistoryPathFor(copy));
+    // Back to the first name: its history still knows these entries.
+    const HistorySaveResult back = RecordSave(path, book, state, kNow, 60);
+    EXPECT_EQ(back.registered + back.added + back.deleted + back.corrected, 0);
+    EXPECT_EQ(Summary(path).size(), 3u);
+}
+
+TEST(EntryFingerprint, FixedValueAndFieldBoundaries) {
+    const JournalEntry a{S("2025/01/01"), S("現金"), S("1"), S("売上"), S("1"), S(""), S("k")};
+    JournalEntry b = a;
+    b.debitAccount = S("現");
+    b.debitAmount = S("金1");  // same characters, another split between fields
+    EXPECT_NE(EntryFingerprint(a), EntryFingerprint(b));
+    // The value is kept in history files: it must not change between builds
+    // (worked out by hand from FNV-1a over lengths and UTF-16LE units).
+    EXPECT_EQ(EntryFingerprint(a), 0x80f9d6393e8ff5f3ULL);
+    EXPECT_EQ(EntryFingerprint(JournalEntry{}), 0x17d9c15239d081d5ULL);
+}
+
+TEST_F(HistoryStoreTest, FiltersCombineOverBeforeAndAfter) {
+    ASSERT_TRUE(Save(kNow).ok);
+    const QDateTime later = kNow.addDays(5);
+    book.journal[0].description = S("修正済");                            // 訂正1 at later
+    book.insertEntry(Row("2025/03/01", "普通預金", "15,000", "売上", "z"));  // 追加4 at later
+    ASSERT_TRUE(Save(later).ok);
+    book.journal.erase(book.journal.begin() + 1);  // 削除2 at later+5
+    ASSERT_TRUE(Save(later.addDays(5)).ok);
+
+    struct Case {
+        const char* what;
+        HistoryFilter filter;
+        std::vector<int> serials;
+    };
+    auto f = [](auto set) {
+        HistoryFilter x;
+        set(x);
+        return x;
+    };
+    const Case cases[] = {
+        {"everything but registrations", HistoryFilter{}, {1, 4, 2}},
+        {"registrations too", f([](HistoryFilter& x) { x.registrations = true; }), {1, 2, 3, 1, 4, 2}},
+        {"changed from", f([&](HistoryFilter& x) { x.changedFrom = later.addDays(1); }), {2}},
+        {"changed to", f([&](HistoryFilter& x) { x.changedTo = later; }), {1, 4}},
+        {"entry dates", f([](HistoryFilter& x) { x.entryFrom = QDate(2025, 2, 5); }), {4, 2}},
+        {"entry dates both ends",
+         f([](HistoryFilter& x) {
+             x.entryFrom = QDate(2025, 2, 1);
+             x.entryTo = QDate(2025, 2, 1);
+         }),
+         {1}},
+        {"amount range",
+         f([](HistoryFilter& x) {
+             x.amountMin = *Currency::FromUnits(2000);
+             x.amountMax = *Currency::FromUnits(15000);
+         }),
+         {4, 2}},
+        {"text in the old description only",
+         f([](HistoryFilter& x) { x.text = S("a"); }), {1}},
+        {"text in an account", f([](HistoryFilter& x) { x.text = S("普通"); }), {4}},
+        {"account and amount",
+         f([](HistoryFilter& x) {
+             x.text = S("現金");
+             x.amountMin = *Currency::FromUnits(2000);
+         }),
+         {2}},
+        {"one serial", f([](HistoryFilter& x) { x.serial = 2; }), {2}},
+    };
+    for (const Case& c : cases) {
+        const HistoryReadResult r = ReadHistory(path, c.filter);
+        ASSERT_TRUE(r.ok);
+        std::vector<int> got;
+        for (const HistoryChange& ch : r.changes) {
+            got.push_back(ch.serial);
+        }
+        EXPECT_EQ(got, c.serials) << c.what;
+    }
+
+    // The table: a correction shows both sides, a deletion the old one.
+    const HistoryReadResult r = ReadHistory(path, HistoryFilter{});
+    ReportTable table;
+    BuildHistoryTable(r.changes, &table);
+    ASSERT_EQ(table.rowCount(), 4);
+    EXPECT_EQ(table.row(0).mid(0, 5),
+              (QStringList{S("1"), table.cell(0, 1), S("訂正"), S("前"), S("2025/02/01")}));
+    EXPECT_EQ(table.cell(0, 9), S("a"));
+    EXPECT_EQ(table.cell(1, 3), S("後"));
+    EXPECT_EQ(table.cell(1, 9), S("修正済"));
+    EXPECT_EQ(table.cell(3, 2), S("削除"));
+    EXPECT_EQ(table.cell(3, 3), S("前"));
+}
+}  // namespace
