@@ -1,5 +1,6 @@
 #include "history/history_store.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -468,9 +469,26 @@ HistoryOpenResult OpenHistory(const QString& bookPath, Book& book, HistoryState&
     return result;
 }
 
-HistorySaveResult RecordSave(const QString& bookPath, Book& book, HistoryState& state,
-                             const QDateTime& now, int lateDays) {
-    const QString path = HistoryPathFor(bookPath);
+namespace {
+bool JournalChanged(const Book& book, const HistoryState& state) {
+    size_t live = 0;
+    for (const bool b : state.savedLive) {
+        live += b ? 1 : 0;
+    }
+    if (live != book.journal.size()) {
+        return true;
+    }
+    for (const JournalEntry& e : book.journal) {
+        if (!state.isLive(e.serial) ||
+            EntryFingerprint(e) != state.savedFingerprint[size_t(e.serial)]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+HistorySaveResult RecordSaveAt(const QString& path, Book& book, HistoryState& state,
+                               const QDateTime& now, int lateDays) {
     HistorySaveResult result;
     std::vector<int> oldSerials;
     oldSerials.reserve(book.journal.size());
@@ -486,6 +504,9 @@ HistorySaveResult RecordSave(const QString& bookPath, Book& book, HistoryState& 
         return result;
     };
 
+    if (state.path == path && state.present && !JournalChanged(book, state)) {
+        return result;  // nothing to record: the file is not even opened
+    }
     Connection c(path, true);
     if (!c.ok()) {
         return failed(c.error());
@@ -540,6 +561,24 @@ HistorySaveResult RecordSave(const QString& bookPath, Book& book, HistoryState& 
         }
     }
     AdoptSaved(state, path, book, fps, nextSerial);
+    return result;
+}
+}  // namespace
+
+HistorySaveResult RecordSave(const QString& bookPath, Book& book, HistoryState& state,
+                             const QDateTime& now, int lateDays) {
+    const QString path = HistoryPathFor(bookPath);
+    const bool existed = QFileInfo::exists(path);
+    const HistorySaveResult result = RecordSaveAt(path, book, state, now, lateDays);
+    if (!result.ok && !existed) {
+        // A history that never held a save leaves nothing behind.
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+            const QString file = path + QString::fromLatin1(suffix);
+            if (QFileInfo(file).isFile()) {
+                QFile::remove(file);
+            }
+        }
+    }
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QScreen>
@@ -14,6 +15,7 @@
 #include "gui/app/start_up.h"
 #include "gui/book/book_commands.h"
 #include "book/book_file.h"
+#include "history/history_store.h"
 
 namespace {
 
@@ -119,6 +121,8 @@ TEST_F(GuiBadInput, OverwriteSaveOnAFullDiskKeepsTheOldFile) {
     }
     ASSERT_EQ(WriteBookFile(book, path).status, BookWriteStatus::Ok);
     ASSERT_TRUE(LoadBook(form, path));
+    // The history already holds these entries, so what fails is the book's own write.
+    ASSERT_TRUE(RecordSave(path, ctx.book, ctx.history, QDateTime::currentDateTime(), 60).ok);
     const QByteArray before = [&] {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

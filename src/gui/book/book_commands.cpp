@@ -1,5 +1,6 @@
 #include "gui/book/book_commands.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 #include "gui/widgets/app_context.h"
@@ -8,6 +9,7 @@
 #include "gui/widgets/main_window_link.h"
 #include "gui/widgets/prompts.h"
 #include "book/book_file.h"
+#include "history/history_store.h"
 
 namespace {
 using Icon = Prompts::Icon;
@@ -17,6 +19,10 @@ using Answer = Prompts::Answer;
 bool FileExistsAt(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
+
+const QString kHistoryNotWritten = QStringLiteral(
+    "訂正・削除履歴を書き込めなかったため、帳簿を保存しませんでした。"
+    "保存先の空き容量と書き込みの権限を確認してください。");
 
 void ShowMissing(Prompts& prompts) {
     prompts.inform(QStringLiteral("ファイルが存在しません。ファイル名を確認してください。"),
@@ -56,7 +62,20 @@ bool LoadBook(MainWindowLink& form, const QString& path) {
         ctx.prompts.inform(QStringLiteral("ファイルを開けませんでした。"), Icon::Error);
         return false;
     }
-    form.journalModel().ResetWith([&] { ctx.book = std::move(read.book); });
+    // The entries get their serials from the history beside the file; a history
+    // that does not match the book is reconciled, and the user is told.
+    HistoryState history;
+    const HistoryOpenResult opened =
+        OpenHistory(path, read.book, history, QDateTime::currentDateTime());
+    if (!opened.message.isEmpty()) {
+        ctx.prompts.inform(opened.message, opened.status == HistoryOpenResult::Status::Failed
+                                               ? Icon::Error
+                                               : Icon::Information);
+    }
+    form.journalModel().ResetWith([&] {
+        ctx.book = std::move(read.book);
+        ctx.history = std::move(history);
+    });
     form.ShowBasicInfo();
     form.RefillAccountBoxes();
     form.SetStatusPath(path);
@@ -79,6 +98,15 @@ SaveResult SaveBook(MainWindowLink& form, SaveMode mode, const QString& path) {
     }
     if (ctx.book.accounts.size() > size_t(limits::kMaxAccounts)) {
         ctx.prompts.inform(QStringLiteral("勘定科目数が多いので削除してから保存してください。"));
+        return SaveResult::Failed;
+    }
+    // The history is written first: a book is never saved with changes its
+    // history has not recorded.
+    const HistorySaveResult recorded = RecordSave(target, ctx.book, ctx.history,
+                                                  QDateTime::currentDateTime(),
+                                                  LateEntryDays(ctx.state.iniFile));
+    if (!recorded.ok) {
+        ctx.prompts.inform(kHistoryNotWritten, Icon::Error);
         return SaveResult::Failed;
     }
     const BookWriteResult written = WriteBookFile(ctx.book, target);

@@ -23,6 +23,8 @@ bool InsertEntry(AppContext& context, JournalModel& journal, int replacedRow,
         return false;
     }
     if (replacedRow >= 1) {
+        // A correction: the entry keeps its permanent serial.
+        scratch.journal.front().serial = context.book.journal[size_t(replacedRow - 1)].serial;
         journal.RemoveRow(replacedRow);
     }
     journal.InsertRow(std::move(scratch.journal.front()));

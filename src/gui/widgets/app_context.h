@@ -2,6 +2,7 @@
 
 #include "book/app_state.h"
 #include "book/book.h"
+#include "history/history_store.h"
 #include "ledger/report_request.h"
 
 class CommonDialog;
@@ -16,6 +17,8 @@ class QPrinter;
 // - state: AppState (settings path, caption, FilePath, Henkou, extension).
 // - options: the nine OptionFlags; filled at start-up, changed by Form5.
 // - currentRequest / lastRequest: the report window's two request records.
+// - history: what the history beside the book file last saved (serials and
+//   fingerprints); replaced by every load, brought up to date by every save.
 // - prompts: every message box and dialog goes through it.
 // - dialog: the main window's shared file and printer dialog CommonDialog1.
 // - printer: the program's printer; printer set-up changes it, printing uses it.
@@ -30,6 +33,7 @@ struct AppContext {
     OptionFlags options;
     ReportRequest currentRequest;
     ReportRequest lastRequest;
+    HistoryState history;
 
     Prompts& prompts;
     CommonDialog& dialog;
