@@ -149,6 +149,8 @@ void Form1::BuildMenus() {
     insatsuMenu->setObjectName(QStringLiteral("insatsu"));
     hyoujiAction = item(insatsuMenu, "hyouji", QStringLiteral("表示・印刷・Excel保存"),
                         QKeySequence(Qt::CTRL | Qt::Key_P), &Form1::OnReportWindow);
+    rirekiAction = item(insatsuMenu, "rireki", QStringLiteral("訂正・削除履歴"), QKeySequence(),
+                        &Form1::OnHistoryWindow);
 
     optionMenu = bar->addMenu(QStringLiteral("設定(&O)"));
     optionMenu->setObjectName(QStringLiteral("option"));
@@ -329,6 +331,12 @@ void Form1::BuildJournalList(QWidget* client) {
             [this](const QModelIndex&, int first, int) {
                 ListView1->scrollTo(journalModel_->index(first, 0));
             });
+    // The history of the selected entry, from the list's context menu.
+    entryHistoryAction = new QAction(QStringLiteral("この仕訳の訂正・削除履歴"), ListView1);
+    entryHistoryAction->setObjectName(QStringLiteral("entryHistory"));
+    ListView1->addAction(entryHistoryAction);
+    ListView1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(entryHistoryAction, &QAction::triggered, this, &Form1::OnEntryHistory);
     connect(ListView1, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) {
             OnEditEntry();

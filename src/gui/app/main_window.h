@@ -74,6 +74,8 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     void OnBasicInfo();     // kiso
     void OnAccountList();   // kamoku
     void OnReportWindow();  // hyouji
+    void OnHistoryWindow();  // rireki
+    void OnEntryHistory();   // the journal list's entryHistory
     void OnEditEntry();     // Command6, double-click on the list
 
     // The exit flow; true when the program may end.
@@ -112,7 +114,8 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     QAction *newAction = nullptr, *openAction = nullptr, *uwagakiAction = nullptr,
             *namehozonAction = nullptr, *menuPrintSetAction = nullptr, *endAction = nullptr,
             *hyoujiAction = nullptr, *kisoAction = nullptr, *kamokuAction = nullptr,
-            *menuOptionAction = nullptr, *varsionAction = nullptr;
+            *menuOptionAction = nullptr, *varsionAction = nullptr, *rirekiAction = nullptr,
+            *entryHistoryAction = nullptr;
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -9,6 +9,7 @@
 #include "gui/widgets/printer_setup.h"
 #include "gui/widgets/prompts.h"
 #include "gui/book/book_commands.h"
+#include "gui/reports/history_window.h"
 
 void Form1::OnToolbarButton(const QString& key) {
     if (key == u"上書き保存") {
@@ -41,5 +42,25 @@ void Form1::OnOptions() {
 
 void Form1::OnAbout() {
     frmAbout window(this);
+    ctx_.prompts.exec(window);
+}
+
+void Form1::OnHistoryWindow() {
+    frmHistory window(ctx_, std::nullopt, this);
+    ctx_.prompts.exec(window);
+}
+
+void Form1::OnEntryHistory() {
+    const int row = SelectedJournalRow();
+    if (row < 1) {
+        return;
+    }
+    const int serial = ctx_.book.journal[size_t(row - 1)].serial;
+    if (serial == 0) {
+        ctx_.prompts.inform(QStringLiteral(
+            "この仕訳はまだ保存されていないため、訂正・削除履歴に記録されていません。"));
+        return;
+    }
+    frmHistory window(ctx_, serial, this);
     ctx_.prompts.exec(window);
 }
