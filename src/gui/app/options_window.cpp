@@ -6,12 +6,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/design_layout.h"
 #include "gui/widgets/prompts.h"
 #include "book/settings_file.h"
+#include "history/history_store.h"
 
 Form5::Form5(AppContext& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnly), ctx_(context) {
@@ -56,6 +58,13 @@ Form5::Form5(AppContext& context, QWidget* parent)
     Frame3->layout()->addWidget(Check[6]);
     Frame2->layout()->addWidget(Check[7]);
     Frame4->layout()->addWidget(Check[8]);
+    Frame6 = frame("Frame6", QStringLiteral("訂正・削除履歴"));
+    LateDays = Make<QSpinBox>(this, "LateDays");
+    LateDays->setRange(0, 9999);
+    LateDays->setPrefix(QStringLiteral("日付から "));
+    LateDays->setSuffix(QStringLiteral(" 日を超えた入力を遅延入力とする"));
+    LateDays->setValue(LateEntryDays(ctx_.state.iniFile));
+    Frame6->layout()->addWidget(LateDays);
 
     Command1 = Make<QPushButton>(this, "Command1", QStringLiteral("設定"));
     Command1->setDefault(true);
@@ -69,8 +78,9 @@ Form5::Form5(AppContext& context, QWidget* parent)
     grid->addWidget(Frame3, 1, 1);
     grid->addWidget(Frame2, 2, 1);
     grid->addWidget(Frame4, 3, 1);
+    grid->addWidget(Frame6, 5, 0, 1, 2);
     auto* buttons = ButtonRow({Command1, Command2});
-    grid->addLayout(buttons, 5, 0, 1, 2);
+    grid->addLayout(buttons, 6, 0, 1, 2);
     grid->setRowStretch(4, 1);
 
     // The design size, or more where the texts need it.
@@ -86,6 +96,8 @@ void Form5::OnSet() {
             SettingEntry{QStringLiteral("Option"), QString::number(i), QString::number(value)});
         ctx_.options.values[size_t(i)] = value;
     }
+    entries.push_back(SettingEntry{QStringLiteral("History"), QStringLiteral("LateEntryDays"),
+                                   QString::number(LateDays->value())});
     if (!WriteSettings(ctx_.state.iniFile, entries)) {
         // The options hold for this run; the user learns they were not kept.
         ctx_.prompts.inform(QStringLiteral("申し訳ありません。エラーが発生しました。"));

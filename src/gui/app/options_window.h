@@ -5,6 +5,7 @@
 
 struct AppContext;
 class QCheckBox;
+class QSpinBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -22,6 +23,9 @@ class Form5 : public QDialog {
     QLabel* Label1 = nullptr;
     QGroupBox *Frame1 = nullptr, *Frame2 = nullptr, *Frame3 = nullptr, *Frame4 = nullptr;
     std::array<QCheckBox*, 9> Check{};  // objectName "Check(0)" … "Check(8)"
+    // Days after an entry's date beyond which an added entry is a late entry.
+    QGroupBox* Frame6 = nullptr;
+    QSpinBox* LateDays = nullptr;
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
 
