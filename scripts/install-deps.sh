@@ -9,6 +9,8 @@ packages=(
     build-essential cmake ninja-build pkg-config
     # Qt 6 and its Japanese translations
     qt6-base-dev qt6-translations-l10n
+    # the correction and deletion history beside a book (SQLite through Qt SQL)
+    libqt6sql6-sqlite
     # the SVG icons of the toolbar, the window and the desktop entry
     libqt6svg6
     # tests and benchmarks

@@ -133,6 +133,9 @@ struct CliCommand {
     int (*run)(CliContext& ctx);
 };
 const std::vector<CliCommand>& CliCommands();
+// Commands whose code lives outside the core (the history needs Qt SQL) are
+// added by the executable before it runs the command line; a name is added once.
+void AddCliCommand(const CliCommand& command);
 
 // `args` are the arguments after the program's name. Returns the exit code.
 int RunReportCli(const QStringList& args, QTextStream& out, QTextStream& err);

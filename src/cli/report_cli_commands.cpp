@@ -1,8 +1,9 @@
 #include "cli/report_cli.h"
 
 // Every subcommand of torivo-report, in the order the usage lists them.
-const std::vector<CliCommand>& CliCommands() {
-    static const std::vector<CliCommand> commands = {
+namespace {
+std::vector<CliCommand>& Registered() {
+    static std::vector<CliCommand> commands = {
         {"info", "info BOOK", "会社名・決算期・年度・勘定科目数・仕訳数", &RunInfoCommand},
         {"journal", "journal BOOK [PERIOD] [OUTPUT]", "仕訳帳 (日付の範囲で絞り込み)",
          &RunJournalCommand},
@@ -16,4 +17,18 @@ const std::vector<CliCommand>& CliCommands() {
          &RunBalanceCommand},
     };
     return commands;
+}
+}  // namespace
+
+const std::vector<CliCommand>& CliCommands() {
+    return Registered();
+}
+
+void AddCliCommand(const CliCommand& command) {
+    for (const CliCommand& c : Registered()) {
+        if (qstrcmp(c.name, command.name) == 0) {
+            return;
+        }
+    }
+    Registered().push_back(command);
 }

@@ -6,6 +6,7 @@
 
 #include "cli/report_cli.h"
 #include "cli/pdf_cli_output.h"
+#include "cli/report_cli_history.h"
 #include "cli/xls_cli_output.h"
 
 int main(int argc, char** argv) {
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("torivo"));
     AddCliOutputOption(PdfCliOutputOption());
     AddCliOutputOption(XlsCliOutputOption());
+    AddCliCommand(HistoryCliCommand());
     QTextStream out(stdout);
     QTextStream err(stderr);
     const int code = RunReportCli(QCoreApplication::arguments().mid(1), out, err);

@@ -407,6 +407,23 @@ void AdoptSaved(HistoryState& state, const QString& path, const Book& book,
 
 }  // namespace
 
+std::optional<bool> HistoryMatchesBook(const QString& bookPath, const Book& book) {
+    const QString path = HistoryPathFor(bookPath);
+    if (!QFileInfo::exists(path)) {
+        return std::nullopt;
+    }
+    Connection c(path, false);
+    if (!c.ok()) {
+        return std::nullopt;
+    }
+    QString error;
+    const std::optional<Snapshot> snap = LoadSnapshot(c, &error);
+    if (!snap) {
+        return std::nullopt;
+    }
+    return Fingerprints(book) == snap->fingerprints;
+}
+
 HistoryOpenResult OpenHistory(const QString& bookPath, Book& book, HistoryState& state,
                               const QDateTime& now) {
     const QString path = HistoryPathFor(bookPath);

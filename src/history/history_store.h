@@ -53,6 +53,10 @@ struct HistoryOpenResult {
 HistoryOpenResult OpenHistory(const QString& bookPath, Book& book, HistoryState& state,
                               const QDateTime& now);
 
+// Whether the book is what the history beside it last saved, without writing
+// anything; nullopt when there is no history or it cannot be read.
+std::optional<bool> HistoryMatchesBook(const QString& bookPath, const Book& book);
+
 struct HistorySaveResult {
     bool ok = true;
     QString message;  // why the history could not be written
