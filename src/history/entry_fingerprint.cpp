@@ -6,37 +6,69 @@
 #include "book/book.h"
 
 namespace {
-constexpr quint64 kOffset = 14695981039346656037ULL;
-constexpr quint64 kPrime = 1099511628211ULL;
+constexpr quint64 kSeed = 0x9E3779B97F4A7C15ULL;
+constexpr quint64 kMul1 = 0xff51afd7ed558ccdULL;
+constexpr quint64 kMul2 = 0xc4ceb9fe1a85ec53ULL;
 
-inline void Mix(quint64& h, quint8 byte) {
-    h ^= byte;
-    h *= kPrime;
+// One step per 64-bit word keeps a long journal quick to fingerprint.
+inline quint64 Step(quint64 h, quint64 word) {
+    h ^= word;
+    h *= kMul1;
+    return h ^ (h >> 29);
 }
 
-inline void MixText(quint64& h, const QString& text) {
-    const auto n = quint32(text.size());
-    for (int i = 0; i < 4; ++i) {
-        Mix(h, quint8(n >> (8 * i)));
+inline quint64 Finish(quint64 h) {
+    h ^= h >> 33;
+    h *= kMul1;
+    h ^= h >> 33;
+    h *= kMul2;
+    return h ^ (h >> 33);
+}
+
+inline quint64 MixText(quint64 h, const QString& text) {
+    const qsizetype n = text.size();
+    h = Step(h, quint64(n));
+    const ushort* u = text.utf16();
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        h = Step(h, quint64(u[i]) | quint64(u[i + 1]) << 16 | quint64(u[i + 2]) << 32 |
+                        quint64(u[i + 3]) << 48);
     }
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        Mix(h, quint8(u & 0xFF));
-        Mix(h, quint8(u >> 8));
+    if (i < n) {
+        quint64 word = 0;
+        for (int k = 0; i < n; ++i, ++k) {
+            word |= quint64(u[i]) << (16 * k);
+        }
+        h = Step(h, word);
     }
+    return h;
 }
 }  // namespace
 
 quint64 EntryFingerprint(const JournalEntry& e) {
-    quint64 h = kOffset;
-    MixText(h, e.date);
-    MixText(h, e.debitAccount);
-    MixText(h, e.debitAmount);
-    MixText(h, e.creditAccount);
-    MixText(h, e.creditAmount);
-    MixText(h, e.description);
-    MixText(h, e.priorityKey);
-    return h;
+    quint64 h = kSeed;
+    h = MixText(h, e.date);
+    h = MixText(h, e.debitAccount);
+    h = MixText(h, e.debitAmount);
+    h = MixText(h, e.creditAccount);
+    h = MixText(h, e.creditAmount);
+    h = MixText(h, e.description);
+    h = MixText(h, e.priorityKey);
+    return Finish(h);
+}
+
+quint64 BlobHash(const QByteArray& blob) {
+    quint64 h = Step(kSeed, quint64(blob.size()));
+    const char* p = blob.constData();
+    qsizetype i = 0;
+    for (; i + 8 <= blob.size(); i += 8) {
+        h = Step(h, qFromLittleEndian<quint64>(p + i));
+    }
+    quint64 word = 0;
+    for (int k = 0; i < blob.size(); ++i, ++k) {
+        word |= quint64(quint8(p[i])) << (8 * k);
+    }
+    return Finish(Step(h, word));
 }
 
 QByteArray PackValues(const std::vector<quint64>& values) {

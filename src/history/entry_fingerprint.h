@@ -6,10 +6,13 @@
 
 struct JournalEntry;
 
-// A 64-bit fingerprint of a journal row's seven texts: FNV-1a over each text's
-// length and UTF-16 code units, so it is the same on every machine and run
-// (qHash is seeded and differs by CPU).
+// A 64-bit fingerprint of a journal row's seven texts: each text's length and
+// its UTF-16 code units, four to a 64-bit word, through a fixed multiply-and-
+// shift mix, so it is the same on every machine and run (qHash is seeded and
+// differs by CPU). Not a cryptographic hash: it tells changed entries apart.
 quint64 EntryFingerprint(const JournalEntry& entry);
+// The same mix over bytes.
+quint64 BlobHash(const QByteArray& blob);
 
 // Little-endian 64-bit values, the history's blob layout.
 QByteArray PackValues(const std::vector<quint64>& values);

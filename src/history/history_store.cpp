@@ -5,7 +5,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <QtEndian>
 #include <QVariant>
+#include <algorithm>
+#include <thread>
 #include <unordered_map>
 
 #include "book/book.h"
@@ -132,9 +135,12 @@ const char* const kSchema[] = {
     "a_date TEXT, a_debit_account TEXT, a_debit_amount TEXT, a_credit_account TEXT, "
     "a_credit_amount TEXT, a_description TEXT, a_priority_key TEXT)",
     "CREATE INDEX changes_by_serial ON changes(serial, id)",
+    // The last save: the content hash of the book it wrote, and its serials in
+    // journal order (32-bit little-endian), kept apart so that a save that moves
+    // no entry leaves them alone.
     "CREATE TABLE snapshot (id INTEGER PRIMARY KEY CHECK (id = 1), next_serial INTEGER NOT NULL, "
-    "entries INTEGER NOT NULL, serials BLOB NOT NULL, fingerprints BLOB NOT NULL, "
-    "content_hash BLOB NOT NULL)",
+    "entries INTEGER NOT NULL, content_hash BLOB NOT NULL, order_hash INTEGER NOT NULL)",
+    "CREATE TABLE snapshot_serials (id INTEGER PRIMARY KEY CHECK (id = 1), serials BLOB NOT NULL)",
     // What was recorded stays as it was.
     "CREATE TRIGGER changes_kept_u BEFORE UPDATE ON changes BEGIN "
     "SELECT RAISE(ABORT, 'history records are never changed'); END",
@@ -148,16 +154,41 @@ const char* const kSchema[] = {
 
 struct Snapshot {
     int nextSerial = 1;
-    std::vector<quint64> serials;
-    std::vector<quint64> fingerprints;
+    std::vector<int> serials;  // journal order
+    QByteArray contentHash;
+    quint64 orderHash = 0;
 };
+
+QByteArray PackSerials(const std::vector<int>& serials) {
+    QByteArray blob(qsizetype(serials.size() * 4), Qt::Uninitialized);
+    char* out = blob.data();
+    for (const int v : serials) {
+        qToLittleEndian(quint32(v), out);
+        out += 4;
+    }
+    return blob;
+}
+
+std::vector<int> UnpackSerials(const QByteArray& blob) {
+    std::vector<int> serials(size_t(blob.size() / 4));
+    const char* in = blob.constData();
+    for (int& v : serials) {
+        v = int(qFromLittleEndian<quint32>(in));
+        in += 4;
+    }
+    return serials;
+}
+
+const QString kDamaged = QStringLiteral("履歴ファイルの最後の保存の記録が壊れています。");
 
 std::optional<Snapshot> LoadSnapshot(Connection& c, QString* error) {
     if (c.version() == 0) {
         return std::nullopt;
     }
     QSqlQuery q(c.db());
-    if (!q.exec(QStringLiteral("SELECT next_serial, serials, fingerprints FROM snapshot WHERE id = 1"))) {
+    if (!q.exec(QStringLiteral(
+            "SELECT s.next_serial, s.entries, s.content_hash, s.order_hash, ss.serials "
+            "FROM snapshot s JOIN snapshot_serials ss ON ss.id = s.id WHERE s.id = 1"))) {
         *error = q.lastError().text();
         return std::nullopt;
     }
@@ -166,37 +197,114 @@ std::optional<Snapshot> LoadSnapshot(Connection& c, QString* error) {
     }
     Snapshot s;
     s.nextSerial = q.value(0).toInt();
-    s.serials = UnpackValues(q.value(1).toByteArray());
-    s.fingerprints = UnpackValues(q.value(2).toByteArray());
-    if (s.serials.size() != s.fingerprints.size() || s.nextSerial < 1) {
-        *error = QStringLiteral("履歴ファイルの最後の保存の記録が壊れています。");
-        return std::nullopt;
-    }
-    for (const quint64 serial : s.serials) {
-        if (serial == 0 || serial >= quint64(s.nextSerial)) {
-            *error = QStringLiteral("履歴ファイルの最後の保存の記録が壊れています。");
-            return std::nullopt;
+    const qint64 entries = q.value(1).toLongLong();
+    s.contentHash = q.value(2).toByteArray();
+    s.orderHash = q.value(3).toULongLong();
+    const QByteArray blob = q.value(4).toByteArray();
+    s.serials = UnpackSerials(blob);
+    bool ok = s.nextSerial >= 1 && qint64(s.serials.size()) == entries &&
+              blob.size() == entries * 4 && BlobHash(blob) == s.orderHash;
+    std::vector<bool> seen(size_t(std::max(s.nextSerial, 1)), false);
+    for (const int serial : s.serials) {
+        if (!ok || serial <= 0 || serial >= s.nextSerial || seen[size_t(serial)]) {
+            ok = false;
+            break;
         }
+        seen[size_t(serial)] = true;
+    }
+    if (!ok) {
+        *error = kDamaged;
+        return std::nullopt;
     }
     return s;
 }
 
-void FillState(HistoryState& state, const Snapshot& s) {
+// Each live serial's fingerprint as last recorded: the texts of its latest
+// record. Read only when the book does not match the snapshot.
+std::optional<std::vector<quint64>> RecordedFingerprints(Connection& c, int nextSerial,
+                                                         QString* error) {
+    std::vector<quint64> bySerial(size_t(nextSerial), 0);
+    QSqlQuery q(c.db());
+    q.setForwardOnly(true);
+    QString sql = QStringLiteral("SELECT serial");
+    for (const char* f : kFieldColumns) {
+        sql += QStringLiteral(", a_") + QString::fromLatin1(f);
+    }
+    sql += QStringLiteral(" FROM changes WHERE kind <> 'delete' ORDER BY id");
+    if (!q.exec(sql)) {
+        *error = q.lastError().text();
+        return std::nullopt;
+    }
+    JournalEntry e;
+    while (q.next()) {
+        const int serial = q.value(0).toInt();
+        if (serial <= 0 || serial >= nextSerial) {
+            *error = kDamaged;
+            return std::nullopt;
+        }
+        for (int i = 0; i < 7; ++i) {
+            Field(e, i) = q.value(1 + i).toString();
+        }
+        bySerial[size_t(serial)] = EntryFingerprint(e);
+    }
+    return bySerial;
+}
+
+// `fingerprint(i, serial)`: the saved fingerprint of snapshot row i.
+template <class Fingerprint>
+void FillState(HistoryState& state, const Snapshot& s, const Fingerprint& fingerprint) {
     state.present = true;
     state.nextSerial = s.nextSerial;
+    state.orderHash = s.orderHash;
     state.savedFingerprint.assign(size_t(s.nextSerial), 0);
     state.savedLive.assign(size_t(s.nextSerial), false);
     for (size_t i = 0; i < s.serials.size(); ++i) {
-        state.savedFingerprint[s.serials[i]] = s.fingerprints[i];
-        state.savedLive[s.serials[i]] = true;
+        const auto serial = size_t(s.serials[i]);
+        state.savedFingerprint[serial] = fingerprint(i, serial);
+        state.savedLive[serial] = true;
     }
 }
 
+// Fills `state` from the snapshot with the fingerprints the history recorded.
+bool FillStateFromRecords(Connection& c, HistoryState& state, const Snapshot& s, QString* error) {
+    const std::optional<std::vector<quint64>> recorded =
+        RecordedFingerprints(c, s.nextSerial, error);
+    if (!recorded) {
+        return false;
+    }
+    FillState(state, s, [&](size_t, size_t serial) { return (*recorded)[serial]; });
+    return true;
+}
+
 std::vector<quint64> Fingerprints(const Book& book) {
-    std::vector<quint64> fps;
-    fps.reserve(book.journal.size());
-    for (const JournalEntry& e : book.journal) {
-        fps.push_back(EntryFingerprint(e));
+    // The texts of a long journal lie all over the heap: reading them waits on
+    // memory, so a few threads share the rows.
+    const size_t n = book.journal.size();
+    std::vector<quint64> fps(n);
+    const auto work = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            // Asking for the texts a few rows ahead hides most of the wait.
+            if (i + 8 < to) {
+                const JournalEntry& ahead = book.journal[i + 8];
+                for (const QString* t : {&ahead.date, &ahead.debitAccount, &ahead.debitAmount,
+                                         &ahead.creditAccount, &ahead.creditAmount,
+                                         &ahead.description, &ahead.priorityKey}) {
+                    __builtin_prefetch(t->constData());
+                }
+            }
+            fps[i] = EntryFingerprint(book.journal[i]);
+        }
+    };
+    const size_t threads =
+        n < 50000 ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    const size_t chunk = (n + threads - 1) / threads;
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t) {
+        pool.emplace_back(work, std::min(n, t * chunk), std::min(n, (t + 1) * chunk));
+    }
+    work(0, std::min(n, chunk));
+    for (std::thread& t : pool) {
+        t.join();
     }
     return fps;
 }
@@ -266,9 +374,12 @@ QSqlQuery LatestQuery(Connection& c) {
 QString TimeText(const QDateTime& now) { return now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate); }
 
 // Writes the changes, a save record and the new snapshot in one transaction.
+// `previousOrderHash`: that of the serials the file holds, if known; they are
+// rewritten only when the order changed.
 bool WriteSave(Connection& c, const std::vector<Change>& changes, const Book& book,
                const std::vector<quint64>& fps, int nextSerial, bool unknownOrigin,
-               const QDateTime& now, QString* error) {
+               const QDateTime& now, bool previousKnown, quint64 previousOrderHash,
+               quint64* orderHash, QString* error) {
     QSqlDatabase& db = c.db();
     auto fail = [&](const QSqlQuery& q) {
         *error = q.lastError().text();
@@ -290,11 +401,13 @@ bool WriteSave(Connection& c, const std::vector<Change>& changes, const Book& bo
             return fail(q);
         }
     }
-    std::vector<quint64> serials;
+    std::vector<int> serials;
     serials.reserve(book.journal.size());
     for (const JournalEntry& e : book.journal) {
-        serials.push_back(quint64(e.serial));
+        serials.push_back(e.serial);
     }
+    const QByteArray serialBlob = PackSerials(serials);
+    *orderHash = BlobHash(serialBlob);
     const QByteArray hash = ContentHash(fps);
     const QString time = TimeText(now);
 
@@ -338,15 +451,22 @@ bool WriteSave(Connection& c, const std::vector<Change>& changes, const Book& bo
     }
 
     q.prepare(QStringLiteral(
-        "INSERT OR REPLACE INTO snapshot (id, next_serial, entries, serials, fingerprints, "
-        "content_hash) VALUES (1, ?, ?, ?, ?, ?)"));
+        "INSERT OR REPLACE INTO snapshot (id, next_serial, entries, content_hash, order_hash) "
+        "VALUES (1, ?, ?, ?, ?)"));
     q.addBindValue(nextSerial);
     q.addBindValue(qint64(book.journal.size()));
-    q.addBindValue(PackValues(serials));
-    q.addBindValue(PackValues(fps));
     q.addBindValue(hash);
+    q.addBindValue(qint64(*orderHash));
     if (!q.exec()) {
         return fail(q);
+    }
+    if (!previousKnown || previousOrderHash != *orderHash) {
+        q.prepare(QStringLiteral(
+            "INSERT OR REPLACE INTO snapshot_serials (id, serials) VALUES (1, ?)"));
+        q.addBindValue(serialBlob);
+        if (!q.exec()) {
+            return fail(q);
+        }
     }
     if (!db.commit()) {
         *error = db.lastError().text();
@@ -392,8 +512,9 @@ std::vector<Change> Difference(Book& book, const std::vector<quint64>& fps,
 }
 
 void AdoptSaved(HistoryState& state, const QString& path, const Book& book,
-                const std::vector<quint64>& fps, int nextSerial) {
+                const std::vector<quint64>& fps, int nextSerial, quint64 orderHash) {
     state.path = path;
+    state.orderHash = orderHash;
     state.present = true;
     state.nextSerial = nextSerial;
     state.savedFingerprint.assign(size_t(nextSerial), 0);
@@ -421,7 +542,8 @@ std::optional<bool> HistoryMatchesBook(const QString& bookPath, const Book& book
     if (!snap) {
         return std::nullopt;
     }
-    return Fingerprints(book) == snap->fingerprints;
+    const std::vector<quint64> fps = Fingerprints(book);
+    return fps.size() == snap->serials.size() && ContentHash(fps) == snap->contentHash;
 }
 
 HistoryOpenResult OpenHistory(const QString& bookPath, Book& book, HistoryState& state,
@@ -458,14 +580,17 @@ HistoryOpenResult OpenHistory(const QString& bookPath, Book& book, HistoryState&
         }
         return result;  // a file without a save yet
     }
-    FillState(state, *snap);
     const std::vector<quint64> fps = Fingerprints(book);
-    if (fps == snap->fingerprints) {
+    if (fps.size() == snap->serials.size() && ContentHash(fps) == snap->contentHash) {
         for (size_t i = 0; i < book.journal.size(); ++i) {
-            book.journal[i].serial = int(snap->serials[i]);
+            book.journal[i].serial = snap->serials[i];
         }
+        FillState(state, *snap, [&](size_t i, size_t) { return fps[i]; });
         result.status = HistoryOpenResult::Status::Matched;
         return result;
+    }
+    if (!FillStateFromRecords(c, state, *snap, &error)) {
+        return failed(error);
     }
     // The book is not what the history last saved: keep what still matches and
     // record the rest, at once, as changes nobody here made.
@@ -474,10 +599,12 @@ HistoryOpenResult OpenHistory(const QString& bookPath, Book& book, HistoryState&
     QSqlQuery latest = LatestQuery(c);
     const std::vector<Change> changes =
         Difference(book, fps, state, false, &nextSerial, now.date(), 0, &latest, false);
-    if (!WriteSave(c, changes, book, fps, nextSerial, true, now, &error)) {
+    quint64 orderHash = 0;
+    if (!WriteSave(c, changes, book, fps, nextSerial, true, now, true, snap->orderHash,
+                   &orderHash, &error)) {
         return failed(error);
     }
-    AdoptSaved(state, path, book, fps, nextSerial);
+    AdoptSaved(state, path, book, fps, nextSerial, orderHash);
     result.status = HistoryOpenResult::Status::Reconciled;
     result.message = QStringLiteral(
         "履歴と帳簿が一致しません。帳簿は履歴に最後に記録された保存のあとに変わっています"
@@ -487,7 +614,7 @@ HistoryOpenResult OpenHistory(const QString& bookPath, Book& book, HistoryState&
 }
 
 namespace {
-bool JournalChanged(const Book& book, const HistoryState& state) {
+bool JournalChanged(const Book& book, const std::vector<quint64>& fps, const HistoryState& state) {
     size_t live = 0;
     for (const bool b : state.savedLive) {
         live += b ? 1 : 0;
@@ -495,9 +622,9 @@ bool JournalChanged(const Book& book, const HistoryState& state) {
     if (live != book.journal.size()) {
         return true;
     }
-    for (const JournalEntry& e : book.journal) {
-        if (!state.isLive(e.serial) ||
-            EntryFingerprint(e) != state.savedFingerprint[size_t(e.serial)]) {
+    for (size_t i = 0; i < book.journal.size(); ++i) {
+        const int serial = book.journal[i].serial;
+        if (!state.isLive(serial) || fps[i] != state.savedFingerprint[size_t(serial)]) {
             return true;
         }
     }
@@ -521,7 +648,8 @@ HistorySaveResult RecordSaveAt(const QString& path, Book& book, HistoryState& st
         return result;
     };
 
-    if (state.path == path && state.present && !JournalChanged(book, state)) {
+    const std::vector<quint64> fps = Fingerprints(book);
+    if (state.path == path && state.present && !JournalChanged(book, fps, state)) {
         return result;  // nothing to record: the file is not even opened
     }
     Connection c(path, true);
@@ -540,12 +668,11 @@ HistorySaveResult RecordSaveAt(const QString& path, Book& book, HistoryState& st
         if (!error.isEmpty()) {
             return failed(error);
         }
-        if (snap) {
-            FillState(working, *snap);
+        if (snap && !FillStateFromRecords(c, working, *snap, &error)) {
+            return failed(error);
         }
         base = &working;
     }
-    const std::vector<quint64> fps = Fingerprints(book);
     if (base == &working) {
         MatchBySnapshot(book, fps, working);
     }
@@ -571,13 +698,20 @@ HistorySaveResult RecordSaveAt(const QString& path, Book& book, HistoryState& st
                 break;
         }
     }
-    if (!changes.empty() || firstSave) {
+    std::vector<int> serials;
+    serials.reserve(book.journal.size());
+    for (const JournalEntry& e : book.journal) {
+        serials.push_back(e.serial);
+    }
+    quint64 orderHash = BlobHash(PackSerials(serials));
+    if (!changes.empty() || firstSave || orderHash != base->orderHash) {
         QString error;
-        if (!WriteSave(c, changes, book, fps, nextSerial, false, now, &error)) {
+        if (!WriteSave(c, changes, book, fps, nextSerial, false, now, !firstSave,
+                       base->orderHash, &orderHash, &error)) {
             return failed(error);
         }
     }
-    AdoptSaved(state, path, book, fps, nextSerial);
+    AdoptSaved(state, path, book, fps, nextSerial, orderHash);
     return result;
 }
 }  // namespace

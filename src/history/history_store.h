@@ -24,9 +24,7 @@ struct HistoryState {
     QString path;          // the history file this state belongs to; empty: none yet
     bool present = false;  // the file holds a snapshot
     int nextSerial = 1;
-    // Unmatched differences of a failed reconciliation are recorded as of
-    // unknown origin at the next save.
-    bool unreconciled = false;
+    quint64 orderHash = 0;  // of the serials in journal order as last saved
     std::vector<quint64> savedFingerprint;  // by serial
     std::vector<bool> savedLive;            // by serial
 

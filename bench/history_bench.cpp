@@ -1,0 +1,122 @@
+// Saving a large book with its history beside it: the book's own write, the
+// first save of a history (every entry registered), and a later save with ten
+// corrected entries (history and book, as the program saves). The aim: with
+// ten changes the history adds little to the book's own write.
+#include <benchmark/benchmark.h>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <map>
+
+#include "book/book_file.h"
+#include "book_generator.h"
+#include "history/history_store.h"
+
+namespace {
+
+QTemporaryDir& Folder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+Book& LargeBook(qint64 entries) {
+    static std::map<qint64, Book> books;
+    auto it = books.find(entries);
+    if (it == books.end()) {
+        BookGeneratorOptions options;
+        options.seed = 11;
+        options.entries = entries;
+        options.accounts = 60;
+        it = books.emplace(entries, GenerateBook(options)).first;
+    }
+    return it->second;
+}
+
+void RemoveHistory(const QString& bookPath) {
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        QFile::remove(HistoryPathFor(bookPath) + QString::fromLatin1(suffix));
+    }
+}
+
+void BookWriteOnly(benchmark::State& state) {
+    Book& book = LargeBook(state.range(0));
+    const QString path = Folder().filePath(QStringLiteral("plain.trvo"));
+    for (auto _ : state) {
+        if (WriteBookFile(book, path).status != BookWriteStatus::Ok) {
+            state.SkipWithError("book write failed");
+        }
+    }
+}
+
+void HistoryFirstSave(benchmark::State& state) {
+    Book& book = LargeBook(state.range(0));
+    const QString path = Folder().filePath(QStringLiteral("first.trvo"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        RemoveHistory(path);
+        for (JournalEntry& e : book.journal) {
+            e.serial = 0;
+        }
+        HistoryState history;
+        state.ResumeTiming();
+        if (!RecordSave(path, book, history, QDateTime::currentDateTime(), 60).ok) {
+            state.SkipWithError("history write failed");
+        }
+    }
+    state.counters["history_MB"] = double(QFile(HistoryPathFor(path)).size()) / 1e6;
+}
+
+// `withHistory` false: the same ten corrections saved without a history, the
+// figure to compare with.
+void SaveWithTenCorrections(benchmark::State& state, bool withHistory) {
+    Book& book = LargeBook(state.range(0));
+    const QString path = Folder().filePath(QStringLiteral("ten.trvo"));
+    RemoveHistory(path);
+    for (JournalEntry& e : book.journal) {
+        e.serial = 0;
+    }
+    HistoryState history;
+    if (withHistory && !RecordSave(path, book, history, QDateTime::currentDateTime(), 60).ok) {
+        state.SkipWithError("first save failed");
+        return;
+    }
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++round;
+        for (size_t i = 0; i < 10; ++i) {
+            book.journal[i * (book.journal.size() / 10)].description =
+                QStringLiteral("訂正%1").arg(round);
+        }
+        state.ResumeTiming();
+        if (withHistory) {
+            const HistorySaveResult r =
+                RecordSave(path, book, history, QDateTime::currentDateTime(), 60);
+            if (!r.ok || r.corrected != 10) {
+                state.SkipWithError("history write failed");
+            }
+        }
+        if (WriteBookFile(book, path).status != BookWriteStatus::Ok) {
+            state.SkipWithError("book write failed");
+        }
+    }
+}
+
+void SaveTenWithHistory(benchmark::State& state) { SaveWithTenCorrections(state, true); }
+void SaveTenWithoutHistory(benchmark::State& state) { SaveWithTenCorrections(state, false); }
+
+BENCHMARK(BookWriteOnly)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(HistoryFirstSave)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(SaveTenWithoutHistory)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SaveTenWithHistory)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
