@@ -649,6 +649,19 @@ HistorySaveResult RecordSaveAt(const QString& path, Book& book, HistoryState& st
     };
 
     const std::vector<quint64> fps = Fingerprints(book);
+    if (state.path != path && state.present && !QFileInfo::exists(path) &&
+        QFileInfo(state.path).isFile()) {
+        // Saved under a new name: the history goes along, so every entry keeps
+        // its serial and its past.
+        for (const char* suffix : {"", "-wal"}) {
+            const QString from = state.path + QString::fromLatin1(suffix);
+            if (QFileInfo(from).isFile() &&
+                !QFile::copy(from, path + QString::fromLatin1(suffix))) {
+                return failed(QStringLiteral("履歴ファイルを新しい名前に写せませんでした。"));
+            }
+        }
+        state.path = path;
+    }
     if (state.path == path && state.present && !JournalChanged(book, fps, state)) {
         return result;  // nothing to record: the file is not even opened
     }

@@ -68,9 +68,10 @@ struct HistorySaveResult {
 // transaction, before the book itself is written. Rows without a serial get
 // one (registered on the first save of a history, added afterwards); an added
 // row dated more than `lateDays` days before `now` is flagged as a late entry.
-// A state that belongs to another file (a save under a new name) is first
-// matched against that file's history, if any. On failure nothing is recorded
-// and the book's serials and `state` are as before.
+// Saved under a new name that has no history yet, the history is copied there
+// first and goes on; a name that has a history of its own is matched against
+// it (entries with the same texts keep its serials). On failure nothing is
+// recorded and the book's serials are as before.
 HistorySaveResult RecordSave(const QString& bookPath, Book& book, HistoryState& state,
                              const QDateTime& now, int lateDays);
 

@@ -78,6 +78,8 @@ TEST_F(HistoryStoreTest, FirstSaveRegistersInJournalOrderThenRecordsEachChange) 
     ASSERT_TRUE(first.ok) << first.message.toStdString();
     EXPECT_EQ(first.registered, 3);
     EXPECT_EQ(Serials(book), (std::vector<int>{1, 2, 3}));
+    // Closed after the save: no journal files of the database stay behind.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{S("book.trvo.history")});
 
     // Add one, correct the second (as the entry window does: a new row that
     // keeps the serial), delete the third.
@@ -211,17 +213,26 @@ TEST_F(HistoryStoreTest, FailedHistoryWriteLeavesSerialsAndStateAlone) {
     EXPECT_EQ(state.nextSerial, before.nextSerial);
 }
 
-TEST_F(HistoryStoreTest, SaveUnderANewNameStartsThatFilesHistory) {
+TEST_F(HistoryStoreTest, SaveUnderANewNameTakesTheHistoryAlong) {
     ASSERT_TRUE(Save().ok);
     const QString copy = dir.filePath(S("copy.trvo"));
+    book.journal[0].description = S("写し");
     const HistorySaveResult r = RecordSave(copy, book, state, kNow, 60);
     ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.registered, 3);
+    EXPECT_EQ(r.registered, 0);
+    EXPECT_EQ(r.corrected, 1);
     EXPECT_EQ(state.path, HistoryPathFor(copy));
-    // Back to the first name: its history still knows these entries.
+    EXPECT_EQ(Serials(book), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Summary(copy).size(), 4u);
+    EXPECT_EQ(Summary(path).size(), 3u);  // the first file's history is left as it was
+
+    // Back to the first name, which has a history of its own: matched against
+    // it, so only the entry that differs from what it saved is a change.
     const HistorySaveResult back = RecordSave(path, book, state, kNow, 60);
-    EXPECT_EQ(back.registered + back.added + back.deleted + back.corrected, 0);
-    EXPECT_EQ(Summary(path).size(), 3u);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.added, 1);
+    EXPECT_EQ(back.deleted, 1);
+    EXPECT_EQ(Serials(book), (std::vector<int>{4, 2, 3}));
 }
 
 TEST(EntryFingerprint, FixedValueAndFieldBoundaries) {
