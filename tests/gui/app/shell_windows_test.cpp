@@ -3,11 +3,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include "gui/app/about_window.h"
 #include "gui/widgets/app_context.h"
 #include "gui/app/options_window.h"
 #include "book/settings_file.h"
+#include "history/history_store.h"
 #include "main_window_fixture.h"
 
 TEST_F(MainWindowTest, OptionsWindowWritesAllNineOptions) {
@@ -31,6 +33,27 @@ TEST_F(MainWindowTest, OptionsWindowWritesAllNineOptions) {
                   QString::number(expected[size_t(i)]))
             << i;
     }
+}
+
+TEST_F(MainWindowTest, OptionsWindowKeepsTheLateEntryDays) {
+    EXPECT_EQ(LateEntryDays(ctx.state.iniFile), 60);  // no settings file yet
+    for (const int days : {90, 0}) {
+        prompts.expectDialog([days](QDialog& d) {
+            auto& w = dynamic_cast<Form5&>(d);
+            w.LateDays->setValue(days);
+            w.Command1->click();
+            return w.result();
+        });
+        form.menuOptionAction->trigger();
+        EXPECT_EQ(ReadSetting(ctx.state.iniFile, u"History"_qs, u"LateEntryDays"_qs),
+                  QString::number(days));
+        EXPECT_EQ(LateEntryDays(ctx.state.iniFile), days);
+    }
+    prompts.expectDialog([](QDialog& d) {
+        EXPECT_EQ(dynamic_cast<Form5&>(d).LateDays->value(), 0);  // shown as kept
+        return 0;
+    });
+    form.menuOptionAction->trigger();
 }
 
 TEST_F(MainWindowTest, OptionsWindowCancelChangesNothing) {
