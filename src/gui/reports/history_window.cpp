@@ -52,6 +52,7 @@ frmHistory::frmHistory(AppContext& context, std::optional<int> serial, QWidget* 
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->verticalHeader()->hide();
+    ListView1->setWordWrap(false);
 
     auto* grid = new QGridLayout;
     auto range = [&](int row, const QString& caption, QLineEdit* from, QLineEdit* to) {
