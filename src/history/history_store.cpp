@@ -8,6 +8,7 @@
 #include <QtEndian>
 #include <QVariant>
 #include <algorithm>
+#include <memory>
 #include <thread>
 #include <unordered_map>
 
@@ -422,28 +423,43 @@ bool WriteSave(Connection& c, const std::vector<Change>& changes, const Book& bo
     }
     const qint64 saveId = q.lastInsertId().toLongLong();
 
-    QString sql = QStringLiteral(
-        "INSERT INTO changes (save_id, serial, kind, time, late, unknown_origin");
-    for (const char* side : {"b_", "a_"}) {
-        for (const char* f : kFieldColumns) {
-            sql += QStringLiteral(", ") + QString::fromLatin1(side) + QString::fromLatin1(f);
+    // One statement per kind, with what is the same for the whole save written
+    // into it: binding values one by one is most of the cost of a first save.
+    std::unique_ptr<QSqlQuery> statements[16];
+    auto statementFor = [&](const Change& ch) -> QSqlQuery& {
+        std::unique_ptr<QSqlQuery>& st =
+            statements[int(ch.kind) * 4 + (ch.before ? 2 : 0) + (ch.after ? 1 : 0)];
+        if (!st) {
+            QString columns = QStringLiteral("save_id, kind, time, unknown_origin, serial, late");
+            QString values = QStringLiteral("%1, '%2', '%3', %4, ?, ?")
+                                 .arg(saveId)
+                                 .arg(KindCode(ch.kind), time)
+                                 .arg(unknownOrigin ? 1 : 0);
+            for (const char* side : {"b_", "a_"}) {
+                if (*side == 'b' ? ch.before.has_value() : ch.after != nullptr) {
+                    for (const char* f : kFieldColumns) {
+                        columns += QStringLiteral(", ") + QString::fromLatin1(side) +
+                                   QString::fromLatin1(f);
+                        values += QStringLiteral(", ?");
+                    }
+                }
+            }
+            st = std::make_unique<QSqlQuery>(db);
+            st->prepare(QStringLiteral("INSERT INTO changes (%1) VALUES (%2)").arg(columns, values));
         }
-    }
-    sql += QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?") + QStringLiteral(", ?").repeated(14) +
-           QStringLiteral(")");
-    QSqlQuery ins(db);
-    ins.prepare(sql);
-    const QVariant none{QMetaType::fromType<QString>()};
+        return *st;
+    };
     for (const Change& ch : changes) {
-        ins.bindValue(0, saveId);
-        ins.bindValue(1, ch.serial);
-        ins.bindValue(2, KindCode(ch.kind));
-        ins.bindValue(3, time);
-        ins.bindValue(4, ch.late ? 1 : 0);
-        ins.bindValue(5, unknownOrigin ? 1 : 0);
-        for (int i = 0; i < 7; ++i) {
-            ins.bindValue(6 + i, ch.before ? QVariant(Field(*ch.before, i)) : none);
-            ins.bindValue(13 + i, ch.after ? QVariant(Field(*ch.after, i)) : none);
+        QSqlQuery& ins = statementFor(ch);
+        int k = 0;
+        ins.bindValue(k++, ch.serial);
+        ins.bindValue(k++, ch.late ? 1 : 0);
+        for (const JournalEntry* side : {ch.before ? &*ch.before : nullptr, ch.after}) {
+            if (side != nullptr) {
+                for (int i = 0; i < 7; ++i) {
+                    ins.bindValue(k++, Field(*side, i));
+                }
+            }
         }
         if (!ins.exec()) {
             return fail(ins);
