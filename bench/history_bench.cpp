@@ -103,8 +103,12 @@ void SaveWithTenCorrections(benchmark::State& state, bool withHistory) {
     }
 }
 
-void SaveTenWithHistory(benchmark::State& state) { SaveWithTenCorrections(state, true); }
-void SaveTenWithoutHistory(benchmark::State& state) { SaveWithTenCorrections(state, false); }
+void SaveTenWithHistory(benchmark::State& state) {
+    SaveWithTenCorrections(state, true);
+}
+void SaveTenWithoutHistory(benchmark::State& state) {
+    SaveWithTenCorrections(state, false);
+}
 
 BENCHMARK(BookWriteOnly)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(HistoryFirstSave)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -28,7 +28,9 @@ int RunHistoryCommand(CliContext& ctx) {
     }
     // Read only: a book that differs from its history is reported, not reconciled.
     if (HistoryMatchesBook(*path, *book) == std::optional<bool>(false)) {
-        ctx.err << QStringLiteral("履歴と帳簿が一致しません。プログラムで開くと、違いが由来不明の変更として記録されます。")
+        ctx.err << QStringLiteral(
+                       "履歴と帳簿が一致しません。プログラムで開くと、違いが由来不明の変更として記"
+                       "録されます。")
                 << Qt::endl;
     }
     HistoryFilter filter;

@@ -41,7 +41,7 @@ std::optional<Kind> KindFromCode(const QString& code);
 QString KindLabel(Kind kind);
 
 // The seven texts in the order of the change table's columns.
-const char* const kFieldColumns[7] = {"date",         "debit_account", "debit_amount",
+const char* const kFieldColumns[7] = {"date",           "debit_account", "debit_amount",
                                       "credit_account", "credit_amount", "description",
                                       "priority_key"};
 QString& Field(JournalEntry& e, int i);

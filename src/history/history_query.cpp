@@ -25,7 +25,8 @@ bool EntryPasses(const JournalEntry& e, const HistoryFilter& f) {
         bool any = false;
         for (const QString* text : {&e.debitAmount, &e.creditAmount}) {
             const std::optional<Currency> v = ParseAmount(*text);
-            if (v && (!f.amountMin || !(*v < *f.amountMin)) && (!f.amountMax || !(*f.amountMax < *v))) {
+            if (v && (!f.amountMin || !(*v < *f.amountMin)) &&
+                (!f.amountMax || !(*f.amountMax < *v))) {
                 any = true;
             }
         }

@@ -5,8 +5,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
-#include <QtEndian>
 #include <QVariant>
+#include <QtEndian>
 #include <algorithm>
 #include <memory>
 #include <thread>
@@ -115,13 +115,17 @@ QString& Field(JournalEntry& e, int i) {
     }
 }
 
-const QString& Field(const JournalEntry& e, int i) { return Field(const_cast<JournalEntry&>(e), i); }
+const QString& Field(const JournalEntry& e, int i) {
+    return Field(const_cast<JournalEntry&>(e), i);
+}
 
 }  // namespace history_db
 
 using namespace history_db;
 
-QString HistoryPathFor(const QString& bookPath) { return bookPath + QStringLiteral(".history"); }
+QString HistoryPathFor(const QString& bookPath) {
+    return bookPath + QStringLiteral(".history");
+}
 
 namespace {
 
@@ -287,9 +291,9 @@ std::vector<quint64> Fingerprints(const Book& book) {
             // Asking for the texts a few rows ahead hides most of the wait.
             if (i + 8 < to) {
                 const JournalEntry& ahead = book.journal[i + 8];
-                for (const QString* t : {&ahead.date, &ahead.debitAccount, &ahead.debitAmount,
-                                         &ahead.creditAccount, &ahead.creditAmount,
-                                         &ahead.description, &ahead.priorityKey}) {
+                for (const QString* t :
+                     {&ahead.date, &ahead.debitAccount, &ahead.debitAmount, &ahead.creditAccount,
+                      &ahead.creditAmount, &ahead.description, &ahead.priorityKey}) {
                     __builtin_prefetch(t->constData());
                 }
             }
@@ -367,12 +371,15 @@ QSqlQuery LatestQuery(Connection& c) {
         sql += QStringLiteral("a_") + QString::fromLatin1(kFieldColumns[i]) +
                (i < 6 ? QStringLiteral(", ") : QString());
     }
-    sql += QStringLiteral(" FROM changes WHERE serial = ? AND kind <> 'delete' ORDER BY id DESC LIMIT 1");
+    sql += QStringLiteral(
+        " FROM changes WHERE serial = ? AND kind <> 'delete' ORDER BY id DESC LIMIT 1");
     q.prepare(sql);
     return q;
 }
 
-QString TimeText(const QDateTime& now) { return now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate); }
+QString TimeText(const QDateTime& now) {
+    return now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate);
+}
 
 // Writes the changes, a save record and the new snapshot in one transaction.
 // `previousOrderHash`: that of the serials the file holds, if known; they are
@@ -445,7 +452,8 @@ bool WriteSave(Connection& c, const std::vector<Change>& changes, const Book& bo
                 }
             }
             st = std::make_unique<QSqlQuery>(db);
-            st->prepare(QStringLiteral("INSERT INTO changes (%1) VALUES (%2)").arg(columns, values));
+            st->prepare(
+                QStringLiteral("INSERT INTO changes (%1) VALUES (%2)").arg(columns, values));
         }
         return *st;
     };
@@ -477,8 +485,8 @@ bool WriteSave(Connection& c, const std::vector<Change>& changes, const Book& bo
         return fail(q);
     }
     if (!previousKnown || previousOrderHash != *orderHash) {
-        q.prepare(QStringLiteral(
-            "INSERT OR REPLACE INTO snapshot_serials (id, serials) VALUES (1, ?)"));
+        q.prepare(
+            QStringLiteral("INSERT OR REPLACE INTO snapshot_serials (id, serials) VALUES (1, ?)"));
         q.addBindValue(serialBlob);
         if (!q.exec()) {
             return fail(q);
@@ -520,8 +528,8 @@ std::vector<Change> Difference(Book& book, const std::vector<quint64>& fps,
     }
     for (size_t s = 1; s < state.savedLive.size(); ++s) {
         if (state.savedLive[s] && !seen[s]) {
-            changes.push_back(Change{int(s), Kind::Deleted, false, LatestRecorded(*latest, int(s)),
-                                     nullptr});
+            changes.push_back(
+                Change{int(s), Kind::Deleted, false, LatestRecorded(*latest, int(s)), nullptr});
         }
     }
     return changes;
@@ -616,8 +624,8 @@ HistoryOpenResult OpenHistory(const QString& bookPath, Book& book, HistoryState&
     const std::vector<Change> changes =
         Difference(book, fps, state, false, &nextSerial, now.date(), 0, &latest, false);
     quint64 orderHash = 0;
-    if (!WriteSave(c, changes, book, fps, nextSerial, true, now, true, snap->orderHash,
-                   &orderHash, &error)) {
+    if (!WriteSave(c, changes, book, fps, nextSerial, true, now, true, snap->orderHash, &orderHash,
+                   &error)) {
         return failed(error);
     }
     AdoptSaved(state, path, book, fps, nextSerial, orderHash);
@@ -708,8 +716,8 @@ HistorySaveResult RecordSaveAt(const QString& path, Book& book, HistoryState& st
     const bool firstSave = !base->present;
     int nextSerial = base->nextSerial;
     QSqlQuery latest = LatestQuery(c);
-    const std::vector<Change> changes = Difference(book, fps, *base, firstSave, &nextSerial,
-                                                   now.date(), lateDays, &latest, true);
+    const std::vector<Change> changes =
+        Difference(book, fps, *base, firstSave, &nextSerial, now.date(), lateDays, &latest, true);
     latest.finish();
     for (const Change& ch : changes) {
         switch (ch.kind) {
@@ -735,8 +743,8 @@ HistorySaveResult RecordSaveAt(const QString& path, Book& book, HistoryState& st
     quint64 orderHash = BlobHash(PackSerials(serials));
     if (!changes.empty() || firstSave || orderHash != base->orderHash) {
         QString error;
-        if (!WriteSave(c, changes, book, fps, nextSerial, false, now, !firstSave,
-                       base->orderHash, &orderHash, &error)) {
+        if (!WriteSave(c, changes, book, fps, nextSerial, false, now, !firstSave, base->orderHash,
+                       &orderHash, &error)) {
             return failed(error);
         }
     }
@@ -764,13 +772,13 @@ HistorySaveResult RecordSave(const QString& bookPath, Book& book, HistoryState& 
 
 int LateEntryDays(const QString& iniPath) {
     bool ok = false;
-    const int days = ReadSetting(iniPath, QStringLiteral("History"), QStringLiteral("LateEntryDays"))
-                         .toInt(&ok);
+    const int days =
+        ReadSetting(iniPath, QStringLiteral("History"), QStringLiteral("LateEntryDays")).toInt(&ok);
     return ok && days >= 0 ? days : kDefaultLateEntryDays;
 }
 
 bool WriteLateEntryDays(const QString& iniPath, int days) {
-    return WriteSettings(iniPath, {SettingEntry{QStringLiteral("History"),
-                                                QStringLiteral("LateEntryDays"),
-                                                QString::number(days)}});
+    return WriteSettings(iniPath,
+                         {SettingEntry{QStringLiteral("History"), QStringLiteral("LateEntryDays"),
+                                       QString::number(days)}});
 }

@@ -24,7 +24,7 @@ struct HistoryState {
     QString path;          // the history file this state belongs to; empty: none yet
     bool present = false;  // the file holds a snapshot
     int nextSerial = 1;
-    quint64 orderHash = 0;  // of the serials in journal order as last saved
+    quint64 orderHash = 0;                  // of the serials in journal order as last saved
     std::vector<quint64> savedFingerprint;  // by serial
     std::vector<bool> savedLive;            // by serial
 

@@ -18,8 +18,9 @@ TEST(HistoryCli, PrintsTheRecordedChangesAndWarnsOfAMismatch) {
     const QString path = dir.filePath(QStringLiteral("book.trvo"));
     Book book;
     book.company.companyName = QStringLiteral("テスト商店");
-    book.accounts = {Account{QStringLiteral("現金"), QStringLiteral("資産"), QStringLiteral("流動資産"),
-                             QString(), QStringLiteral("111"), Currency()}};
+    book.accounts = {Account{QStringLiteral("現金"), QStringLiteral("資産"),
+                             QStringLiteral("流動資産"), QString(), QStringLiteral("111"),
+                             Currency()}};
     book.journal = {JournalEntry{QStringLiteral("2025/01/10"), QStringLiteral("現金"),
                                  QStringLiteral("1,000"), QStringLiteral("売上"),
                                  QStringLiteral("1,000"), QStringLiteral("a"),
@@ -37,8 +38,8 @@ TEST(HistoryCli, PrintsTheRecordedChangesAndWarnsOfAMismatch) {
     const QStringList lines = all.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4);  // caption, header, before, after
     EXPECT_EQ(lines[1].split(QLatin1Char('\t')).mid(0, 4),
-              (QStringList{QStringLiteral("連番"), QStringLiteral("変更日時"), QStringLiteral("種別"),
-                           QStringLiteral("前後")}));
+              (QStringList{QStringLiteral("連番"), QStringLiteral("変更日時"),
+                           QStringLiteral("種別"), QStringLiteral("前後")}));
     EXPECT_EQ(lines[2].split(QLatin1Char('\t'))[9], QStringLiteral("a"));
     EXPECT_EQ(lines[3].split(QLatin1Char('\t'))[9], QStringLiteral("b"));
     EXPECT_TRUE(lines[3].startsWith(QStringLiteral("1\t2025/01/13 09:00:00\t訂正\t後")))

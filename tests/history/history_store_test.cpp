@@ -11,13 +11,14 @@
 #include "ledger/report_table.h"
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 JournalEntry Row(const char* date, const char* debit, const char* amount, const char* credit,
                  const char* description) {
     QString key = S(date).remove(QLatin1Char('/')) + S("100");
-    return JournalEntry{S(date), S(debit),       S(amount), S(credit),
-                        S(amount), S(description), key};
+    return JournalEntry{S(date), S(debit), S(amount), S(credit), S(amount), S(description), key};
 }
 
 const QDateTime kNow(QDate(2025, 3, 2), QTime(10, 0), Qt::UTC);
@@ -95,9 +96,9 @@ TEST_F(HistoryStoreTest, FirstSaveRegistersInJournalOrderThenRecordsEachChange) 
     EXPECT_EQ(second.deleted, 1);
     EXPECT_EQ(Serials(book), (std::vector<int>{1, 2, 4}));
 
-    EXPECT_EQ(Summary(path), (std::vector<QString>{S("登録1 ->1,000"), S("登録2 ->2,000"),
-                                                   S("登録3 ->3,000"), S("訂正2 2,000>2,500"),
-                                                   S("追加4 ->700"), S("削除3 3,000>-")}));
+    EXPECT_EQ(Summary(path),
+              (std::vector<QString>{S("登録1 ->1,000"), S("登録2 ->2,000"), S("登録3 ->3,000"),
+                                    S("訂正2 2,000>2,500"), S("追加4 ->700"), S("削除3 3,000>-")}));
     // A correction of a correction starts from what was last recorded.
     book.journal[1].debitAmount = S("2,600");
     ASSERT_TRUE(Save().ok);
@@ -181,8 +182,8 @@ TEST_F(HistoryStoreTest, LateEntryFlagBeyondTheSetDays) {
         bool late;
     };
     // 2025/03/02 minus 60 days is 2025/01/01.
-    const Case cases[] = {{"2025/01/01", false}, {"2024/12/31", true}, {"2025/03/02", false},
-                          {"2025/04/01", false}};
+    const Case cases[] = {
+        {"2025/01/01", false}, {"2024/12/31", true}, {"2025/03/02", false}, {"2025/04/01", false}};
     for (const Case& c : cases) {
         book.insertEntry(Row(c.date, "現金", "10", "売上", c.date));
     }
@@ -191,9 +192,8 @@ TEST_F(HistoryStoreTest, LateEntryFlagBeyondTheSetDays) {
     const HistoryReadResult r = ReadHistory(path, f);
     ASSERT_EQ(r.changes.size(), std::size(cases));
     for (const HistoryChange& ch : r.changes) {
-        const auto* c = std::find_if(std::begin(cases), std::end(cases), [&](const Case& k) {
-            return S(k.date) == ch.after->date;
-        });
+        const auto* c = std::find_if(std::begin(cases), std::end(cases),
+                                     [&](const Case& k) { return S(k.date) == ch.after->date; });
         EXPECT_EQ(ch.late, c->late) << c->date;
     }
 }
@@ -250,7 +250,7 @@ TEST(EntryFingerprint, FixedValueAndFieldBoundaries) {
 TEST_F(HistoryStoreTest, FiltersCombineOverBeforeAndAfter) {
     ASSERT_TRUE(Save(kNow).ok);
     const QDateTime later = kNow.addDays(5);
-    book.journal[0].description = S("修正済");                            // 訂正1 at later
+    book.journal[0].description = S("修正済");                               // 訂正1 at later
     book.insertEntry(Row("2025/03/01", "普通預金", "15,000", "売上", "z"));  // 追加4 at later
     ASSERT_TRUE(Save(later).ok);
     book.journal.erase(book.journal.begin() + 1);  // 削除2 at later+5
@@ -268,7 +268,9 @@ TEST_F(HistoryStoreTest, FiltersCombineOverBeforeAndAfter) {
     };
     const Case cases[] = {
         {"everything but registrations", HistoryFilter{}, {1, 4, 2}},
-        {"registrations too", f([](HistoryFilter& x) { x.registrations = true; }), {1, 2, 3, 1, 4, 2}},
+        {"registrations too",
+         f([](HistoryFilter& x) { x.registrations = true; }),
+         {1, 2, 3, 1, 4, 2}},
         {"changed from", f([&](HistoryFilter& x) { x.changedFrom = later.addDays(1); }), {2}},
         {"changed to", f([&](HistoryFilter& x) { x.changedTo = later; }), {1, 4}},
         {"entry dates", f([](HistoryFilter& x) { x.entryFrom = QDate(2025, 2, 5); }), {4, 2}},
@@ -284,8 +286,7 @@ TEST_F(HistoryStoreTest, FiltersCombineOverBeforeAndAfter) {
              x.amountMax = *Currency::FromUnits(15000);
          }),
          {4, 2}},
-        {"text in the old description only",
-         f([](HistoryFilter& x) { x.text = S("a"); }), {1}},
+        {"text in the old description only", f([](HistoryFilter& x) { x.text = S("a"); }), {1}},
         {"text in an account", f([](HistoryFilter& x) { x.text = S("普通"); }), {4}},
         {"account and amount",
          f([](HistoryFilter& x) {

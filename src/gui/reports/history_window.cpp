@@ -168,10 +168,9 @@ void frmHistory::ShowTable() {
         if (col.widthTwips > 0) {
             ListView1->setColumnWidth(c, TwipsToPixels(col.widthTwips));
         }
-        const Qt::Alignment align = col.align == ReportTable::Align::Right ? Qt::AlignRight
-                                    : col.align == ReportTable::Align::Center
-                                        ? Qt::AlignHCenter
-                                        : Qt::AlignLeft;
+        const Qt::Alignment align = col.align == ReportTable::Align::Right    ? Qt::AlignRight
+                                    : col.align == ReportTable::Align::Center ? Qt::AlignHCenter
+                                                                              : Qt::AlignLeft;
         for (int r = 0; r < table_.rowCount(); ++r) {
             auto* item = new QTableWidgetItem(table_.cell(r, c));
             item->setTextAlignment(align | Qt::AlignVCenter);
@@ -187,9 +186,10 @@ void frmHistory::OnPrint() {
     }
     PrintTargetOptions options;
     options.suggestedPdfName = QStringLiteral("訂正・削除履歴.pdf");
-    RunPrintJob(ctx_.printer, ctx_.prompts,
-                [this](PageDevice& device) {
-                    return PrintTable(device, ctx_.book, table_, QStringLiteral("訂正・削除履歴"));
-                },
-                options);
+    RunPrintJob(
+        ctx_.printer, ctx_.prompts,
+        [this](PageDevice& device) {
+            return PrintTable(device, ctx_.book, table_, QStringLiteral("訂正・削除履歴"));
+        },
+        options);
 }

@@ -55,7 +55,8 @@ PrintResult PrintTable(PageDevice& device, const Book& book, const ReportTable& 
         top = y;
         DrawHorizontalRule(device, x.front(), xlast, y);
         for (int c = 0; c < n; ++c) {
-            DrawColumnText(device, l, x, c, y, table.columns()[size_t(c)].header, CellAlign::Center);
+            DrawColumnText(device, l, x, c, y, table.columns()[size_t(c)].header,
+                           CellAlign::Center);
         }
         y += l.rowH;
     };

@@ -7,8 +7,11 @@
 #include <QTableWidget>
 
 #include "book/book_file.h"
+#include "gui/accounts/account_list_window.h"
 #include "gui/app/main_window_fixture.h"
+#include "gui/book/basic_info_window.h"
 #include "gui/book/book_commands.h"
+#include "gui/book/new_book_window.h"
 #include "gui/journal/entry_correction_window.h"
 #include "gui/journal/insert_entry.h"
 #include "gui/reports/history_window.h"
@@ -37,8 +40,9 @@ class HistoryWindowTest : public MainWindowTest {
         form.RefillAccountBoxes();
     }
     void Save() {
-        prompts.expectMessage(u"上書き保存しますよろしいでしょうか？"_qs, Icon::Question,
-                              Buttons::YesNo, Answer::Yes, Answer::Yes)
+        prompts
+            .expectMessage(u"上書き保存しますよろしいでしょうか？"_qs, Icon::Question,
+                           Buttons::YesNo, Answer::Yes, Answer::Yes)
             .expectOk(u"保存に成功しました。"_qs, Icon::Information);
         form.uwagakiAction->trigger();
         ASSERT_TRUE(prompts.allConsumed());
@@ -62,13 +66,15 @@ class HistoryWindowTest : public MainWindowTest {
         });
         form.Command6->click();
         ASSERT_TRUE(DeleteJournalRow(ctx, form.journalModel(), 1));
-        const EntryTexts added{u"2004/04/04"_qs, u"現金"_qs,   u"500"_qs,
-                               u"売上高"_qs,     u"500"_qs,    u"追加分"_qs};
-        ASSERT_TRUE(InsertEntry(ctx, form.journalModel(), 0, added, ValidateEntry(ctx.book, added)));
+        const EntryTexts added{u"2004/04/04"_qs, u"現金"_qs, u"500"_qs,
+                               u"売上高"_qs,     u"500"_qs,  u"追加分"_qs};
+        ASSERT_TRUE(
+            InsertEntry(ctx, form.journalModel(), 0, added, ValidateEntry(ctx.book, added)));
         Save();
     }
     // Drives the history window opened by `open` with `drive`.
-    void WithWindow(const std::function<void()>& open, const std::function<void(frmHistory&)>& drive) {
+    void WithWindow(const std::function<void()>& open,
+                    const std::function<void(frmHistory&)>& drive) {
         prompts.expectDialog([&](QDialog& d) {
             drive(dynamic_cast<frmHistory&>(d));
             return 0;
@@ -94,58 +100,64 @@ TEST_F(HistoryWindowTest, CorrectionKeepsTheSerialAndTheWindowShowsTheChanges) {
     ChangeAndSave();
     EXPECT_EQ(Serials(), (std::vector<int>{3, 4, 2}));  // 三, 追加分, 二・訂正
 
-    WithWindow([&] { form.rirekiAction->trigger(); }, [this](frmHistory& w) {
-        EXPECT_EQ(w.windowTitle(), u"訂正・削除履歴");
-        const ReportTable& t = w.table();
-        // Recorded in journal order, deletions last; a correction shows both sides.
-        EXPECT_EQ(Column(t, 0), (QStringList{u"4"_qs, u"2"_qs, u"2"_qs, u"1"_qs}));
-        EXPECT_EQ(Column(t, 2), (QStringList{u"追加"_qs, u"訂正"_qs, u"訂正"_qs, u"削除"_qs}));
-        EXPECT_EQ(Column(t, 3), (QStringList{u"後"_qs, u"前"_qs, u"後"_qs, u"前"_qs}));
-        EXPECT_EQ(Column(t, 9), (QStringList{u"追加分"_qs, u"二"_qs, u"二・訂正"_qs, u"一"_qs}));
-        EXPECT_EQ(w.ListView1->rowCount(), 4);
-        EXPECT_EQ(w.ListView1->item(2, 9)->text(), u"二・訂正");
+    WithWindow(
+        [&] { form.rirekiAction->trigger(); },
+        [this](frmHistory& w) {
+            EXPECT_EQ(w.windowTitle(), u"訂正・削除履歴");
+            const ReportTable& t = w.table();
+            // Recorded in journal order, deletions last; a correction shows both sides.
+            EXPECT_EQ(Column(t, 0), (QStringList{u"4"_qs, u"2"_qs, u"2"_qs, u"1"_qs}));
+            EXPECT_EQ(Column(t, 2), (QStringList{u"追加"_qs, u"訂正"_qs, u"訂正"_qs, u"削除"_qs}));
+            EXPECT_EQ(Column(t, 3), (QStringList{u"後"_qs, u"前"_qs, u"後"_qs, u"前"_qs}));
+            EXPECT_EQ(Column(t, 9),
+                      (QStringList{u"追加分"_qs, u"二"_qs, u"二・訂正"_qs, u"一"_qs}));
+            EXPECT_EQ(w.ListView1->rowCount(), 4);
+            EXPECT_EQ(w.ListView1->item(2, 9)->text(), u"二・訂正");
 
-        // The filters, alone and combined.
-        struct Case {
-            const char* what;
-            std::function<void()> set;
-            QStringList serials;
-        };
-        const Case cases[] = {
-            {"entry dates", [&] { w.Text3->setText(u"2004/04/04"_qs); }, {u"4"_qs, u"2"_qs, u"2"_qs}},
-            {"and an amount", [&] { w.Text6->setText(u"1,000"_qs); }, {u"4"_qs}},
-            {"text alone",
-             [&] {
-                 w.Text3->clear();
-                 w.Text6->clear();
-                 w.Text7->setText(u"訂正"_qs);
-             },
-             {u"2"_qs, u"2"_qs}},
-            {"registrations of one serial",
-             [&] {
-                 w.Text7->clear();
-                 w.Text8->setText(u"1"_qs);
-                 w.Check1->setChecked(true);
-             },
-             {u"1"_qs, u"1"_qs}},
-            {"changes after today", [&] { w.Text1->setText(u"2999/01/01"_qs); }, {}},
-        };
-        for (const Case& c : cases) {
-            c.set();
+            // The filters, alone and combined.
+            struct Case {
+                const char* what;
+                std::function<void()> set;
+                QStringList serials;
+            };
+            const Case cases[] = {
+                {"entry dates",
+                 [&] { w.Text3->setText(u"2004/04/04"_qs); },
+                 {u"4"_qs, u"2"_qs, u"2"_qs}},
+                {"and an amount", [&] { w.Text6->setText(u"1,000"_qs); }, {u"4"_qs}},
+                {"text alone",
+                 [&] {
+                     w.Text3->clear();
+                     w.Text6->clear();
+                     w.Text7->setText(u"訂正"_qs);
+                 },
+                 {u"2"_qs, u"2"_qs}},
+                {"registrations of one serial",
+                 [&] {
+                     w.Text7->clear();
+                     w.Text8->setText(u"1"_qs);
+                     w.Check1->setChecked(true);
+                 },
+                 {u"1"_qs, u"1"_qs}},
+                {"changes after today", [&] { w.Text1->setText(u"2999/01/01"_qs); }, {}},
+            };
+            for (const Case& c : cases) {
+                c.set();
+                w.Command1->click();
+                EXPECT_EQ(Column(w.table(), 0), c.serials) << c.what;
+            }
+            w.Text5->setText(u"abc"_qs);
+            prompts.expectOk(u"金額は数字で入力してください。"_qs);
             w.Command1->click();
-            EXPECT_EQ(Column(w.table(), 0), c.serials) << c.what;
-        }
-        w.Text5->setText(u"abc"_qs);
-        prompts.expectOk(u"金額は数字で入力してください。"_qs);
-        w.Command1->click();
-    });
+        });
 
     // From the list, for the entry now at row 3 (serial 2).
     form.ListView1->selectRow(2);
-    WithWindow([&] { form.entryHistoryAction->trigger(); }, [](frmHistory& w) {
-        EXPECT_EQ(w.Text8->text(), u"2");
-        EXPECT_EQ(Column(w.table(), 3), (QStringList{u"前"_qs, u"後"_qs}));
-    });
+    WithWindow([&] { form.entryHistoryAction->trigger(); },
+               [](frmHistory& w) {
+                   EXPECT_EQ(w.Text8->text(), u"2");
+                   EXPECT_EQ(Column(w.table(), 3), (QStringList{u"前"_qs, u"後"_qs}));
+               });
 }
 
 TEST_F(HistoryWindowTest, BookBehindItsHistoryIsReportedOnOpen) {
@@ -159,10 +171,11 @@ TEST_F(HistoryWindowTest, BookBehindItsHistoryIsReportedOnOpen) {
     prompts
         .expectMessage(u"編集中のファイルの内容が破棄されますがよろしいでしょうか？"_qs,
                        Icon::Question, Buttons::YesNo, Answer::No, Answer::Yes)
-        .expectOk(u"履歴と帳簿が一致しません。帳簿は履歴に最後に記録された保存のあとに変わっています"
-                  u"（保存の途中で止まったか、ほかのプログラムで変更された可能性があります）。"
-                  u"違いは由来不明の変更として履歴に記録しました。"_qs,
-                  Icon::Information);
+        .expectOk(
+            u"履歴と帳簿が一致しません。帳簿は履歴に最後に記録された保存のあとに変わっています"
+            u"（保存の途中で止まったか、ほかのプログラムで変更された可能性があります）。"
+            u"違いは由来不明の変更として履歴に記録しました。"_qs,
+            Icon::Information);
     ASSERT_TRUE(LoadBook(form, bookPath));
     EXPECT_TRUE(prompts.allConsumed());
     EXPECT_EQ(Serials(), (std::vector<int>{4, 2, 3}));
@@ -181,7 +194,19 @@ TEST_F(HistoryWindowTest, BookBehindItsHistoryIsReportedOnOpen) {
 
 TEST_F(HistoryWindowTest, UnsavedEntryHasNoHistoryYet) {
     form.ListView1->selectRow(0);
-    prompts.expectOk(u"この仕訳はまだ保存されていないため、訂正・削除履歴に記録されていません。"_qs);
+    prompts.expectOk(
+        u"この仕訳はまだ保存されていないため、訂正・削除履歴に記録されていません。"_qs);
     form.entryHistoryAction->trigger();
     EXPECT_TRUE(prompts.allConsumed());
+}
+
+TEST_F(HistoryWindowTest, NewBookDoesNotInheritTheOpenBooksHistory) {
+    Save();
+    ASSERT_TRUE(ctx.history.present);
+    prompts.expectMessage(u"編集中のデータが破棄されますが新規作成しますか？"_qs, Icon::Question,
+                          Buttons::YesNo, Answer::No, Answer::Yes);
+    form.OnNewBook();
+    EXPECT_FALSE(ctx.history.present);
+    EXPECT_TRUE(ctx.history.path.isEmpty());
+    delete NewBookSequence::Of(form);
 }
