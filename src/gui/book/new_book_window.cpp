@@ -27,7 +27,11 @@ void ClearCompany(MainWindowLink& main) {
 }
 
 void ClearJournal(MainWindowLink& main) {
-    main.journalModel().ResetWith([&main] { main.context().book.journal.clear(); });
+    // A new book starts a history of its own when it is first saved.
+    main.journalModel().ResetWith([&main] {
+        main.context().book.journal.clear();
+        main.context().history = HistoryState{};
+    });
 }
 }  // namespace
 
@@ -98,6 +102,7 @@ void NewBookCommand(MainWindowLink& main) {
     main.journalModel().ResetWith([&ctx] {
         ctx.book.journal.clear();
         ctx.book.resetAccounts();
+        ctx.history = HistoryState{};
     });
     main.ClearAccountBoxes();
     ClearCompany(main);
