@@ -71,7 +71,7 @@ void Load(benchmark::State& state) {
             state.SkipWithError("load failed");
             break;
         }
-        benchmark::DoNotOptimize(r.book.journal.data());
+        benchmark::DoNotOptimize(r.book.journal.rows().data());
         state.PauseTiming();  // freeing the book is not part of a load
         r = BookReadResult{};
         state.ResumeTiming();

@@ -275,7 +275,8 @@ Book GenerateBook(const BookGeneratorOptions& options) {
     }
     const qsizetype accountCount = qsizetype(book.accounts.size());
 
-    book.journal.reserve(size_t(options.entries));
+    std::vector<JournalEntry> journal;
+    journal.reserve(size_t(options.entries));
     for (qint64 n = 0; n < options.entries; ++n) {
         const QDate date = options.firstDay.addDays(rng.below(std::max(1, options.days)));
         qsizetype d = 0;
@@ -303,12 +304,16 @@ Book GenerateBook(const BookGeneratorOptions& options) {
         }
         const Account& debit = book.accounts[size_t(d)];
         const QString amount = FormatAmount(Yen(yen));
-        book.journal.push_back(JournalEntry{FormatDate(date), debit.name, amount,
+        journal.push_back(JournalEntry{FormatDate(date), debit.name, amount,
                                             book.accounts[size_t(c)].name, amount, description,
                                             FormatDateKey(date) + debit.code.left(3)});
     }
     std::stable_sort(
-        book.journal.begin(), book.journal.end(),
+        journal.begin(), journal.end(),
         [](const JournalEntry& a, const JournalEntry& b) { return a.priorityKey < b.priorityKey; });
+    book.journal.reserve(journal.size());
+    for (const JournalEntry& e : journal) {
+        book.journal.push_back(e);
+    }
     return book;
 }

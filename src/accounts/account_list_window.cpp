@@ -364,11 +364,9 @@ void Form2::OnDelete() {
                              Buttons::YesNo, Answer::Yes) != Answer::Yes) {
         return;
     }
-    for (const JournalEntry& e : ctx_.book.journal) {
-        if (e.debitAccount == name || e.creditAccount == name) {
-            ctx_.prompts.inform(name + u"は仕訳で使用されているので削除できません"_qs, Icon::Error);
-            return;
-        }
+    if (ctx_.book.journal.namesAccount(name)) {
+        ctx_.prompts.inform(name + u"は仕訳で使用されているので削除できません"_qs, Icon::Error);
+        return;
     }
     RemoveRow(row);
 }

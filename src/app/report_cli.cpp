@@ -114,6 +114,9 @@ std::optional<Book> LoadCliBook(CliContext& ctx, const QString& path, qint64* ac
             break;
         case BookReadStatus::Unreadable:
             ctx.err << QStringLiteral("ファイルを開けませんでした。") << Qt::endl;
+            if (!r.detail.isEmpty()) {
+                ctx.err << r.detail << Qt::endl;
+            }
             break;
     }
     return std::nullopt;

@@ -199,3 +199,19 @@ bool ComputePeriodBalancesIndexed(const Book& book, const QDate& start, const QD
                                   LedgerError* error, DateKeySpan* span = nullptr);
 
 }  // namespace ledger_detail
+
+namespace ledger_detail {
+
+// The journal's own reading of row i (0-based), with *error naming the row when
+// its date or amount is unreadable: the same rules and messages as above,
+// without reading the texts again.
+bool ReadRowDateKey(const Journal& journal, qsizetype i, int* key, LedgerError* error);
+bool ReadRowDebitAmount(const Journal& journal, qsizetype i, Currency* amount, LedgerError* error);
+bool ReadRowCreditAmount(const Journal& journal, qsizetype i, Currency* amount,
+                         LedgerError* error);
+
+// For each account name id of the journal, the position of the first account
+// bearing that name, or -1.
+std::vector<int> AccountsByNameId(const Book& book);
+
+}  // namespace ledger_detail

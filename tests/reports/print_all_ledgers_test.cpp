@@ -150,7 +150,7 @@ TEST(PrintAllLedgers, PlaceholderOfABookWithoutAccountsIsNotPrinted) {
 
 TEST(PrintAllLedgers, DamagedJournalStopsWithTheReasonAndAnOkButton) {
     Book book = ThreeAccounts();
-    book.journal[3].date = QStringLiteral("2024/13/01");
+    book.journal.edit(3, [&](JournalEntry& e) { e.date = QStringLiteral("2024/13/01"); });
     ReportTable table;
     RecordingPageDevice device;
     RecordingProgress progress;
