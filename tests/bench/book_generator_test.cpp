@@ -80,4 +80,34 @@ TEST(BookGenerator, MakesAConsistentBookTheSameForTheSameSeed) {
     EXPECT_NE(bytesA, fc.readAll());
 }
 
+// Generated books of either amount style, read and saved again, over the file
+// or as a new one, give the same bytes and the same rows.
+TEST(BookGenerator, GeneratedBooksSaveBackByteForByte) {
+    QTemporaryDir dir;
+    for (const AmountStyle style : {AmountStyle::Realistic, AmountStyle::Round}) {
+        for (const int accounts : {100, 990}) {
+            SCOPED_TRACE(accounts);
+            BookGeneratorOptions options;
+            options.entries = 20000;
+            options.accounts = accounts;
+            options.amounts = style;
+            const Book book = GenerateBook(options);
+            const QString first = dir.filePath(u"first.trvo"_qs);
+            const QString again = dir.filePath(u"again.trvo"_qs);
+            ASSERT_EQ(WriteBookFile(book, first).status, BookWriteStatus::Ok);
+            const BookReadResult r = ReadBookFile(first);
+            ASSERT_EQ(r.status, BookReadStatus::Ok) << r.detail.toStdString();
+            EXPECT_TRUE(std::vector<JournalEntry>(r.book.journal) ==
+                        std::vector<JournalEntry>(book.journal));
+            ASSERT_EQ(WriteBookFile(r.book, again).status, BookWriteStatus::Ok);
+            ASSERT_EQ(WriteBookFile(r.book, first).status, BookWriteStatus::Ok);
+            QFile a(first), b(again);
+            ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+            const QByteArray bytes = a.readAll();
+            EXPECT_EQ(bytes.size(), (1000 + 20000) * 252);
+            EXPECT_TRUE(bytes == b.readAll());
+        }
+    }
+}
+
 }  // namespace
