@@ -6,7 +6,7 @@
 For each book, runs in turn (round after round, so a drifting machine affects
 all commands alike) and prints the medians:
 
-  read      cat BOOK >/dev/null: the file's bytes from the page cache
+  read      dd of the file to /dev/null: its bytes from the page cache
   floor     bench's streaming_floor: the book read in blocks and summed
   start     torivo-report info on a one-entry book: start-up and teardown
   info      torivo-report info BOOK: start-up, load, teardown
@@ -62,7 +62,7 @@ def main():
         subprocess.run([generate, "--entries", "1", tiny], check=True)
         for book in a.books:
             commands = {
-                "read": ["cat", book],
+                "read": ["dd", f"if={book}", "of=/dev/null", "bs=4M"],
                 "floor": [floor, book],
                 "start": [report, "info", tiny],
                 "info": [report, "info", book],

@@ -3,13 +3,18 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <optional>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "book/amount_text.h"
 #include "book/cp932.h"
@@ -335,19 +340,23 @@ std::uint64_t KeyDigitWord(int dateKey) {
     return w;
 }
 
-// Reads the file front to back with ordinary reads in large blocks. Nothing of
+// Reads the file with ordinary positional reads in large blocks. Nothing of
 // the file stays mapped, so a file that shrinks or whose pages cannot be had
-// while it is read gives a short read, reported like any other damage.
+// while it is read gives a short read, reported like any other damage. Several
+// threads may read through one at once.
 class FileBlocks {
   public:
-    explicit FileBlocks(QFile* file) : file_(file) {}
-    // Reads exactly n bytes at the current position into buffer; false when
-    // fewer came (the file ended or a read failed).
-    bool read(std::vector<char>* buffer, qint64 n) {
+    explicit FileBlocks(int fd) : fd_(fd) {}
+    // Reads exactly n bytes at `at` into buffer; false when fewer came (the
+    // file ended or a read failed).
+    bool read(std::vector<char>* buffer, qint64 at, qint64 n) const {
         buffer->resize(size_t(n));
         qint64 got = 0;
         while (got < n) {
-            const qint64 r = file_->read(buffer->data() + got, n - got);
+            const ssize_t r = ::pread(fd_, buffer->data() + got, size_t(n - got), off_t(at + got));
+            if (r < 0 && errno == EINTR) {
+                continue;
+            }
             if (r <= 0) {
                 return false;
             }
@@ -355,15 +364,176 @@ class FileBlocks {
         }
         return true;
     }
-    bool seek(qint64 at) { return file_->seek(at); }
 
   private:
-    QFile* file_;
+    int fd_;
+};
+
+// What went wrong in record n: `what` follows "レコード n".
+struct RecordFailure {
+    qint64 record = 0;  // 0: nothing went wrong
+    QString what;
+};
+
+QString NotCodePage932() {
+    return QStringLiteral("にコードページ932の文字でないバイトがあります");
+}
+QString ShortRead() {
+    return QStringLiteral("が読めません（件数とファイルの大きさが合いません）");
+}
+
+// Parses a run of journal records into rows, with ids into its own pools; the
+// reader merges the pools of all runs afterwards.
+class ChunkParser {
+  public:
+    // Entries first..last (1-based, inclusive) into rows[0 .. last - first].
+    void run(const FileBlocks& blocks, qint64 first, qint64 last, Journal::Row* rows) {
+        constexpr qint64 kBlockRecords = 16384;  // 4 MB a read
+        std::vector<char> block;
+        for (qint64 e = first; e <= last;) {
+            const qint64 take = std::min(kBlockRecords, last - e + 1);
+            const qint64 n0 = book_file::kFirstJournalRecord - 1 + e;
+            if (!blocks.read(&block, (n0 - 1) * kRecordSize, take * kRecordSize)) {
+                failure = {n0, ShortRead()};
+                return;
+            }
+            for (qint64 k = 0; k < take; ++k, ++e) {
+                if (!parse(block.data() + k * kRecordSize, &rows[e - first])) {
+                    failure.record = n0 + k;
+                    return;
+                }
+            }
+        }
+    }
+
+    FieldInterner dates;
+    FieldInterner names;  // both account columns
+    FieldInterner amounts{true};
+    FieldInterner descriptions{true};
+    FieldInterner keys{true};
+    FieldInterner keySuffixes;
+    RecordFailure failure;
+
+  private:
+    bool parse(const char* r, Journal::Row* row) {
+        if (IsZeroRecord(r)) {
+            failure.what =
+                QStringLiteral("がゼロのバイトだけです（件数とファイルの大きさが合いません）");
+            return false;
+        }
+        failure.what = NotCodePage932();
+        const std::uint32_t date = column(dates, r, book_file::kF1);
+        if (date == FieldInterner::kBad) {
+            return false;
+        }
+        if (date == dateKeys_.size()) {  // a date text first seen
+            const int key = DateTextKey(dates.text(date));
+            dateKeys_.push_back(key);
+            keyWords_.push_back(KeyDigitWord(key));
+        }
+        row->date = date;
+        row->dateKey = dateKeys_[date];
+        row->debitAccount = column(names, r, book_file::kF2);
+        row->creditAccount = column(names, r, book_file::kF4);
+        row->description = column(descriptions, r, book_file::kF6);
+        if (row->debitAccount == FieldInterner::kBad || row->creditAccount == FieldInterner::kBad ||
+            row->description == FieldInterner::kBad ||
+            !amount(r, book_file::kF3, &row->debitAmount, &row->debit)) {
+            return false;
+        }
+        // Most rows credit what they debit: the same bytes, the same text.
+        if (SameAmountBytes(r)) {
+            row->creditAmount = row->debitAmount;
+            row->credit = row->debit;
+        } else if (!amount(r, book_file::kF5, &row->creditAmount, &row->credit)) {
+            return false;
+        }
+        const char* p = r + book_file::kF7.offset;
+        const qsizetype length = TrimmedLength(p, book_file::kF7.width);
+        std::uint64_t digits = 0;
+        if (length >= 8) {
+            std::memcpy(&digits, p, 8);
+        }
+        std::uint32_t id = 0;
+        if (row->dateKey != 0 && length >= 8 && digits == keyWords_[date]) {
+            id = keySuffixes.intern(p + 8, length - 8);
+            row->priorityKey = JournalBuilder::DerivedKey(id);
+        } else {
+            id = keys.intern(p, length);
+            row->priorityKey = JournalBuilder::PooledKey(id);
+        }
+        return id != FieldInterner::kBad;
+    }
+
+    static std::uint32_t column(FieldInterner& interner, const char* r, Field f) {
+        const char* p = r + f.offset;
+        return interner.intern(p, TrimmedLength(p, f.width));
+    }
+
+    bool amount(const char* r, Field f, std::uint32_t* code, Currency* value) {
+        const char* p = r + f.offset;
+        const qsizetype n = TrimmedLength(p, f.width);
+        if (ReadFormattedAmount(p, n, value)) {
+            *code = JournalBuilder::FormattedAmount();
+            return true;
+        }
+        const std::uint32_t id = amounts.intern(p, n);
+        if (id == FieldInterner::kBad) {
+            return false;
+        }
+        if (id == amountValues_.size()) {
+            amountValues_.push_back(ParseAmount(amounts.text(id)));
+        }
+        const std::optional<Currency>& v = amountValues_[id];
+        *value = v.value_or(Currency());
+        *code = JournalBuilder::PooledAmount(id, v.has_value());
+        return true;
+    }
+
+    std::vector<int> dateKeys_;             // by date id
+    std::vector<std::uint64_t> keyWords_;   // by date id: KeyDigitWord of its key
+    std::vector<std::optional<Currency>> amountValues_;  // by amount id
+};
+
+// Texts of one column from several runs in one pool. Interned columns keep one
+// id per distinct text (account names must: rows are matched to an account by
+// id); the others are simply laid end to end.
+class PoolMerger {
+  public:
+    PoolMerger(TextPool* pool, bool distinct) : texts_(pool->bulk()), distinct_(distinct) {}
+    // Local id -> pool id for one run's texts (an offset when not distinct).
+    std::vector<std::uint32_t> add(std::vector<QString> texts) {
+        std::vector<std::uint32_t> map;
+        if (!distinct_) {
+            map.push_back(std::uint32_t(texts_.size()));
+            if (texts_.empty()) {
+                texts_ = std::move(texts);
+            } else {
+                std::move(texts.begin(), texts.end(), std::back_inserter(texts_));
+            }
+            return map;
+        }
+        map.reserve(texts.size());
+        for (QString& t : texts) {
+            auto it = index_.constFind(t);
+            if (it == index_.constEnd()) {
+                it = index_.insert(t, std::uint32_t(texts_.size()));
+                texts_.push_back(std::move(t));
+            }
+            map.push_back(*it);
+        }
+        return map;
+    }
+
+  private:
+    std::vector<QString>& texts_;
+    bool distinct_;
+    QHash<QString, std::uint32_t> index_;
 };
 
 class Reader {
   public:
-    Reader(QFile* file, qint64 size) : blocks_(file), size_(size) {}
+    Reader(int fd, qint64 size) : blocks_(fd), size_(size) {}
 
     BookReadResult read() {
         BookReadResult result;
@@ -375,7 +545,7 @@ class Reader {
         // Header and account records: the first 1000 records at most.
         const qint64 headBytes =
             std::min<qint64>(size_ / kRecordSize, book_file::kFirstJournalRecord - 1) * kRecordSize;
-        if (!blocks_.read(&head_, headBytes)) {
+        if (!blocks_.read(&head_, 0, headBytes)) {
             return std::move(shortRead(&result, 1));
         }
         const char* header = head_.data();
@@ -449,116 +619,80 @@ class Reader {
         // Room for the entries to come: the first additions after a load then
         // never move the whole journal.
         rows.reserve(size_t(entryCount + entryCount / 8 + 1024));
-        if (!blocks_.seek(qint64(book_file::kFirstJournalRecord - 1) * kRecordSize)) {
-            shortRead(result, book_file::kFirstJournalRecord);
-            return false;
+        rows.resize(size_t(entryCount));
+        // Runs of records parsed side by side: a small book in one, a large one
+        // in up to four (past that the reads from the page cache dominate).
+        constexpr qint64 kRecordsPerRun = 1 << 15;
+        const qint64 runs = std::clamp<qint64>(
+            std::min<qint64>(std::thread::hardware_concurrency(), 4), 1,
+            std::max<qint64>(1, entryCount / kRecordsPerRun));
+        std::vector<ChunkParser> parsers(static_cast<size_t>(runs));
+        std::vector<std::thread> threads;
+        const auto firstOf = [&](qint64 run) { return 1 + entryCount * run / runs; };
+        for (qint64 run = 0; run < runs; ++run) {
+            const auto work = [&, run] {
+                const qint64 first = firstOf(run);
+                parsers[size_t(run)].run(blocks_, first, firstOf(run + 1) - 1,
+                                         rows.data() + (first - 1));
+            };
+            if (run + 1 < runs) {
+                threads.emplace_back(work);
+            } else {
+                work();
+            }
         }
-        constexpr qint64 kBlockRecords = 16384;  // 4 MB a read
-        qint64 e = 1;
-        while (e <= entryCount) {
-            const qint64 take = std::min(kBlockRecords, entryCount - e + 1);
-            if (!blocks_.read(&block_, take * kRecordSize)) {
-                shortRead(result, book_file::kFirstJournalRecord - 1 + e);
+        for (std::thread& t : threads) {
+            t.join();
+        }
+        // The earliest damaged record, as a reader going front to back finds it.
+        for (const ChunkParser& p : parsers) {
+            if (p.failure.record != 0) {
+                fail(result, p.failure.record, p.failure.what);
                 return false;
             }
-            for (qint64 k = 0; k < take; ++k, ++e) {
-                const qint64 n = book_file::kFirstJournalRecord - 1 + e;
-                Journal::Row row;
-                if (!parse(block_.data() + k * kRecordSize, &row, n, result)) {
-                    return false;
+        }
+        PoolMerger dates(&builder.dates(), true);
+        PoolMerger names(&builder.names(), true);
+        PoolMerger amounts(&builder.amounts(), false);
+        PoolMerger descriptions(&builder.descriptions(), false);
+        PoolMerger keys(&builder.keys(), false);
+        PoolMerger suffixes(&builder.keySuffixes(), true);
+        for (qint64 run = 0; run < runs; ++run) {
+            ChunkParser& p = parsers[size_t(run)];
+            const std::vector<std::uint32_t> dateIds = dates.add(p.dates.take());
+            const std::vector<std::uint32_t> nameIds = names.add(p.names.take());
+            const std::uint32_t amountBase = amounts.add(p.amounts.take()).front();
+            const std::uint32_t descriptionBase = descriptions.add(p.descriptions.take()).front();
+            const std::uint32_t keyBase = keys.add(p.keys.take()).front();
+            const std::vector<std::uint32_t> suffixIds = suffixes.add(p.keySuffixes.take());
+            const bool identity = run == 0;  // the first run's ids are the pools' own
+            if (identity) {
+                continue;
+            }
+            for (qint64 i = firstOf(run) - 1; i < firstOf(run + 1) - 1; ++i) {
+                Journal::Row& r = rows[size_t(i)];
+                r.date = dateIds[r.date];
+                r.debitAccount = nameIds[r.debitAccount];
+                r.creditAccount = nameIds[r.creditAccount];
+                r.description += descriptionBase;
+                for (std::uint32_t* code : {&r.debitAmount, &r.creditAmount}) {
+                    if (!Journal::IsFormattedAmount(*code)) {
+                        *code = JournalBuilder::PooledAmount(
+                            Journal::AmountPoolId(*code) + amountBase,
+                            Journal::AmountCodeIsValue(*code));
+                    }
                 }
-                rows.push_back(row);
+                r.priorityKey =
+                    Journal::IsDerivedKey(r.priorityKey)
+                        ? JournalBuilder::DerivedKey(suffixIds[Journal::KeyPoolId(r.priorityKey)])
+                        : JournalBuilder::PooledKey(r.priorityKey + keyBase);
             }
         }
-        block_ = {};
-        builder.dates().bulk() = dates_.take();
-        builder.names().bulk() = names_.take();
-        builder.amounts().bulk() = amounts_.take();
-        builder.descriptions().bulk() = descriptions_.take();
-        builder.keys().bulk() = keys_.take();
-        builder.keySuffixes().bulk() = keySuffixes_.take();
         builder.descriptions().reserve(builder.descriptions().size() +
                                        size_t(entryCount / 8 + 1024));
         // Rows land in priorityKey order, equal keys in file order: the same as
         // inserting them one by one, without the quadratic cost on odd files.
         builder.sortByKey();
-        return true;
-    }
-
-    bool parse(const char* r, Journal::Row* row, qint64 n, BookReadResult* result) {
-        if (IsZeroRecord(r)) {
-            fail(result, n,
-                 QStringLiteral("がゼロのバイトだけです（件数とファイルの大きさが合いません）"));
-            return false;
-        }
-        const std::uint32_t date = column(dates_, r, book_file::kF1);
-        if (date == FieldInterner::kBad) {
-            return failed(result, n);
-        }
-        if (date == dateKeys_.size()) {  // a date text first seen
-            const int key = DateTextKey(dates_.text(date));
-            dateKeys_.push_back(key);
-            keyWords_.push_back(KeyDigitWord(key));
-        }
-        row->date = date;
-        row->dateKey = dateKeys_[date];
-        row->debitAccount = column(names_, r, book_file::kF2);
-        row->creditAccount = column(names_, r, book_file::kF4);
-        row->description = column(descriptions_, r, book_file::kF6);
-        if (row->debitAccount == FieldInterner::kBad || row->creditAccount == FieldInterner::kBad ||
-            row->description == FieldInterner::kBad ||
-            !amount(r, book_file::kF3, &row->debitAmount, &row->debit)) {
-            return failed(result, n);
-        }
-        // Most rows credit what they debit: the same bytes, the same text.
-        if (SameAmountBytes(r)) {
-            row->creditAmount = row->debitAmount;
-            row->credit = row->debit;
-        } else if (!amount(r, book_file::kF5, &row->creditAmount, &row->credit)) {
-            return failed(result, n);
-        }
-        const char* p = r + book_file::kF7.offset;
-        const qsizetype length = TrimmedLength(p, book_file::kF7.width);
-        std::uint64_t digits = 0;
-        if (length >= 8) {
-            std::memcpy(&digits, p, 8);
-        }
-        std::uint32_t id = 0;
-        if (row->dateKey != 0 && length >= 8 && digits == keyWords_[date]) {
-            id = keySuffixes_.intern(p + 8, length - 8);
-            row->priorityKey = JournalBuilder::DerivedKey(id);
-        } else {
-            id = keys_.intern(p, length);
-            row->priorityKey = JournalBuilder::PooledKey(id);
-        }
-        if (id == FieldInterner::kBad) {
-            return failed(result, n);
-        }
-        return true;
-    }
-
-    static std::uint32_t column(FieldInterner& interner, const char* r, Field f) {
-        const char* p = r + f.offset;
-        return interner.intern(p, TrimmedLength(p, f.width));
-    }
-
-    bool amount(const char* r, Field f, std::uint32_t* code, Currency* value) {
-        const char* p = r + f.offset;
-        const qsizetype n = TrimmedLength(p, f.width);
-        if (ReadFormattedAmount(p, n, value)) {
-            *code = JournalBuilder::FormattedAmount();
-            return true;
-        }
-        const std::uint32_t id = amounts_.intern(p, n);
-        if (id == FieldInterner::kBad) {
-            return false;
-        }
-        if (id == amountValues_.size()) {
-            amountValues_.push_back(ParseAmount(amounts_.text(id)));
-        }
-        const std::optional<Currency>& v = amountValues_[id];
-        *value = v.value_or(Currency());
-        *code = JournalBuilder::PooledAmount(id, v.has_value());
         return true;
     }
 
@@ -572,15 +706,11 @@ class Reader {
         return true;
     }
 
-    static bool failed(BookReadResult* result, qint64 recordNumber) {
-        fail(result, recordNumber);
-        return false;
-    }
     // Record n is damaged: `what` follows "レコード n". The result keeps no part
     // of the book.
     static BookReadResult& fail(
         BookReadResult* result, qint64 recordNumber,
-        const QString& what = QStringLiteral("にコードページ932の文字でないバイトがあります")) {
+        const QString& what = NotCodePage932()) {
         result->book = Book{};
         result->accountRecords = 0;
         result->status = BookReadStatus::Unreadable;
@@ -588,23 +718,12 @@ class Reader {
         return *result;
     }
     static BookReadResult& shortRead(BookReadResult* result, qint64 recordNumber) {
-        return fail(result, recordNumber,
-                    QStringLiteral("が読めません（件数とファイルの大きさが合いません）"));
+        return fail(result, recordNumber, ShortRead());
     }
 
     FileBlocks blocks_;
     qint64 size_;
     std::vector<char> head_;
-    std::vector<char> block_;
-    FieldInterner dates_;
-    FieldInterner names_;  // both account columns
-    FieldInterner amounts_{true};
-    FieldInterner descriptions_{true};
-    FieldInterner keys_{true};
-    FieldInterner keySuffixes_;
-    std::vector<int> dateKeys_;             // by date id
-    std::vector<std::uint64_t> keyWords_;   // by date id: KeyDigitWord of its key
-    std::vector<std::optional<Currency>> amountValues_;  // by amount id
 };
 
 // ---------------------------------------------------------------- writing
@@ -966,7 +1085,7 @@ BookReadResult ReadBookFile(const QString& path) {
         result.detail = QStringLiteral("ファイルを読めません（%1）").arg(file.errorString());
         return result;
     }
-    return Reader(&file, file.size()).read();
+    return Reader(file.handle(), file.size()).read();
 }
 
 BookWriteResult WriteBookFile(const Book& book, const QString& path) {

@@ -213,6 +213,7 @@ class Journal {
     const TextPool& keyPool() const { return keys_; }
     const TextPool& keySuffixPool() const { return keySuffixes_; }
     static bool IsFormattedAmount(std::uint32_t code);
+    static bool AmountCodeIsValue(std::uint32_t code) { return AmountIsValue(code); }
     static std::uint32_t AmountPoolId(std::uint32_t code);
     static bool IsDerivedKey(std::uint32_t code);
     static std::uint32_t KeyPoolId(std::uint32_t code);  // into keySuffixPool when derived

@@ -192,10 +192,10 @@ TEST(BadBookFile, ABookCutShortWhileItLoadsIsRefusedNotCrashedOn) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(u"shrinking.trvo"_qs);
-    const Book book = MakeBook(43, 12, 20000);
+    const Book book = MakeBook(43, 12, 80000);  // read in several runs side by side
     ASSERT_EQ(WriteBookFile(book, path).status, BookWriteStatus::Ok);
     const QByteArray bytes = FileBytes(path);
-    const qint64 cut = (1000 + 10000) * kRecord;
+    const qint64 cut = (1000 + 50000) * kRecord;
 
     const ChildResult r = RunInChild([&]() -> std::string {
         const pid_t cutter = ::fork();
