@@ -357,8 +357,8 @@ Book GenerateBook(const BookGeneratorOptions& options) {
         const Account& debit = book.accounts[size_t(d)];
         const QString amount = FormatAmount(Yen(yen));
         journal.push_back(JournalEntry{FormatDate(date), debit.name, amount,
-                                            book.accounts[size_t(c)].name, amount, description,
-                                            FormatDateKey(date) + debit.code.left(3)});
+                                       book.accounts[size_t(c)].name, amount, description,
+                                       FormatDateKey(date) + debit.code.left(3)});
     }
     std::stable_sort(
         journal.begin(), journal.end(),

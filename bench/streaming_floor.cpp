@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
         // 資産 費用 法人税等 / 負債 資本 収益 in code page 932
         const bool debit = top == "\x8E\x91\x8E\x59" || top == "\x94\xEF\x97\x70" ||
                            top == "\x96\x40\x90\x6C\x90\xC5\x93\x99";
-        const bool credit = top == "\x95\x89\x8D\xC2" || top == "\x8E\x91\x96\x7B" ||
-                            top == "\x8E\xFB\x89\x76";
+        const bool credit =
+            top == "\x95\x89\x8D\xC2" || top == "\x8E\x91\x96\x7B" || top == "\x8E\xFB\x89\x76";
         sign.push_back(debit ? 1 : credit ? -1 : 0);
         balance.push_back(Yen(Trimmed(r + 41, 20)));
     }

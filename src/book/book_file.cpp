@@ -220,8 +220,8 @@ class FieldInterner {
     bool adaptive_;
     bool appending_ = false;
     size_t lookups_ = 0;
-    std::vector<FieldKey> keys_;    // of the looked-up texts (all of them until appending)
-    std::vector<QString> texts_;    // by id
+    std::vector<FieldKey> keys_;        // of the looked-up texts (all of them until appending)
+    std::vector<QString> texts_;        // by id
     std::vector<std::uint64_t> slots_;  // 0 empty, else tag << 32 | (position + 1)
     std::array<std::uint32_t, kFrontSize> front_ = MakeEmptyFront();
     std::uint32_t last_ = kNone;
@@ -314,8 +314,8 @@ bool ReadFormattedAmount(const char* p, qsizetype n, Currency* out) {
             !IsDigit(p[i + 3])) {
             return false;
         }
-        units = units * 1000 + std::uint64_t((p[i + 1] - '0') * 100 + (p[i + 2] - '0') * 10 +
-                                             (p[i + 3] - '0'));
+        units = units * 1000 +
+                std::uint64_t((p[i + 1] - '0') * 100 + (p[i + 2] - '0') * 10 + (p[i + 3] - '0'));
         i += 4;
     }
     constexpr std::uint64_t kMaxUnits = std::uint64_t(INT64_MAX) / Currency::kScale;
@@ -490,8 +490,8 @@ class ChunkParser {
         return true;
     }
 
-    std::vector<int> dateKeys_;             // by date id
-    std::vector<std::uint64_t> keyWords_;   // by date id: KeyDigitWord of its key
+    std::vector<int> dateKeys_;                          // by date id
+    std::vector<std::uint64_t> keyWords_;                // by date id: KeyDigitWord of its key
     std::vector<std::optional<Currency>> amountValues_;  // by amount id
 };
 
@@ -565,12 +565,12 @@ class Reader {
         const qint64 records = size_ / kRecordSize;
         if ((*accountCount > 0 && *accountCount > records - (book_file::kFirstAccountRecord - 1)) ||
             (*entryCount > 0 && *entryCount > records - (book_file::kFirstJournalRecord - 1))) {
-            result.detail =
-                QStringLiteral("件数とファイルの大きさが合いません（勘定科目 %1 件、仕訳 %2 件、"
-                               "ファイルは %3 レコード）")
-                    .arg(*accountCount)
-                    .arg(*entryCount)
-                    .arg(records);
+            result.detail = QStringLiteral(
+                                "件数とファイルの大きさが合いません（勘定科目 %1 件、仕訳 %2 件、"
+                                "ファイルは %3 レコード）")
+                                .arg(*accountCount)
+                                .arg(*entryCount)
+                                .arg(records);
             return result;
         }
 
@@ -598,7 +598,8 @@ class Reader {
             }
             const std::optional<Currency> value = ParseAmount(balance);
             if (!value) {
-                return std::move(fail(&result, n, QStringLiteral("の期首残高が数字ではありません")));
+                return std::move(
+                    fail(&result, n, QStringLiteral("の期首残高が数字ではありません")));
             }
             a.openingBalance = *value;
             book.accounts.push_back(std::move(a));
@@ -623,9 +624,9 @@ class Reader {
         // Runs of records parsed side by side: a small book in one, a large one
         // in up to four (past that the reads from the page cache dominate).
         constexpr qint64 kRecordsPerRun = 1 << 15;
-        const qint64 runs = std::clamp<qint64>(
-            std::min<qint64>(std::thread::hardware_concurrency(), 4), 1,
-            std::max<qint64>(1, entryCount / kRecordsPerRun));
+        const qint64 runs =
+            std::clamp<qint64>(std::min<qint64>(std::thread::hardware_concurrency(), 4), 1,
+                               std::max<qint64>(1, entryCount / kRecordsPerRun));
         std::vector<ChunkParser> parsers(static_cast<size_t>(runs));
         std::vector<std::thread> threads;
         const auto firstOf = [&](qint64 run) { return 1 + entryCount * run / runs; };
@@ -677,9 +678,9 @@ class Reader {
                 r.description += descriptionBase;
                 for (std::uint32_t* code : {&r.debitAmount, &r.creditAmount}) {
                     if (!Journal::IsFormattedAmount(*code)) {
-                        *code = JournalBuilder::PooledAmount(
-                            Journal::AmountPoolId(*code) + amountBase,
-                            Journal::AmountCodeIsValue(*code));
+                        *code =
+                            JournalBuilder::PooledAmount(Journal::AmountPoolId(*code) + amountBase,
+                                                         Journal::AmountCodeIsValue(*code));
                     }
                 }
                 r.priorityKey =
@@ -708,9 +709,8 @@ class Reader {
 
     // Record n is damaged: `what` follows "レコード n". The result keeps no part
     // of the book.
-    static BookReadResult& fail(
-        BookReadResult* result, qint64 recordNumber,
-        const QString& what = NotCodePage932()) {
+    static BookReadResult& fail(BookReadResult* result, qint64 recordNumber,
+                                const QString& what = NotCodePage932()) {
         result->book = Book{};
         result->accountRecords = 0;
         result->status = BookReadStatus::Unreadable;
@@ -767,13 +767,14 @@ class RecordBuffer {
     std::array<char, kRecordSize> bytes_{};
 };
 
-// Encodes the texts of one journal pool, each id once. A large pool (texts that
-// hardly repeat) keeps only the last one: its rows rarely share a text with any
-// but their neighbour.
+// Encodes the texts of one journal pool, each id once. A pool with about as
+// many texts as rows (texts that hardly repeat) keeps only the last one: its
+// rows rarely share a text with any but their neighbour.
 class PoolEncoder {
   public:
-    explicit PoolEncoder(const TextPool& pool)
-        : pool_(pool), cached_(pool.size() <= kCacheAll ? pool.size() : 0) {}
+    PoolEncoder(const TextPool& pool, size_t rows)
+        : pool_(pool),
+          cached_(pool.size() <= kCacheAll || pool.size() * 2 <= rows ? pool.size() : 0) {}
 
     // nullptr when the text has a character code page 932 cannot hold.
     const QByteArray* encode(std::uint32_t id) {
@@ -927,12 +928,13 @@ class Writer {
                 return ioError();
             }
         }
-        PoolEncoder dates(journal.datePool());
-        PoolEncoder names(journal.namePool());
-        PoolEncoder amounts(journal.amountPool());
-        PoolEncoder descriptions(journal.descriptionPool());
-        PoolEncoder keys(journal.keyPool());
-        PoolEncoder suffixes(journal.keySuffixPool());
+        const size_t n = journal.size();
+        PoolEncoder dates(journal.datePool(), n);
+        PoolEncoder names(journal.namePool(), n);
+        PoolEncoder amounts(journal.amountPool(), n);
+        PoolEncoder descriptions(journal.descriptionPool(), n);
+        PoolEncoder keys(journal.keyPool(), n);
+        PoolEncoder suffixes(journal.keySuffixPool(), n);
         const std::vector<Journal::Row>& rows = journal.rows();
         for (qint64 e = 1; e <= entries; ++e) {
             const Journal::Row& row = rows[size_t(e - 1)];

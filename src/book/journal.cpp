@@ -222,7 +222,8 @@ Journal::Row Journal::makeRow(const JournalEntry& e) {
     if (derived) {
         char16_t digits[8];
         KeyDigits(r.dateKey, digits);
-        derived = std::equal(digits, digits + 8, reinterpret_cast<const char16_t*>(key.constData()));
+        derived =
+            std::equal(digits, digits + 8, reinterpret_cast<const char16_t*>(key.constData()));
     }
     r.priorityKey = derived ? kDerived | keySuffixes_.intern(key.mid(8)) : keys_.append(key);
     return r;
@@ -280,9 +281,8 @@ bool Journal::keyLess(qsizetype a, qsizetype b) const {
         if (x.dateKey != y.dateKey) {
             return x.dateKey < y.dateKey;
         }
-        return x.priorityKey != y.priorityKey &&
-               keySuffixes_.at(x.priorityKey & ~kDerived) <
-                   keySuffixes_.at(y.priorityKey & ~kDerived);
+        return x.priorityKey != y.priorityKey && keySuffixes_.at(x.priorityKey & ~kDerived) <
+                                                     keySuffixes_.at(y.priorityKey & ~kDerived);
     }
     return priorityKey(a) < priorityKey(b);
 }

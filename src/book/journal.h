@@ -77,10 +77,10 @@ class TextPool {
 class Journal {
   public:
     struct Row {
-        Currency debit;           // the amount's value; zero when it is no amount
+        Currency debit;  // the amount's value; zero when it is no amount
         Currency credit;
-        std::int32_t dateKey;     // yyyymmdd; 0 when the date text is no date
-        std::uint32_t date;       // pool ids, or coded (see journal.cpp)
+        std::int32_t dateKey;  // yyyymmdd; 0 when the date text is no date
+        std::uint32_t date;    // pool ids, or coded (see journal.cpp)
         std::uint32_t debitAccount;
         std::uint32_t creditAccount;
         std::uint32_t debitAmount;
@@ -110,9 +110,7 @@ class Journal {
         friend const_iterator operator+(const_iterator a, difference_type n) { return a += n; }
         friend const_iterator operator+(difference_type n, const_iterator a) { return a += n; }
         friend const_iterator operator-(const_iterator a, difference_type n) { return a -= n; }
-        friend difference_type operator-(const_iterator a, const_iterator b) {
-            return a.i_ - b.i_;
-        }
+        friend difference_type operator-(const_iterator a, const_iterator b) { return a.i_ - b.i_; }
         friend bool operator==(const_iterator a, const_iterator b) { return a.i_ == b.i_; }
         friend auto operator<=>(const_iterator a, const_iterator b) { return a.i_ <=> b.i_; }
         qsizetype index() const { return i_; }
@@ -231,11 +229,11 @@ class Journal {
 
     std::vector<Row> rows_;
     TextPool dates_;
-    TextPool names_;         // debit and credit accounts
-    TextPool amounts_;       // amount texts that are not their value's usual form
+    TextPool names_;    // debit and credit accounts
+    TextPool amounts_;  // amount texts that are not their value's usual form
     TextPool descriptions_;
-    TextPool keys_;          // 優先番号 texts that are not date digits + code
-    TextPool keySuffixes_;   // what follows the date digits of the others
+    TextPool keys_;         // 優先番号 texts that are not date digits + code
+    TextPool keySuffixes_;  // what follows the date digits of the others
 };
 
 // Fills a journal row by row from already-interned ids, for the book file's

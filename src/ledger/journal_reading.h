@@ -207,8 +207,7 @@ namespace ledger_detail {
 // without reading the texts again.
 bool ReadRowDateKey(const Journal& journal, qsizetype i, int* key, LedgerError* error);
 bool ReadRowDebitAmount(const Journal& journal, qsizetype i, Currency* amount, LedgerError* error);
-bool ReadRowCreditAmount(const Journal& journal, qsizetype i, Currency* amount,
-                         LedgerError* error);
+bool ReadRowCreditAmount(const Journal& journal, qsizetype i, Currency* amount, LedgerError* error);
 
 // For each account name id of the journal, the position of the first account
 // bearing that name, or -1.

@@ -158,7 +158,8 @@ TEST_F(BookFile, TextsAreCutAtTheFieldWidthButNeverInsideACharacter) {
     Book book = SmallBook();
     // 1 + 2 × 50 = 101 bytes into a 100-byte field; 1 + 2 × 15 = 31 into 30.
     book.company.companyName = u"a"_qs + QString(50, QChar(0x3042));
-    book.journal.edit(0, [&](JournalEntry& e) { e.description = u"a"_qs + QString(15, QChar(0x4E9C)); });
+    book.journal.edit(
+        0, [&](JournalEntry& e) { e.description = u"a"_qs + QString(15, QChar(0x4E9C)); });
     book.journal.edit(1, [&](JournalEntry& e) { e.description = u"b"_qs.repeated(31); });
     ASSERT_EQ(WriteBookFile(book, path("cut.trvo")).status, BookWriteStatus::Ok);
     const QByteArray bytes = Bytes(path("cut.trvo"));
@@ -200,18 +201,27 @@ TEST_F(BookFile, RepeatedAndNearlyEqualJournalTextsReadBackExactly) {
     const QString wide = u"全角の適用を十五文字まで入れた"_qs;  // 30 bytes
     const QString narrow = u"abcdefghijklmnopqrstuvwxyz0123"_qs;
     const QStringList near = {
-        u"AB"_qs,           u"AB"_qs + nul, u"AB"_qs + nul + nul, u"AB "_qs + u"C"_qs,
-        narrow,             narrow.left(29) + u"4"_qs,            wide,
-        wide.left(14) + u"だ"_qs, u"ＡＢ"_qs,
+        u"AB"_qs,
+        u"AB"_qs + nul,
+        u"AB"_qs + nul + nul,
+        u"AB "_qs + u"C"_qs,
+        narrow,
+        narrow.left(29) + u"4"_qs,
+        wide,
+        wide.left(14) + u"だ"_qs,
+        u"ＡＢ"_qs,
     };
     Book book = SmallBook();
     book.journal.clear();
     for (int i = 0; i < 3000; ++i) {
         const int day = 1 + i / 100;
         const QString date = QStringLiteral("2024/04/%1").arg(day, 2, 10, QLatin1Char('0'));
-        const QString debit = FormatAmount(Currency::FromRaw((1 + i % 700) * 1370 * Currency::kScale));
+        const QString debit =
+            FormatAmount(Currency::FromRaw((1 + i % 700) * 1370 * Currency::kScale));
         // Most rows credit what they debit, some a different amount.
-        const QString credit = i % 7 == 0 ? FormatAmount(Currency::FromRaw((1 + i % 701) * 1370 * Currency::kScale)) : debit;
+        const QString credit =
+            i % 7 == 0 ? FormatAmount(Currency::FromRaw((1 + i % 701) * 1370 * Currency::kScale))
+                       : debit;
         const QString description =
             i % 10 == 0 ? QStringLiteral("振替 No.%1").arg(i) : near[i % near.size()];
         book.journal.push_back({date, i % 2 ? u"現金"_qs : u"売上高"_qs, debit,
@@ -262,7 +272,8 @@ TEST_F(BookFile, DamagedFilesAreRefusedAndLeftAsTheyWere) {
     } cases[] = {
         {"empty file", {}, u"見出しのレコードがありません"_qs},
         {"shorter than the header", good.left(200)},
-        {"last entry cut short", good.left(good.size() - 1), u"件数とファイルの大きさが合いません"_qs},
+        {"last entry cut short", good.left(good.size() - 1),
+         u"件数とファイルの大きさが合いません"_qs},
         {"accounts past the end", good.left(12 * 252)},
         {"account count not a number", field(91, 20, "abc"), u"件数が数字ではありません"_qs},
         {"account count negative", field(91, 20, "-1")},
@@ -281,7 +292,8 @@ TEST_F(BookFile, DamagedFilesAreRefusedAndLeftAsTheyWere) {
          u"レコード 1003 にコードページ932の文字でないバイトがあります"_qs},
         {"a journal record of zero bytes", zeroRecord,
          u"レコード 1003 がゼロのバイトだけです（件数とファイルの大きさが合いません）"_qs},
-        {"zero records counted past the rows", sparseTail, u"レコード 1004 がゼロのバイトだけです"_qs},
+        {"zero records counted past the rows", sparseTail,
+         u"レコード 1004 がゼロのバイトだけです"_qs},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -312,20 +324,30 @@ TEST_F(BookFile, AJournalTextThatIsNoDateOrAmountStillLoads) {
 // Amount texts are kept as they were typed or stored, whatever their form, and
 // their values are the numeric rule's.
 TEST_F(BookFile, UnusualAmountTextsReadBackAsTheyWereWithTheirValues) {
-    const QString texts[] = {u"+250"_qs,     u"-500"_qs,  u"1,234.5678"_qs, u"0.0001"_qs,
-                             u""_qs,         u" 12"_qs,   u"1000"_qs,       u"-0"_qs,
-                             u"007"_qs,      u"1,000.50"_qs, u"abc"_qs,     u"0"_qs,
-                             u"922,337,203,685,477"_qs, u"922,337,203,685,478"_qs};
+    const QString texts[] = {u"+250"_qs,
+                             u"-500"_qs,
+                             u"1,234.5678"_qs,
+                             u"0.0001"_qs,
+                             u""_qs,
+                             u" 12"_qs,
+                             u"1000"_qs,
+                             u"-0"_qs,
+                             u"007"_qs,
+                             u"1,000.50"_qs,
+                             u"abc"_qs,
+                             u"0"_qs,
+                             u"922,337,203,685,477"_qs,
+                             u"922,337,203,685,478"_qs};
     Book book = SmallBook();
     book.journal.clear();
     // Debit and credit differ, so each side is read on its own.
     for (const QString& t : texts) {
-        book.journal.push_back({u"2024/04/01"_qs, u"現金"_qs, t, u"売上高"_qs, u"1,000"_qs, t,
-                                u"20240401111"_qs});
+        book.journal.push_back(
+            {u"2024/04/01"_qs, u"現金"_qs, t, u"売上高"_qs, u"1,000"_qs, t, u"20240401111"_qs});
     }
     for (const QString& t : texts) {
-        book.journal.push_back({u"2024/04/02"_qs, u"現金"_qs, u"1,000"_qs, u"売上高"_qs, t, {},
-                                u"20240402111"_qs});
+        book.journal.push_back(
+            {u"2024/04/02"_qs, u"現金"_qs, u"1,000"_qs, u"売上高"_qs, t, {}, u"20240402111"_qs});
     }
     const auto expectTexts = [&](const Book& b) {
         ASSERT_EQ(b.journal.size(), 2 * std::size(texts));
