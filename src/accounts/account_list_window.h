@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "accounts/account_fields.h"
 #include "book/currency.h"
@@ -56,11 +58,22 @@ class Form2 : public QDialog, public AccountFields {
     // The row 変更 and 削除 act on: the current row, or the first when the
     // user has chosen none; -1 when the list is empty.
     int SelectedRow() const;
-    // Puts a row at its place in code order (after rows with the same code).
-    void AddRow(const AccountListRow& row);
+    // Puts a row at its place in code order (after rows with the same code);
+    // returns its index.
+    int AddRow(const AccountListRow& row);
     void RemoveRow(int index);
+    // Makes a row the current and selected one.
+    void SelectRow(int index);
     // Index of a row with this code or this name, or -1.
     int FindClash(const QString& code, const QString& name) const;
+    // Index of a row other than `except` bearing this name, or -1.
+    int FindName(const QString& name, int except) const;
+
+    // Journal rows follow a rename of their account when the editor
+    // finishes. How many rows name `name` as debit or credit account, the
+    // renames taken so far applied.
+    int JournalRowsUsing(const QString& name) const;
+    void AddRename(const QString& from, const QString& to);
 
     // Buttons.
     void OnAdd();     // 追加
@@ -87,10 +100,14 @@ class Form2 : public QDialog, public AccountFields {
   private:
     void LoadList();
     QTreeWidgetItem* MakeItem(const AccountListRow& row) const;
+    // An account name as the journal will name it once the renames are made.
+    QString RenamedInJournal(QString name) const;
+    void FitBalanceColumn();
 
     AppContext& ctx_;
     Form1& main_;
     Kind kind_;
+    std::vector<std::pair<QString, QString>> renames_;  // in the order taken
 };
 
 // The focus handlers of the three class boxes of an account editor: entering
