@@ -49,7 +49,8 @@ Form4::Form4(QWidget* parent) : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnl
     options->addWidget(Option2);
     options->addWidget(Option1);
 
-    Command2 = Make<QPushButton>(this, "Command2", QStringLiteral("次へ(&N)"));
+    // Alt+N belongs to the option 新規作成 in this window.
+    Command2 = Make<QPushButton>(this, "Command2", QStringLiteral("次へ(&G)"));
     Command2->setDefault(true);
     Command3 = Make<QPushButton>(this, "Command3", QStringLiteral("キャンセル(&C)"));
     Command3->setAutoDefault(false);
@@ -94,11 +95,40 @@ bool TakeOverPreviousBook(Form1& main, const QString& path) {
     return true;
 }
 
+namespace {
+// Whether the book in memory may give way to a new one. Unsaved changes are
+// offered to be saved first, as on exit; otherwise the user confirms the discard.
+bool MayDiscardForNewBook(Form1& main) {
+    AppContext& ctx = main.context();
+    if (ctx.state.Henkou != 1) {
+        return ctx.prompts.message(
+                   QStringLiteral("編集中のデータが破棄されますが新規作成しますか？"),
+                   Prompts::Icon::Question, Prompts::Buttons::YesNo,
+                   Prompts::Answer::No) == Prompts::Answer::Yes;
+    }
+    const Prompts::Answer answer = ctx.prompts.message(
+        QStringLiteral("ファイルを上書き保存してから新規作成しますか？"), Prompts::Icon::Question,
+        Prompts::Buttons::YesNoCancel, Prompts::Answer::Yes);
+    if (answer == Prompts::Answer::Cancel) {
+        return false;
+    }
+    if (answer == Prompts::Answer::Yes) {
+        const SaveResult saved = SaveBook(main, SaveMode::Overwrite, ctx.state.FilePath);
+        if (saved == SaveResult::Failed) {
+            ctx.prompts.inform(QStringLiteral("申し訳ありません。ファイルが保存できませんでした。"));
+            return false;
+        }
+        if (saved == SaveResult::Cancelled) {
+            return false;
+        }
+    }
+    return true;
+}
+}  // namespace
+
 void NewBookCommand(Form1& main) {
     AppContext& ctx = main.context();
-    if (ctx.prompts.message(QStringLiteral("編集中のデータが破棄されますが新規作成しますか？"),
-                            Prompts::Icon::Question, Prompts::Buttons::YesNo,
-                            Prompts::Answer::No) != Prompts::Answer::Yes) {
+    if (!MayDiscardForNewBook(main)) {
         return;
     }
     main.journalModel().ResetWith([&ctx] {
