@@ -383,6 +383,16 @@ int Form1::SelectedJournalRow() const {
     return rows.constFirst().row() + 1;
 }
 
+void Form1::SelectJournalRow(int position) {
+    const QModelIndex at = journalModel_->index(position - 1, 0);
+    if (!at.isValid()) {
+        return;
+    }
+    ListView1->selectionModel()->setCurrentIndex(
+        at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ListView1->scrollTo(at);
+}
+
 QSize Form1::FrameExtra() const {
     return frameGeometry().size() - geometry().size();
 }

@@ -44,6 +44,8 @@ class Form1 : public QMainWindow, public EntryFields {
     QString StatusPath() const;
     // The selected journal row, 1-based; 0 when none is selected.
     int SelectedJournalRow() const;
+    // Makes journal row `position` (1-based) the selected and current one.
+    void SelectJournalRow(int position);
 
     // Outer size and place in twips, as the settings file keeps them.
     int OuterHeightTwips() const;

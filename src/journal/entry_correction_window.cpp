@@ -93,7 +93,10 @@ Form7::Form7(Form1& main, int position, QWidget* parent)
 void Form7::OnChange() {
     const EntryTexts texts = EnteredTexts();
     const EntryCheck check = ValidateEntry(ctx_.book, texts);
-    if (InsertEntry(ctx_, main_.journalModel(), position_, texts, check)) {
+    int placed = 0;
+    if (InsertEntry(ctx_, main_.journalModel(), position_, texts, check, &placed)) {
+        // The selection follows the changed row wherever it now stands.
+        main_.SelectJournalRow(placed);
         accept();
     }
 }

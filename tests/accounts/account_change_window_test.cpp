@@ -58,6 +58,7 @@ TEST_F(AccountEditorTest, ChangeAtOnceWritesTheRowBackUnchanged) {
 
 TEST_F(AccountEditorTest, ChangedRowTakesItsPlaceInCodeOrder) {
     Form2 editor(ctx, form, Form2::Kind::Menu, &form);
+    editor.ListView1->setCurrentItem(editor.ListView1->topLevelItem(0));
     Form8 w(ctx, editor, RowNamed(editor, u"現金"_qs), &editor);
     w.Text3->setText(u"700"_qs);
     w.Text4->setText(u"手許現金"_qs);
@@ -68,6 +69,9 @@ TEST_F(AccountEditorTest, ChangedRowTakesItsPlaceInCodeOrder) {
     EXPECT_EQ(Column(editor, 1), (QStringList{u"普通預金"_qs, u"資本金"_qs, u"手許現金"_qs,
                                               u"売上高"_qs, u"消耗品費"_qs}));
     EXPECT_EQ(editor.RowAt(2).balance(), Currency::FromRaw(60000 * Currency::kScale));
+    // The selection follows the changed row to its new place.
+    EXPECT_EQ(editor.SelectedRow(), 2);
+    EXPECT_EQ(editor.ListView1->currentItem(), editor.ListView1->topLevelItem(2));
     EXPECT_EQ(ctx.book.accounts[0].name, u"現金");  // the book waits for the editor
 }
 
