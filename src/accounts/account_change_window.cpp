@@ -93,12 +93,11 @@ void Form8::OnChange() {
     }
     if (name != original_.name) {
         const int used = editor_.JournalRowsUsing(original_.name);
-        if (used > 0 &&
-            ctx_.prompts.message(u"「"_qs + original_.name + u"」を使っている仕訳"_qs +
-                                     QString::number(used) + u"件の勘定科目名も「"_qs + name +
-                                     u"」に変更します。よろしいですか？"_qs,
-                                 Prompts::Icon::Question, Prompts::Buttons::YesNo,
-                                 Prompts::Answer::Yes) != Prompts::Answer::Yes) {
+        if (used > 0 && ctx_.prompts.message(u"「"_qs + original_.name + u"」を使っている仕訳"_qs +
+                                                 QString::number(used) + u"件の勘定科目名も「"_qs +
+                                                 name + u"」に変更します。よろしいですか？"_qs,
+                                             Prompts::Icon::Question, Prompts::Buttons::YesNo,
+                                             Prompts::Answer::Yes) != Prompts::Answer::Yes) {
             return;
         }
         if (used > 0) {

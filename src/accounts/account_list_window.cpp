@@ -84,11 +84,10 @@ void ConnectClassBoxes(Form2& editor, QComboBox* S1cb, QComboBox* S2cb, QComboBo
     // Only a change of the class above refills a list: moving the focus
     // through the boxes, or opening one's drop-down, leaves every choice and
     // the opening balance as they are.
-    QObject::connect(S1cb, &QComboBox::currentIndexChanged, S1cb,
-                     [&editor, S1cb, S2cb, S3cb, Ztb] {
-                         editor.SnToSm(1, S1cb, S2cb, S3cb, Ztb);
-                         editor.jZNyuryoku(S1cb, Ztb);
-                     });
+    QObject::connect(S1cb, &QComboBox::currentIndexChanged, S1cb, [&editor, S1cb, S2cb, S3cb, Ztb] {
+        editor.SnToSm(1, S1cb, S2cb, S3cb, Ztb);
+        editor.jZNyuryoku(S1cb, Ztb);
+    });
     QObject::connect(S2cb, &QComboBox::currentIndexChanged, S2cb,
                      [&editor, S1cb, S2cb, S3cb, Ztb] { editor.SnToSm(2, S1cb, S2cb, S3cb, Ztb); });
 }

@@ -115,8 +115,7 @@ int ClassTable::SecondPosition(int t, const QString& second) const {
     return 0;
 }
 
-bool ClassTable::IsClassRow(const QString& top, const QString& second,
-                            const QString& third) const {
+bool ClassTable::IsClassRow(const QString& top, const QString& second, const QString& third) const {
     const int t = TopPosition(top);
     const int s = SecondPosition(t, second);
     if (s == 0) {

@@ -2,8 +2,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QToolTip>
 
+#include "app/refusal_tip.h"
 #include "book/cp932.h"
 
 QString UnstorableCharacterMessage(const QString& character) {
@@ -46,13 +46,13 @@ void ShowRefusals(QLineEdit* field, Cp932Validator* validator) {
     QObject::connect(field, &QLineEdit::inputRejected, field, [field, validator] {
         const QString why = validator->lastRefusal();
         field->setToolTip(why);
-        QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), why, field);
+        ShowRefusalTip(field, why);
     });
     // The tooltip belongs to the refused input only.
     QObject::connect(field, &QLineEdit::textEdited, field, [field] {
         if (!field->toolTip().isEmpty()) {
             field->setToolTip(QString());
-            QToolTip::hideText();
+            HideRefusalTip(field);
         }
     });
 }

@@ -115,7 +115,8 @@ bool MayDiscardForNewBook(Form1& main) {
     if (answer == Prompts::Answer::Yes) {
         const SaveResult saved = SaveBook(main, SaveMode::Overwrite, ctx.state.FilePath);
         if (saved == SaveResult::Failed) {
-            ctx.prompts.inform(QStringLiteral("申し訳ありません。ファイルが保存できませんでした。"));
+            ctx.prompts.inform(
+                QStringLiteral("申し訳ありません。ファイルが保存できませんでした。"));
             return false;
         }
         if (saved == SaveResult::Cancelled) {

@@ -333,9 +333,22 @@ TEST_F(AccountEditorTest, RenameCarriesTheJournalRowsAlong) {
         editor.Command1->click();
         ASSERT_EQ(editor.result(), QDialog::Accepted);
     }
-    EXPECT_EQ(journalNames(),
-              (QStringList{u"消耗品費"_qs, u"小口現金"_qs, u"小口現金"_qs, u"売上高"_qs,
-                           u"当座預金"_qs, u"資本金"_qs}));
+    EXPECT_EQ(journalNames(), (QStringList{u"消耗品費"_qs, u"小口現金"_qs, u"小口現金"_qs,
+                                           u"売上高"_qs, u"当座預金"_qs, u"資本金"_qs}));
     EXPECT_EQ(form.journalModel().index(1, JournalModel::DebitAccount).data().toString(),
               u"小口現金");
+}
+
+// The 残高 column is wide enough for the largest amount listed, loaded or added.
+TEST_F(AccountEditorTest, BalanceColumnShowsLargeAmountsWhole) {
+    ctx.book.accounts[0].openingBalance = Yen(900000000000000);
+    Form2 w(ctx, form, Form2::Kind::Menu, &form);
+    const QFontMetrics metrics = w.ListView1->fontMetrics();
+    auto fits = [&](const QString& text) {
+        return w.ListView1->columnWidth(5) > metrics.horizontalAdvance(text);
+    };
+    EXPECT_TRUE(fits(u"900,000,000,000,000"_qs));
+    Add(w, u"112"_qs, u"小口現金"_qs, 0, 0, u"-800,000,000,000,000"_qs);
+    ASSERT_EQ(w.RowCount(), 6);
+    EXPECT_TRUE(fits(u"-800,000,000,000,000"_qs));
 }

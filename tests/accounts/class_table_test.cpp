@@ -91,9 +91,9 @@ TEST(ClassTable, ClassRowsAreThoseOfTheTable) {
         {u"資産", u"固定資産", u"投資等", true},
         {u"資本", u"利益剰余金", u"繰越利益", true},
         {u"法人税等", u"法人税等", u"", true},
-        {u"収益", u"流動資産", u"", false},         // a second level of another class
+        {u"収益", u"流動資産", u"", false},  // a second level of another class
         {u"資本", u"流動資産", u"", false},
-        {u"資産", u"固定資産", u"", false},         // a level that has third levels needs one
+        {u"資産", u"固定資産", u"", false},              // a level that has third levels needs one
         {u"資産", u"流動資産", u"有形固定資産", false},  // none under this level
         {u"資産", u"固定資産", u"繰越利益", false},
         {u"税金", u"法人税等", u"", false},
