@@ -44,9 +44,11 @@ class Form2 : public QDialog, public AccountFields {
 
     Kind kind() const { return kind_; }
 
-    // Refills one class box from the classification table, by the position
-    // selected in the boxes above it: syori 0 the top class, 1 the second
-    // level, 2 the third level. Used with this window's boxes and with Form8's.
+    // Refills one class box from the classification table, by the classes
+    // chosen in the boxes above it, and the boxes below it after it: syori 0
+    // the top class, 1 the second level, 2 the third level. A box keeps its
+    // choice when the new list holds it. Used with this window's boxes and
+    // with Form8's.
     void SnToSm(std::uint8_t syori, QComboBox* S1cb, QComboBox* S2cb, QComboBox* S3cb,
                 QLineEdit* Ztb);
     // The opening balance is open only for the balance-sheet classes.
@@ -110,8 +112,9 @@ class Form2 : public QDialog, public AccountFields {
     std::vector<std::pair<QString, QString>> renames_;  // in the order taken
 };
 
-// The focus handlers of the three class boxes of an account editor: entering
-// a box refills it, leaving the first two refills the next one.
+// The three class boxes of an account editor: a change of the top class
+// refills the boxes below it and sets the opening balance's state, a change of
+// the second level refills the third.
 void ConnectClassBoxes(Form2& editor, QComboBox* S1cb, QComboBox* S2cb, QComboBox* S3cb,
                        QLineEdit* Ztb);
 
