@@ -611,31 +611,49 @@ void Form12::OnExecute() {
     ctx_.currentRequest = request;
     RunOutput(ctx_.currentRequest, request.outputMode, ctx_.dialog.fileName);
 
-    // 8. The table now holds this report (complete, or as far as it got), so
-    // 印刷 and Excel保存 refer to it from here on.
+    // 8. The table now holds this report (complete, or as far as it got); the
+    // buttons under the list go by it, and lastRequest records it.
     ctx_.currentRequest.rememberAsLast(&ctx_.lastRequest);
 }
 
+const ReportRequest& Form12::ShownRequest() const {
+    return shown_ ? *shown_ : ctx_.currentRequest;
+}
+
 void Form12::OnExcelSave() {
+    const ReportRequest request = ShownRequest();
     ctx_.dialog.filter = WorkbookFilter();
-    ctx_.dialog.fileName = ctx_.lastRequest.target;
+    ctx_.dialog.fileName = request.target;
     const std::optional<QString> path = ctx_.dialog.ShowSave();
     if (!path) {
         return;
     }
-    RunOutput(ctx_.currentRequest, ReportRequest::SpreadsheetSave, *path);
+    RunOutput(request, ReportRequest::SpreadsheetSave, *path);
 }
 
 void Form12::OnExcelPrint() {
-    RunOutput(ctx_.currentRequest, ReportRequest::SpreadsheetPrint, QString());
+    const ReportRequest request = ShownRequest();
+    RunOutput(request, ReportRequest::SpreadsheetPrint, QString());
 }
 
 void Form12::OnPrint() {
-    const std::uint8_t kind = ctx_.lastRequest.kind;
-    const QString account = Combo4->text();
+    const ReportRequest request = ShownRequest();
+    if (!shown_ || request.kind == ReportRequest::AllLedgers) {
+        // No rows of that report in the list (a window opened anew, or the
+        // all-accounts run, which leaves none): compute it again to print it.
+        if (request.kind == ReportRequest::AllLedgers &&
+            ctx_.prompts.message(QStringLiteral("大量に上を印刷しますが実行しますか？"),
+                                 Prompts::Icon::Information, Prompts::Buttons::YesNo,
+                                 Prompts::Answer::Yes) != Prompts::Answer::Yes) {
+            return;
+        }
+        RunOutput(request, ReportRequest::Print, QString());
+        return;
+    }
+    const QString& account = request.target;
     const PrintNotice notice = [this](const QString& text) { ctx_.prompts.inform(text); };
     const PrintJob job = [&](PageDevice& device) {
-        switch (kind) {
+        switch (request.kind) {
             case ReportRequest::IncomeStatement:
                 return PrintIncomeStatement(device, ctx_.book, table_);
             case ReportRequest::BalanceSheet:
@@ -647,10 +665,10 @@ void Form12::OnPrint() {
         }
     };
     PrintTargetOptions options;
-    const QString name = kind == ReportRequest::Ledger ? account : ctx_.lastRequest.target;
-    if (!name.isEmpty()) {
+    if (!request.target.isEmpty()) {
         options.suggestedPdfName =
-            QString(name).replace(QLatin1Char('/'), QLatin1Char('_')) + QStringLiteral(".pdf");
+            QString(request.target).replace(QLatin1Char('/'), QLatin1Char('_')) +
+            QStringLiteral(".pdf");
     }
     options.printerNames = printerNames;
     RunPrintJob(ctx_.printer, ctx_.prompts, job, options);
@@ -669,6 +687,8 @@ bool Form12::RunOutput(const ReportRequest& request, std::uint8_t mode, const QS
     }
     model_->BeginChange();
     table_.clear();
+    // The list holds this report from here on, as far as the run gets.
+    shown_ = request;
     const ReportOutputContext context{
         ctx_.book,
         table_,

@@ -333,6 +333,18 @@ TEST_F(InquiryTest, UnreadableJournalRowIsReported) {
     EXPECT_TRUE(form.Label9->text().isEmpty());
 }
 
+TEST_F(InquiryTest, AnotherAccountOutOfRangeDoesNotStopIt) {
+    for (int i = 0; i < 2; ++i) {
+        ctx.book.journal.push_back(Row(u"2004/01/11"_qs, u"消耗品費"_qs, u"900,000,000,000,000"_qs,
+                                       u"売上高"_qs, u"huge"_qs, u"200401119"_qs));
+    }
+    Ask(u"現金"_qs, u"2004/12/31"_qs);
+    EXPECT_EQ(Result(), (QStringList{u"現金"_qs, u"2004/12/31"_qs, u"-29,000"_qs}));
+    prompts.expectOk(u"「消耗品費」の残高が計算できる範囲を超えました。"_qs, Icon::Error);
+    Ask(u"消耗品費"_qs, u"2004/12/31"_qs);
+    EXPECT_EQ(form.Label12->text(), u"現金"_qs);
+}
+
 TEST_F(EntryPanelTest, AccountBoxKeepsWhatWasTypedAndEnterAddsOnce) {
     ShowActive();
     Fill(u"2004/04/01"_qs, QString(), u"10"_qs, u"現金"_qs, u"10"_qs, u"x"_qs);
