@@ -133,15 +133,9 @@ bool ComputeAccountBalance(const Book& book, qsizetype account, const QDate& sta
         return true;
     }
     const int nature = Nature(a.class1);
-    ledger_detail::DateReader dates;
-    ledger_detail::AmountReader amounts;
     const int startKey = ledger_detail::DateKeyOf(start);
     const int endKey = ledger_detail::DateKeyOf(end);
-    const auto apply = [&](EntrySide side, const QString& text, qsizetype i) {
-        Currency amount;
-        if (!amounts.read(text, i, &amount, error)) {
-            return false;
-        }
+    const auto apply = [&](EntrySide side, Currency amount) {
         try {
             row->balance += Signed(side, nature, amount);
         } catch (const CurrencyOverflow&) {
@@ -151,19 +145,26 @@ bool ComputeAccountBalance(const Book& book, qsizetype account, const QDate& sta
         ++row->entryCount;
         return true;
     };
-    for (qsizetype i = 0; i < qsizetype(book.journal.size()); ++i) {
-        const JournalEntry& entry = book.journal[size_t(i)];
+    const Journal& journal = book.journal;
+    // Rows naming the account carry its name's id; none does when it has none.
+    const std::optional<std::uint32_t> id = journal.accountId(a.name);
+    for (qsizetype i = 0; i < qsizetype(journal.size()); ++i) {
         int date = 0;
-        if (!dates.read(entry, i, &date, error)) {
+        if (!ledger_detail::ReadRowDateKey(journal, i, &date, error)) {
             return false;
         }
-        if (date < startKey || date > endKey) {
+        if (!id || date < startKey || date > endKey) {
             continue;
         }
-        if (entry.debitAccount == a.name && !apply(EntrySide::Debit, entry.debitAmount, i)) {
+        Currency amount;
+        if (journal.debitAccountId(i) == *id &&
+            (!ledger_detail::ReadRowDebitAmount(journal, i, &amount, error) ||
+             !apply(EntrySide::Debit, amount))) {
             return false;
         }
-        if (entry.creditAccount == a.name && !apply(EntrySide::Credit, entry.creditAmount, i)) {
+        if (journal.creditAccountId(i) == *id &&
+            (!ledger_detail::ReadRowCreditAmount(journal, i, &amount, error) ||
+             !apply(EntrySide::Credit, amount))) {
             return false;
         }
     }

@@ -231,7 +231,7 @@ TEST(ComputeAccountBalance, OnlyItsOwnFiguresCanStopIt) {
     EXPECT_FALSE(ComputeAccountBalance(b.book, 2, OpenStartDate(), OpenEndDate(), &row, &error));
     EXPECT_EQ(error.message(), u"「預金」の残高が計算できる範囲を超えました。"_qs);
 
-    b.book.journal[3].date = u"2004/04/31"_qs;  // a row of other accounts
+    b.book.journal.edit(3, [](JournalEntry& e) { e.date = u"2004/04/31"_qs; });  // other accounts
     EXPECT_FALSE(ComputeAccountBalance(b.book, 0, OpenStartDate(), OpenEndDate(), &row, &error));
     EXPECT_EQ(error.message(), u"仕訳帳の4行目の日付「2004/04/31」が読み取れません。"_qs);
 }

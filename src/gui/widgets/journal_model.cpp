@@ -78,8 +78,8 @@ qsizetype JournalModel::InsertRow(JournalEntry row) {
 
 qsizetype JournalModel::ReplaceRow(int position, JournalEntry row) {
     const qsizetype at = position - 1;
-    if (book_.journal[size_t(at)].priorityKey == row.priorityKey) {
-        book_.journal[size_t(at)] = std::move(row);
+    if (book_.journal.priorityKey(at) == row.priorityKey) {
+        book_.journal.set(at, row);
         Q_EMIT dataChanged(index(int(at), 0), index(int(at), ColumnCount - 1));
         return at;
     }
