@@ -454,15 +454,14 @@ class ChunkParser {
         if (length >= 8) {
             std::memcpy(&digits, p, 8);
         }
-        std::uint32_t id = 0;
-        if (row->dateKey != 0 && length >= 8 && digits == keyWords_[date]) {
-            id = keySuffixes.intern(p + 8, length - 8);
-            row->priorityKey = JournalBuilder::DerivedKey(id);
-        } else {
-            id = keys.intern(p, length);
-            row->priorityKey = JournalBuilder::PooledKey(id);
+        const bool derived = row->dateKey != 0 && length >= 8 && digits == keyWords_[date];
+        const std::uint32_t id =
+            derived ? keySuffixes.intern(p + 8, length - 8) : keys.intern(p, length);
+        if (id == FieldInterner::kBad) {
+            return false;
         }
-        return id != FieldInterner::kBad;
+        row->priorityKey = derived ? JournalBuilder::DerivedKey(id) : JournalBuilder::PooledKey(id);
+        return true;
     }
 
     static std::uint32_t column(FieldInterner& interner, const char* r, Field f) {
