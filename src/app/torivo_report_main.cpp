@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -9,6 +10,8 @@
 #include "reports/spreadsheet/xls_cli_output.h"
 
 int main(int argc, char** argv) {
+    // A write past the file-size limit fails like a full disk, and is reported.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Only the printed form needs fonts; without a display they come through
     // the offscreen platform.
     std::unique_ptr<QCoreApplication> app;

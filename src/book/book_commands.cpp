@@ -3,11 +3,14 @@
 #include <QFileInfo>
 
 #include "app/app_context.h"
+#include "app/backup_setting.h"
 #include "app/common_dialog.h"
 #include "app/journal_model.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
+#include "book/book_backups.h"
 #include "book/book_file.h"
+#include "book/owned_temp_files.h"
 
 namespace {
 using Icon = Prompts::Icon;
@@ -45,6 +48,15 @@ bool LoadBook(Form1& form, const QString& path) {
         ShowMissing(ctx.prompts);
         return false;
     }
+    // Two programs saving one book would each drop the other's entries.
+    if (BookLockedElsewhere(path, ctx.bookLock) &&
+        ctx.prompts.message(QStringLiteral("このファイルは他のTorivoで開かれています。"
+                                           "両方で保存すると、先に保存した方の変更が失われます。"
+                                           "このまま開きますか？"),
+                            Icon::Question, Buttons::YesNo, Answer::No) != Answer::Yes) {
+        return false;
+    }
+    RemoveStaleTempFiles(path);
     // The file is read into a book of its own; the book in memory is replaced
     // only when the whole file was read.
     BookReadResult read = ReadBookFile(path);
@@ -60,6 +72,8 @@ bool LoadBook(Form1& form, const QString& path) {
     form.ShowBasicInfo();
     form.RefillAccountBoxes();
     form.SetStatusPath(path);
+    // Opened anyway while another program holds the lock: this one goes without.
+    ctx.bookLock.hold(path);
     return true;
 }
 
@@ -81,7 +95,9 @@ SaveResult SaveBook(Form1& form, SaveMode mode, const QString& path) {
         ctx.prompts.inform(QStringLiteral("勘定科目数が多いので削除してから保存してください。"));
         return SaveResult::Failed;
     }
-    const BookWriteResult written = WriteBookFile(ctx.book, target);
+    BookSaveOptions options;
+    options.keepBackups = ReadBackupCount(ctx.state.iniFile);
+    const BookWriteResult written = WriteBookFile(ctx.book, target, options);
     if (written.status == BookWriteStatus::TooManyAccounts) {
         ctx.prompts.inform(QStringLiteral("勘定科目数が多いので削除してから保存してください。"));
         return SaveResult::Failed;
@@ -90,6 +106,8 @@ SaveResult SaveBook(Form1& form, SaveMode mode, const QString& path) {
         return SaveResult::Failed;
     }
     form.SetStatusPath(target);
+    // A renamed file is a new file: the lock moves to it.
+    ctx.bookLock.hold(target);
     return SaveResult::Saved;
 }
 

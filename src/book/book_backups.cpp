@@ -1,0 +1,144 @@
+#include "book/book_backups.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <vector>
+
+#include "book/file_replacement.h"
+
+namespace {
+QString PathHash(const QString& bookPath) {
+    const QFileInfo info(bookPath);
+    const QString full = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QFile::encodeName(full), QCryptographicHash::Sha1)
+            .toHex()
+            .left(8));
+}
+
+QString StemOf(const QString& bookPath) {
+    return QFileInfo(bookPath).completeBaseName();
+}
+
+bool WriteAll(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+}  // namespace
+
+QString BackupFolder() {
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    // Only an absolute path counts, as for every XDG folder.
+    if (state.isEmpty() || !QDir::isAbsolutePath(state)) {
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    }
+    return state + QStringLiteral("/torivo/backups");
+}
+
+QString BackupFileName(const QString& bookPath, const QDateTime& time) {
+    return StemOf(bookPath) + u'.' + time.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) + u'.' +
+           PathHash(bookPath) + QStringLiteral(".trvo");
+}
+
+QStringList BackupsOf(const QString& folder, const QString& bookPath) {
+    const QString stem = StemOf(bookPath);
+    const QString hash = PathHash(bookPath);
+    const QDir dir(folder);
+    QStringList names = dir.entryList({QStringLiteral("*.trvo")}, QDir::Files | QDir::Hidden);
+    QStringList result;
+    // The time stamp sorts as text, so name order is age order.
+    names.sort();
+    for (const QString& name : names) {
+        // stem + "." + 19-character time + "." + 8-character hash + ".trvo"
+        if (name.size() == stem.size() + 1 + 19 + 1 + 8 + 5 && name.startsWith(stem + u'.') &&
+            name.endsWith(u'.' + hash + QStringLiteral(".trvo"))) {
+            result << dir.filePath(name);
+        }
+    }
+    return result;
+}
+
+QString MakeBackupCopy(int fd, const QString& bookPath, const QString& folder, QString* copy) {
+    if (!QDir().mkpath(folder)) {
+        return QStringLiteral("cannot create the backup folder ") + folder;
+    }
+    QDateTime now = QDateTime::currentDateTime();
+    QString path;
+    int out = -1;
+    // Two saves within one millisecond get different names.
+    for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
+        path = QDir(folder).filePath(BackupFileName(bookPath, now.addMSecs(attempt)));
+        out = ::open(QFile::encodeName(path).constData(),
+                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (out < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (out < 0) {
+        return QStringLiteral("cannot create a backup copy: ") + ErrnoText(errno);
+    }
+    std::vector<char> buffer(size_t(1) << 20);
+    off_t at = 0;
+    QString error;
+    for (;;) {
+        const ssize_t r = ::pread(fd, buffer.data(), buffer.size(), at);
+        if (r < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error = QStringLiteral("cannot read the book for its backup: ") + ErrnoText(errno);
+            break;
+        }
+        if (r == 0) {
+            break;
+        }
+        if (!WriteAll(out, buffer.data(), size_t(r))) {
+            error = QStringLiteral("cannot write the backup copy: ") + ErrnoText(errno);
+            break;
+        }
+        at += r;
+    }
+    if (error.isEmpty() && ::fsync(out) != 0) {
+        error = QStringLiteral("cannot flush the backup copy: ") + ErrnoText(errno);
+    }
+    if (::close(out) != 0 && error.isEmpty()) {
+        error = QStringLiteral("cannot write the backup copy: ") + ErrnoText(errno);
+    }
+    if (!error.isEmpty()) {
+        ::unlink(QFile::encodeName(path).constData());
+        return error;
+    }
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    if (copy != nullptr) {
+        *copy = path;
+    }
+    return {};
+}
+
+void TrimBackups(const QString& folder, const QString& bookPath, int keep) {
+    const QStringList copies = BackupsOf(folder, bookPath);
+    for (qsizetype i = 0; i + qMax(keep, 0) < copies.size(); ++i) {
+        QFile::remove(copies[i]);
+    }
+}
