@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -152,6 +153,8 @@ QString FileReplacement::write(const char* data, qint64 size) {
     if (fd_ < 0) {
         return QStringLiteral("the file is not open");
     }
+    // Counted before the write: a failing write may still have changed bytes.
+    written_ += size;
     return WriteAllTo(fd_, data, size);
 }
 
@@ -198,26 +201,26 @@ QString FileReplacement::restoreInPlace(const QString& copy, qint64 oldSize) {
         ::close(in);
         return QStringLiteral("cannot write the file: ") + ErrnoText(err);
     }
+    // Only the bytes this save reached can differ from the copy.
+    qint64 left = std::min(written_, oldSize);
     QString error;
     std::vector<char> buffer(size_t(1) << 20);
-    for (;;) {
-        const ssize_t r = ::read(in, buffer.data(), buffer.size());
+    while (left > 0) {
+        const ssize_t r = ::read(in, buffer.data(), size_t(std::min<qint64>(left, qint64(buffer.size()))));
         if (r < 0 && errno == EINTR) {
             continue;
         }
-        if (r < 0) {
-            error = ErrnoText(errno);
-            break;
-        }
-        if (r == 0) {
+        if (r <= 0) {
+            error = r < 0 ? ErrnoText(errno) : QStringLiteral("the copy is shorter than the file");
             break;
         }
         error = WriteAllTo(out, buffer.data(), r);
         if (!error.isEmpty()) {
             break;
         }
+        left -= r;
     }
-    if (error.isEmpty() && ::ftruncate(out, off_t(oldSize)) != 0) {
+    if (error.isEmpty() && written_ > oldSize && ::ftruncate(out, off_t(oldSize)) != 0) {
         error = ErrnoText(errno);
     }
     if (error.isEmpty() && ::fsync(out) != 0) {

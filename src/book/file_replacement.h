@@ -62,6 +62,7 @@ class FileReplacement {
     QString tempPath_;
     int fd_ = -1;
     int oldFd_ = -1;
+    qint64 written_ = 0;
 };
 
 // The text of an errno value.
