@@ -85,8 +85,8 @@ QString MakeBackupCopy(int fd, const QString& bookPath, const QString& folder, Q
     // Two saves within one millisecond get different names.
     for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
         path = QDir(folder).filePath(BackupFileName(bookPath, now.addMSecs(attempt)));
-        out = ::open(QFile::encodeName(path).constData(),
-                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        out = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                     0600);
         if (out < 0 && errno != EEXIST) {
             break;
         }
@@ -125,7 +125,8 @@ QString MakeBackupCopy(int fd, const QString& bookPath, const QString& folder, Q
         ::unlink(QFile::encodeName(path).constData());
         return error;
     }
-    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

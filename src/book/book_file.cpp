@@ -1,10 +1,10 @@
 #include "book/book_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -18,8 +18,8 @@
 #endif
 
 #include "book/amount_text.h"
-#include "book/cp932.h"
 #include "book/book_backups.h"
+#include "book/cp932.h"
 #include "book/file_replacement.h"
 
 using book_file::Field;
@@ -355,8 +355,9 @@ class Reader {
             if (sorted && e > 1) {
                 const QString& key = book.journal[size_t(e - 1)].priorityKey;
                 const QString& previous = book.journal[size_t(e - 2)].priorityKey;
-                sorted = (key.constData() == previous.constData() && key.size() == previous.size()) ||
-                         !(key < previous);
+                sorted =
+                    (key.constData() == previous.constData() && key.size() == previous.size()) ||
+                    !(key < previous);
             }
         }
         // Rows land in priorityKey order, equal keys in file order: the same as
@@ -523,8 +524,8 @@ class OldBytes {
     bool copyTo(OutFile* out, qint64 at, qint64 n) {
         std::array<char, 1 << 16> chunk;
         while (n > 0) {
-            const ssize_t r = ::pread(fd_, chunk.data(), size_t(std::min<qint64>(n, chunk.size())),
-                                      off_t(at));
+            const ssize_t r =
+                ::pread(fd_, chunk.data(), size_t(std::min<qint64>(n, chunk.size())), off_t(at));
             if (r < 0 && errno == EINTR) {
                 continue;
             }

@@ -14,7 +14,8 @@ int OpenForLock(const QString& path) {
 }
 
 bool SameFile(int fd, const QString& path) {
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     return fd >= 0 && ::fstat(fd, &a) == 0 &&
            ::stat(QFile::encodeName(path).constData(), &b) == 0 && a.st_dev == b.st_dev &&
            a.st_ino == b.st_ino;

@@ -137,7 +137,8 @@ QString FileReplacement::begin() {
         ::fchown(fd_, st.st_uid, st.st_gid) != 0) {
         const int err = errno;
         if (mayWriteInPlace) {
-            return openInPlace(QStringLiteral("cannot keep the owner and group: ") + ErrnoText(err));
+            return openInPlace(QStringLiteral("cannot keep the owner and group: ") +
+                               ErrnoText(err));
         }
     }
     // After the owner: a change of owner clears the set-id bits.
@@ -177,8 +178,8 @@ QString FileReplacement::commit() {
     if (inPlace_) {
         return {};
     }
-    if (::rename(QFile::encodeName(tempPath_).constData(), QFile::encodeName(target_).constData()) !=
-        0) {
+    if (::rename(QFile::encodeName(tempPath_).constData(),
+                 QFile::encodeName(target_).constData()) != 0) {
         const int err = errno;
         abandon();
         return ErrnoText(err);
@@ -206,7 +207,8 @@ QString FileReplacement::restoreInPlace(const QString& copy, qint64 oldSize) {
     QString error;
     std::vector<char> buffer(size_t(1) << 20);
     while (left > 0) {
-        const ssize_t r = ::read(in, buffer.data(), size_t(std::min<qint64>(left, qint64(buffer.size()))));
+        const ssize_t r =
+            ::read(in, buffer.data(), size_t(std::min<qint64>(left, qint64(buffer.size()))));
         if (r < 0 && errno == EINTR) {
             continue;
         }

@@ -33,8 +33,8 @@ int RemoveStaleTempFiles(const QString& target) {
     const QFileInfo info(target);
     const QString prefix = Prefix(info.fileName());
     const QDir folder(info.absolutePath());
-    const QStringList names = folder.entryList(
-        {QStringLiteral(".torivo-*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList names = folder.entryList({QStringLiteral(".torivo-*.tmp")},
+                                               QDir::Files | QDir::Hidden | QDir::System);
     int removed = 0;
     for (const QString& name : names) {
         if (!name.startsWith(prefix)) {

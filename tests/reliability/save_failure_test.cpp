@@ -145,6 +145,8 @@ TEST(SaveFailure, FullDisk) {
 TEST(SaveFailure, ReadOnlyFileOrFolder) {
     // Root writes through any mode bits, so when the tests run as root the save
     // runs in a child that has given up root for an ordinary user id.
+    // (A writable book in a read-only folder is saved in place: see
+    // SaveKeepsFile.)
     const Books& b = TestBooks();
     struct Case {
         const char* name;
@@ -152,7 +154,6 @@ TEST(SaveFailure, ReadOnlyFileOrFolder) {
         mode_t fileMode;
     } cases[] = {
         {"read-only file", 0755, 0444},
-        {"read-only folder", 0555, 0644},
         {"both read-only", 0555, 0444},
     };
     const uid_t user = ::geteuid() == 0 ? 65534 : ::geteuid();

@@ -1,9 +1,9 @@
 #include "reports/print/pdf_page_output.h"
 
+#include <stdio.h>
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
-#include <stdio.h>
 #include <algorithm>
 #include <random>
 
@@ -58,9 +58,8 @@ QString PdfPageOutput::finish() {
         QFile::remove(temporary_);
         return {};
     }
-    if (IsCompletePdf(temporary_) &&
-        ::rename(QFile::encodeName(temporary_).constData(), QFile::encodeName(path_).constData()) ==
-            0) {
+    if (IsCompletePdf(temporary_) && ::rename(QFile::encodeName(temporary_).constData(),
+                                              QFile::encodeName(path_).constData()) == 0) {
         return {};
     }
     QFile::remove(temporary_);
