@@ -1,5 +1,6 @@
 #include "book/book_commands.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "app/app_context.h"
@@ -133,4 +134,22 @@ void OverwriteSaveCommand(Form1& form) {
 
 void SaveAsCommand(Form1& form) {
     ReportSaveResult(form.context().prompts, SaveBook(form, SaveMode::AskName, QString()));
+}
+
+void RestoreBackupCommand(Form1& form) {
+    AppContext& ctx = form.context();
+    const QString folder = BackupFolder();
+    QDir().mkpath(folder);  // so the dialog opens there even before the first backup
+    Prompts::FileRequest request;
+    request.filter = BookFileFilter();
+    request.initialName = folder + u'/';
+    const std::optional<QString> chosen = ctx.prompts.openFile(request);
+    if (!chosen || !LoadBook(form, *chosen)) {
+        return;
+    }
+    // The copy is the user's book again only once saved under a name of the
+    // user's: an overwrite save must not write into the backup folder.
+    ctx.bookLock.release();
+    form.SetStatusPath(QString());
+    ctx.state.markChanged();
 }

@@ -26,3 +26,6 @@ void OpenBookCommand(Form1& form);
 void OverwriteSaveCommand(Form1& form);
 // Menu item `namehozon`.
 void SaveAsCommand(Form1& form);
+// Menu item `fukugen`: an open dialog on the backup folder; the chosen copy is
+// loaded as an unsaved book without a file, so the next save asks for a name.
+void RestoreBackupCommand(Form1& form);
