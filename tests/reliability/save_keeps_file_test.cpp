@@ -366,7 +366,9 @@ TEST(SaveKeepsFile, StaleTemporariesRemovedLiveOnesLeft) {
             u".%1.0badf00d.tmp"_qs.arg(name),                            // not named by us
             u".torivo-%1.%2.tmp"_qs.arg(name).arg(dead),                 // not named by us
         };
-        for (const QString& n : QStringList(kept) << stale) {
+        QStringList all = kept;
+        all << stale;
+        for (const QString& n : all) {
             ASSERT_TRUE(WriteBytes(dir.filePath(n), "half a file"));
         }
         ASSERT_TRUE(e.write(file));
