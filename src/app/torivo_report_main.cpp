@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/escaped_stderr.h"
 #include "app/report_cli.h"
 #include "reports/print/pdf_cli_output.h"
 #include "reports/spreadsheet/xls_cli_output.h"
@@ -29,7 +30,8 @@ int main(int argc, char** argv) {
     AddCliOutputOption(PdfCliOutputOption());
     AddCliOutputOption(XlsCliOutputOption());
     QTextStream out(stdout);
-    QTextStream err(stderr);
+    EscapedStderr errDevice;
+    QTextStream err(&errDevice);
     const int code = RunReportCli(QCoreApplication::arguments().mid(1), out, err);
     // A report that did not reach its file (a full disk, a closed pipe) is no
     // success, whatever the command computed.

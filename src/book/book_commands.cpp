@@ -45,12 +45,15 @@ bool LoadBook(Form1& form, const QString& path) {
             Icon::Question, Buttons::YesNo, Answer::No) != Answer::Yes) {
         return false;
     }
-    if (!FileExistsAt(path)) {
+    // Something that exists but is no regular file (a pipe, a device) cannot
+    // be opened, as the command line says too; only what is not there is missing.
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists() || info.isDir()) {
         ShowMissing(ctx.prompts);
         return false;
     }
     // Two programs saving one book would each drop the other's entries.
-    if (BookLockedElsewhere(path, ctx.bookLock) &&
+    if (info.isFile() && BookLockedElsewhere(path, ctx.bookLock) &&
         ctx.prompts.message(QStringLiteral("このファイルは他のTorivoで開かれています。"
                                            "両方で保存すると、先に保存した方の変更が失われます。"
                                            "このまま開きますか？"),

@@ -1,6 +1,7 @@
 // What guards a book beyond one save: the warning when another program has
 // the book open, the backups each save keeps (their number set in the options
 // window) and the command that restores one.
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -148,4 +149,14 @@ TEST_F(BookSafetyTest, RestoringABackupGivesAnUnsavedBookWithoutAFile) {
     form.uwagakiAction->trigger();
     EXPECT_EQ(ReadBookFile(chosen).book.company.fiscalYear, SampleBook().company.fiscalYear);
     EXPECT_EQ(BackupsOf(BackupFolder(), bookPath), copies);
+}
+
+TEST_F(BookSafetyTest, APipeIsACannotOpenNotAMissingFile) {
+    // The same words as the command line: the name is there, but no book.
+    const QString pipe = TempPath(u"pipe.trvo"_qs);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    prompts.expectOk(u"ファイルを開けませんでした。"_qs, Icon::Error);
+    EXPECT_FALSE(LoadBook(form, pipe));
+    prompts.expectOk(u"ファイルが存在しません。ファイル名を確認してください。"_qs, Icon::Error);
+    EXPECT_FALSE(LoadBook(form, TempPath(u"gone.trvo"_qs)));
 }
