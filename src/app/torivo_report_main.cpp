@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/command_line_names.h"
 #include "app/escaped_stderr.h"
 #include "app/report_cli.h"
 #include "reports/print/pdf_cli_output.h"
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     EscapedStderr errDevice;
     QTextStream err(&errDevice);
-    const int code = RunReportCli(QCoreApplication::arguments().mid(1), out, err);
+    const int code = RunReportCli(CommandLineArguments(argc, argv), out, err);
     // A report that did not reach its file (a full disk, a closed pipe) is no
     // success, whatever the command computed.
     out.flush();

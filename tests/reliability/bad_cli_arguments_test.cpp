@@ -3,8 +3,10 @@
 // the book and its folder exactly as they were.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 
 #include "app/report_cli.h"
 #include "book/book_file.h"
@@ -234,6 +236,33 @@ TEST_F(BadCliArguments, ControlBytesOfTheBookAreShownEscaped) {
     EXPECT_TRUE(text.contains(QByteArray("「2024/\\0\\0/0\\x1b」"))) << text.toStdString();
     EXPECT_FALSE(text.contains('\0'));
     EXPECT_FALSE(text.contains('\x1b'));
+}
+
+TEST_F(BadCliArguments, FileNamesThatAreNoUtf8AreOpenedAsGiven) {
+    // Latin-1 and Shift-JIS names as archives unpack them on a UTF-8 system.
+    const std::string folder = QFile::encodeName(dir_.path()).toStdString();
+    const std::string out = folder + "/out.txt";
+    const std::string err = folder + "/err.txt";
+    const QByteArray good = FileBytes(good_);
+    const std::string company = MakeBook(61, 12, 30).company.companyName.toStdString();
+    for (const char* name : {"/caf\xe9.trvo", "/\x8a\xa8\x92\xe8.trvo"}) {
+        SCOPED_TRACE(QByteArray(name).toHex().toStdString());
+        const std::string path = folder + name;
+        {
+            std::FILE* f = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(std::fwrite(good.constData(), 1, size_t(good.size()), f),
+                      size_t(good.size()));
+            std::fclose(f);
+        }
+        EXPECT_EQ(RunProgram({TORIVO_REPORT_EXE, "info", path}, out, err), 0)
+            << FileBytes(QString::fromStdString(err)).toStdString();
+        EXPECT_TRUE(FileBytes(QString::fromStdString(out)).contains(company.c_str()));
+        ::unlink(path.c_str());
+        EXPECT_EQ(RunProgram({TORIVO_REPORT_EXE, "info", path}, out, err), 1);
+        EXPECT_TRUE(QString::fromUtf8(FileBytes(QString::fromStdString(err)))
+                        .contains(u"ファイルが存在しません。"_qs));
+    }
 }
 
 }  // namespace
