@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "app/report_cli.h"
+#include "cli/report_cli.h"
 #include "book/book_file.h"
 #include "child_process.h"
 #include "reports/print/pdf_page_output.h"

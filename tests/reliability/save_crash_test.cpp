@@ -20,9 +20,9 @@
 #include <cstdlib>
 #include <random>
 
-#include "app/settings_file.h"
 #include "book/book_backups.h"
 #include "book/book_file.h"
+#include "book/settings_file.h"
 #include "test_books.h"
 
 namespace reliability {

@@ -19,7 +19,7 @@
 
 #include <functional>
 
-#include "app/settings_file.h"
+#include "book/settings_file.h"
 #include "book/book_backups.h"
 #include "book/book_file.h"
 #include "book/owned_temp_files.h"
