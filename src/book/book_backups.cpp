@@ -94,10 +94,27 @@ QString MakeBackupCopy(int fd, const QString& bookPath, const QString& folder, Q
     if (out < 0) {
         return QStringLiteral("cannot create a backup copy: ") + ErrnoText(errno);
     }
-    std::vector<char> buffer(size_t(1) << 20);
-    off_t at = 0;
     QString error;
+    off_t at = 0;
+    // The kernel copies without a round trip through this process (and shares
+    // the blocks where the file system can); a plain copy where it cannot.
     for (;;) {
+        loff_t from = at;
+        const ssize_t n = ::copy_file_range(fd, &from, out, nullptr, size_t(1) << 30, 0);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL &&
+                errno != EOPNOTSUPP) {
+                error = QStringLiteral("cannot write the backup copy: ") + ErrnoText(errno);
+            }
+            break;
+        }
+        at += n;
+    }
+    std::vector<char> buffer(size_t(1) << 20);
+    while (error.isEmpty()) {
         const ssize_t r = ::pread(fd, buffer.data(), buffer.size(), at);
         if (r < 0) {
             if (errno == EINTR) {
