@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "book/file_replacement.h"
+#include "book/owned_temp_files.h"
 
 namespace {
 QString PathHash(const QString& bookPath) {
@@ -158,5 +159,78 @@ void TrimBackups(const QString& folder, const QString& bookPath, int keep) {
     const QStringList copies = BackupsOf(folder, bookPath);
     for (qsizetype i = 0; i + qMax(keep, 0) < copies.size(); ++i) {
         QFile::remove(copies[i]);
+    }
+}
+
+namespace {
+// Markers of the book's saves: (marker path, copy path, writer still runs).
+struct Marker {
+    QString path;
+    QString copy;
+    bool live;
+};
+std::vector<Marker> MarkersOf(const QString& folder, const QString& bookPath) {
+    const QString stem = StemOf(bookPath);
+    const QString hash = PathHash(bookPath);
+    const QDir dir(folder);
+    std::vector<Marker> result;
+    for (const QString& name :
+         dir.entryList({QStringLiteral("*.saving")}, QDir::Files | QDir::Hidden)) {
+        // COPY + "." + PID + ".saving"
+        const QString withoutSuffix = name.chopped(7);
+        const qsizetype dot = withoutSuffix.lastIndexOf(u'.');
+        if (dot < 0) {
+            continue;
+        }
+        const QString copy = withoutSuffix.left(dot);
+        bool ok = false;
+        const qint64 pid = withoutSuffix.mid(dot + 1).toLongLong(&ok);
+        if (!ok || !copy.startsWith(stem + u'.') ||
+            !copy.endsWith(u'.' + hash + QStringLiteral(".trvo"))) {
+            continue;
+        }
+        result.push_back({dir.filePath(name), dir.filePath(copy), ProcessRuns(pid)});
+    }
+    return result;
+}
+}  // namespace
+
+QString MarkInPlaceSave(const QString& copy, QString* marker) {
+    const QString path = copy + u'.' + QString::number(::getpid()) + QStringLiteral(".saving");
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return QStringLiteral("cannot mark the save: ") + ErrnoText(errno);
+    }
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    if (!synced) {
+        ::unlink(QFile::encodeName(path).constData());
+        return QStringLiteral("cannot mark the save");
+    }
+    *marker = path;
+    return {};
+}
+
+QString InterruptedSaveCopy(const QString& folder, const QString& bookPath) {
+    for (const Marker& m : MarkersOf(folder, bookPath)) {
+        if (!m.live && QFileInfo(m.copy).isFile()) {
+            return m.copy;
+        }
+    }
+    return {};
+}
+
+void ForgetInterruptedSaves(const QString& folder, const QString& bookPath) {
+    for (const Marker& m : MarkersOf(folder, bookPath)) {
+        if (!m.live) {
+            QFile::remove(m.path);
+        }
     }
 }

@@ -29,3 +29,15 @@ QString MakeBackupCopy(int fd, const QString& bookPath, const QString& folder, Q
 
 // Removes the oldest copies of the book until at most `keep` are left.
 void TrimBackups(const QString& folder, const QString& bookPath, int keep);
+
+// While a book is written over itself, a marker "COPY.PID.saving" beside the
+// copy of its old contents says so; it goes when the save ends, whatever the
+// outcome. A marker whose process no longer runs tells of a save that was cut
+// off (a crash, a kill, a power cut): the book may be half new, half old, and
+// the copy holds it as it was. Empty on success, else why.
+QString MarkInPlaceSave(const QString& copy, QString* marker);
+// The copy named by a marker of the book at `bookPath` whose writer no longer
+// runs, or empty.
+QString InterruptedSaveCopy(const QString& folder, const QString& bookPath);
+// Removes the markers of cut-off saves of the book (after it was saved whole).
+void ForgetInterruptedSaves(const QString& folder, const QString& bookPath);

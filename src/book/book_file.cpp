@@ -727,6 +727,23 @@ BookWriteResult WriteBookFile(const Book& book, const QString& path,
             return Failed(replacement.inPlaceReason() + QStringLiteral("; ") + error);
         }
     }
+    QString marker;
+    if (replacement.inPlace()) {
+        error = MarkInPlaceSave(copy, &marker);
+        if (!error.isEmpty()) {
+            QFile::remove(copy);
+            return Failed(replacement.inPlaceReason() + QStringLiteral("; ") + error);
+        }
+    }
+    // The copy of an in-place save goes again when backups are off.
+    auto finish = [&] {
+        if (!marker.isEmpty()) {
+            QFile::remove(marker);
+        }
+        if (!copy.isEmpty() && options.keepBackups <= 0) {
+            QFile::remove(copy);
+        }
+    };
     OutFile out(&replacement);
     OldBytes old(replacement.existed() ? replacement.oldFd() : -1, oldSize);
     error = Writer(book, &out, &old).write();
@@ -737,22 +754,21 @@ BookWriteResult WriteBookFile(const Book& book, const QString& path,
         if (replacement.inPlace()) {
             const QString restored = replacement.restoreInPlace(copy, oldSize);
             if (!restored.isEmpty()) {
+                // The marker stays: the next open tells of the copy.
                 return Failed(error + QStringLiteral("; the old book is kept in ") + copy +
                               QStringLiteral(" (putting it back failed: ") + restored + u')');
             }
-            if (options.keepBackups <= 0) {
-                QFile::remove(copy);
-            }
         }
+        finish();
         return Failed(error);
     }
+    finish();
+    ForgetInterruptedSaves(backups, replacement.target());
     BookWriteResult result{BookWriteStatus::Ok, {}};
     result.inPlace = replacement.inPlace();
-    if (!copy.isEmpty()) {
+    if (!copy.isEmpty() && options.keepBackups > 0) {
         TrimBackups(backups, replacement.target(), options.keepBackups);
-        if (options.keepBackups > 0) {
-            result.backup = copy;
-        }
+        result.backup = copy;
     }
     return result;
 }

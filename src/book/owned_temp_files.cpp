@@ -13,6 +13,8 @@ QString Prefix(const QString& fileName) {
     return QStringLiteral(".torivo-") + fileName + u'.';
 }
 
+}  // namespace
+
 bool ProcessRuns(qint64 pid) {
     if (pid <= 0 || pid != qint64(pid_t(pid))) {
         return false;
@@ -20,7 +22,6 @@ bool ProcessRuns(qint64 pid) {
     // EPERM: it runs, under another user.
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
-}  // namespace
 
 QString OwnedTempFilePath(const QString& target, quint32 random) {
     const QFileInfo info(target);

@@ -14,3 +14,6 @@ QString OwnedTempFilePath(const QString& target, quint32 random);
 // Removes the temporaries of `target` left by processes that no longer run.
 // Returns how many were removed.
 int RemoveStaleTempFiles(const QString& target);
+
+// Whether a process with this id runs now (under any user).
+bool ProcessRuns(qint64 pid);

@@ -172,6 +172,8 @@ TEST(SaveCrash, KilledInPlaceSaveLeavesOldNewOrAWholeCopyOfOld) {
             const QStringList copies = BackupsOf(backups, path);
             ASSERT_EQ(copies.size(), 1) << "killed after " << delay.count() << " us";
             ASSERT_EQ(FileBytes(copies[0]), oldBytes) << "killed after " << delay.count();
+            // And the next open can tell the save was cut off, and where the copy is.
+            ASSERT_EQ(InterruptedSaveCopy(backups, path), copies[0]);
             ++sawCopy;
         }
     }

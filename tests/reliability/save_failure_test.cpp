@@ -121,9 +121,8 @@ TEST(SaveFailure, FullDisk) {
             if (WriteBookFile(oldBook, path).status != BookWriteStatus::Ok) {
                 return std::string("the old book does not fit");
             }
-            if (c.sparseTail > 0 &&
-                ::truncate(QFile::encodeName(path).constData(),
-                           off_t(QFileInfo(path).size() + c.sparseTail)) != 0) {
+            if (c.sparseTail > 0 && ::truncate(QFile::encodeName(path).constData(),
+                                               off_t(QFileInfo(path).size() + c.sparseTail)) != 0) {
                 return std::string("cannot make the book sparse");
             }
             std::string failure = CheckFailedSave(newBook, path, FileBytes(path));

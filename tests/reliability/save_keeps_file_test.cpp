@@ -19,10 +19,10 @@
 
 #include <functional>
 
-#include "book/settings_file.h"
 #include "book/book_backups.h"
 #include "book/book_file.h"
 #include "book/owned_temp_files.h"
+#include "book/settings_file.h"
 #include "child_process.h"
 #include "test_books.h"
 
@@ -259,6 +259,10 @@ TEST(SaveKeepsFile, FailedInPlaceSavePutsTheOldBookBack) {
                     if (FileBytes(copy) != oldBytes) {
                         return std::string("a copy is not the old book");
                     }
+                }
+                // The book was put back: nothing tells of a cut-off save.
+                if (!QDir(backups).entryList({u"*.saving"_qs}, QDir::Files).isEmpty()) {
+                    return std::string("a marker of the save was left");
                 }
                 return {};
             });

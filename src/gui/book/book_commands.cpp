@@ -61,6 +61,15 @@ bool LoadBook(MainWindowLink& form, const QString& path) {
         return false;
     }
     RemoveStaleTempFiles(path);
+    // A save over the book itself that was cut off may have left it half new.
+    if (const QString copy = InterruptedSaveCopy(BackupFolder(), path); !copy.isEmpty()) {
+        ctx.prompts.inform(
+            QStringLiteral("このファイルへの前回の保存は途中で終わりました。"
+                           "内容が壊れている可能性があります。保存する前の内容は「%1」に"
+                           "残っています（「バックアップから復元...」で開けます）。")
+                .arg(copy),
+            Icon::Error);
+    }
     // The file is read into a book of its own; the book in memory is replaced
     // only when the whole file was read.
     BookReadResult read = ReadBookFile(path);

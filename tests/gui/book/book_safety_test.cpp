@@ -1,7 +1,10 @@
 // What guards a book beyond one save: the warning when another program has
 // the book open, the backups each save keeps (their number set in the options
 // window) and the command that restores one.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -159,4 +162,31 @@ TEST_F(BookSafetyTest, APipeIsACannotOpenNotAMissingFile) {
     EXPECT_FALSE(LoadBook(form, pipe));
     prompts.expectOk(u"ファイルが存在しません。ファイル名を確認してください。"_qs, Icon::Error);
     EXPECT_FALSE(LoadBook(form, TempPath(u"gone.trvo"_qs)));
+}
+
+TEST_F(BookSafetyTest, ASaveOverTheBookThatWasCutOffIsToldAtTheNextOpen) {
+    // What a killed in-place save leaves: the copy of the old book and its
+    // marker, named with the process id of the writer that no longer runs.
+    const int fd = ::open(QFile::encodeName(bookPath).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    QString copy;
+    ASSERT_EQ(MakeBackupCopy(fd, bookPath, BackupFolder(), &copy), u""_qs);
+    ::close(fd);
+    const pid_t gone = ::fork();
+    if (gone == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(gone, nullptr, 0);
+    ASSERT_TRUE(QFile(copy + u".%1.saving"_qs.arg(gone)).open(QIODevice::WriteOnly));
+
+    prompts.expectOk(
+        u"このファイルへの前回の保存は途中で終わりました。内容が壊れている可能性があります。"
+        u"保存する前の内容は「%1」に残っています（「バックアップから復元...」で開けます）。"_qs.arg(
+            copy),
+        Icon::Error);
+    ASSERT_TRUE(LoadBook(form, bookPath));
+    // A whole save later, nothing is said any more.
+    Save();
+    ctx.book = Book{};
+    EXPECT_TRUE(LoadBook(form, bookPath));
 }
