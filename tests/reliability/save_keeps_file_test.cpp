@@ -310,6 +310,14 @@ TEST(SaveKeepsFile, BackupsKeptAndTrimmedPerBook) {
     options.keepBackups = 0;
     ASSERT_EQ(WriteBookFile(MakeBook(70, 5, 5), bookA, options).status, BookWriteStatus::Ok);
     EXPECT_EQ(BackupsOf(backups, bookA), copiesA);
+    // Off, written in place: its own safety copy goes, the kept ones stay.
+    ASSERT_EQ(::link(QFile::encodeName(bookA).constData(),
+                     QFile::encodeName(dir.filePath(u"a/link.trvo"_qs)).constData()),
+              0);
+    const BookWriteResult inPlace = WriteBookFile(MakeBook(72, 5, 5), bookA, options);
+    ASSERT_EQ(inPlace.status, BookWriteStatus::Ok);
+    EXPECT_TRUE(inPlace.inPlace);
+    EXPECT_EQ(BackupsOf(backups, bookA), copiesA);
     // Fewer than before: the oldest go.
     options.keepBackups = 1;
     ASSERT_EQ(WriteBookFile(MakeBook(71, 5, 5), bookA, options).status, BookWriteStatus::Ok);
