@@ -18,13 +18,13 @@
 #include <QToolBar>
 #include <QWindow>
 
+#include "book/app_state.h"
 #include "gui/widgets/amount_field.h"
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/design_layout.h"
 #include "gui/widgets/journal_model.h"
 #include "gui/widgets/text_limits.h"
 #include "gui/widgets/up_down.h"
-#include "book/app_state.h"
 
 namespace {
 // The font of the entry fields, the account boxes and the inquiry's results.
@@ -80,16 +80,18 @@ Form1::Form1(AppContext& context, QWidget* parent) : QMainWindow(parent), ctx_(c
     StatusBar1->addWidget(statusText_, 1);
     setStatusBar(StatusBar1);
 
-    // Menu shortcuts act inside the text boxes too, and Enter is the default
-    // button Command5.
+    // Menu shortcuts act inside the text boxes too, and Enter runs the button
+    // of the panel it is pressed in: 表示 in the balance inquiry, else the
+    // default button Command5.
     for (QLineEdit* edit : findChildren<QLineEdit*>()) {
         edit->installEventFilter(this);
     }
     // While an account box's suggestion list is open, Enter reaches the box
     // past the filter above.
-    for (QComboBox* box : {Combo1, Combo2, Combo3}) {
+    for (QComboBox* box : {Combo1, Combo2}) {
         connect(box->lineEdit(), &QLineEdit::returnPressed, this, &Form1::OnAddEntry);
     }
+    connect(Combo3->lineEdit(), &QLineEdit::returnPressed, this, &Form1::OnBalanceInquiry);
 
     // Dates and amounts are typed in half-width digits.
     for (QLineEdit* e : {Text1, Text2, Text3, Text5}) {
@@ -392,6 +394,16 @@ int Form1::SelectedJournalRow() const {
     return rows.constFirst().row() + 1;
 }
 
+void Form1::SelectJournalRow(int position) {
+    const QModelIndex at = journalModel_->index(position - 1, 0);
+    if (!at.isValid()) {
+        return;
+    }
+    ListView1->selectionModel()->setCurrentIndex(
+        at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ListView1->scrollTo(at);
+}
+
 QSize Form1::FrameExtra() const {
     return frameGeometry().size() - geometry().size();
 }
@@ -515,7 +527,11 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            OnAddEntry();
+            if (watched == Text5 || watched == Combo3->lineEdit()) {
+                OnBalanceInquiry();
+            } else {
+                OnAddEntry();
+            }
             return true;
         }
     }
