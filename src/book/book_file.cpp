@@ -355,9 +355,8 @@ class Reader {
             if (sorted && e > 1) {
                 const QString& key = book.journal[size_t(e - 1)].priorityKey;
                 const QString& previous = book.journal[size_t(e - 2)].priorityKey;
-                sorted =
-                    (key.constData() == previous.constData() && key.size() == previous.size()) ||
-                    !(key < previous);
+                sorted = (key.constData() == previous.constData() && key.size() == previous.size()) ||
+                         !(key < previous);
             }
         }
         // Rows land in priorityKey order, equal keys in file order: the same as

@@ -3,15 +3,15 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "book/backup_setting.h"
-#include "book/book_backups.h"
-#include "book/book_file.h"
-#include "book/owned_temp_files.h"
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/common_dialog.h"
 #include "gui/widgets/journal_model.h"
 #include "gui/widgets/main_window_link.h"
 #include "gui/widgets/prompts.h"
+#include "book/backup_setting.h"
+#include "book/book_backups.h"
+#include "book/book_file.h"
+#include "book/owned_temp_files.h"
 
 namespace {
 using Icon = Prompts::Icon;
