@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
@@ -107,6 +108,10 @@ QString FileReplacement::begin() {
         // A rename would leave the other names with the old contents.
         if (mayWriteInPlace && st.st_nlink > 1) {
             return openInPlace(QStringLiteral("the file has %1 links").arg(st.st_nlink));
+        }
+        // Nor would a new file have the access list that lets others in.
+        if (mayWriteInPlace && ::fgetxattr(oldFd_, "system.posix_acl_access", nullptr, 0) > 0) {
+            return openInPlace(QStringLiteral("the file has an access list"));
         }
     }
     RemoveStaleTempFiles(target_);

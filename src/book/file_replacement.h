@@ -10,8 +10,8 @@
 // permission bits, owner and group.
 //
 // A rename cannot keep everything: a file of another owner or group that this
-// process may not give away, a file with several hard links, a writable file in
-// a folder that is not writable. When the caller allows it, such a file is
+// process may not give away, a file with several hard links or an access list,
+// a writable file in a folder that is not writable. When the caller allows it, such a file is
 // written in place instead (inPlace()): the caller keeps a copy of the old
 // contents first, and the new contents are written over the old from the start,
 // neither emptying nor shortening the file.

@@ -12,9 +12,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -61,6 +63,14 @@ std::string Describe(const FileFacts& f) {
     return std::to_string(f.uid) + ":" + std::to_string(f.gid) + " mode " +
            QString::number(f.mode, 8).toStdString() + " links " + std::to_string(f.links) +
            (f.link ? " (symlink)" : "");
+}
+
+// The file's access list, as stored (empty without one).
+QByteArray AccessList(const QString& path) {
+    QByteArray value(512, '\0');
+    const ssize_t n = ::getxattr(QFile::encodeName(path).constData(), "system.posix_acl_access",
+                                 value.data(), size_t(value.size()));
+    return n > 0 ? value.left(n) : QByteArray();
 }
 
 void Chown(const QString& path, uid_t uid, gid_t gid) {
@@ -122,6 +132,14 @@ TEST(SaveKeepsFile, OwnerGroupModeAndLinks) {
              Chmod(folder, 0555);
          },
          true},
+        {"a book with an access list for another user", false, me,
+         [](const QString&, const QString& book) {
+             QProcess setfacl;
+             setfacl.start(u"setfacl"_qs, {u"-m"_qs, u"u:65534:rw"_qs, book});
+             ASSERT_TRUE(setfacl.waitForFinished()) << "setfacl (package acl) is needed";
+             ASSERT_EQ(setfacl.exitCode(), 0) << setfacl.readAllStandardError().toStdString();
+         },
+         true},
         {"a symbolic link to a book in another folder", false, me,
          [](const QString& folder, const QString& book) {
              const QString real = folder + u"/elsewhere/real.trvo"_qs;
@@ -156,6 +174,7 @@ TEST(SaveKeepsFile, OwnerGroupModeAndLinks) {
         c.arrange(folder, book);
         const QByteArray oldBytes = FileBytes(book);
         const FileFacts before = FactsOf(book);
+        const QByteArray aclBefore = AccessList(book);
         const QStringList entriesBefore = FolderEntries(folder);
 
         const ChildResult res = RunAs(c.saver, [&]() -> std::string {
@@ -180,6 +199,7 @@ TEST(SaveKeepsFile, OwnerGroupModeAndLinks) {
             GTEST_SKIP() << res.report;
         }
         EXPECT_EQ(res.report, "");
+        EXPECT_EQ(AccessList(book), aclBefore);
         EXPECT_TRUE(FactsOf(book) == before)
             << Describe(before) << " became " << Describe(FactsOf(book));
         EXPECT_EQ(FolderEntries(folder), entriesBefore);
