@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <unistd.h>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,6 +38,22 @@ int RemoveStaleTempFiles(const QString& target) {
     const QStringList names = folder.entryList({QStringLiteral(".torivo-*.tmp")},
                                                QDir::Files | QDir::Hidden | QDir::System);
     int removed = 0;
+    // Earlier versions named them ".NAME.XXXXXXXX.tmp", without the process:
+    // one untouched for an hour belongs to no save that still runs.
+    const QString legacyPrefix = u'.' + info.fileName() + u'.';
+    const QDateTime anHourAgo = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    for (const QString& name :
+         folder.entryList({legacyPrefix + QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden)) {
+        const QString middle = name.mid(legacyPrefix.size()).chopped(4);
+        bool hex = middle.size() == 8;
+        for (const QChar c : middle) {
+            hex = hex && ((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'));
+        }
+        if (hex && QFileInfo(folder.filePath(name)).lastModified().toUTC() < anHourAgo &&
+            ::unlink(QFile::encodeName(folder.filePath(name)).constData()) == 0) {
+            ++removed;
+        }
+    }
     for (const QString& name : names) {
         if (!name.startsWith(prefix)) {
             continue;

@@ -11,7 +11,8 @@
 // A fresh temporary name beside `target` for this process.
 QString OwnedTempFilePath(const QString& target, quint32 random);
 
-// Removes the temporaries of `target` left by processes that no longer run.
+// Removes the temporaries of `target` left by processes that no longer run,
+// and those of earlier versions (".NAME.XXXXXXXX.tmp") untouched for an hour.
 // Returns how many were removed.
 int RemoveStaleTempFiles(const QString& target);
 

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -395,16 +396,25 @@ TEST(SaveKeepsFile, StaleTemporariesRemovedLiveOnesLeft) {
             u".torivo-%1.%2.0badf00d.tmp"_qs.arg(name).arg(::getpid()),  // running: this one
             u".torivo-%1.%2.0badf00d.tmp"_qs.arg(name).arg(1),           // running: init
             u".torivo-other.trvo.%1.0badf00d.tmp"_qs.arg(dead),          // another file's
-            u".%1.0badf00d.tmp"_qs.arg(name),                            // not named by us
-            u".torivo-%1.%2.tmp"_qs.arg(name).arg(dead),                 // not named by us
+            u".%1.0badf00d.tmp"_qs.arg(name),             // an earlier version's, just written
+            u".torivo-%1.%2.tmp"_qs.arg(name).arg(dead),  // not named by us
         };
+        // An earlier version's name without the process, untouched for a day.
+        const QString oldStyle = u".%1.12ab34cd.tmp"_qs.arg(name);
         QStringList all = kept;
-        all << stale;
+        all << stale << oldStyle;
         for (const QString& n : all) {
             ASSERT_TRUE(WriteBytes(dir.filePath(n), "half a file"));
         }
+        {
+            QFile f(dir.filePath(oldStyle));
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-1),
+                                      QFileDevice::FileModificationTime));
+        }
         ASSERT_TRUE(e.write(file));
         EXPECT_FALSE(QFile::exists(dir.filePath(stale)));
+        EXPECT_FALSE(QFile::exists(dir.filePath(oldStyle)));
         for (const QString& n : kept) {
             EXPECT_TRUE(QFile::exists(dir.filePath(n))) << n.toStdString();
         }
