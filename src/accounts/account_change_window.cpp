@@ -11,6 +11,7 @@
 
 #include "app/amount_field.h"
 #include "app/app_context.h"
+#include "app/composition.h"
 #include "app/design_layout.h"
 #include "app/prompts.h"
 #include "app/text_limits.h"
@@ -65,6 +66,7 @@ Form8::Form8(AppContext& context, Form2& editor, int row, QWidget* parent)
 }
 
 void Form8::OnChange() {
+    CommitPendingComposition();
     if (!CheckAccountFields(ctx_.prompts,
                             QStringLiteral("コードは半角数字のみを使って入力してください。"))) {
         return;

@@ -17,6 +17,7 @@
 #include "accounts/class_table.h"
 #include "app/amount_field.h"
 #include "app/app_context.h"
+#include "app/composition.h"
 #include "app/design_layout.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
@@ -324,6 +325,7 @@ int Form2::SelectedRow() const {
 }
 
 void Form2::OnAdd() {
+    CommitPendingComposition();
     if (!CheckAccountFields(
             ctx_.prompts, QStringLiteral("コードと金額は半角数字のみを使って入力してください。"))) {
         return;
@@ -344,6 +346,7 @@ void Form2::OnAdd() {
 }
 
 void Form2::OnChange() {
+    CommitPendingComposition();
     const int row = SelectedRow();
     if (row < 0) {
         ctx_.prompts.inform(QStringLiteral("リストから変更したいアイテムを選択してください。"));
@@ -354,6 +357,7 @@ void Form2::OnChange() {
 }
 
 void Form2::OnDelete() {
+    CommitPendingComposition();
     const int row = SelectedRow();
     if (row < 0) {
         ctx_.prompts.inform(QStringLiteral("リストから削除したいアイテムを選択してください。"));
@@ -374,6 +378,7 @@ void Form2::OnDelete() {
 }
 
 void Form2::OnFinish() {
+    CommitPendingComposition();
     std::vector<Account> accounts;
     Currency d;
     try {

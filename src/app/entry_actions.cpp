@@ -5,6 +5,7 @@
 #include <QTableView>
 
 #include "app/app_context.h"
+#include "app/composition.h"
 #include "app/insert_entry.h"
 #include "app/journal_model.h"
 #include "app/main_window.h"
@@ -15,6 +16,7 @@
 #include "ledger/period_balances.h"
 
 void Form1::OnAddEntry() {
+    CommitPendingComposition();
     const EntryTexts texts = EnteredTexts();
     const EntryCheck check = ValidateEntry(ctx_.book, texts);
     if (!InsertEntry(ctx_, *journalModel_, 0, texts, check)) {
@@ -43,6 +45,7 @@ void Form1::OnAddEntry() {
 }
 
 void Form1::OnBalanceInquiry() {
+    CommitPendingComposition();
     const std::optional<QDate> date = ParseDateText(Text5->text());
     if (!date) {
         ctx_.prompts.inform(QStringLiteral("正しい日付を入力してください。"));

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "app/app_context.h"
+#include "app/composition.h"
 #include "app/design_layout.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
@@ -78,11 +79,13 @@ void Form3::StoreFields() {
 }
 
 void Form3::OnChange() {
+    CommitPendingComposition();
     StoreFields();
     accept();
 }
 
 void Form3::OnNext() {
+    CommitPendingComposition();
     Q_EMIT nextRequested();
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/amount_field.h"
 #include "app/app_context.h"
+#include "app/composition.h"
 #include "app/design_layout.h"
 #include "app/insert_entry.h"
 #include "app/journal_model.h"
@@ -91,6 +92,7 @@ Form7::Form7(Form1& main, int position, QWidget* parent)
 }
 
 void Form7::OnChange() {
+    CommitPendingComposition();
     const EntryTexts texts = EnteredTexts();
     const EntryCheck check = ValidateEntry(ctx_.book, texts);
     if (InsertEntry(ctx_, main_.journalModel(), position_, texts, check)) {
@@ -99,6 +101,7 @@ void Form7::OnChange() {
 }
 
 void Form7::OnDelete() {
+    CommitPendingComposition();
     if (ctx_.prompts.message(QStringLiteral("選択項目を削除してもよろしいでしょうか"),
                              Prompts::Icon::Question, Prompts::Buttons::YesNo,
                              Prompts::Answer::Yes) != Prompts::Answer::Yes) {

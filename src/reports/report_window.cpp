@@ -21,10 +21,12 @@
 
 #include "app/app_context.h"
 #include "app/common_dialog.h"
+#include "app/composition.h"
 #include "app/design_layout.h"
 #include "app/printer_setup.h"
 #include "app/progress_window.h"
 #include "app/prompts.h"
+#include "app/text_limits.h"
 #include "app/up_down.h"
 #include "book/date_text.h"
 #include "ledger/find_account.h"
@@ -328,6 +330,7 @@ void Form12::BuildPeriodFrame() {
     Label1 = Place(Make<QLabel>(Frame5, "Label1", QStringLiteral("まで")), 2040, 2040);
     for (QLineEdit* box : {Text1, Text2}) {
         box->setMaxLength(10);
+        LimitNumberField(box, 10);
         box->installEventFilter(this);
     }
     ConnectDateStepping(UpDown2, Text2);
@@ -524,6 +527,7 @@ bool Form12::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Form12::OnExecute() {
+    CommitPendingComposition();
     ReportRequest request;
     // 1. Period kind.
     request.periodKind = Option9->isChecked()   ? ReportRequest::UpToDate
@@ -617,6 +621,7 @@ void Form12::OnExecute() {
 }
 
 void Form12::OnExcelSave() {
+    CommitPendingComposition();
     ctx_.dialog.filter = WorkbookFilter();
     ctx_.dialog.fileName = ctx_.lastRequest.target;
     const std::optional<QString> path = ctx_.dialog.ShowSave();
@@ -627,10 +632,12 @@ void Form12::OnExcelSave() {
 }
 
 void Form12::OnExcelPrint() {
+    CommitPendingComposition();
     RunOutput(ctx_.currentRequest, ReportRequest::SpreadsheetPrint, QString());
 }
 
 void Form12::OnPrint() {
+    CommitPendingComposition();
     const std::uint8_t kind = ctx_.lastRequest.kind;
     const QString account = Combo4->text();
     const PrintNotice notice = [this](const QString& text) { ctx_.prompts.inform(text); };
