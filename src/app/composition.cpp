@@ -7,8 +7,16 @@
 #include <QPointer>
 
 namespace {
-// Remembers the one composition in progress: the widget it goes to and its
+// Follows the one composition in progress: the object it goes to and its
 // text. One object for the whole program, watching every event on its way.
+//
+// It also drops a composition's ghost. After a composition is confirmed the
+// input method can confirm the same text once more, into the field the focus
+// has moved to; after a command confirmed it, into the same field again; and
+// a composition cancelled with Esc can be confirmed when the focus moves.
+// Such a confirmation comes without being shown as a composition first, which
+// a typed one always is: one that repeats the text just confirmed elsewhere,
+// confirmed by a command, or cancelled, is dropped.
 class CompositionWatch : public QObject {
   public:
     using QObject::QObject;
@@ -21,13 +29,7 @@ class CompositionWatch : public QObject {
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::InputMethod) {
-            const QString preedit = static_cast<QInputMethodEvent*>(event)->preeditString();
-            if (!preedit.isEmpty()) {
-                target_ = watched;
-                preedit_ = preedit;
-            } else if (watched == target_) {
-                preedit_.clear();
-            }
+            return OnInputMethod(watched, static_cast<QInputMethodEvent*>(event));
         }
         return false;
     }
@@ -38,6 +40,7 @@ class CompositionWatch : public QObject {
             // composition the user cancelled must not come back.
             return;
         }
+        byCommand_ = true;
         QGuiApplication::inputMethod()->commit();
         if (!target_.isNull() && !preedit_.isEmpty()) {
             // An input method that cannot confirm on request (or none, as
@@ -48,11 +51,52 @@ class CompositionWatch : public QObject {
             QGuiApplication::inputMethod()->reset();
         }
         preedit_.clear();
+        byCommand_ = false;
     }
 
   private:
+    bool OnInputMethod(QObject* watched, const QInputMethodEvent* event) {
+        const QString& preedit = event->preeditString();
+        const QString& commit = event->commitString();
+        if (!preedit.isEmpty()) {
+            target_ = watched;
+            preedit_ = preedit;
+            ghost_.clear();
+            return false;
+        }
+        if (!commit.isEmpty()) {
+            if (preedit_.isEmpty() && commit == ghost_ &&
+                (ghostAnywhere_ || watched != ghostSource_)) {
+                ghost_.clear();
+                return true;
+            }
+            if (!preedit_.isEmpty()) {
+                SetGhost(commit, watched, byCommand_);
+            } else {
+                ghost_.clear();
+            }
+            preedit_.clear();
+            return false;
+        }
+        if (watched == target_ && !preedit_.isEmpty()) {
+            SetGhost(preedit_, watched, true);  // cancelled
+            preedit_.clear();
+        }
+        return false;
+    }
+
+    void SetGhost(const QString& text, QObject* source, bool anywhere) {
+        ghost_ = text;
+        ghostSource_ = source;
+        ghostAnywhere_ = anywhere;
+    }
+
     QPointer<QObject> target_;
     QString preedit_;
+    bool byCommand_ = false;
+    QString ghost_;
+    QPointer<QObject> ghostSource_;
+    bool ghostAnywhere_ = false;
 };
 }  // namespace
 

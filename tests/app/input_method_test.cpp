@@ -9,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 
@@ -227,6 +228,40 @@ TEST_F(InputMethodTest, CommandsConfirmThePendingComposition) {
     form.OnEditEntry();
     ASSERT_EQ(ctx.book.journal.size(), 1u);
     EXPECT_EQ(ctx.book.journal[0].creditAccount, u"普通預金");
+}
+
+TEST_F(InputMethodTest, AConfirmedOrCancelledCompositionDoesNotComeBack) {
+    ShowActive();
+    QLineEdit* description = form.Text4;
+    QLineEdit* credit = EditOf(form.Combo2);
+    // Confirmed as the focus leaves: the same text confirmed again into the
+    // next field, without being composed there, is a ghost.
+    description->setFocus();
+    Compose(description, u"かみ"_qs);
+    Confirm(description, u"かみ"_qs);
+    Confirm(credit, u"かみ"_qs);
+    EXPECT_EQ(description->text(), u"かみ");
+    EXPECT_TRUE(credit->text().isEmpty());
+
+    // Cancelled with Esc, then confirmed when the focus moves.
+    Compose(credit, u"げんきん"_qs);
+    Compose(credit, QString());
+    Confirm(credit, u"げんきん"_qs);
+    EXPECT_TRUE(credit->text().isEmpty());
+
+    // Confirmed by a command, then once more into the same field.
+    form.Combo3->setFocus();
+    Compose(form.Combo3, u"現金"_qs);
+    form.Text5->setText(u"2004/01/10"_qs);
+    form.Command1->click();
+    Confirm(form.Combo3, u"現金"_qs);
+    EXPECT_EQ(form.Combo3->currentText(), u"現金");
+    EXPECT_EQ(form.Label12->text(), u"現金");
+
+    // Composed again, the same text is taken again.
+    Compose(description, u"かみ"_qs);
+    Confirm(description, u"かみ"_qs);
+    EXPECT_EQ(description->text(), u"かみかみ");
 }
 
 }  // namespace
