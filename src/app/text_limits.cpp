@@ -240,8 +240,11 @@ class FieldGuard : public QObject {
     void ShowContextMenu(const QPoint& at) {
         QMenu* menu = field_->createStandardContextMenu();
         menu->setAttribute(Qt::WA_DeleteOnClose);
+        // Qt names the item only in later versions; its shortcut shows in its text.
+        const QString pasteKey =
+            u'\t' + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
         for (QAction* action : menu->actions()) {
-            if (action->objectName() == u"edit-paste") {
+            if (action->objectName() == u"edit-paste" || action->text().endsWith(pasteKey)) {
                 QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
                 QObject::connect(action, &QAction::triggered, this, [this] { Paste(); });
             }

@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCompleter>
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 
@@ -98,6 +100,27 @@ TEST_F(InputMethodTest, InsertionsKeepWhatFits) {
         EXPECT_EQ(field->text(), c.after) << c.what;
         EXPECT_EQ(field->toolTip(), c.tooltip) << c.what;
     }
+
+    // The field's own menu pastes the same way.
+    field->setText(QString(14, u'い'));
+    QApplication::clipboard()->setText(u"🍣うえお"_qs);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(2, 2),
+                                field->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(field, &menuEvent);
+    QMenu* menu = field->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    QAction* paste = nullptr;
+    for (QAction* a : menu->actions()) {
+        if (a->text().startsWith(u"貼り付け")) {
+            paste = a;
+        }
+    }
+    ASSERT_NE(paste, nullptr);
+    paste->trigger();
+    menu->close();
+    EXPECT_EQ(field->text(), QString(14, u'い') + u"う"_qs);
+    EXPECT_EQ(field->toolTip(),
+              UnstorableCharacterMessage(u"🍣"_qs) + u"\n"_qs + TooLongMessage(30));
 
     // An account box cuts like the other fields, whichever of the box and its
     // line edit the events go to.
