@@ -12,6 +12,10 @@ const std::vector<CliCommand>& CliCommands() {
         {"pl", "pl BOOK [PERIOD] [OUTPUT]", "損益計算書", &RunIncomeStatementCommand},
         {"bs", "bs BOOK [PERIOD] [OUTPUT]", "貸借対照表 (利益の不一致は標準エラーへ)",
          &RunBalanceSheetCommand},
+        {"trial", "trial BOOK [PERIOD] [--print-idle] [OUTPUT]",
+         "合計残高試算表 (貸借の不一致は標準エラーへ)", &RunTrialBalanceCommand},
+        {"monthly", "monthly BOOK [--to D] [OUTPUT]",
+         "月次推移表 (D を含む会計年度、既定は最後の仕訳の年度)", &RunMonthlyTrendCommand},
         {"balance", "balance BOOK ACCOUNT DATE [--format csv|tsv]", "勘定科目のその日の残高",
          &RunBalanceCommand},
     };
