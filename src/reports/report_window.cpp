@@ -44,6 +44,16 @@ const QString& BalanceSheetName() {
     return name;
 }
 
+const QString& TrialBalanceName() {
+    static const QString name = QStringLiteral("合計残高試算表");
+    return name;
+}
+
+const QString& MonthlyTrendName() {
+    static const QString name = QStringLiteral("月次推移表");
+    return name;
+}
+
 QString WorkbookFilter() {
     return QStringLiteral("Excelファイル(*.xls)|*.xls|すべてのファイル(*.*)|*.*");
 }
@@ -460,6 +470,8 @@ void Form12::OnTargetChosen() {
     } else if (Option2->isChecked()) {
         Combo4->addItem(QStringLiteral("損益計算書"));
         Combo4->addItem(BalanceSheetName());
+        Combo4->addItem(TrialBalanceName());
+        Combo4->addItem(MonthlyTrendName());
     } else if (Option6->isChecked()) {
         Combo4->addItem(QStringLiteral("仕訳帳"));
     } else if (Option10->isChecked()) {
@@ -565,6 +577,10 @@ void Form12::OnExecute() {
         request.kind = ReportRequest::Journal;
     } else if (target == QStringLiteral("全勘定科目")) {
         request.kind = ReportRequest::AllLedgers;
+    } else if (target == TrialBalanceName()) {
+        request.kind = ReportRequest::TrialBalance;
+    } else if (target == MonthlyTrendName()) {
+        request.kind = ReportRequest::MonthlyTrend;
     } else if (FindAccount(ctx_.book, target) == -1) {
         ctx_.prompts.message(
             QStringLiteral("「") + target + QStringLiteral("」は登録勘定科目ではありません。"),
@@ -642,6 +658,10 @@ void Form12::OnPrint() {
                 return PrintBalanceSheet(device, ctx_.book, table_);
             case ReportRequest::Journal:
                 return PrintJournal(device, ctx_.book, table_);
+            case ReportRequest::TrialBalance:
+                return PrintTrialBalance(device, ctx_.book, table_);
+            case ReportRequest::MonthlyTrend:
+                return PrintMonthlyTrend(device, ctx_.book, table_);
             default:
                 return PrintLedger(device, ctx_.book, table_, account, false, notice);
         }
