@@ -76,8 +76,10 @@ bool ComputeFigures(const Book& book, const QDate& start, const QDate& end,
                     LedgerError* error) {
     PeriodBalanceTable balances;
     std::vector<ledger_detail::RowPosting> postings;
-    if (!ledger_detail::ComputePeriodBalancesIndexed(book, start, end, &balances, &postings, error,
-                                                     span)) {
+    // Balances at the end count everything from the book's start; the period's
+    // own postings are then taken back out for the balance brought forward.
+    if (!ledger_detail::ComputePeriodBalancesIndexed(book, OpenStartDate(), end, &balances,
+                                                     &postings, error, span)) {
         return false;
     }
     out->assign(balances.size(), AccountFigures{});
