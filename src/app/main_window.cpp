@@ -22,6 +22,7 @@
 #include "app/app_context.h"
 #include "app/design_layout.h"
 #include "app/journal_model.h"
+#include "app/journal_search_row.h"
 #include "app/text_limits.h"
 #include "app/up_down.h"
 #include "book/app_state.h"
@@ -83,7 +84,9 @@ Form1::Form1(AppContext& context, QWidget* parent) : QMainWindow(parent), ctx_(c
     // Menu shortcuts act inside the text boxes too, and Enter is the default
     // button Command5.
     for (QLineEdit* edit : findChildren<QLineEdit*>()) {
-        edit->installEventFilter(this);
+        if (!SearchRow->isAncestorOf(edit)) {  // Enter in the search adds nothing
+            edit->installEventFilter(this);
+        }
     }
     // While an account box's suggestion list is open, Enter reaches the box
     // past the filter above.
@@ -303,9 +306,13 @@ void Form1::BuildJournalList(QWidget* client) {
     Frame1 = MakeFrame(client, "Frame1", QStringLiteral("仕訳帳"));
     Place(Frame1, 5280, 720, 9855, 9015);
     journalModel_ = new JournalModel(ctx_.book, this);
+    journalFilter_ = new JournalFilterModel(ctx_.book, this);
+    journalFilter_->setSourceModel(journalModel_);
+    SearchRow = new JournalSearchRow(*journalFilter_, Frame1);
+    Place(SearchRow, 5400 - 5280, 960 - 720, 9615, kSearchRowTwips - 60);
     ListView1 = Make<QTableView>(Frame1, "ListView1");
-    Place(ListView1, 5400 - 5280, 960 - 720, 9615, 8655);
-    ListView1->setModel(journalModel_);
+    Place(ListView1, 5400 - 5280, 960 - 720 + kSearchRowTwips, 9615, 8655 - kSearchRowTwips);
+    ListView1->setModel(journalFilter_);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -325,9 +332,9 @@ void Form1::BuildJournalList(QWidget* client) {
     }
     ListView1->setColumnHidden(JournalModel::PriorityKey, true);
     // A new row is brought into view wherever its date puts it.
-    connect(journalModel_, &QAbstractItemModel::rowsInserted, ListView1,
+    connect(journalFilter_, &QAbstractItemModel::rowsInserted, ListView1,
             [this](const QModelIndex&, int first, int) {
-                ListView1->scrollTo(journalModel_->index(first, 0));
+                ListView1->scrollTo(journalFilter_->index(first, 0));
             });
     connect(ListView1, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) {
@@ -349,6 +356,7 @@ void Form1::RefillAccountBoxes() {
         box->setCurrentIndex(-1);
         box->setEditText(QString());
     }
+    SearchRow->setAccounts(names);
 }
 
 void Form1::ClearAccountBoxes() {
@@ -356,6 +364,7 @@ void Form1::ClearAccountBoxes() {
         box->clear();
         box->setEditText(QString());
     }
+    SearchRow->setAccounts({});
 }
 
 void Form1::ShowBasicInfo() {
@@ -378,7 +387,8 @@ int Form1::SelectedJournalRow() const {
     if (rows.isEmpty()) {
         return 0;
     }
-    return rows.constFirst().row() + 1;
+    // The list may be filtered: the journal row is the one behind the shown row.
+    return journalFilter_->mapToSource(rows.constFirst()).row() + 1;
 }
 
 QSize Form1::FrameExtra() const {
@@ -465,7 +475,9 @@ void Form1::ApplyResizeRule() {
     if (h <= 2340 || w <= 5745 || isMinimized()) {
         return;
     }
-    ListView1->resize(TwipsToPixels(w - 5745), TwipsToPixels(h - 2340));
+    // The search row takes the top of the list's place.
+    SearchRow->resize(TwipsToPixels(w - 5745), TwipsToPixels(kSearchRowTwips - 60));
+    ListView1->resize(TwipsToPixels(w - 5745), TwipsToPixels(h - 2340 - kSearchRowTwips));
     Frame1->resize(TwipsToPixels(w - 5505), TwipsToPixels(h - 1980));
 }
 

@@ -7,7 +7,9 @@
 #include "app/entry_fields.h"
 
 struct AppContext;
+class JournalFilterModel;
 class JournalModel;
+class JournalSearchRow;
 class QAction;
 class QComboBox;
 class QGroupBox;
@@ -104,7 +106,10 @@ class Form1 : public QMainWindow, public EntryFields {
     QLabel *Label8 = nullptr, *Label9 = nullptr, *Label10 = nullptr, *Label11 = nullptr,
            *Label12 = nullptr, *Label19 = nullptr;
     QGroupBox* Frame1 = nullptr;
-    QTableView* ListView1 = nullptr;
+    QTableView* ListView1 = nullptr;  // shows the journal through the search's filter
+    JournalSearchRow* SearchRow = nullptr;
+    // Height of the search row above the list, taken from the list's design height.
+    static constexpr int kSearchRowTwips = 420;
     QStatusBar* StatusBar1 = nullptr;
 
     // Menus and their items.
@@ -138,5 +143,6 @@ class Form1 : public QMainWindow, public EntryFields {
 
     AppContext& ctx_;
     JournalModel* journalModel_ = nullptr;
+    JournalFilterModel* journalFilter_ = nullptr;
     QLabel* statusText_ = nullptr;
 };
