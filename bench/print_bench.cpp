@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <map>
 
-#include "book/date_text.h"
 #include "all_ledgers_fixture.h"
+#include "book/date_text.h"
 #include "ledger/all_ledgers.h"
 #include "ledger/journal_listing.h"
 #include "reports/print/page_device.h"

@@ -152,6 +152,8 @@ void Form1::BuildMenus() {
     insatsuMenu->setObjectName(QStringLiteral("insatsu"));
     hyoujiAction = item(insatsuMenu, "hyouji", QStringLiteral("表示・印刷・Excel保存"),
                         QKeySequence(Qt::CTRL | Qt::Key_P), &Form1::OnReportWindow);
+    trendChartAction = item(insatsuMenu, "trendChart", QStringLiteral("月次推移グラフ"),
+                            QKeySequence(), &Form1::OnTrendChart);
 
     optionMenu = bar->addMenu(QStringLiteral("設定(&O)"));
     optionMenu->setObjectName(QStringLiteral("option"));

@@ -76,6 +76,7 @@ class Form1 : public QMainWindow, public EntryFields {
     void OnBasicInfo();     // kiso
     void OnAccountList();   // kamoku
     void OnReportWindow();  // hyouji
+    void OnTrendChart();    // trendChart: the monthly trend of the latest fiscal year
     void OnEditEntry();     // Command6, double-click on the list
 
     // The exit flow; true when the program may end.
@@ -116,8 +117,8 @@ class Form1 : public QMainWindow, public EntryFields {
     QMenu *fileMenu = nullptr, *insatsuMenu = nullptr, *optionMenu = nullptr, *helpMenu = nullptr;
     QAction *newAction = nullptr, *openAction = nullptr, *uwagakiAction = nullptr,
             *namehozonAction = nullptr, *menuPrintSetAction = nullptr, *endAction = nullptr,
-            *hyoujiAction = nullptr, *kisoAction = nullptr, *kamokuAction = nullptr,
-            *menuOptionAction = nullptr, *varsionAction = nullptr;
+            *hyoujiAction = nullptr, *trendChartAction = nullptr, *kisoAction = nullptr,
+            *kamokuAction = nullptr, *menuOptionAction = nullptr, *varsionAction = nullptr;
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -2,10 +2,12 @@
 // Each is connected to its menu item, toolbar button or button in Form1; the
 // windows they open are added here as they come.
 #include "app/main_window.h"
+#include "reports/chart/trend_chart_window.h"
 #include "reports/report_window.h"
 
 #include "accounts/account_list_window.h"
 #include "book/basic_info_window.h"
+#include "book/date_text.h"
 #include "book/new_book_window.h"
 #include "journal/entry_correction_window.h"
 
@@ -46,4 +48,9 @@ void Form1::OnReportWindow() {
 // the selected row.
 void Form1::OnEditEntry() {
     OpenEntryCorrection(*this);
+}
+
+// Menu item trendChart: the chart of the fiscal year of the latest entry.
+void Form1::OnTrendChart() {
+    TrendChartWindow::Open(ctx_, ReportRequest::All, OpenEndDate(), this);
 }

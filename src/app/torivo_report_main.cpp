@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTextStream>
@@ -5,6 +6,7 @@
 #include <memory>
 
 #include "app/report_cli.h"
+#include "reports/chart/trend_chart.h"
 #include "reports/print/pdf_cli_output.h"
 #include "reports/spreadsheet/xls_cli_output.h"
 
@@ -12,19 +14,25 @@ int main(int argc, char** argv) {
     // Only the printed form needs fonts; without a display they come through
     // the offscreen platform.
     std::unique_ptr<QCoreApplication> app;
-    if (PdfRequested(argc, argv)) {
+    const bool chart = PngRequested(argc, argv);  // Qt Charts draws through widgets
+    if (chart || PdfRequested(argc, argv)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
             qEnvironmentVariableIsEmpty("DISPLAY") &&
             qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
         }
-        app = std::make_unique<QGuiApplication>(argc, argv);
+        if (chart) {
+            app = std::make_unique<QApplication>(argc, argv);
+        } else {
+            app = std::make_unique<QGuiApplication>(argc, argv);
+        }
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
     QCoreApplication::setApplicationName(QStringLiteral("torivo"));
     AddCliOutputOption(PdfCliOutputOption());
     AddCliOutputOption(XlsCliOutputOption());
+    AddCliOutputOption(PngCliOutputOption());
     QTextStream out(stdout);
     QTextStream err(stderr);
     const int code = RunReportCli(QCoreApplication::arguments().mid(1), out, err);

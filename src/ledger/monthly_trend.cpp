@@ -172,3 +172,69 @@ bool BuildMonthlyTrend(const Book& book, std::uint8_t periodKind, const QDate& e
     }
     return true;
 }
+
+bool ReadTrendSeries(const ReportTable& table, TrendSeries* series) {
+    constexpr int kFirst = MonthlyTrendLayout::kFirstMonthColumn;
+    constexpr int kMonths = MonthlyTrendLayout::kMonths;
+    if (table.columnCount() != MonthlyTrendLayout::kTotalColumn + 1) {
+        return false;
+    }
+    *series = TrendSeries{};
+    for (int m = 0; m < kMonths; ++m) {
+        series->months << table.columns()[size_t(kFirst + m)].header;
+    }
+    series->sales.assign(kMonths, Currency());
+    series->costs.assign(kMonths, Currency());
+    series->profit.assign(kMonths, Currency());
+    const ClassTable& classes = ClassTable::Instance();
+    const QString& salesSection = classes.cell(kSections[0].t, kSections[0].s, 1);
+    QStringList costSections;
+    for (const Section& section : kSections) {
+        if (section.t != 4) {
+            costSections << classes.cell(section.t, section.s, 1);
+        }
+    }
+    bool sawProfit = false;
+    try {
+        for (int r = 0; r < table.rowCount(); ++r) {
+            const QStringList& row = table.row(r);
+            if (!row[1].isEmpty()) {
+                continue;  // an account row: its section's row has the sum
+            }
+            std::vector<Currency>* target = nullptr;
+            bool add = false;
+            if (row[0] == salesSection) {
+                target = &series->sales;
+            } else if (costSections.contains(row[0])) {
+                target = &series->costs;
+                add = true;
+            } else if (row[0] == u"当期純利益"_qs) {
+                target = &series->profit;
+                sawProfit = true;
+            } else {
+                continue;
+            }
+            for (int m = 0; m < kMonths; ++m) {
+                const std::optional<Currency> amount = ParseAmount(row[kFirst + m]);
+                if (!amount) {
+                    return false;
+                }
+                (*target)[size_t(m)] = add ? (*target)[size_t(m)] + *amount : *amount;
+            }
+        }
+    } catch (const CurrencyOverflow&) {
+        return false;
+    }
+    return sawProfit;
+}
+
+std::vector<Currency> Cumulative(const std::vector<Currency>& values) {
+    std::vector<Currency> sums;
+    sums.reserve(values.size());
+    Currency running;
+    for (const Currency& v : values) {
+        running += v;
+        sums.push_back(running);
+    }
+    return sums;
+}

@@ -4,6 +4,9 @@
 #include <QString>
 #include <cstdint>
 #include <utility>
+#include <vector>
+
+#include "book/currency.h"
 
 #include "book/book.h"
 #include "ledger/ledger_error.h"
@@ -37,3 +40,15 @@ struct MonthlyTrendLayout {
     static constexpr int kMonths = 12;
     static constexpr int kTotalColumn = kFirstMonthColumn + kMonths;
 };
+
+// What the trend chart shows, read back from a table BuildMonthlyTrend filled:
+// per month 売上高 (the section), 費用 (the cost sections: 売上原価, 販管費,
+// 営業外費用, 特別損失 and 法人税等) and 当期純利益. False when the table is not
+// such a table (or one of its amounts does not read).
+struct TrendSeries {
+    QStringList months;  // "4月" …
+    std::vector<Currency> sales, costs, profit;
+};
+bool ReadTrendSeries(const ReportTable& table, TrendSeries* series);
+// Running sums of `values`, month by month.
+std::vector<Currency> Cumulative(const std::vector<Currency>& values);

@@ -28,6 +28,7 @@
 #include "app/up_down.h"
 #include "book/date_text.h"
 #include "ledger/find_account.h"
+#include "reports/chart/trend_chart_window.h"
 #include "reports/print/print_target.h"
 #include "reports/print/printed_ledger.h"
 #include "reports/print/printed_reports.h"
@@ -426,6 +427,7 @@ void Form12::BuildList() {
         {&Command3, "Command3", QStringLiteral("Excel保存"), 10680, &Form12::OnExcelSave},
         {&Command4, "Command4", QStringLiteral("Excel印刷"), 11880, &Form12::OnExcelPrint},
         {&Command1, "Command1", QStringLiteral("閉じる(&C)"), 13080, nullptr},
+        {&CommandChart, "CommandChart", QStringLiteral("グラフ"), 8280, &Form12::OnTrendChart},
     };
     for (const Button& b : buttons) {
         QPushButton* button = Make<QPushButton>(this, b.name, b.caption);
@@ -676,6 +678,21 @@ void Form12::OnPrint() {
     RunPrintJob(ctx_.printer, ctx_.prompts, job, options);
 }
 
+// The chart of the monthly trend for the window's period: the fiscal year
+// that holds its end (すべて: the latest entry's).
+void Form12::OnTrendChart() {
+    if (Option8->isChecked()) {
+        TrendChartWindow::Open(ctx_, ReportRequest::All, OpenEndDate(), this);
+        return;
+    }
+    const std::optional<QDate> end = ParseDateText(Text1->text());
+    if (!end) {
+        ctx_.prompts.inform(QStringLiteral("適切な日付を入力してください。"));
+        return;
+    }
+    TrendChartWindow::Open(ctx_, ReportRequest::UpToDate, *end, this);
+}
+
 void Form12::OnPrinterSetup() {
     RunPrinterSetup(ctx_);
 }
@@ -733,6 +750,7 @@ void Form12::ApplyResizeRule() {
         Command3->move(TwipsToPixels(w - 3705), top);
         Command4->move(TwipsToPixels(w - 2505), top);
         Command6->move(TwipsToPixels(w - 4905), top);
+        CommandChart->move(TwipsToPixels(w - 6105), top);
     }
 }
 
