@@ -62,8 +62,8 @@ JournalSearchRow::JournalSearchRow(JournalFilterModel& filter, QWidget* parent)
     SearchAccount->setMinimumWidth(90);
     SearchAmountFrom = MakeBox(this, "SearchAmountFrom", QStringLiteral("金額から"), 60);
     SearchAmountTo = MakeBox(this, "SearchAmountTo", QStringLiteral("まで"), 60);
-    SearchDateFrom = MakeBox(this, "SearchDateFrom", QStringLiteral("日付から"), 70);
-    SearchDateTo = MakeBox(this, "SearchDateTo", QStringLiteral("まで"), 70);
+    SearchDateFrom = MakeBox(this, "SearchDateFrom", QStringLiteral("日付から"), 86);
+    SearchDateTo = MakeBox(this, "SearchDateTo", QStringLiteral("まで"), 86);
     SearchClear = new QPushButton(QStringLiteral("クリア"), this);
     SearchClear->setObjectName(QStringLiteral("SearchClear"));
     SearchClear->setAutoDefault(false);
