@@ -9,16 +9,16 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/app_context.h"
-#include "app/common_dialog.h"
-#include "app/gui_setup.h"
-#include "app/journal_model.h"
-#include "app/journal_search_row.h"
-#include "app/main_window.h"
-#include "app/prompts.h"
-#include "book/book_commands.h"
 #include "book/book_file.h"
 #include "book_generator.h"
+#include "gui/app/gui_setup.h"
+#include "gui/app/main_window.h"
+#include "gui/book/book_commands.h"
+#include "gui/widgets/app_context.h"
+#include "gui/widgets/common_dialog.h"
+#include "gui/widgets/journal_model.h"
+#include "gui/widgets/journal_search_row.h"
+#include "gui/widgets/prompts.h"
 
 namespace {
 // Answers every box with its default and every dialog with a cancel; the

@@ -10,17 +10,17 @@
 #include <QTableView>
 #include <QTest>
 
-#include "app/app_context.h"
-#include "app/common_dialog.h"
-#include "app/gui_setup.h"
-#include "app/journal_search_row.h"
-#include "app/main_window.h"
-#include "app/prompts.h"
-#include "book/book_commands.h"
 #include "book/date_text.h"
-#include "reports/chart/trend_chart_window.h"
-#include "reports/report_request.h"
-#include "reports/report_window.h"
+#include "gui/app/gui_setup.h"
+#include "gui/app/main_window.h"
+#include "gui/book/book_commands.h"
+#include "gui/reports/report_window.h"
+#include "gui/reports/trend_chart_window.h"
+#include "gui/widgets/app_context.h"
+#include "gui/widgets/common_dialog.h"
+#include "gui/widgets/journal_search_row.h"
+#include "gui/widgets/prompts.h"
+#include "ledger/report_request.h"
 
 namespace {
 

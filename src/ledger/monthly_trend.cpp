@@ -8,7 +8,7 @@
 #include "book/date_text.h"
 #include "ledger/journal_reading.h"
 #include "ledger/period_balances.h"
-#include "reports/report_request.h"
+#include "ledger/report_request.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "book/book.h"
 #include "ledger/ledger_error.h"
-#include "reports/report_table.h"
+#include "ledger/report_table.h"
 
 // The closing month a 決算期 text names: the last number written before "月"
 // ("3月期末", "２０２４年３月期" → 3). 12 when the text names no month 1 to 12,

@@ -7,7 +7,7 @@
 
 #include "book/book.h"
 #include "ledger/ledger_error.h"
-#include "reports/report_table.h"
+#include "ledger/report_table.h"
 
 // How a failed check reaches the user: a message box in the windows, stderr in
 // torivo-report. Called once per failed check, after the rows are written.

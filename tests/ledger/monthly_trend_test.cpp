@@ -8,7 +8,7 @@
 #include "book_generator.h"
 #include "ledger/income_statement.h"
 #include "ledger/ledger_test_support.h"
-#include "reports/report_request.h"
+#include "ledger/report_request.h"
 
 namespace {
 

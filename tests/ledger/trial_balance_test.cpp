@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ledger/ledger_test_support.h"
-#include "reports/report_request.h"
+#include "ledger/report_request.h"
 
 namespace {
 

@@ -7,9 +7,6 @@
 #include "ledger/monthly_trend.h"
 
 class QChart;
-struct CliContext;
-struct CliOutputOption;
-struct CliReport;
 
 // The trend chart: bars of monthly 売上高 and 費用, a line of 当期純利益 (its
 // running sum when `cumulative`), the amount axis in 円 with thousands
@@ -22,7 +19,3 @@ QImage RenderTrendChart(QChart* chart, QSize size);
 // The chart drawn into a PNG file of `size` pixels; false when it cannot be written.
 bool WriteTrendChartPng(const TrendSeries& series, const QString& caption, bool cumulative,
                         const QString& path, QSize size = QSize(1200, 700));
-
-// torivo-report's --png FILE: the chart of a monthly trend. Needs a QApplication.
-CliOutputOption PngCliOutputOption();
-bool PngRequested(int argc, char** argv);
