@@ -124,7 +124,7 @@ void BM_SearchKeystroke(benchmark::State& state) {
     benchmark::DoNotOptimize(w.form.ListView1->model()->rowCount());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_SearchKeystroke)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystroke)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The same with a date range and an amount range as well.
 void BM_SearchAllParts(benchmark::State& state) {

@@ -19,7 +19,9 @@ JournalFilterModel::JournalFilterModel(const Book& book, QObject* parent)
 
 void JournalFilterModel::setSearch(const JournalSearch& search) {
     matcher_ = JournalSearchMatcher(search);
-    invalidateRowsFilter();
+    // A full re-filter: rows dropped range by range would cost a signal and a
+    // shift of the mapping per range, far too slow on a large journal.
+    invalidate();
 }
 
 bool JournalFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
