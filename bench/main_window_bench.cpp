@@ -109,9 +109,21 @@ BENCHMARK(BM_AddEntry)->Arg(100000)->Unit(benchmark::kMicrosecond);
 // One keystroke in the search row's 適用 box on a large journal: the filter runs
 // over every row and the list is painted again. The typed text alternates so
 // every round filters afresh; each is found in about one row in ten.
+// A large book as the program meets it: written and read back, so rows share
+// their repeated texts as a loaded journal does.
+Book LoadedLargeBook(int entries) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("search.trvo"));
+    Book book = LargeBook(entries);
+    if (WriteBookFile(book, path).status == BookWriteStatus::Ok) {
+        book = ReadBookFile(path).book;
+    }
+    return book;
+}
+
 void BM_SearchKeystroke(benchmark::State& state) {
     Window w;
-    w.ctx.book = LargeBook(int(state.range(0)));
+    w.ctx.book = LoadedLargeBook(int(state.range(0)));
     w.form.journalModel().ResetWith([] {});
     w.form.RefillAccountBoxes();
     w.form.ListView1->viewport()->repaint();
@@ -129,7 +141,7 @@ BENCHMARK(BM_SearchKeystroke)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMilli
 // The same with a date range and an amount range as well.
 void BM_SearchAllParts(benchmark::State& state) {
     Window w;
-    w.ctx.book = LargeBook(int(state.range(0)));
+    w.ctx.book = LoadedLargeBook(int(state.range(0)));
     w.form.journalModel().ResetWith([] {});
     w.form.RefillAccountBoxes();
     JournalSearchRow& search = *w.form.SearchRow;

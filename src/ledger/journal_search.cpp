@@ -52,5 +52,12 @@ bool JournalSearchMatcher::matches(const JournalEntry& row) {
         !amountInRange(row.creditAmount)) {
         return false;
     }
-    return search_.text.isEmpty() || row.description.contains(search_.text);
+    if (text_.empty()) {
+        return true;
+    }
+    // Exact code units, as QString::contains compares them, but without its
+    // per-call set-up: this runs once per journal row on every keystroke.
+    const std::u16string_view description(
+        reinterpret_cast<const char16_t*>(row.description.utf16()), size_t(row.description.size()));
+    return description.find(text_) != std::u16string_view::npos;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "book/book.h"
 #include "book/currency.h"
@@ -34,7 +36,10 @@ JournalSearch MakeJournalSearch(const QString& text, const QString& account,
 // A row whose date or amount does not read never matches a part that needs it.
 class JournalSearchMatcher {
   public:
-    explicit JournalSearchMatcher(JournalSearch search = {}) : search_(std::move(search)) {}
+    explicit JournalSearchMatcher(JournalSearch search = {})
+        : search_(std::move(search)),
+          text_(reinterpret_cast<const char16_t*>(search_.text.utf16()),
+                size_t(search_.text.size())) {}
     const JournalSearch& search() const { return search_; }
     bool matches(const JournalEntry& row);
 
@@ -42,6 +47,7 @@ class JournalSearchMatcher {
     bool amountInRange(const QString& text);
 
     JournalSearch search_;
+    std::u16string text_;  // search_.text, for a plain code-unit search
     ledger_detail::DateReader dates_;
     ledger_detail::AmountReader amounts_;
 };
