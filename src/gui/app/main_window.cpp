@@ -81,8 +81,9 @@ Form1::Form1(AppContext& context, QWidget* parent) : QMainWindow(parent), ctx_(c
     StatusBar1->addWidget(statusText_, 1);
     setStatusBar(StatusBar1);
 
-    // Menu shortcuts act inside the text boxes too, and Enter is the default
-    // button Command5.
+    // Menu shortcuts act inside the text boxes too, and Enter runs the button
+    // of the panel it is pressed in: 表示 in the balance inquiry, else the
+    // default button Command5.
     for (QLineEdit* edit : findChildren<QLineEdit*>()) {
         if (!SearchRow->isAncestorOf(edit)) {  // Enter in the search adds nothing
             edit->installEventFilter(this);
@@ -90,9 +91,10 @@ Form1::Form1(AppContext& context, QWidget* parent) : QMainWindow(parent), ctx_(c
     }
     // While an account box's suggestion list is open, Enter reaches the box
     // past the filter above.
-    for (QComboBox* box : {Combo1, Combo2, Combo3}) {
+    for (QComboBox* box : {Combo1, Combo2}) {
         connect(box->lineEdit(), &QLineEdit::returnPressed, this, &Form1::OnAddEntry);
     }
+    connect(Combo3->lineEdit(), &QLineEdit::returnPressed, this, &Form1::OnBalanceInquiry);
 
     // Dates and amounts are typed in half-width digits.
     for (QLineEdit* e : {Text1, Text2, Text3, Text5}) {
@@ -402,6 +404,16 @@ int Form1::SelectedJournalRow() const {
     return journalFilter_->mapToSource(rows.constFirst()).row() + 1;
 }
 
+void Form1::SelectJournalRow(int position) {
+    const QModelIndex at = journalModel_->index(position - 1, 0);
+    if (!at.isValid()) {
+        return;
+    }
+    ListView1->selectionModel()->setCurrentIndex(
+        at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ListView1->scrollTo(at);
+}
+
 QSize Form1::FrameExtra() const {
     return frameGeometry().size() - geometry().size();
 }
@@ -527,7 +539,11 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            OnAddEntry();
+            if (watched == Text5 || watched == Combo3->lineEdit()) {
+                OnBalanceInquiry();
+            } else {
+                OnAddEntry();
+            }
             return true;
         }
     }

@@ -46,6 +46,7 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     void SetStatusPath(const QString& path) override;
     QString StatusPath() const override;
     int SelectedJournalRow() const override;
+    void SelectJournalRow(int position) override;
 
     // Outer size and place in twips, as the settings file keeps them.
     int OuterHeightTwips() const;

@@ -77,12 +77,29 @@ void Form3::StoreFields() {
     ctx_.state.markChanged();
 }
 
+bool Form3::CompanyNameGiven() {
+    // A book without a company name counts as no book at all: the next open
+    // would replace it without asking.
+    if (Text1->text().trimmed().isEmpty()) {
+        ctx_.prompts.inform(QStringLiteral("会社名を入力してください。"));
+        Text1->setFocus();
+        return false;
+    }
+    return true;
+}
+
 void Form3::OnChange() {
+    if (!CompanyNameGiven()) {
+        return;
+    }
     StoreFields();
     accept();
 }
 
 void Form3::OnNext() {
+    if (!CompanyNameGiven()) {
+        return;
+    }
     Q_EMIT nextRequested();
 }
 

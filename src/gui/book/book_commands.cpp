@@ -35,7 +35,9 @@ void ReportSaveResult(Prompts& prompts, SaveResult result) {
 
 bool LoadBook(MainWindowLink& form, const QString& path) {
     AppContext& ctx = form.context();
-    if (ctx.book.isOpen() &&
+    // A changed book without a company name (a cancelled new book) holds
+    // work too: ask before either is replaced.
+    if ((ctx.book.isOpen() || ctx.state.Henkou == 1) &&
         ctx.prompts.message(
             QStringLiteral("編集中のファイルの内容が破棄されますがよろしいでしょうか？"),
             Icon::Question, Buttons::YesNo, Answer::No) != Answer::Yes) {

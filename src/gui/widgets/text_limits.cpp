@@ -2,9 +2,9 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QToolTip>
 
 #include "book/cp932.h"
+#include "gui/widgets/refusal_tip.h"
 
 QString UnstorableCharacterMessage(const QString& character) {
     return QStringLiteral("「") + character + QStringLiteral("」は使えない文字です。");
@@ -46,13 +46,13 @@ void ShowRefusals(QLineEdit* field, Cp932Validator* validator) {
     QObject::connect(field, &QLineEdit::inputRejected, field, [field, validator] {
         const QString why = validator->lastRefusal();
         field->setToolTip(why);
-        QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), why, field);
+        ShowRefusalTip(field, why);
     });
     // The tooltip belongs to the refused input only.
     QObject::connect(field, &QLineEdit::textEdited, field, [field] {
         if (!field->toolTip().isEmpty()) {
             field->setToolTip(QString());
-            QToolTip::hideText();
+            HideRefusalTip(field);
         }
     });
 }

@@ -358,3 +358,32 @@ TEST_F(EntryPanelTest, AccountBoxKeepsWhatWasTypedAndEnterAddsOnce) {
     QTest::keyClick(EditOf(form.Combo1), Qt::Key_Return);
     EXPECT_TRUE(ctx.book.journal.empty());
 }
+
+// Enter runs the button of the panel it is pressed in: 表示 in the balance
+// inquiry (account box and date), 追加 in the entry panel.
+TEST_F(EntryPanelTest, EnterRunsTheButtonOfItsPanel) {
+    ShowActive();
+    Fill(u"2004/04/01"_qs, u"現金"_qs, u"100"_qs, u"売上高"_qs, u"100"_qs, u"売上"_qs);
+    form.Combo3->setEditText(u"現金"_qs);
+    form.Text5->setText(u"2004/04/01"_qs);
+    struct Case {
+        const char* where;
+        QWidget* field;
+        size_t journalRows;
+        QString balance;
+    };
+    const Case cases[] = {
+        {"inquiry date", form.Text5, 0, u"50,000"_qs},
+        {"inquiry account", EditOf(form.Combo3), 0, u"50,000"_qs},
+        {"entry description", form.Text4, 1, u"50,000"_qs},
+        {"inquiry date after the entry", form.Text5, 1, u"50,100"_qs},
+    };
+    for (const Case& c : cases) {
+        c.field->setFocus();
+        QTest::keyClick(c.field, Qt::Key_Return);
+        EXPECT_EQ(ctx.book.journal.size(), c.journalRows) << c.where;
+        EXPECT_EQ(form.Label9->text(), c.balance) << c.where;
+        EXPECT_EQ(form.Label12->text(), u"現金") << c.where;
+    }
+    EXPECT_TRUE(prompts.allConsumed());
+}

@@ -76,7 +76,12 @@ TEST_F(EntryCorrectionTest, OpensWithTheRowAndItsOwnAccountsFirst) {
     });
 }
 
+// A changed row takes its place in 優先番号 order, keeps it among rows of the
+// same key when the key stays, and stays the selected row of the list.
 TEST_F(EntryCorrectionTest, ChangedRowsTakeTheirPlace) {
+    // A second row with the key of row 2.
+    form.journalModel().InsertRow(Row(u"2004/04/02"_qs, u"現金"_qs, u"2,000"_qs, u"売上高"_qs,
+                                      u"売上2"_qs, u"20040402111"_qs));
     struct Case {
         const char* what;
         int row;
@@ -86,23 +91,29 @@ TEST_F(EntryCorrectionTest, ChangedRowsTakeTheirPlace) {
         QString key;
     };
     const Case cases[] = {
-        {"description only",
+        {"description only, the first of two rows with one key",
          2,
          [](Form7& w) { w.Text4->setText(u"現金売上"_qs); },
-         {u"文具"_qs, u"現金売上"_qs, u"預入"_qs, u"改名前"_qs},
+         {u"文具"_qs, u"現金売上"_qs, u"売上2"_qs, u"預入"_qs, u"改名前"_qs},
          1,
+         u"20040402111"_qs},
+        {"description only, the second of two rows with one key",
+         3,
+         [](Form7& w) { w.Text4->setText(u"売上二"_qs); },
+         {u"文具"_qs, u"売上"_qs, u"売上二"_qs, u"預入"_qs, u"改名前"_qs},
+         2,
          u"20040402111"_qs},
         {"a later date",
          1,
          [](Form7& w) { w.Text1->setText(u"2004/4/5"_qs); },
-         {u"売上"_qs, u"預入"_qs, u"改名前"_qs, u"文具"_qs},
-         3,
+         {u"売上"_qs, u"売上2"_qs, u"預入"_qs, u"改名前"_qs, u"文具"_qs},
+         4,
          u"200404059"_qs},
         {"a debit code sorting later within the day",
          2,
          [](Form7& w) { w.Combo1->setEditText(u"消耗品費"_qs); },
-         {u"文具"_qs, u"預入"_qs, u"売上"_qs, u"改名前"_qs},
-         2,
+         {u"文具"_qs, u"売上2"_qs, u"預入"_qs, u"売上"_qs, u"改名前"_qs},
+         3,
          u"200404029"_qs},
     };
     for (const Case& c : cases) {
@@ -115,7 +126,9 @@ TEST_F(EntryCorrectionTest, ChangedRowsTakeTheirPlace) {
         });
         EXPECT_EQ(Descriptions(), c.order) << c.what;
         EXPECT_EQ(ctx.book.journal[size_t(c.at)].priorityKey, c.key) << c.what;
-        EXPECT_EQ(form.journalModel().rowCount(), 4) << c.what;
+        EXPECT_EQ(form.journalModel().rowCount(), 5) << c.what;
+        EXPECT_EQ(form.SelectedJournalRow(), c.at + 1) << c.what;
+        EXPECT_EQ(form.ListView1->currentIndex().row(), c.at) << c.what;
         EXPECT_EQ(ctx.state.Henkou, 1) << c.what;
         form.journalModel().ResetWith([&] { ctx.book.journal = before; });
     }

@@ -13,12 +13,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "gui/reports/trend_chart_window.h"
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/common_dialog.h"
 #include "ledger/ledger_test_support.h"
-#include "reports/chart/trend_chart.h"
-#include "gui/reports/trend_chart_window.h"
 #include "ledger/report_request.h"
+#include "reports/chart/trend_chart.h"
 #include "support/fake_prompts.h"
 
 namespace {

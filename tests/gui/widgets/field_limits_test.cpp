@@ -1,10 +1,12 @@
 // Byte limits and unstorable characters in the text fields.
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 
-#include "gui/widgets/text_limits.h"
 #include "gui/app/main_window_fixture.h"
+#include "gui/widgets/refusal_tip.h"
+#include "gui/widgets/text_limits.h"
 
 TEST_F(MainWindowTest, TextFieldsRefuseWhatABookCannotHold) {
     ShowActive();
@@ -42,4 +44,31 @@ TEST_F(MainWindowTest, TextFieldsRefuseWhatABookCannotHold) {
     EditOf(form.Combo1)->setFocus();
     CommitText(EditOf(form.Combo1), QString(16, u'あ'));
     EXPECT_TRUE(form.Combo1->currentText().isEmpty());
+}
+
+// The refusal note under a field covers part of the next one; a click there
+// must reach that field, and the note goes once the field is left.
+TEST_F(MainWindowTest, RefusalNoteLetsTheClickThrough) {
+    ShowActive();
+    form.Text1->setFocus();
+    form.Text1->clear();
+    QTest::keyClicks(form.Text1, u"2004/01/100"_qs);  // the eleventh character is refused
+    QLabel* tip = RefusalTipOf(form.Text1);
+    ASSERT_NE(tip, nullptr);
+    ASSERT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->text(), TooLongMessage(10));
+    EXPECT_EQ(QApplication::focusWidget(), form.Text1);  // shown without taking the focus
+    QLineEdit* next = EditOf(form.Combo1);
+    const QRect nextRect(next->mapToGlobal(QPoint(0, 0)), next->size());
+    const QRect overlap = tip->geometry() & nextRect;
+    ASSERT_FALSE(overlap.isEmpty());  // the note lies over the debit account box
+    EXPECT_TRUE(tip->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(tip->windowFlags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_NE(QApplication::widgetAt(overlap.center()), tip);
+    QTest::mouseClick(next, Qt::LeftButton, {}, next->mapFromGlobal(overlap.center()));
+    EXPECT_TRUE(QApplication::focusWidget() == next || QApplication::focusWidget() == form.Combo1);
+    EXPECT_FALSE(tip->isVisible());
+    CommitText(next, u"現金"_qs);
+    EXPECT_EQ(form.Combo1->currentText(), u"現金");
+    EXPECT_EQ(form.Text1->text(), u"2004/01/10");
 }
