@@ -17,6 +17,16 @@ JournalFilterModel::JournalFilterModel(const Book& book, QObject* parent)
     setDynamicSortFilter(false);
 }
 
+void JournalFilterModel::setSourceModel(QAbstractItemModel* source) {
+    QSortFilterProxyModel::setSourceModel(source);
+    // The matcher remembers what it read by the texts' storage; once rows come
+    // or go, storage may be reused for other texts, so it starts afresh.
+    const auto forget = [this] { matcher_ = JournalSearchMatcher(matcher_.search()); };
+    connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this, forget);
+    connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
+    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, forget);
+}
+
 void JournalFilterModel::setSearch(const JournalSearch& search) {
     matcher_ = JournalSearchMatcher(search);
     // A full re-filter: rows dropped range by range would cost a signal and a

@@ -19,6 +19,7 @@ class JournalFilterModel : public QSortFilterProxyModel {
   public:
     JournalFilterModel(const Book& book, QObject* parent = nullptr);
 
+    void setSourceModel(QAbstractItemModel* source) override;
     void setSearch(const JournalSearch& search);
     const JournalSearch& search() const { return matcher_.search(); }
 
