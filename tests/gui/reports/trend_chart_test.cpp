@@ -7,6 +7,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineSeries>
 #include <QPrinter>
@@ -139,6 +140,16 @@ TEST(TrendChart, WindowSwitchesToTheRunningSumAndSavesTheImage) {
     prompts.expectSaveFile(std::nullopt);  // cancelled: nothing written, no box
     window.SaveImageButton->click();
     EXPECT_TRUE(prompts.allConsumed());
+
+    // No printer installed: the chart goes to a PDF file on a landscape page, and
+    // the program's printer is left upright for the reports.
+    const QString pdf = dir.filePath(u"chart.pdf"_qs);
+    prompts.expectSaveFile(pdf);
+    window.PrintButton->click();
+    EXPECT_TRUE(prompts.allConsumed());
+    EXPECT_GT(QFileInfo(pdf).size(), 1000);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+    EXPECT_NE(printer.outputFileName(), pdf);
 }
 
 }  // namespace
