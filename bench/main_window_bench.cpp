@@ -9,16 +9,16 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "book/book_file.h"
-#include "book_generator.h"
-#include "gui/app/gui_setup.h"
-#include "gui/app/main_window.h"
-#include "gui/book/book_commands.h"
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/common_dialog.h"
+#include "gui/app/gui_setup.h"
 #include "gui/widgets/journal_model.h"
-#include "gui/widgets/journal_search_row.h"
+#include "gui/app/main_window.h"
 #include "gui/widgets/prompts.h"
+#include "gui/book/book_commands.h"
+#include "book/book_file.h"
+#include "book_generator.h"
+#include "gui/widgets/journal_search_row.h"
 
 namespace {
 // Answers every box with its default and every dialog with a cancel; the

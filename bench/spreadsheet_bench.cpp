@@ -12,8 +12,8 @@
 #include <QTemporaryDir>
 #include <map>
 
-#include "all_ledgers_fixture.h"
 #include "book/date_text.h"
+#include "all_ledgers_fixture.h"
 #include "reports/spreadsheet/libreoffice_app.h"
 #include "reports/spreadsheet/memory_workbook.h"
 #include "reports/spreadsheet/spreadsheet_output.h"

@@ -141,6 +141,8 @@ void Form1::BuildMenus() {
                          QKeySequence(Qt::CTRL | Qt::Key_S), &Form1::OnOverwriteSave);
     namehozonAction = item(fileMenu, "namehozon", QStringLiteral("名前をつけて保存"),
                            QKeySequence(Qt::CTRL | Qt::Key_A), &Form1::OnSaveAs);
+    fukugenAction = item(fileMenu, "fukugen", QStringLiteral("バックアップから復元..."),
+                         QKeySequence(), &Form1::OnRestoreBackup);
     separator(fileMenu, "kugiri2");
     menuPrintSetAction = item(fileMenu, "menuPrintSet", QStringLiteral("印刷設定"), QKeySequence(),
                               &Form1::OnPrinterSetup);

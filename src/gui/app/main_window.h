@@ -67,6 +67,7 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     void OnOpen();            // open
     void OnOverwriteSave();   // uwagaki
     void OnSaveAs();          // namehozon
+    void OnRestoreBackup();   // fukugen
     void OnPrinterSetup();    // menuPrintSet
     void OnOptions();         // menuOption
     void OnAbout();           // varsion
@@ -119,7 +120,8 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     QAction *newAction = nullptr, *openAction = nullptr, *uwagakiAction = nullptr,
             *namehozonAction = nullptr, *menuPrintSetAction = nullptr, *endAction = nullptr,
             *hyoujiAction = nullptr, *trendChartAction = nullptr, *kisoAction = nullptr,
-            *kamokuAction = nullptr, *menuOptionAction = nullptr, *varsionAction = nullptr;
+            *kamokuAction = nullptr, *menuOptionAction = nullptr, *varsionAction = nullptr,
+            *fukugenAction = nullptr;
 
   protected:
     void closeEvent(QCloseEvent* event) override;

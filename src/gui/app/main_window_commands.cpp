@@ -3,12 +3,12 @@
 #include <QPrinter>
 
 #include "gui/app/about_window.h"
+#include "gui/widgets/app_context.h"
 #include "gui/app/main_window.h"
 #include "gui/app/options_window.h"
-#include "gui/book/book_commands.h"
-#include "gui/widgets/app_context.h"
 #include "gui/widgets/printer_setup.h"
 #include "gui/widgets/prompts.h"
+#include "gui/book/book_commands.h"
 
 void Form1::OnToolbarButton(const QString& key) {
     if (key == u"上書き保存") {
@@ -29,6 +29,9 @@ void Form1::OnOverwriteSave() {
 }
 void Form1::OnSaveAs() {
     SaveAsCommand(*this);
+}
+void Form1::OnRestoreBackup() {
+    RestoreBackupCommand(*this);
 }
 void Form1::OnPrinterSetup() {
     RunPrinterSetup(ctx_);
