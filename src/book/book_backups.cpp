@@ -76,6 +76,33 @@ QStringList BackupsOf(const QString& folder, const QString& bookPath) {
     return result;
 }
 
+QString LinkBackupCopy(const QString& bookPath, const QString& folder, QString* copy) {
+    if (!QDir().mkpath(folder)) {
+        return QStringLiteral("cannot create the backup folder ") + folder;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    const QByteArray book = QFile::encodeName(bookPath);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString path = QDir(folder).filePath(BackupFileName(bookPath, now.addMSecs(attempt)));
+        if (::link(book.constData(), QFile::encodeName(path).constData()) == 0) {
+            const int dir =
+                ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dir >= 0) {
+                ::fsync(dir);
+                ::close(dir);
+            }
+            if (copy != nullptr) {
+                *copy = path;
+            }
+            return {};
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    return QStringLiteral("cannot link a backup copy: ") + ErrnoText(errno);
+}
+
 QString MakeBackupCopy(int fd, const QString& bookPath, const QString& folder, QString* copy) {
     if (!QDir().mkpath(folder)) {
         return QStringLiteral("cannot create the backup folder ") + folder;

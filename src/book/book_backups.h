@@ -27,6 +27,12 @@ QStringList BackupsOf(const QString& folder, const QString& bookPath);
 // receives the copy's path.
 QString MakeBackupCopy(int fd, const QString& bookPath, const QString& folder, QString* copy);
 
+// Makes the copy a second name of the book's own file, when the folder is on
+// the book's file system and the file may be linked: for a save that renames a
+// new file over the book, which leaves the old file's bytes untouched, that is
+// a whole copy at no cost. Empty on success, else why (then copy instead).
+QString LinkBackupCopy(const QString& bookPath, const QString& folder, QString* copy);
+
 // Removes the oldest copies of the book until at most `keep` are left.
 void TrimBackups(const QString& folder, const QString& bookPath, int keep);
 

@@ -719,7 +719,14 @@ BookWriteResult WriteBookFile(const Book& book, const QString& path,
     const QString backups = options.backupFolder.isEmpty() ? BackupFolder() : options.backupFolder;
     QString copy;
     if (replacement.existed() && (replacement.inPlace() || options.keepBackups > 0)) {
-        error = MakeBackupCopy(replacement.oldFd(), replacement.target(), backups, &copy);
+        // A save that renames leaves the old file's bytes alone, so a second
+        // name for it is a whole copy; one that writes in place needs a real copy.
+        if (!replacement.inPlace()) {
+            error = LinkBackupCopy(replacement.target(), backups, &copy);
+        }
+        if (replacement.inPlace() || !error.isEmpty()) {
+            error = MakeBackupCopy(replacement.oldFd(), replacement.target(), backups, &copy);
+        }
         // Writing over the only copy of a book is not done without a safe copy;
         // a save that renames keeps the old file until it is complete anyway.
         if (!error.isEmpty() && replacement.inPlace()) {
@@ -759,6 +766,12 @@ BookWriteResult WriteBookFile(const Book& book, const QString& path,
             }
         }
         finish();
+        // The old book is whole when a renaming save fails: no copy of it is
+        // needed, and a second name left behind would have the next save
+        // write in place over the copy.
+        if (!replacement.inPlace() && !copy.isEmpty()) {
+            QFile::remove(copy);
+        }
         return Failed(error);
     }
     finish();

@@ -326,11 +326,24 @@ TEST(SaveKeepsFile, BackupsKeptAndTrimmedPerBook) {
         EXPECT_TRUE(QFileInfo(copiesA[i]).fileName().startsWith(u"会社."_qs));
     }
     EXPECT_EQ(BackupsOf(backups, bookB).size(), 1);
+    // A renaming save keeps the old file itself as the copy; the book is left
+    // with one name, so the next save renames again.
+    struct stat before {}, copy {}, after {};
+    ASSERT_EQ(::stat(QFile::encodeName(bookA).constData(), &before), 0);
+    ASSERT_EQ(WriteBookFile(MakeBook(56, 5, 16), bookA, options).status, BookWriteStatus::Ok);
+    const QString newest = BackupsOf(backups, bookA).constLast();
+    ASSERT_EQ(::stat(QFile::encodeName(newest).constData(), &copy), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(bookA).constData(), &after), 0);
+    EXPECT_EQ(copy.st_ino, before.st_ino);
+    EXPECT_EQ(FileBytes(newest), versions.back());
+    EXPECT_EQ(after.st_nlink, nlink_t(1));
+    EXPECT_EQ(copy.st_nlink, nlink_t(1));
 
     // Off: no new copy; the ones kept stay.
     options.keepBackups = 0;
+    const QStringList keptA = BackupsOf(backups, bookA);
     ASSERT_EQ(WriteBookFile(MakeBook(70, 5, 5), bookA, options).status, BookWriteStatus::Ok);
-    EXPECT_EQ(BackupsOf(backups, bookA), copiesA);
+    EXPECT_EQ(BackupsOf(backups, bookA), keptA);
     // Off, written in place: its own safety copy goes, the kept ones stay.
     ASSERT_EQ(::link(QFile::encodeName(bookA).constData(),
                      QFile::encodeName(dir.filePath(u"a/link.trvo"_qs)).constData()),
@@ -338,7 +351,7 @@ TEST(SaveKeepsFile, BackupsKeptAndTrimmedPerBook) {
     const BookWriteResult inPlace = WriteBookFile(MakeBook(72, 5, 5), bookA, options);
     ASSERT_EQ(inPlace.status, BookWriteStatus::Ok);
     EXPECT_TRUE(inPlace.inPlace);
-    EXPECT_EQ(BackupsOf(backups, bookA), copiesA);
+    EXPECT_EQ(BackupsOf(backups, bookA), keptA);
     // Fewer than before: the oldest go.
     options.keepBackups = 1;
     ASSERT_EQ(WriteBookFile(MakeBook(71, 5, 5), bookA, options).status, BookWriteStatus::Ok);
