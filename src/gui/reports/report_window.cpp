@@ -706,6 +706,7 @@ void Form12::OnPrint() {
 // The chart of the monthly trend for the window's period: the fiscal year
 // that holds its end (すべて: the latest entry's).
 void Form12::OnTrendChart() {
+    CommitPendingComposition();
     if (Option8->isChecked()) {
         TrendChartWindow::Open(ctx_, ReportRequest::All, OpenEndDate(), this);
         return;
