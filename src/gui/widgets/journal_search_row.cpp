@@ -65,33 +65,33 @@ JournalSearchRow::JournalSearchRow(JournalFilterModel& filter, QWidget* parent)
     layout->setSpacing(4);
 
     auto* caption = new QLabel(QStringLiteral("検索"), this);
-    SearchText = MakeBox(this, "SearchText", QStringLiteral("適用"), 80);
+    SearchText = MakeBox(this, "SearchText", QStringLiteral("適用"), 56);
     SearchAccount = new QComboBox(this);
     SearchAccount->setObjectName(QStringLiteral("SearchAccount"));
     SearchAccount->setEditable(true);
     SearchAccount->setInsertPolicy(QComboBox::NoInsert);
     SearchAccount->lineEdit()->setPlaceholderText(QStringLiteral("勘定科目"));
-    SearchAccount->setMinimumWidth(90);
+    SearchAccount->setMinimumWidth(76);
     SearchAmountFrom = MakeBox(this, "SearchAmountFrom", QStringLiteral("金額から"), 60);
-    SearchAmountTo = MakeBox(this, "SearchAmountTo", QStringLiteral("まで"), 60);
-    SearchDateFrom = MakeBox(this, "SearchDateFrom", QStringLiteral("日付から"), 86);
-    SearchDateTo = MakeBox(this, "SearchDateTo", QStringLiteral("まで"), 86);
+    SearchAmountTo = MakeBox(this, "SearchAmountTo", QStringLiteral("金額まで"), 60);
+    SearchDateFrom = MakeBox(this, "SearchDateFrom", QStringLiteral("日付から"), 72);
+    SearchDateTo = MakeBox(this, "SearchDateTo", QStringLiteral("日付まで"), 72);
     SearchClear = new QPushButton(QStringLiteral("クリア"), this);
     SearchClear->setObjectName(QStringLiteral("SearchClear"));
     SearchClear->setAutoDefault(false);
+    SearchClear->setFixedWidth(SearchClear->fontMetrics().horizontalAdvance(SearchClear->text()) + 20);
     SearchCount = new QLabel(this);
     SearchCount->setObjectName(QStringLiteral("SearchCount"));
     SearchCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    SearchCount->setMinimumWidth(110);
 
+    // The row must fit the list's width at the design size, with the count of
+    // a million-row journal: the boxes shrink, their placeholders name them.
     layout->addWidget(caption);
     layout->addWidget(SearchText, 3);
     layout->addWidget(SearchAccount, 2);
     layout->addWidget(SearchAmountFrom, 1);
-    layout->addWidget(new QLabel(QStringLiteral("～"), this));
     layout->addWidget(SearchAmountTo, 1);
     layout->addWidget(SearchDateFrom, 1);
-    layout->addWidget(new QLabel(QStringLiteral("～"), this));
     layout->addWidget(SearchDateTo, 1);
     layout->addWidget(SearchClear);
     layout->addWidget(SearchCount);
