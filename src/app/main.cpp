@@ -13,7 +13,9 @@
 #include "app/start_up.h"
 
 int main(int argc, char** argv) {
+    const LocaleEnvironment locale = UseJapaneseSystemLocale();
     GuardedApplication app(argc, argv);
+    RestoreLocaleEnvironment(locale);
     QCoreApplication::setApplicationName(QStringLiteral("torivo"));
     QGuiApplication::setDesktopFileName(QStringLiteral("torivo"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/torivo.svg")));

@@ -21,7 +21,9 @@ PdfPageOutput::PdfPageOutput(const QString& path)
     : path_(path),
       writer_(path),
       device_(Prepared(writer_),
-              QStringLiteral("PDFファイル「%1」に書き込めませんでした。").arg(path)) {}
+              QStringLiteral("PDFファイル「%1」に書き込めませんでした。").arg(path)) {
+    device_.setOutputFile(path);
+}
 
 bool IsCompletePdf(const QString& path) {
     QFile file(path);

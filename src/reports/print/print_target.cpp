@@ -49,8 +49,17 @@ QString PrinterFailure(const QPrinter& printer) {
 void PreparePrinter(QPrinter& printer) {
     printer.setResolution(PdfPageOutput::kResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
-    // Clamped to what the printer can reach; the journal needs the width.
-    printer.setPageMargins(PdfPageOutput::Margins(), QPageLayout::Millimeter);
+    // Margins the printer would clamp to its own minimum moved the whole page
+    // right and cut the journal's right edge; from the paper's edge the device
+    // knows the hardware margins and shrinks the page into them instead.
+    printer.setFullPage(true);
+}
+
+QString MissingPrinterMessage(const QString& printerName) {
+    return QStringLiteral(
+               "プリンタ「%1」が見つかりません。\r\n"
+               "「印刷設定」でプリンタを選び直してください。")
+        .arg(printerName);
 }
 
 PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& job,
@@ -61,11 +70,25 @@ PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& jo
         printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
     if (setUpToFile || !names.isEmpty()) {
         if (!setUpToFile && !names.contains(printer.printerName())) {
+            if (!printer.printerName().isEmpty()) {
+                // Printing on another printer than the one chosen would go
+                // unnoticed until the paper is missing.
+                prompts.message(MissingPrinterMessage(printer.printerName()), Prompts::Icon::Error,
+                                Prompts::Buttons::Ok, Prompts::Answer::Ok);
+                return PrintOutcome::Failed;
+            }
             const QString fallback = QPrinterInfo::defaultPrinterName();
             printer.setPrinterName(names.contains(fallback) ? fallback : names.first());
         }
         PreparePrinter(printer);
+        if (!options.jobName.isEmpty()) {
+            printer.setDocName(options.jobName);
+        }
         QtPageDevice device(printer, PrinterFailure(printer), [&printer] { printer.abort(); });
+        device.setCancelCheck(options.cancelRequested);
+        if (setUpToFile) {
+            device.setOutputFile(printer.outputFileName());
+        }
         PrintResult result = job(device);
         Close(device, result);
         if (setUpToFile && result.ok && device.started() && !device.failed() &&
@@ -80,8 +103,10 @@ PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& jo
     QPrinter pdf(QPrinter::HighResolution);
     pdf.setOutputFormat(QPrinter::PdfFormat);
     PreparePrinter(pdf);
+    pdf.setDocName(options.jobName);
     QString path;
     QtPageDevice device(pdf, QString());
+    device.setCancelCheck(options.cancelRequested);
     device.setStartHook([&] {
         Prompts::FileRequest request;
         request.filter = QStringLiteral("PDFファイル(*.pdf)|*.pdf");
@@ -93,6 +118,7 @@ PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& jo
         }
         path = *chosen;
         pdf.setOutputFileName(path);
+        device.setOutputFile(path);
         device.setFailureText(
             QStringLiteral("PDFファイル「%1」に書き込めませんでした。").arg(path));
         return true;

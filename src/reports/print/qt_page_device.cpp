@@ -1,6 +1,8 @@
 #include "reports/print/qt_page_device.h"
 
 #include <QFontDatabase>
+#include <QPageLayout>
+#include <QPageRanges>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPen>
@@ -99,7 +101,50 @@ float QtPageDevice::textHeight(const QString&) {
 }
 
 float QtPageDevice::printableHeight() {
-    return float(qreal(device_.height()) / qreal(device_.logicalDpiY()) * kMmPerInch);
+    return float(fit().frameHeight);
+}
+
+QtPageDevice::Fit QtPageDevice::FitFrame(const QRectF& paper, const QRectF& printable,
+                                         const QPointF& paintOrigin,
+                                         const QMarginsF& layoutMargins) {
+    const QRectF frame = paper.marginsRemoved(layoutMargins);
+    Fit fit;
+    fit.frameHeight = frame.height();
+    if (frame.isEmpty() || printable.isEmpty()) {
+        fit.origin = frame.topLeft() - paintOrigin;
+        return fit;
+    }
+    fit.scale = std::min(
+        {qreal(1), printable.width() / frame.width(), printable.height() / frame.height()});
+    const QSizeF shrunk = frame.size() * fit.scale;
+    // The frame keeps its place where it can and is pushed inside otherwise.
+    const qreal x = std::clamp(frame.left(), printable.left(),
+                               std::max(printable.left(), printable.right() - shrunk.width()));
+    const qreal y = std::clamp(frame.top(), printable.top(),
+                               std::max(printable.top(), printable.bottom() - shrunk.height()));
+    fit.origin = QPointF(x, y) - paintOrigin;
+    return fit;
+}
+
+const QtPageDevice::Fit& QtPageDevice::fit() {
+    if (!fit_) {
+        QPageLayout layout = device_.pageLayout();
+        layout.setUnits(QPageLayout::Millimeter);
+        const QRectF paper = layout.fullRect();
+        const QRectF paint = layout.paintRect();
+        // Laid out from the paper's edge, a printer reaches only what lies
+        // inside its hardware margins.
+        const QRectF printable = layout.mode() == QPageLayout::FullPageMode
+                                     ? paper.marginsRemoved(layout.minimumMargins())
+                                     : paint;
+        fit_ = FitFrame(paper, printable, paint.topLeft(), LayoutMargins());
+    }
+    return *fit_;
+}
+
+bool QtPageDevice::pageIncluded() const {
+    const QPageRanges ranges = device_.pageRanges();
+    return ranges.isEmpty() || ranges.contains(page_);
 }
 
 void QtPageDevice::fail() {
@@ -110,8 +155,9 @@ void QtPageDevice::fail() {
 }
 
 bool QtPageDevice::ensurePainting() {
-    if (failed_) {
-        return false;
+    pageTouched_ = true;
+    if (failed_ || !pageIncluded()) {
+        return false;  // a page outside the chosen range is not drawn at all
     }
     if (!started_) {
         if (startHook_ && !std::exchange(startHook_, nullptr)()) {
@@ -126,16 +172,19 @@ bool QtPageDevice::ensurePainting() {
         }
         started_ = true;
         painter_->setRenderHint(QPainter::Antialiasing, false);
+        const Fit& f = fit();
+        painter_->setTransform(
+            QTransform::fromTranslate(f.origin.x() * dotsPerMm_, f.origin.y() * dotsPerMm_)
+                .scale(f.scale, f.scale));
         painter_->setFont(current().font);
         applyPen();
-    }
-    if (pendingPage_) {
-        pendingPage_ = false;
+    } else if (sheetPage_ != page_) {
         if (!device_.newPage()) {
             fail();
             return false;
         }
     }
+    sheetPage_ = page_;
     return true;
 }
 
@@ -179,20 +228,30 @@ void QtPageDevice::applyPen() {
 }
 
 void QtPageDevice::newPage() {
-    if (started_ && !failed_) {
-        pendingPage_ = true;
+    if (failed_) {
+        return;
+    }
+    if (cancelCheck_ && cancelCheck_()) {
+        abortDocument();
+        failureText_.clear();
+        failed_ = true;
+        return;
+    }
+    // The next page begins with the next drawing: a page asked for and never
+    // drawn on (right before the end) adds nothing.
+    if (pageTouched_) {
+        ++page_;
+        pageTouched_ = false;
     }
 }
 
 void QtPageDevice::endDocument() {
-    pendingPage_ = false;
     if (painter_ && painter_->isActive() && !painter_->end()) {
         failed_ = true;
     }
 }
 
 void QtPageDevice::abortDocument() {
-    pendingPage_ = false;
     if (painter_ && painter_->isActive()) {
         if (onAbort_) {
             onAbort_();
