@@ -17,8 +17,9 @@ constexpr qreal kDotsPerInch = 600;
 constexpr qreal kMmPerInch = 25.4;
 // Fonts below one point cannot be set; smaller sizes are drawn (and measured) at it.
 constexpr float kSmallestPoints = 1;
-// Width of a text measured once; longer texts are rarely measured twice.
-constexpr qsizetype kCachedTextLength = 4;
+// Widths kept per font size before the cache starts afresh: far more than the
+// distinct texts of a report's pages, and a bound for a huge one.
+constexpr qsizetype kCachedWidths = 1 << 16;
 
 }  // namespace
 
@@ -49,8 +50,11 @@ QtPageDevice::~QtPageDevice() {
 }
 
 void QtPageDevice::setPaperA4() {
-    if (!started_) {
+    // Setting the size again would also forget the printable margins the
+    // device knows for its paper.
+    if (!started_ && !device_.pageLayout().pageSize().isEquivalentTo(QPageSize(QPageSize::A4))) {
         device_.setPageSize(QPageSize(QPageSize::A4));
+        fit_.reset();
     }
 }
 
@@ -78,19 +82,23 @@ QtPageDevice::SizedFont& QtPageDevice::current() {
             SizedFont{std::move(font), std::move(metrics), ascent, height, {}});
     }
     current_ = slot.get();
-    if (painter_ && painter_->isActive()) {
+    // Handing the painter the font it already has still copies and compares it.
+    if (painter_ && painter_->isActive() && painterFont_ != current_) {
         painter_->setFont(current_->font);
+        painterFont_ = current_;
     }
     return *current_;
 }
 
 float QtPageDevice::textWidth(const QString& text) {
+    // Every text is measured at least twice (does it fit, where does it go)
+    // and most recur (names, dates, amounts): shaping it once per size is enough.
     SizedFont& f = current();
-    if (text.size() > kCachedTextLength) {
-        return float(f.metrics.horizontalAdvance(text) / dotsPerMm_);
-    }
     auto it = f.widths.constFind(text);
     if (it == f.widths.constEnd()) {
+        if (f.widths.size() >= kCachedWidths) {
+            f.widths.clear();
+        }
         it = f.widths.insert(text, f.metrics.horizontalAdvance(text));
     }
     return float(*it / dotsPerMm_);
@@ -177,6 +185,7 @@ bool QtPageDevice::ensurePainting() {
             QTransform::fromTranslate(f.origin.x() * dotsPerMm_, f.origin.y() * dotsPerMm_)
                 .scale(f.scale, f.scale));
         painter_->setFont(current().font);
+        painterFont_ = current_;
         applyPen();
     } else if (sheetPage_ != page_) {
         if (!device_.newPage()) {

@@ -126,6 +126,7 @@ class QtPageDevice final : public PageDevice {
     int widthDots_ = 1;
     QHash<int, std::shared_ptr<SizedFont>> fonts_;  // by size in hundredths of a point
     SizedFont* current_ = nullptr;
+    const SizedFont* painterFont_ = nullptr;  // the font the painter was last given
     bool started_ = false;
     bool failed_ = false;
     bool aborted_ = false;
