@@ -13,8 +13,8 @@
 #include "reports/print/pdf_page_output.h"
 #include "reports/print/printed_ledger.h"
 #include "reports/print/printed_reports.h"
+#include "ledger/report_table.h"
 #include "reports/print/qt_page_device.h"
-#include "reports/report_table.h"
 
 namespace {
 

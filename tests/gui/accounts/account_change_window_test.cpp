@@ -1,0 +1,175 @@
+// The account change window over the editor's list.
+#include <QApplication>
+#include <QTreeWidget>
+
+#include "account_windows_fixture.h"
+#include "gui/accounts/account_change_window.h"
+
+TEST_F(AccountEditorTest, ChangeWindowOpensOnTheSelectedRow) {
+    ctx.book.accounts[3].class1 = u"税金"_qs;  // an old book's name for the tax class
+    Form2 editor(ctx, form, Form2::Kind::Menu, &form);
+    struct Case {
+        QString name;
+        QString balance;
+        bool enabled;
+    };
+    const Case cases[] = {{u"現金"_qs, u"50,000"_qs, true},
+                          {u"資本金"_qs, u"200,000"_qs, true},
+                          {u"売上高"_qs, u"0"_qs, false},
+                          {u"消耗品費"_qs, u"0"_qs, false}};
+    for (const Case& c : cases) {
+        editor.ListView1->setCurrentItem(editor.ListView1->topLevelItem(RowNamed(editor, c.name)));
+        prompts.expectDialog([&](QDialog& d) {
+            auto& w = dynamic_cast<Form8&>(d);
+            EXPECT_EQ(w.windowTitle(), u"勘定科目変更");
+            EXPECT_EQ(w.position(), RowNamed(editor, c.name) + 1);
+            EXPECT_EQ(w.Text4->text(), c.name);
+            EXPECT_EQ(w.Text1->text(), c.balance);
+            EXPECT_EQ(w.Text1->isEnabled(), c.enabled);
+            // The table's lists, the row's own classes chosen.
+            const AccountListRow row = editor.RowAt(RowNamed(editor, c.name));
+            EXPECT_EQ(w.Combo1->currentText(), row.class1);
+            EXPECT_EQ(w.Combo2->currentText(), row.class2);
+            EXPECT_GE(w.Combo1->count(), 6);
+            w.Command2->click();
+            return w.result();
+        });
+        editor.Command3->click();
+    }
+    EXPECT_TRUE(prompts.allConsumed());
+}
+
+TEST_F(AccountEditorTest, ChangeAtOnceWritesTheRowBackUnchanged) {
+    ctx.book.accounts[1].openingBalance = Currency::FromRaw(1500000005);  // 150,000.0005
+    Form2 editor(ctx, form, Form2::Kind::Menu, &form);
+    const int at = RowNamed(editor, u"普通預金"_qs);
+    const AccountListRow before = editor.RowAt(at);
+    Form8 w(ctx, editor, at, &editor);
+    w.Command1->click();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    ASSERT_EQ(editor.RowCount(), 5);
+    const AccountListRow after = editor.RowAt(at);
+    EXPECT_EQ(after.code, before.code);
+    EXPECT_EQ(after.name, before.name);
+    EXPECT_EQ(after.class2, before.class2);
+    EXPECT_EQ(after.balanceText, before.balanceText);
+    EXPECT_EQ(after.balance(), Currency::FromRaw(1500000005));
+}
+
+TEST_F(AccountEditorTest, ChangedRowTakesItsPlaceInCodeOrder) {
+    Form2 editor(ctx, form, Form2::Kind::Menu, &form);
+    editor.ListView1->setCurrentItem(editor.ListView1->topLevelItem(0));
+    Form8 w(ctx, editor, RowNamed(editor, u"現金"_qs), &editor);
+    w.Text3->setText(u"700"_qs);
+    w.Text4->setText(u"手許現金"_qs);
+    w.Text1->setText(u"60000"_qs);
+    Leave(w.Text1);
+    EXPECT_EQ(w.Text1->text(), u"60,000");
+    w.Command1->click();
+    EXPECT_EQ(Column(editor, 1), (QStringList{u"普通預金"_qs, u"資本金"_qs, u"手許現金"_qs,
+                                              u"売上高"_qs, u"消耗品費"_qs}));
+    EXPECT_EQ(editor.RowAt(2).balance(), Currency::FromRaw(60000 * Currency::kScale));
+    // The selection follows the changed row to its new place.
+    EXPECT_EQ(editor.SelectedRow(), 2);
+    EXPECT_EQ(editor.ListView1->currentItem(), editor.ListView1->topLevelItem(2));
+    EXPECT_EQ(ctx.book.accounts[0].name, u"現金");  // the book waits for the editor
+}
+
+TEST_F(AccountEditorTest, ChangeRefusals) {
+    Form2 editor(ctx, form, Form2::Kind::Menu, &form);
+    const int at = RowNamed(editor, u"現金"_qs);
+    const QString digits = u"コードは半角数字のみを使って入力してください。"_qs;
+    struct Refusal {
+        QString code, name, balance, message;
+    };
+    const Refusal refusals[] = {
+        {u"11a"_qs, u"現金"_qs, u"50,000"_qs, digits},
+        {u"111"_qs, u"現金"_qs, u"5x"_qs, digits},
+        {u""_qs, u"現金"_qs, u"50,000"_qs, u"未入力があります。すべて入力してください。"_qs},
+    };
+    for (const Refusal& r : refusals) {
+        Form8 w(ctx, editor, at, &editor);
+        w.Text3->setText(r.code);
+        w.Text4->setText(r.name);
+        w.Text1->setText(r.balance);
+        prompts.expectOk(r.message);
+        w.Command1->click();
+        EXPECT_NE(w.result(), QDialog::Accepted) << r.message.toStdString();
+        EXPECT_EQ(editor.RowAt(at).name, u"現金");
+    }
+}
+
+// The code of another row is accepted, its name is not: the journal finds
+// accounts by name.
+TEST_F(AccountEditorTest, ChangeAcceptsTheCodeButNotTheNameOfAnotherRow) {
+    Form2 editor(ctx, form, Form2::Kind::Menu, &form);
+    const QString otherCode = editor.RowAt(RowNamed(editor, u"普通預金"_qs)).code;
+    {
+        Form8 w(ctx, editor, RowNamed(editor, u"現金"_qs), &editor);
+        w.Text4->setText(u"普通預金"_qs);
+        prompts.expectOk(u"同じ勘定科目名は利用できません"_qs);
+        w.Command1->click();
+        EXPECT_NE(w.result(), QDialog::Accepted);
+    }
+    Form8 w(ctx, editor, RowNamed(editor, u"現金"_qs), &editor);
+    w.Text3->setText(otherCode);
+    w.Command1->click();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(Column(editor, 0).count(otherCode), 2);
+    EXPECT_EQ(Column(editor, 1).count(u"普通預金"_qs), 1);
+    EXPECT_TRUE(prompts.allConsumed());
+}
+
+// The boxes list the table's classes of the row from the start: the second
+// level of a 負債 account lists 負債's, tabbing through the top class changes
+// nothing, and a real change of it follows the table.
+TEST_F(AccountEditorTest, ChangeWindowListsFollowTheRowsClasses) {
+    ctx.book.accounts.push_back(Account{u"借入金"_qs, u"負債"_qs, u"固定負債"_qs, QString(),
+                                        u"311"_qs, Currency::FromRaw(0)});
+    Form2 editor(ctx, form, Form2::Kind::Menu, &form);
+    Form8 w(ctx, editor, RowNamed(editor, u"借入金"_qs), &editor);
+    ASSERT_TRUE(ShownActive(&w));
+    EXPECT_EQ(w.Combo1->currentText(), u"負債");
+    EXPECT_EQ(Items(w.Combo2), (QStringList{u"流動負債"_qs, u"固定負債"_qs}));
+    EXPECT_EQ(w.Combo2->currentText(), u"固定負債");
+    w.Text1->setText(u"700"_qs);
+    w.Text4->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), w.Combo3);
+    EXPECT_EQ(w.Combo1->currentText(), u"負債");
+    EXPECT_EQ(w.Combo2->currentText(), u"固定負債");
+    EXPECT_EQ(w.Text1->text(), u"700");
+    EXPECT_TRUE(w.Text1->isEnabled());
+
+    w.Combo1->setCurrentIndex(2);  // 資本
+    EXPECT_EQ(w.Combo2->currentText(), u"資本金");
+    EXPECT_EQ(w.Text1->text(), u"700");
+    w.Combo1->setCurrentIndex(3);  // 収益
+    EXPECT_EQ(Items(w.Combo2), (QStringList{u"売上高"_qs, u"営業外収益"_qs, u"特別利益"_qs}));
+    EXPECT_EQ(w.Text1->text(), u"0");
+    EXPECT_FALSE(w.Text1->isEnabled());
+    w.Command1->click();
+    const AccountListRow changed = editor.RowAt(RowNamed(editor, u"借入金"_qs));
+    EXPECT_EQ(changed.class1, u"収益");
+    EXPECT_EQ(changed.class2, u"売上高");
+}
+
+// A class the table does not hold (an older book's 税金) shows as the row has
+// it and must be replaced by one of the table's before the change is taken.
+TEST_F(AccountEditorTest, ChangeRefusesClassesOutsideTheTable) {
+    ctx.book.accounts[3].class1 = u"税金"_qs;
+    Form2 editor(ctx, form, Form2::Kind::Menu, &form);
+    Form8 w(ctx, editor, RowNamed(editor, u"売上高"_qs), &editor);
+    EXPECT_EQ(w.Combo1->currentText(), u"税金");
+    EXPECT_EQ(w.Combo2->currentText(), u"売上高");
+    prompts.expectOk(u"所属1・所属2・所属3の組み合わせが正しくありません。"_qs);
+    w.Command1->click();
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    w.Combo1->setCurrentIndex(3);  // 収益
+    w.Command1->click();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(editor.RowAt(RowNamed(editor, u"売上高"_qs)).class1, u"収益");
+    EXPECT_TRUE(prompts.allConsumed());
+}

@@ -1,0 +1,74 @@
+// Byte limits and unstorable characters in the text fields.
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "gui/app/main_window_fixture.h"
+#include "gui/widgets/refusal_tip.h"
+#include "gui/widgets/text_limits.h"
+
+TEST_F(MainWindowTest, TextFieldsRefuseWhatABookCannotHold) {
+    ShowActive();
+    QLineEdit* description = form.Text4;  // 30 bytes
+    description->setFocus();
+    CommitText(description, u"あいうえおかきくけこさしすせ"_qs);  // 28 bytes
+    EXPECT_EQ(description->text().size(), 14);
+    CommitText(description, u"そ"_qs);  // 30 bytes: still fits
+    CommitText(description, u"た"_qs);  // 32 bytes: refused as a whole
+    EXPECT_EQ(description->text(), u"あいうえおかきくけこさしすせそ");
+    EXPECT_EQ(description->toolTip(), TooLongMessage(30));
+
+    description->clear();
+    CommitText(description, u"𠮷野家"_qs);  // no code in the page
+    EXPECT_TRUE(description->text().isEmpty());
+    EXPECT_EQ(description->toolTip(), UnstorableCharacterMessage(u"𠮷"_qs));
+    QTest::keyClicks(description, u"ok"_qs);  // typing on clears the hint
+    EXPECT_TRUE(description->toolTip().isEmpty());
+
+    // A paste is refused like typing.
+    QApplication::clipboard()->setText(u"café"_qs);
+    description->clear();
+    description->paste();
+    EXPECT_TRUE(description->text().isEmpty());
+
+    // The input method's dashes become the code page's own.
+    CommitText(form.Text4, u"1〜2−3"_qs);
+    EXPECT_EQ(form.Text4->text(), u"1～2－3");
+
+    // The date field counts 10, the account boxes 30 bytes.
+    form.Text1->setFocus();
+    form.Text1->clear();
+    QTest::keyClicks(form.Text1, u"2004/01/100"_qs);
+    EXPECT_EQ(form.Text1->text(), u"2004/01/10");
+    EditOf(form.Combo1)->setFocus();
+    CommitText(EditOf(form.Combo1), QString(16, u'あ'));
+    EXPECT_TRUE(form.Combo1->currentText().isEmpty());
+}
+
+// The refusal note under a field covers part of the next one; a click there
+// must reach that field, and the note goes once the field is left.
+TEST_F(MainWindowTest, RefusalNoteLetsTheClickThrough) {
+    ShowActive();
+    form.Text1->setFocus();
+    form.Text1->clear();
+    QTest::keyClicks(form.Text1, u"2004/01/100"_qs);  // the eleventh character is refused
+    QLabel* tip = RefusalTipOf(form.Text1);
+    ASSERT_NE(tip, nullptr);
+    ASSERT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->text(), TooLongMessage(10));
+    EXPECT_EQ(QApplication::focusWidget(), form.Text1);  // shown without taking the focus
+    QLineEdit* next = EditOf(form.Combo1);
+    const QRect nextRect(next->mapToGlobal(QPoint(0, 0)), next->size());
+    const QRect overlap = tip->geometry() & nextRect;
+    ASSERT_FALSE(overlap.isEmpty());  // the note lies over the debit account box
+    EXPECT_TRUE(tip->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(tip->windowFlags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_NE(QApplication::widgetAt(overlap.center()), tip);
+    QTest::mouseClick(next, Qt::LeftButton, {}, next->mapFromGlobal(overlap.center()));
+    EXPECT_TRUE(QApplication::focusWidget() == next || QApplication::focusWidget() == form.Combo1);
+    EXPECT_FALSE(tip->isVisible());
+    CommitText(next, u"現金"_qs);
+    EXPECT_EQ(form.Combo1->currentText(), u"現金");
+    EXPECT_EQ(form.Text1->text(), u"2004/01/10");
+}
