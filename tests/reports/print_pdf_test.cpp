@@ -9,11 +9,11 @@
 #include <QTemporaryDir>
 
 #include "book/book.h"
+#include "ledger/report_table.h"
 #include "reports/print/page_layout.h"
 #include "reports/print/pdf_page_output.h"
 #include "reports/print/printed_ledger.h"
 #include "reports/print/printed_reports.h"
-#include "ledger/report_table.h"
 #include "reports/print/qt_page_device.h"
 
 namespace {
@@ -197,11 +197,10 @@ ReportTable LongJournal(int rows) {
 
 // Page `page` of a PDF as a grey image at 72 dpi (1 pixel ≈ 0.35 mm).
 QImage Rendered(const QString& pdf, int page, const QString& stem) {
-    Run(QStringLiteral("pdftoppm"), {QStringLiteral("-f"), QString::number(page),
-                                     QStringLiteral("-l"), QString::number(page),
-                                     QStringLiteral("-r"), QStringLiteral("72"),
-                                     QStringLiteral("-gray"), QStringLiteral("-singlefile"), pdf,
-                                     stem});
+    Run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+         QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-gray"),
+         QStringLiteral("-singlefile"), pdf, stem});
     return QImage(stem + QStringLiteral(".pgm"));
 }
 

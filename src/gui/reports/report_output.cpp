@@ -203,7 +203,14 @@ std::optional<SpreadsheetPrintTarget> ChooseSpreadsheetPrintTarget(
     if (!names.isEmpty()) {
         // An empty name is the system's default queue.
         const QString chosen = printer.printerName();
-        return SpreadsheetPrintTarget{names.contains(chosen) ? chosen : QString(), QString()};
+        if (!chosen.isEmpty() && !names.contains(chosen)) {
+            // The printer chosen in the set-up is gone: another one would
+            // print unnoticed.
+            prompts.message(MissingPrinterMessage(chosen), Prompts::Icon::Error,
+                            Prompts::Buttons::Ok, Prompts::Answer::Ok);
+            return std::nullopt;
+        }
+        return SpreadsheetPrintTarget{chosen, QString()};
     }
     Prompts::FileRequest file;
     file.filter = QStringLiteral("PDFファイル(*.pdf)|*.pdf");

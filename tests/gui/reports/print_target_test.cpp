@@ -6,10 +6,11 @@
 
 #include "book/book.h"
 #include "gui/reports/print_target.h"
-#include "reports/print/printed_ledger.h"
-#include "reports/print/printed_reports.h"
+#include "gui/reports/report_output.h"
 #include "ledger/report_request.h"
 #include "ledger/report_table.h"
+#include "reports/print/printed_ledger.h"
+#include "reports/print/printed_reports.h"
 #include "support/fake_prompts.h"
 
 namespace {
@@ -110,15 +111,22 @@ TEST_F(PrintTarget, APrinterThatVanishedSinceItWasChosenIsToldNotSwapped) {
     options.printerNames = QStringList{QStringLiteral("ANOTHER")};  // the chosen one is gone
     bool ran = false;
     prompts.expectOk(MissingPrinterMessage(installed.first()), Icon::Error);
-    EXPECT_EQ(RunPrintJob(printer, prompts,
-                          [&](PageDevice&) {
-                              ran = true;
-                              return PrintResult{};
-                          },
-                          options),
+    EXPECT_EQ(RunPrintJob(
+                  printer, prompts,
+                  [&](PageDevice&) {
+                      ran = true;
+                      return PrintResult{};
+                  },
+                  options),
               PrintOutcome::Failed);
     EXPECT_FALSE(ran);
     EXPECT_EQ(printer.printerName(), installed.first());
+    // The spreadsheet print does not swap it either.
+    prompts.expectOk(MissingPrinterMessage(installed.first()), Icon::Error);
+    EXPECT_FALSE(ChooseSpreadsheetPrintTarget(printer, prompts, QString(), options.printerNames));
+    const auto chosen = ChooseSpreadsheetPrintTarget(printer, prompts, QString(), installed);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->printerName, installed.first());
 }
 
 }  // namespace
