@@ -197,12 +197,48 @@ bool QtPageDevice::ensurePainting() {
     return true;
 }
 
+const std::optional<QGlyphRun>& QtPageDevice::glyphs(SizedFont& f, const QString& text) {
+    auto it = f.runs.constFind(text);
+    if (it != f.runs.constEnd()) {
+        return *it;
+    }
+    if (f.runs.size() >= kCachedWidths) {
+        f.runs.clear();
+    }
+    if (!f.raw) {
+        f.raw = QRawFont::fromFont(f.font);
+        f.raw->setPixelSize(f.font.pointSizeF() * qreal(device_.logicalDpiY()) / 72);
+    }
+    std::optional<QGlyphRun> run;
+    const QList<quint32> indexes = f.raw->glyphIndexesForString(text);
+    if (f.raw->isValid() && !indexes.isEmpty() && !indexes.contains(0)) {
+        const QList<QPointF> advances = f.raw->advancesForGlyphIndexes(indexes);
+        QList<QPointF> positions;
+        positions.reserve(advances.size());
+        QPointF at;
+        for (const QPointF& advance : advances) {
+            positions.push_back(at);
+            at += advance;
+        }
+        run.emplace();
+        run->setRawFont(*f.raw);
+        run->setGlyphIndexes(indexes);
+        run->setPositions(positions);
+    }
+    return *f.runs.insert(text, std::move(run));
+}
+
 void QtPageDevice::drawText(float x, float y, const QString& text) {
     SizedFont& f = current();
     if (!ensurePainting()) {
         return;
     }
-    painter_->drawText(QPointF(toDots(x), toDots(y) + f.ascent), text);
+    const QPointF baseline(toDots(x), toDots(y) + f.ascent);
+    if (const std::optional<QGlyphRun>& run = glyphs(f, text)) {
+        painter_->drawGlyphRun(baseline, *run);
+    } else {
+        painter_->drawText(baseline, text);
+    }
 }
 
 void QtPageDevice::drawLine(float x1, float y1, float x2, float y2) {

@@ -2,9 +2,11 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QMarginsF>
 #include <QPointF>
+#include <QRawFont>
 #include <QRectF>
 #include <QString>
 #include <functional>
@@ -100,7 +102,12 @@ class QtPageDevice final : public PageDevice {
         qreal ascent;
         qreal height;
         QHash<QString, qreal> widths;
+        // Texts shaped once into glyphs, drawn again without shaping; a text
+        // with a glyph the face lacks is not kept (drawn with font fallback).
+        std::optional<QRawFont> raw;
+        QHash<QString, std::optional<QGlyphRun>> runs;
     };
+    const std::optional<QGlyphRun>& glyphs(SizedFont& f, const QString& text);
     SizedFont& current();
     bool ensurePainting();
     const Fit& fit();
