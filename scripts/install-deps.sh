@@ -23,6 +23,8 @@ packages=(
     clang libclang-rt-14-dev valgrind
     # cross-checking ledger figures
     ledger
+    # access lists on books in the save tests (setfacl)
+    acl
 )
 
 missing=()

@@ -1,14 +1,19 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
 #include "cli/report_cli.h"
 #include "cli/pdf_cli_output.h"
 #include "cli/xls_cli_output.h"
+#include "cli/command_line_names.h"
+#include "cli/escaped_stderr.h"
 
 int main(int argc, char** argv) {
+    // A write past the file-size limit fails like a full disk, and is reported.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Only the printed form needs fonts; without a display they come through
     // the offscreen platform.
     std::unique_ptr<QCoreApplication> app;
@@ -26,8 +31,9 @@ int main(int argc, char** argv) {
     AddCliOutputOption(PdfCliOutputOption());
     AddCliOutputOption(XlsCliOutputOption());
     QTextStream out(stdout);
-    QTextStream err(stderr);
-    const int code = RunReportCli(QCoreApplication::arguments().mid(1), out, err);
+    EscapedStderr errDevice;
+    QTextStream err(&errDevice);
+    const int code = RunReportCli(CommandLineArguments(argc, argv), out, err);
     // A report that did not reach its file (a full disk, a closed pipe) is no
     // success, whatever the command computed.
     out.flush();

@@ -2,8 +2,10 @@
 // workbook and read back with xlrd, printing to a file, and the failures that
 // must end the office.
 
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -262,6 +264,19 @@ TEST(LibreOfficeOutput, SavesByExtensionAndReplacesAnExistingFile) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old contents");
     old.close();
+    // What a crashed save of j.xlsx left (its process is gone), and what one
+    // still running (this one) writes: only the first is cleared away.
+    const pid_t gone = ::fork();
+    if (gone == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(gone, nullptr, 0);
+    const QString stale = run.out.filePath(S(".torivo-j.xlsx.%1.0badf00d.tmp").arg(gone));
+    const QString live = run.out.filePath(S(".torivo-j.xlsx.%1.0badf00d.tmp").arg(::getpid()));
+    for (const QString& t : {stale, live}) {
+        QFile f(t);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
     for (const QString& path : {xlsx, ods, xls}) {
         ASSERT_TRUE(run.output(3, 1, path)) << run.errors.join(u'\n').toStdString();
     }
@@ -281,6 +296,8 @@ TEST(LibreOfficeOutput, SavesByExtensionAndReplacesAnExistingFile) {
     EXPECT_EQ(QFileInfo(xlsx).permissions() & QFileDevice::ReadOther,
               (mask & S_IROTH) ? QFileDevice::Permissions() : QFileDevice::ReadOther);
     // Nothing of the save is left beside the files.
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_TRUE(QFile::remove(live));
     EXPECT_EQ(QDir(run.out.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
     run.expectOfficesEnded();
 }

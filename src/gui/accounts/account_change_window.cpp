@@ -12,6 +12,7 @@
 #include "book/amount_text.h"
 #include "gui/widgets/amount_field.h"
 #include "gui/widgets/app_context.h"
+#include "gui/widgets/composition.h"
 #include "gui/widgets/design_layout.h"
 #include "gui/widgets/prompts.h"
 #include "gui/widgets/text_limits.h"
@@ -80,6 +81,7 @@ Form8::Form8(AppContext& context, Form2& editor, int row, QWidget* parent)
 }
 
 void Form8::OnChange() {
+    CommitPendingComposition();
     if (!CheckAccountFields(ctx_.prompts,
                             QStringLiteral("コードは半角数字のみを使って入力してください。"))) {
         return;

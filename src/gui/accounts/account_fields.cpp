@@ -36,7 +36,7 @@ QGridLayout* AccountFields::BuildAccountFields(QGroupBox* frame) {
     Text3 = Make<QLineEdit>(frame, "Text3");
     Text3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Text3->setMaxLength(limits::kAccountCode);
-    LimitField(Text3, 2 * limits::kAccountCode);
+    LimitNumberField(Text3, 2 * limits::kAccountCode);
     Label2 = MakeLabel(frame, "Label2", QStringLiteral("勘定科目"));
     Text4 = Make<QLineEdit>(frame, "Text4");
     LimitField(Text4, limits::kAccountName);
@@ -49,7 +49,7 @@ QGridLayout* AccountFields::BuildAccountFields(QGroupBox* frame) {
     Label6 = MakeLabel(frame, "Label6", QStringLiteral("期首残高"));
     Text1 = Make<QLineEdit>(frame, "Text1");
     Text1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LimitField(Text1, limits::kAmount);
+    LimitNumberField(Text1, limits::kAmount);
     ReformatOnFocusOut(Text1);
 
     auto* fields = new QGridLayout(frame);

@@ -20,6 +20,7 @@
 #include "gui/accounts/account_change_window.h"
 #include "gui/widgets/amount_field.h"
 #include "gui/widgets/app_context.h"
+#include "gui/widgets/composition.h"
 #include "gui/widgets/design_layout.h"
 #include "gui/widgets/journal_model.h"
 #include "gui/widgets/main_window_link.h"
@@ -348,6 +349,7 @@ int Form2::SelectedRow() const {
 }
 
 void Form2::OnAdd() {
+    CommitPendingComposition();
     if (!CheckAccountFields(
             ctx_.prompts, QStringLiteral("コードと金額は半角数字のみを使って入力してください。"))) {
         return;
@@ -368,6 +370,7 @@ void Form2::OnAdd() {
 }
 
 void Form2::OnChange() {
+    CommitPendingComposition();
     const int row = SelectedRow();
     if (row < 0) {
         ctx_.prompts.inform(QStringLiteral("リストから変更したいアイテムを選択してください。"));
@@ -378,6 +381,7 @@ void Form2::OnChange() {
 }
 
 void Form2::OnDelete() {
+    CommitPendingComposition();
     const int row = SelectedRow();
     if (row < 0) {
         ctx_.prompts.inform(QStringLiteral("リストから削除したいアイテムを選択してください。"));
@@ -396,6 +400,7 @@ void Form2::OnDelete() {
 }
 
 void Form2::OnFinish() {
+    CommitPendingComposition();
     std::vector<Account> accounts;
     Currency d;
     try {

@@ -1,5 +1,6 @@
 #include "gui/app/main_window.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -21,6 +22,7 @@
 #include "book/app_state.h"
 #include "gui/widgets/amount_field.h"
 #include "gui/widgets/app_context.h"
+#include "gui/widgets/composition.h"
 #include "gui/widgets/design_layout.h"
 #include "gui/widgets/journal_model.h"
 #include "gui/widgets/text_limits.h"
@@ -32,15 +34,94 @@ QFont EntryFont() {
     return DesignFont(11.25);
 }
 
+// The suggestion list under an account box. The list is a window of its own,
+// but it never takes the keyboard: the box keeps the focus, so the input
+// method keeps composing into the box (a list that grabbed the keys let the
+// first key after it slip past the input method). While the list is open the
+// arrows, page keys and Esc work it. Enter or Tab on a highlighted suggestion
+// takes it into the box and does nothing more, as in the box's own drop-down;
+// the next Enter is the window's. With no suggestion highlighted the list
+// closes and the key goes on as if it had not been open.
+class SuggestionList : public QObject {
+  public:
+    SuggestionList(QComboBox* box, QCompleter* completer)
+        : QObject(completer), box_(box), completer_(completer), list_(completer->popup()) {
+        list_->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+        list_->setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+
+    // The box's keys and focus come to the box from the keyboard, to its line
+    // edit when they are sent to it directly; the window's moves close the list.
+    void Watch(QObject* object) { object->installEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (!list_->isVisible()) {
+            return false;
+        }
+        switch (event->type()) {
+            case QEvent::KeyPress:
+                return OnKey(static_cast<QKeyEvent*>(event));
+            case QEvent::FocusOut:
+            case QEvent::Move:
+            case QEvent::WindowDeactivate:
+                list_->hide();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+  private:
+    bool OnKey(QKeyEvent* key) {
+        switch (key->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+            case Qt::Key_Escape:
+                QCoreApplication::sendEvent(list_, key);
+                return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Tab: {
+                const QModelIndex current = list_->currentIndex();
+                list_->hide();
+                if (!current.isValid()) {
+                    return false;
+                }
+                box_->setEditText(current.data(completer_->completionRole()).toString());
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+
+    QComboBox* box_;
+    QCompleter* completer_;
+    QAbstractItemView* list_;
+};
+
 // The main window's account boxes: the entry font, and suggestions in a list
 // below the box, never completed into the typed text: what stands in the box
 // is exactly what the user typed or chose.
 QComboBox* Suggesting(QComboBox* box) {
     box->setFont(EntryFont());
-    box->completer()->setCompletionMode(QCompleter::PopupCompletion);
-    box->completer()->setCaseSensitivity(Qt::CaseSensitive);
-    box->completer()->setFilterMode(Qt::MatchStartsWith);
+    QCompleter* completer = box->completer();
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->setCaseSensitivity(Qt::CaseSensitive);
+    completer->setFilterMode(Qt::MatchStartsWith);
     return box;
+}
+
+// Called once the window's own key filters are in place: the list's keys
+// come before them.
+void ListSuggestions(QComboBox* box) {
+    auto* list = new SuggestionList(box, box->completer());
+    list->Watch(box);
+    list->Watch(box->lineEdit());
+    list->Watch(box->window());
 }
 
 QLineEdit* InEntryFont(QLineEdit* field) {
@@ -87,17 +168,17 @@ Form1::Form1(AppContext& context, QWidget* parent) : QMainWindow(parent), ctx_(c
     for (QLineEdit* edit : findChildren<QLineEdit*>()) {
         edit->installEventFilter(this);
     }
-    // While an account box's suggestion list is open, Enter reaches the box
-    // past the filter above.
+    // Enter in an account box reaches the box past the filter above (the box,
+    // not its line edit, has the keyboard), as does Enter that the open
+    // suggestion list hands back.
     for (QComboBox* box : {Combo1, Combo2}) {
         connect(box->lineEdit(), &QLineEdit::returnPressed, this, &Form1::OnAddEntry);
     }
     connect(Combo3->lineEdit(), &QLineEdit::returnPressed, this, &Form1::OnBalanceInquiry);
-
-    // Dates and amounts are typed in half-width digits.
-    for (QLineEdit* e : {Text1, Text2, Text3, Text5}) {
-        e->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhLatinOnly);
+    for (QComboBox* box : {Combo1, Combo2, Combo3}) {
+        ListSuggestions(box);
     }
+
     Text1->setFocus();
 
     // The design's outer size and place; a little taller where the menu bar
@@ -121,7 +202,10 @@ void Form1::BuildMenus() {
             a->setShortcut(key);
             a->setShortcutContext(Qt::WindowShortcut);
         }
-        connect(a, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
+        connect(a, &QAction::triggered, this, [this, slot] {
+            CommitPendingComposition();
+            (this->*slot)();
+        });
         return a;
     };
     auto separator = [](QMenu* menu, const char* name) {
@@ -139,6 +223,8 @@ void Form1::BuildMenus() {
                          QKeySequence(Qt::CTRL | Qt::Key_S), &Form1::OnOverwriteSave);
     namehozonAction = item(fileMenu, "namehozon", QStringLiteral("名前をつけて保存"),
                            QKeySequence(Qt::CTRL | Qt::Key_A), &Form1::OnSaveAs);
+    fukugenAction = item(fileMenu, "fukugen", QStringLiteral("バックアップから復元..."),
+                         QKeySequence(), &Form1::OnRestoreBackup);
     separator(fileMenu, "kugiri2");
     menuPrintSetAction = item(fileMenu, "menuPrintSet", QStringLiteral("印刷設定"), QKeySequence(),
                               &Form1::OnPrinterSetup);
@@ -193,7 +279,10 @@ void Form1::BuildToolbar(QWidget* client) {
             key);
         a->setData(key);
         a->setToolTip(key);
-        connect(a, &QAction::triggered, this, [this, key] { OnToolbarButton(key); });
+        connect(a, &QAction::triggered, this, [this, key] {
+            CommitPendingComposition();
+            OnToolbarButton(key);
+        });
     }
 }
 
@@ -270,7 +359,7 @@ void Form1::BuildInquiryPanel(QWidget* client) {
     y += 450;
     Label21 = MakeLabel(Frame4, "Label21", QStringLiteral("日付"));
     Place(Label21, kLabelX, y, kLabelW, kRowH);
-    Text5 = InEntryFont(MakeField(Frame4, "Text5", limits::kDate));
+    Text5 = InEntryFont(MakeNumberField(Frame4, "Text5", limits::kDate));
     Place(Text5, kFieldX, y, 1560, kRowH);
     UpDown2 = Make<UpDown>(Frame4, "UpDown2");
     Place(UpDown2, kFieldX + 1560, y, 255, kRowH);

@@ -82,6 +82,7 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     void OnOpen();            // open
     void OnOverwriteSave();   // uwagaki
     void OnSaveAs();          // namehozon
+    void OnRestoreBackup();   // fukugen
     void OnPrinterSetup();    // menuPrintSet
     void OnOptions();         // menuOption
     void OnAbout();           // varsion
@@ -130,7 +131,7 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     QAction *newAction = nullptr, *openAction = nullptr, *uwagakiAction = nullptr,
             *namehozonAction = nullptr, *menuPrintSetAction = nullptr, *endAction = nullptr,
             *hyoujiAction = nullptr, *kisoAction = nullptr, *kamokuAction = nullptr,
-            *menuOptionAction = nullptr, *varsionAction = nullptr;
+            *menuOptionAction = nullptr, *varsionAction = nullptr, *fukugenAction = nullptr;
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,6 +1,7 @@
 // The main window's commands that open windows of other parts of the program.
 // Each is connected to its menu item, toolbar button or button in Form1; the
 // windows they open are added here as they come.
+#include "gui/widgets/composition.h"
 #include "gui/app/main_window.h"
 #include "gui/reports/report_window.h"
 
@@ -45,5 +46,6 @@ void Form1::OnReportWindow() {
 // Command6 and a double-click on the journal list: the correction window for
 // the selected row.
 void Form1::OnEditEntry() {
+    CommitPendingComposition();
     OpenEntryCorrection(*this);
 }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "gui/widgets/app_context.h"
+#include "gui/widgets/composition.h"
 #include "gui/widgets/design_layout.h"
 #include "gui/widgets/main_window_link.h"
 #include "gui/widgets/prompts.h"
@@ -89,6 +90,7 @@ bool Form3::CompanyNameGiven() {
 }
 
 void Form3::OnChange() {
+    CommitPendingComposition();
     if (!CompanyNameGiven()) {
         return;
     }
@@ -97,6 +99,7 @@ void Form3::OnChange() {
 }
 
 void Form3::OnNext() {
+    CommitPendingComposition();
     if (!CompanyNameGiven()) {
         return;
     }

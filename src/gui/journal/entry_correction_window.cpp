@@ -12,6 +12,7 @@
 #include "gui/journal/insert_entry.h"
 #include "gui/widgets/amount_field.h"
 #include "gui/widgets/app_context.h"
+#include "gui/widgets/composition.h"
 #include "gui/widgets/design_layout.h"
 #include "gui/widgets/journal_model.h"
 #include "gui/widgets/main_window_link.h"
@@ -91,6 +92,7 @@ Form7::Form7(MainWindowLink& main, int position, QWidget* parent)
 }
 
 void Form7::OnChange() {
+    CommitPendingComposition();
     const EntryTexts texts = EnteredTexts();
     const EntryCheck check = ValidateEntry(ctx_.book, texts);
     int placed = 0;
@@ -102,6 +104,7 @@ void Form7::OnChange() {
 }
 
 void Form7::OnDelete() {
+    CommitPendingComposition();
     if (ctx_.prompts.message(QStringLiteral("選択項目を削除してもよろしいでしょうか"),
                              Prompts::Icon::Question, Prompts::Buttons::YesNo,
                              Prompts::Answer::Yes) != Prompts::Answer::Yes) {

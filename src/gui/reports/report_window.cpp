@@ -22,10 +22,12 @@
 
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/common_dialog.h"
+#include "gui/widgets/composition.h"
 #include "gui/widgets/design_layout.h"
 #include "gui/widgets/printer_setup.h"
 #include "gui/widgets/progress_window.h"
 #include "gui/widgets/prompts.h"
+#include "gui/widgets/text_limits.h"
 #include "gui/widgets/up_down.h"
 #include "book/date_text.h"
 #include "ledger/find_account.h"
@@ -371,6 +373,7 @@ void Form12::BuildPeriodFrame() {
     Label1 = Place(Make<QLabel>(Frame5, "Label1", QStringLiteral("まで")), 2040, 2040);
     for (QLineEdit* box : {Text1, Text2}) {
         box->setMaxLength(10);
+        LimitNumberField(box, 10);
         box->installEventFilter(this);
     }
     ConnectDateStepping(UpDown2, Text2);
@@ -567,6 +570,7 @@ bool Form12::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Form12::OnExecute() {
+    CommitPendingComposition();
     ReportRequest request;
     // 1. Period kind.
     request.periodKind = Option9->isChecked()   ? ReportRequest::UpToDate
@@ -664,6 +668,7 @@ const ReportRequest& Form12::ShownRequest() const {
 }
 
 void Form12::OnExcelSave() {
+    CommitPendingComposition();
     const ReportRequest request = ShownRequest();
     ctx_.dialog.filter = WorkbookFilter();
     ctx_.dialog.fileName = request.target;
@@ -675,11 +680,13 @@ void Form12::OnExcelSave() {
 }
 
 void Form12::OnExcelPrint() {
+    CommitPendingComposition();
     const ReportRequest request = ShownRequest();
     RunOutput(request, ReportRequest::SpreadsheetPrint, QString());
 }
 
 void Form12::OnPrint() {
+    CommitPendingComposition();
     const ReportRequest request = ShownRequest();
     if (!shown_ || request.kind == ReportRequest::AllLedgers) {
         // No rows of that report in the list (a window opened anew, or the

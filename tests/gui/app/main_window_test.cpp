@@ -90,6 +90,7 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignPlaces) {
         {"open", u"ファイルを開く", "Ctrl+O"},
         {"uwagaki", u"上書き保存", "Ctrl+S"},
         {"namehozon", u"名前をつけて保存", "Ctrl+A"},
+        {"fukugen", u"バックアップから復元...", ""},
         {"menuPrintSet", u"印刷設定", ""},
         {"end", u"終了", "Ctrl+X"},
         {"hyouji", u"表示・印刷・Excel保存", "Ctrl+P"},

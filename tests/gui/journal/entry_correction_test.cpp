@@ -215,8 +215,8 @@ TEST_F(EntryCorrectionTest, DateArrowsAmountsAndLimits) {
         CommitText(w.Text4, u"a"_qs);
         EXPECT_EQ(w.Text4->text(), QString(15, QChar(u'摘')));
         w.Text4->clear();
-        CommitText(w.Text4, u"café"_qs);
-        EXPECT_EQ(w.Text4->text(), u"");
+        CommitText(w.Text4, u"café"_qs);  // keeps what the page can hold
+        EXPECT_EQ(w.Text4->text(), u"caf");
         w.Command3->click();
     });
 }

@@ -1,6 +1,7 @@
 // Byte limits and unstorable characters in the text fields.
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -20,17 +21,18 @@ TEST_F(MainWindowTest, TextFieldsRefuseWhatABookCannotHold) {
     EXPECT_EQ(description->toolTip(), TooLongMessage(30));
 
     description->clear();
-    CommitText(description, u"𠮷野家"_qs);  // no code in the page
-    EXPECT_TRUE(description->text().isEmpty());
+    CommitText(description, u"𠮷野家"_qs);  // no code in the page for the first one
+    EXPECT_EQ(description->text(), u"野家");
     EXPECT_EQ(description->toolTip(), UnstorableCharacterMessage(u"𠮷"_qs));
     QTest::keyClicks(description, u"ok"_qs);  // typing on clears the hint
     EXPECT_TRUE(description->toolTip().isEmpty());
 
-    // A paste is refused like typing.
-    QApplication::clipboard()->setText(u"café"_qs);
+    // A character typed alone is refused.
     description->clear();
-    description->paste();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, u"é"_qs);
+    QApplication::sendEvent(description, &key);
     EXPECT_TRUE(description->text().isEmpty());
+    EXPECT_EQ(description->toolTip(), UnstorableCharacterMessage(u"é"_qs));
 
     // The input method's dashes become the code page's own.
     CommitText(form.Text4, u"1〜2−3"_qs);
@@ -43,7 +45,7 @@ TEST_F(MainWindowTest, TextFieldsRefuseWhatABookCannotHold) {
     EXPECT_EQ(form.Text1->text(), u"2004/01/10");
     EditOf(form.Combo1)->setFocus();
     CommitText(EditOf(form.Combo1), QString(16, u'あ'));
-    EXPECT_TRUE(form.Combo1->currentText().isEmpty());
+    EXPECT_EQ(form.Combo1->currentText(), QString(15, u'あ'));
 }
 
 // The refusal note under a field covers part of the next one; a click there
