@@ -1,10 +1,13 @@
 #include "gui/reports/print_target.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSet>
 
 #include "gui/widgets/prompts.h"
 #include "reports/print/pdf_page_output.h"
@@ -43,6 +46,40 @@ QString PrinterFailure(const QPrinter& printer) {
                "プリンタ「%1」で印刷を開始できませんでした。プリンタの設定を確認してください。")
         .arg(printer.printerName());
 }
+
+// The regular files this process has open in the temporary folders.
+QSet<QString> OpenTempFiles() {
+    QSet<QString> files;
+    const QStringList folders = {QDir::tempPath(), QStringLiteral("/tmp"),
+                                 QStringLiteral("/var/tmp")};
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        const QFileInfo target(QFileInfo(fds.filePath(fd)).symLinkTarget());
+        if (target.isFile() && folders.contains(target.absolutePath())) {
+            files.insert(target.absoluteFilePath());
+        }
+    }
+    return files;
+}
+
+// Qt's printer cannot abort a job: ending the painter always hands the spool
+// file it wrote to CUPS, so a stopped run would still print what it had drawn.
+// The spool file is the one temporary file opened since the job began;
+// removed, CUPS cannot read it and drops the job.
+class SpoolWatch {
+  public:
+    void jobStarts() { before_ = OpenTempFiles(); }
+    void dropSpool() const {
+        for (const QString& file : OpenTempFiles()) {
+            if (!before_.contains(file)) {
+                QFile::remove(file);
+            }
+        }
+    }
+
+  private:
+    QSet<QString> before_;
+};
 
 }  // namespace
 
@@ -84,13 +121,26 @@ PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& jo
         if (!options.jobName.isEmpty()) {
             printer.setDocName(options.jobName);
         }
-        QtPageDevice device(printer, PrinterFailure(printer), [&printer] { printer.abort(); });
+        SpoolWatch spool;
+        QtPageDevice device(printer, PrinterFailure(printer), [&printer, &spool, setUpToFile] {
+            if (!printer.abort() && !setUpToFile) {
+                spool.dropSpool();
+            }
+        });
         device.setCancelCheck(options.cancelRequested);
         if (setUpToFile) {
             device.setOutputFile(printer.outputFileName());
+        } else {
+            device.setStartHook([&spool] {
+                spool.jobStarts();
+                return true;
+            });
         }
         PrintResult result = job(device);
         Close(device, result);
+        if (setUpToFile && device.aborted()) {
+            QFile::remove(printer.outputFileName());  // a stopped job leaves no half file
+        }
         if (setUpToFile && result.ok && device.started() && !device.failed() &&
             !IsCompletePdf(printer.outputFileName())) {
             QFile::remove(printer.outputFileName());
