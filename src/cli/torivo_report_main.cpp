@@ -4,12 +4,14 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <QApplication>
 
 #include "cli/report_cli.h"
 #include "cli/pdf_cli_output.h"
 #include "cli/xls_cli_output.h"
 #include "cli/command_line_names.h"
 #include "cli/escaped_stderr.h"
+#include "cli/png_cli_output.h"
 
 int main(int argc, char** argv) {
     // A write past the file-size limit fails like a full disk, and is reported.
@@ -17,19 +19,25 @@ int main(int argc, char** argv) {
     // Only the printed form needs fonts; without a display they come through
     // the offscreen platform.
     std::unique_ptr<QCoreApplication> app;
-    if (PdfRequested(argc, argv)) {
+    const bool chart = PngRequested(argc, argv);  // Qt Charts draws through widgets
+    if (chart || PdfRequested(argc, argv)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
             qEnvironmentVariableIsEmpty("DISPLAY") &&
             qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
         }
-        app = std::make_unique<QGuiApplication>(argc, argv);
+        if (chart) {
+            app = std::make_unique<QApplication>(argc, argv);
+        } else {
+            app = std::make_unique<QGuiApplication>(argc, argv);
+        }
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
     QCoreApplication::setApplicationName(QStringLiteral("torivo"));
     AddCliOutputOption(PdfCliOutputOption());
     AddCliOutputOption(XlsCliOutputOption());
+    AddCliOutputOption(PngCliOutputOption());
     QTextStream out(stdout);
     EscapedStderr errDevice;
     QTextStream err(&errDevice);

@@ -429,6 +429,8 @@ TEST(TorivoReportXls, WritesEachReportAsAWorkbook) {
         {{S("journal")}, "journal.xlsx", nullptr},
         {{S("ledger"), S("--all")}, "all.xls", "目次"},
         {{S("ledger"), S("現金")}, "cash.xls", "目次"},
+        {{S("trial")}, "trial.xls", "合計残高試算表"},
+        {{S("monthly")}, "monthly.xls", "月次推移表"},
     };
     for (const Case& c : cases) {
         const QString out = dir.filePath(S(c.file));
@@ -445,6 +447,13 @@ TEST(TorivoReportXls, WritesEachReportAsAWorkbook) {
             const QJsonArray sheets = ReadSheets(out);
             ASSERT_FALSE(sheets.isEmpty());
             EXPECT_EQ(sheets[0].toObject()[u"name"].toString(), S(c.firstSheet));
+            if (c.args.contains(S("monthly"))) {
+                // The year's months over the template's heading row, the first in C5.
+                const QJsonObject sheet = sheets[0].toObject();
+                EXPECT_EQ(Cell(sheet, 5, 3), Text(S("4月")));
+                EXPECT_EQ(Cell(sheet, 5, 15), Text(S("合計")));
+                EXPECT_EQ(Cell(sheet, 6, 1), Text(S("売上高")));
+            }
             if (c.args.contains(S("--all"))) {
                 EXPECT_GT(sheets.size(), 10);
                 EXPECT_EQ(sheets[1].toObject()[u"name"].toString(), S("現金"));

@@ -25,6 +25,7 @@
 #include "gui/widgets/composition.h"
 #include "gui/widgets/design_layout.h"
 #include "gui/widgets/journal_model.h"
+#include "gui/widgets/journal_search_row.h"
 #include "gui/widgets/text_limits.h"
 #include "gui/widgets/up_down.h"
 
@@ -166,7 +167,9 @@ Form1::Form1(AppContext& context, QWidget* parent) : QMainWindow(parent), ctx_(c
     // of the panel it is pressed in: 表示 in the balance inquiry, else the
     // default button Command5.
     for (QLineEdit* edit : findChildren<QLineEdit*>()) {
-        edit->installEventFilter(this);
+        if (!SearchRow->isAncestorOf(edit)) {  // Enter in the search adds nothing
+            edit->installEventFilter(this);
+        }
     }
     // Enter in an account box reaches the box past the filter above (the box,
     // not its line edit, has the keyboard), as does Enter that the open
@@ -238,6 +241,8 @@ void Form1::BuildMenus() {
     insatsuMenu->setObjectName(QStringLiteral("insatsu"));
     hyoujiAction = item(insatsuMenu, "hyouji", QStringLiteral("表示・印刷・Excel保存"),
                         QKeySequence(Qt::CTRL | Qt::Key_P), &Form1::OnReportWindow);
+    trendChartAction = item(insatsuMenu, "trendChart", QStringLiteral("月次推移グラフ"),
+                            QKeySequence(), &Form1::OnTrendChart);
 
     optionMenu = bar->addMenu(QStringLiteral("設定(&O)"));
     optionMenu->setObjectName(QStringLiteral("option"));
@@ -395,9 +400,13 @@ void Form1::BuildJournalList(QWidget* client) {
     Frame1 = MakeFrame(client, "Frame1", QStringLiteral("仕訳帳"));
     Place(Frame1, 5280, 720, 9855, 9015);
     journalModel_ = new JournalModel(ctx_.book, this);
+    journalFilter_ = new JournalFilterModel(ctx_.book, this);
+    journalFilter_->setSourceModel(journalModel_);
+    SearchRow = new JournalSearchRow(*journalFilter_, Frame1);
+    Place(SearchRow, 5400 - 5280, 960 - 720, 9615, kSearchRowTwips - 60);
     ListView1 = Make<QTableView>(Frame1, "ListView1");
-    Place(ListView1, 5400 - 5280, 960 - 720, 9615, 8655);
-    ListView1->setModel(journalModel_);
+    Place(ListView1, 5400 - 5280, 960 - 720 + kSearchRowTwips, 9615, 8655 - kSearchRowTwips);
+    ListView1->setModel(journalFilter_);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -417,9 +426,9 @@ void Form1::BuildJournalList(QWidget* client) {
     }
     ListView1->setColumnHidden(JournalModel::PriorityKey, true);
     // A new row is brought into view wherever its date puts it.
-    connect(journalModel_, &QAbstractItemModel::rowsInserted, ListView1,
+    connect(journalFilter_, &QAbstractItemModel::rowsInserted, ListView1,
             [this](const QModelIndex&, int first, int) {
-                ListView1->scrollTo(journalModel_->index(first, 0));
+                ListView1->scrollTo(journalFilter_->index(first, 0));
             });
     connect(ListView1, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) {
@@ -445,6 +454,7 @@ void Form1::SetAccountBoxNames(const QStringList& names) {
         box->setCurrentIndex(-1);
         box->setEditText(QString());
     }
+    SearchRow->setAccounts(names);
 }
 
 void Form1::ClearAccountBoxes() {
@@ -452,6 +462,7 @@ void Form1::ClearAccountBoxes() {
         box->clear();
         box->setEditText(QString());
     }
+    SearchRow->setAccounts({});
 }
 
 void Form1::ClearInquiryResult() {
@@ -502,7 +513,8 @@ int Form1::SelectedJournalRow() const {
     if (rows.isEmpty()) {
         return 0;
     }
-    return rows.constFirst().row() + 1;
+    // The list may be filtered: the journal row is the one behind the shown row.
+    return journalFilter_->mapToSource(rows.constFirst()).row() + 1;
 }
 
 void Form1::SelectJournalRow(int position) {
@@ -599,7 +611,9 @@ void Form1::ApplyResizeRule() {
     if (h <= 2340 || w <= 5745 || isMinimized()) {
         return;
     }
-    ListView1->resize(TwipsToPixels(w - 5745), TwipsToPixels(h - 2340));
+    // The search row takes the top of the list's place.
+    SearchRow->resize(TwipsToPixels(w - 5745), TwipsToPixels(kSearchRowTwips - 60));
+    ListView1->resize(TwipsToPixels(w - 5745), TwipsToPixels(h - 2340 - kSearchRowTwips));
     Frame1->resize(TwipsToPixels(w - 5505), TwipsToPixels(h - 1980));
 }
 

@@ -9,7 +9,9 @@
 #include "gui/widgets/main_window_link.h"
 
 struct AppContext;
+class JournalFilterModel;
 class JournalModel;
+class JournalSearchRow;
 class QAction;
 class QComboBox;
 class QGroupBox;
@@ -93,6 +95,7 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     void OnBasicInfo();     // kiso
     void OnAccountList();   // kamoku
     void OnReportWindow();  // hyouji
+    void OnTrendChart();    // trendChart: the monthly trend of the latest fiscal year
     void OnEditEntry();     // Command6, double-click on the list
 
     // The exit flow; true when the program may end.
@@ -123,15 +126,19 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     QLabel *Label8 = nullptr, *Label9 = nullptr, *Label10 = nullptr, *Label11 = nullptr,
            *Label12 = nullptr, *Label19 = nullptr;
     QGroupBox* Frame1 = nullptr;
-    QTableView* ListView1 = nullptr;
+    QTableView* ListView1 = nullptr;  // shows the journal through the search's filter
+    JournalSearchRow* SearchRow = nullptr;
+    // Height of the search row above the list, taken from the list's design height.
+    static constexpr int kSearchRowTwips = 420;
     QStatusBar* StatusBar1 = nullptr;
 
     // Menus and their items.
     QMenu *fileMenu = nullptr, *insatsuMenu = nullptr, *optionMenu = nullptr, *helpMenu = nullptr;
     QAction *newAction = nullptr, *openAction = nullptr, *uwagakiAction = nullptr,
             *namehozonAction = nullptr, *menuPrintSetAction = nullptr, *endAction = nullptr,
-            *hyoujiAction = nullptr, *kisoAction = nullptr, *kamokuAction = nullptr,
-            *menuOptionAction = nullptr, *varsionAction = nullptr, *fukugenAction = nullptr;
+            *hyoujiAction = nullptr, *trendChartAction = nullptr, *kisoAction = nullptr,
+            *kamokuAction = nullptr, *menuOptionAction = nullptr, *varsionAction = nullptr,
+            *fukugenAction = nullptr;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -157,5 +164,6 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
 
     AppContext& ctx_;
     JournalModel* journalModel_ = nullptr;
+    JournalFilterModel* journalFilter_ = nullptr;
     ElidedPathLabel* statusText_ = nullptr;
 };

@@ -5,10 +5,12 @@
 #include "gui/app/main_window.h"
 #include "gui/reports/report_window.h"
 
+#include "book/date_text.h"
 #include "gui/accounts/account_list_window.h"
 #include "gui/book/basic_info_window.h"
 #include "gui/book/new_book_window.h"
 #include "gui/journal/entry_correction_window.h"
+#include "gui/reports/trend_chart_window.h"
 
 // Menu item `new` (Ctrl+N): the new-book sequence.
 void Form1::OnNewBook() {
@@ -48,4 +50,9 @@ void Form1::OnReportWindow() {
 void Form1::OnEditEntry() {
     CommitPendingComposition();
     OpenEntryCorrection(*this);
+}
+
+// Menu item trendChart: the chart of the fiscal year of the latest entry.
+void Form1::OnTrendChart() {
+    TrendChartWindow::Open(ctx_, ReportRequest::All, OpenEndDate(), this);
 }

@@ -36,6 +36,7 @@
 #include "reports/print/printed_reports.h"
 #include "gui/reports/report_output.h"
 #include "reports/spreadsheet/libreoffice_app.h"
+#include "gui/reports/trend_chart_window.h"
 
 namespace {
 
@@ -44,6 +45,16 @@ constexpr int kDefaultColumnTwips = 1440;
 
 const QString& BalanceSheetName() {
     static const QString name = QStringLiteral("貸借対照表");
+    return name;
+}
+
+const QString& TrialBalanceName() {
+    static const QString name = QStringLiteral("合計残高試算表");
+    return name;
+}
+
+const QString& MonthlyTrendName() {
+    static const QString name = QStringLiteral("月次推移表");
     return name;
 }
 
@@ -462,6 +473,7 @@ void Form12::BuildList() {
         {&Command3, "Command3", QStringLiteral("Excel保存"), 10680, &Form12::OnExcelSave},
         {&Command4, "Command4", QStringLiteral("Excel印刷"), 11880, &Form12::OnExcelPrint},
         {&Command1, "Command1", QStringLiteral("閉じる(&C)"), 13080, nullptr},
+        {&CommandChart, "CommandChart", QStringLiteral("グラフ"), 8280, &Form12::OnTrendChart},
     };
     for (const Button& b : buttons) {
         QPushButton* button = Make<QPushButton>(this, b.name, b.caption);
@@ -506,6 +518,8 @@ void Form12::OnTargetChosen() {
     } else if (Option2->isChecked()) {
         Combo4->addItem(QStringLiteral("損益計算書"));
         Combo4->addItem(BalanceSheetName());
+        Combo4->addItem(TrialBalanceName());
+        Combo4->addItem(MonthlyTrendName());
     } else if (Option6->isChecked()) {
         Combo4->addItem(QStringLiteral("仕訳帳"));
     } else if (Option10->isChecked()) {
@@ -612,6 +626,10 @@ void Form12::OnExecute() {
         request.kind = ReportRequest::Journal;
     } else if (target == QStringLiteral("全勘定科目")) {
         request.kind = ReportRequest::AllLedgers;
+    } else if (target == TrialBalanceName()) {
+        request.kind = ReportRequest::TrialBalance;
+    } else if (target == MonthlyTrendName()) {
+        request.kind = ReportRequest::MonthlyTrend;
     } else if (FindAccount(ctx_.book, target) == -1) {
         ctx_.prompts.message(
             QStringLiteral("「") + target + QStringLiteral("」は登録勘定科目ではありません。"),
@@ -710,6 +728,10 @@ void Form12::OnPrint() {
                 return PrintBalanceSheet(device, ctx_.book, table_);
             case ReportRequest::Journal:
                 return PrintJournal(device, ctx_.book, table_);
+            case ReportRequest::TrialBalance:
+                return PrintTrialBalance(device, ctx_.book, table_);
+            case ReportRequest::MonthlyTrend:
+                return PrintMonthlyTrend(device, ctx_.book, table_);
             default:
                 return PrintLedger(device, ctx_.book, table_, account, false, notice);
         }
@@ -723,6 +745,22 @@ void Form12::OnPrint() {
     options.printerNames = printerNames;
     options.jobName = PrintJobName(request.kind, account);
     RunPrintJob(ctx_.printer, ctx_.prompts, job, options);
+}
+
+// The chart of the monthly trend for the window's period: the fiscal year
+// that holds its end (すべて: the latest entry's).
+void Form12::OnTrendChart() {
+    CommitPendingComposition();
+    if (Option8->isChecked()) {
+        TrendChartWindow::Open(ctx_, ReportRequest::All, OpenEndDate(), this);
+        return;
+    }
+    const std::optional<QDate> end = ParseDateText(Text1->text());
+    if (!end) {
+        ctx_.prompts.inform(QStringLiteral("適切な日付を入力してください。"));
+        return;
+    }
+    TrendChartWindow::Open(ctx_, ReportRequest::UpToDate, *end, this);
 }
 
 void Form12::OnPrinterSetup() {
@@ -792,6 +830,7 @@ void Form12::ApplyResizeRule() {
         Command3->move(TwipsToPixels(w - 3705), top);
         Command4->move(TwipsToPixels(w - 2505), top);
         Command6->move(TwipsToPixels(w - 4905), top);
+        CommandChart->move(TwipsToPixels(w - 6105), top);
     }
 }
 

@@ -50,12 +50,30 @@ QtPageDevice::~QtPageDevice() {
 }
 
 void QtPageDevice::setPaperA4() {
+    if (started_) {
+        return;
+    }
     // Setting the size again would also forget the printable margins the
     // device knows for its paper.
-    if (!started_ && !device_.pageLayout().pageSize().isEquivalentTo(QPageSize(QPageSize::A4))) {
+    if (!device_.pageLayout().pageSize().isEquivalentTo(QPageSize(QPageSize::A4))) {
         device_.setPageSize(QPageSize(QPageSize::A4));
-        fit_.reset();
     }
+    // The program's printer is shared: a landscape report must not turn the next one.
+    if (device_.pageLayout().orientation() != QPageLayout::Portrait) {
+        device_.setPageOrientation(QPageLayout::Portrait);
+    }
+    fit_.reset();
+}
+
+void QtPageDevice::setPaperA4Landscape() {
+    if (started_) {
+        return;
+    }
+    if (!device_.pageLayout().pageSize().isEquivalentTo(QPageSize(QPageSize::A4))) {
+        device_.setPageSize(QPageSize(QPageSize::A4));
+    }
+    device_.setPageOrientation(QPageLayout::Landscape);
+    fit_.reset();
 }
 
 void QtPageDevice::setFontSize(float points) {

@@ -14,6 +14,7 @@
 #include "gui/journal/insert_entry.h"
 #include "gui/widgets/design_layout.h"
 #include "gui/widgets/journal_model.h"
+#include "gui/widgets/journal_search_row.h"
 #include "gui/widgets/up_down.h"
 #include "ledger/period_balances.h"
 #include "main_window_fixture.h"
@@ -120,8 +121,10 @@ TEST_F(MainWindowTest, ResizeRuleFollowsOnlyWindowsLargeEnough) {
         form.resize(TwipsToPixels(w) - frame.width(), TwipsToPixels(h) - frame.height());
     };
     resizeOuter(13500, 9000);
-    EXPECT_EQ(form.ListView1->size(),
-              QSize(TwipsToPixels(13500 - 5745), TwipsToPixels(9000 - 2340)));
+    // The search row takes its height from the top of the list.
+    EXPECT_EQ(form.ListView1->size(), QSize(TwipsToPixels(13500 - 5745),
+                                            TwipsToPixels(9000 - 2340 - Form1::kSearchRowTwips)));
+    EXPECT_EQ(form.SearchRow->width(), form.ListView1->width());
     EXPECT_EQ(form.Frame1->size(), QSize(TwipsToPixels(13500 - 5505), TwipsToPixels(9000 - 1980)));
     const QSize listBefore = form.ListView1->size();
     const QSize frameBefore = form.Frame1->size();

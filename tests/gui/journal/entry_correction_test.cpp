@@ -1,4 +1,5 @@
 // The entry correction window on a row of the main window's journal list.
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -6,6 +7,7 @@
 #include "gui/app/main_window_fixture.h"
 #include "gui/journal/entry_correction_window.h"
 #include "gui/widgets/journal_model.h"
+#include "gui/widgets/journal_search_row.h"
 #include "gui/widgets/up_down.h"
 
 using Icon = Prompts::Icon;
@@ -219,4 +221,50 @@ TEST_F(EntryCorrectionTest, DateArrowsAmountsAndLimits) {
         EXPECT_EQ(w.Text4->text(), u"caf");
         w.Command3->click();
     });
+}
+
+// The search row filters the list; correction and deletion on a shown row act
+// on the journal row behind it, and the filter stays through changes.
+TEST_F(EntryCorrectionTest, FilteredRowsActOnTheirJournalRows) {
+    JournalSearchRow& search = *form.SearchRow;
+    search.SearchText->setText(u"預"_qs);  // as an input method commits it
+    EXPECT_EQ(form.ListView1->model()->rowCount(), 1);
+    EXPECT_EQ(search.SearchCount->text(), u"1件 / 全4件"_qs);
+    Correct(1, [](Form7& w) {
+        EXPECT_EQ(w.position(), 3);
+        w.Text4->setText(u"預け入れ"_qs);
+        w.Command1->click();
+    });
+    EXPECT_EQ(Descriptions(), (QStringList{u"文具"_qs, u"売上"_qs, u"預け入れ"_qs, u"改名前"_qs}));
+    EXPECT_EQ(search.SearchCount->text(), u"1件 / 全4件"_qs);  // the corrected row still matches
+
+    // Shown rows 1 and 2 are journal rows 2 and 4; delete the second.
+    search.clearSearch();
+    search.SearchAccount->setEditText(u"売上高"_qs);
+    EXPECT_EQ(search.SearchCount->text(), u"2件 / 全4件"_qs);
+    Correct(2, [&](Form7& w) {
+        EXPECT_EQ(w.position(), 4);
+        prompts.expectMessage(u"選択項目を削除してもよろしいでしょうか"_qs, Icon::Question,
+                              Buttons::YesNo, Answer::Yes, Answer::Yes);
+        w.Command2->click();
+    });
+    EXPECT_EQ(Descriptions(), (QStringList{u"文具"_qs, u"売上"_qs, u"預け入れ"_qs}));
+    EXPECT_EQ(search.SearchCount->text(), u"1件 / 全3件"_qs);
+
+    // A new row joins the list only when it matches; the search stays.
+    form.journalModel().InsertRow(
+        Row(u"2004/04/05"_qs, u"現金"_qs, u"10"_qs, u"売上高"_qs, u"追加"_qs, u"20040405111"_qs));
+    form.journalModel().InsertRow(
+        Row(u"2004/04/06"_qs, u"消耗品費"_qs, u"10"_qs, u"現金"_qs, u"追加"_qs, u"20040406911"_qs));
+    EXPECT_EQ(search.SearchAccount->currentText(), u"売上高"_qs);
+    EXPECT_EQ(search.SearchCount->text(), u"2件 / 全5件"_qs);
+    const QModelIndex shown = form.ListView1->model()->index(1, JournalModel::Description);
+    EXPECT_EQ(shown.data().toString(), u"追加"_qs);
+
+    // Esc in any box empties the whole search.
+    QTest::keyClicks(search.SearchAmountFrom, u"5"_qs);
+    QTest::keyClick(search.SearchAmountFrom, Qt::Key_Escape);
+    EXPECT_TRUE(search.SearchAccount->currentText().isEmpty());
+    EXPECT_TRUE(search.SearchAmountFrom->text().isEmpty());
+    EXPECT_EQ(search.SearchCount->text(), u"5件 / 全5件"_qs);
 }

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QFileInfo>
 #include <functional>
 
 #include "gui/widgets/app_context.h"
@@ -27,6 +28,7 @@
 #include "gui/reports/report_window.h"
 #include "reports/spreadsheet/memory_workbook.h"
 #include "support/fake_prompts.h"
+#include "ledger/trial_balance.h"
 
 namespace {
 
@@ -192,7 +194,8 @@ TEST_F(ReportWindowTest, PeriodOptionsEnableTheDateBoxesAndTheArrowsWorkWhileDis
 TEST_F(ReportWindowTest, TargetsRefillTheListOnMouseReleaseOnly) {
     ShowActive();
     Choose(window->Option2);
-    EXPECT_EQ(Items(window->Combo4), (QStringList{u"損益計算書"_qs, u"貸借対照表"_qs}));
+    EXPECT_EQ(Items(window->Combo4), (QStringList{u"損益計算書"_qs, u"貸借対照表"_qs,
+                                                  u"合計残高試算表"_qs, u"月次推移表"_qs}));
     EXPECT_EQ(window->Combo4->text(), u"損益計算書"_qs);
     Choose(window->Option6);
     EXPECT_EQ(Items(window->Combo4), QStringList{u"仕訳帳"_qs});
@@ -383,6 +386,26 @@ TEST_F(ReportWindowTest, BalanceSheetProfitMismatchIsToldWithoutIcon) {
         u"エラー：利益額がPLとBS異なりました。期首残高が間違っている可能性があります。"_qs);
     Run(u"貸借対照表"_qs);
     EXPECT_GT(window->table().rowCount(), 0);
+}
+
+// The trial balance of a book whose opening balances do not balance: told in
+// a box and in the caption, shown, and printed by 印刷 as it stands.
+TEST_F(ReportWindowTest, TrialBalanceCheckIsToldAndTheTableShownAndPrinted) {
+    ctx.book.accounts[0].openingBalance = *Currency::FromUnits(150);
+    prompts.expectOk(TrialBalanceBalancesMismatch(), Icon::Error);
+    Run(u"合計残高試算表"_qs);
+    EXPECT_TRUE(window->Frame2->title().endsWith(u"※残高の貸借が不一致"_qs));
+    EXPECT_EQ(window->ListView1->model()->columnCount(), 6);
+    EXPECT_EQ(window->ListView1->model()->headerData(2, Qt::Horizontal).toString(), u"前期繰越"_qs);
+    const QString pdf = File(u"試算表.pdf"_qs);
+    prompts.expectSaveFile(pdf);
+    window->Command6->click();
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+
+    // The trend of the same book, twelve months and the year.
+    Run(u"月次推移表"_qs);
+    EXPECT_EQ(window->ListView1->model()->columnCount(), 15);
+    EXPECT_EQ(window->ListView1->model()->headerData(2, Qt::Horizontal).toString(), u"1月"_qs);
 }
 
 TEST_F(ReportWindowTest, AllAccountsAsksBeforePrintingAndNeverBecomesTheLastRequest) {
