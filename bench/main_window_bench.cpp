@@ -9,28 +9,18 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "book/book_file.h"
-#include "book_generator.h"
-#include "gui/app/gui_setup.h"
-#include "gui/app/main_window.h"
-#include "gui/book/book_commands.h"
+#include "silent_prompts.h"
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/common_dialog.h"
+#include "gui/app/gui_setup.h"
 #include "gui/widgets/journal_model.h"
+#include "gui/app/main_window.h"
+#include "gui/book/book_commands.h"
+#include "book/book_file.h"
+#include "book_generator.h"
 #include "gui/widgets/journal_search_row.h"
-#include "gui/widgets/prompts.h"
 
 namespace {
-// Answers every box with its default and every dialog with a cancel; the
-// benchmarks show none.
-class SilentPrompts : public Prompts {
-  public:
-    Answer message(const QString&, Icon, Buttons, Answer d) override { return d; }
-    std::optional<QString> openFile(const FileRequest&) override { return std::nullopt; }
-    std::optional<QString> saveFile(const FileRequest&) override { return std::nullopt; }
-    bool printerSetup(QPrinter&) override { return false; }
-    int exec(QDialog&) override { return 0; }
-};
 
 struct Window {
     SilentPrompts prompts;
