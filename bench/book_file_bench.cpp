@@ -4,11 +4,15 @@
 // file_bytes" below, from the allocator's own accounting).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <unistd.h>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <map>
+#include <vector>
 
 #include "book/book_file.h"
 #include "book_generator.h"
@@ -43,18 +47,20 @@ std::size_t HeapInUse() {
     return m.uordblks + m.hblkhd;
 }
 
+// The floor: the file's bytes from the page cache into a buffer already in
+// memory (a fresh buffer would add the first touch of every page to it).
 void ReadBytes(benchmark::State& state) {
     const QString& path = BookPath(state.range(0));
-    qint64 size = 0;
+    const qint64 size = QFileInfo(path).size();
+    std::vector<char> buffer(static_cast<size_t>(size));
     for (auto _ : state) {
         QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            state.SkipWithError("cannot open");
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
+            f.read(buffer.data(), size) != size) {
+            state.SkipWithError("cannot read");
             break;
         }
-        const QByteArray bytes = f.readAll();
-        size = bytes.size();
-        benchmark::DoNotOptimize(bytes.constData());
+        benchmark::DoNotOptimize(buffer.data());
     }
     state.SetBytesProcessed(state.iterations() * size);
 }
@@ -71,7 +77,7 @@ void Load(benchmark::State& state) {
             state.SkipWithError("load failed");
             break;
         }
-        benchmark::DoNotOptimize(r.book.journal.data());
+        benchmark::DoNotOptimize(r.book.journal.rows().data());
         state.PauseTiming();  // freeing the book is not part of a load
         r = BookReadResult{};
         state.ResumeTiming();
@@ -96,6 +102,48 @@ void Save(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * QFile(path).size());
 }
 
+// The save of the program: a copy of the old file into the backup folder first.
+void SaveKeepingBackups(benchmark::State& state) {
+    const QString& path = BookPath(state.range(0));
+    const BookReadResult loaded = ReadBookFile(path);
+    const QString out = Folder().filePath(QStringLiteral("saved-with-backups.trvo"));
+    BookSaveOptions options;
+    options.keepBackups = 10;
+    options.backupFolder = Folder().filePath(QStringLiteral("backups"));
+    WriteBookFile(loaded.book, out);
+    for (auto _ : state) {
+        if (WriteBookFile(loaded.book, out, options).status != BookWriteStatus::Ok) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    }
+    QDir(options.backupFolder).removeRecursively();
+    state.SetBytesProcessed(state.iterations() * QFile(path).size());
+}
+
+// A book with a second hard link is written over itself, after its copy.
+void SaveInPlace(benchmark::State& state) {
+    const QString& path = BookPath(state.range(0));
+    const BookReadResult loaded = ReadBookFile(path);
+    const QString out = Folder().filePath(QStringLiteral("saved-in-place.trvo"));
+    const QString link = Folder().filePath(QStringLiteral("saved-in-place-link.trvo"));
+    QFile::remove(out);
+    QFile::remove(link);
+    WriteBookFile(loaded.book, out);
+    ::link(QFile::encodeName(out).constData(), QFile::encodeName(link).constData());
+    BookSaveOptions options;
+    options.backupFolder = Folder().filePath(QStringLiteral("backups"));
+    for (auto _ : state) {
+        const BookWriteResult r = WriteBookFile(loaded.book, out, options);
+        if (r.status != BookWriteStatus::Ok || !r.inPlace) {
+            state.SkipWithError("save failed or renamed");
+            break;
+        }
+    }
+    QDir(options.backupFolder).removeRecursively();
+    state.SetBytesProcessed(state.iterations() * QFile(path).size());
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
     b->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 }
@@ -105,6 +153,8 @@ void Sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(ReadBytes)->Apply(Sizes);
 BENCHMARK(Load)->Apply(Sizes);
 BENCHMARK(Save)->Apply(Sizes);
+BENCHMARK(SaveKeepingBackups)->Apply(Sizes);
+BENCHMARK(SaveInPlace)->Apply(Sizes);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -55,8 +55,8 @@ void HistoryFirstSave(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         RemoveHistory(path);
-        for (JournalEntry& e : book.journal) {
-            e.serial = 0;
+        for (size_t i = 0; i < book.journal.size(); ++i) {
+            book.journal.setSerial(qsizetype(i), 0);
         }
         HistoryState history;
         state.ResumeTiming();
@@ -73,8 +73,8 @@ void SaveWithTenCorrections(benchmark::State& state, bool withHistory) {
     Book& book = LargeBook(state.range(0));
     const QString path = Folder().filePath(QStringLiteral("ten.trvo"));
     RemoveHistory(path);
-    for (JournalEntry& e : book.journal) {
-        e.serial = 0;
+    for (size_t i = 0; i < book.journal.size(); ++i) {
+        book.journal.setSerial(qsizetype(i), 0);
     }
     HistoryState history;
     if (withHistory && !RecordSave(path, book, history, QDateTime::currentDateTime(), 60).ok) {
@@ -86,8 +86,9 @@ void SaveWithTenCorrections(benchmark::State& state, bool withHistory) {
         state.PauseTiming();
         ++round;
         for (size_t i = 0; i < 10; ++i) {
-            book.journal[i * (book.journal.size() / 10)].description =
-                QStringLiteral("訂正%1").arg(round);
+            book.journal.edit(qsizetype(i * (book.journal.size() / 10)), [&](JournalEntry& e) {
+                e.description = QStringLiteral("訂正%1").arg(round);
+            });
         }
         state.ResumeTiming();
         if (withHistory) {

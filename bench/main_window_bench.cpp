@@ -9,27 +9,18 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "silent_prompts.h"
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/common_dialog.h"
 #include "gui/app/gui_setup.h"
 #include "gui/widgets/journal_model.h"
 #include "gui/app/main_window.h"
-#include "gui/widgets/prompts.h"
 #include "gui/book/book_commands.h"
 #include "book/book_file.h"
 #include "book_generator.h"
+#include "gui/widgets/journal_search_row.h"
 
 namespace {
-// Answers every box with its default and every dialog with a cancel; the
-// benchmarks show none.
-class SilentPrompts : public Prompts {
-  public:
-    Answer message(const QString&, Icon, Buttons, Answer d) override { return d; }
-    std::optional<QString> openFile(const FileRequest&) override { return std::nullopt; }
-    std::optional<QString> saveFile(const FileRequest&) override { return std::nullopt; }
-    bool printerSetup(QPrinter&) override { return false; }
-    int exec(QDialog&) override { return 0; }
-};
 
 struct Window {
     SilentPrompts prompts;
@@ -104,7 +95,92 @@ void BM_AddEntry(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_AddEntry)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AddEntry)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// The first entry added right after a book was opened: the journal as the
+// reader left it, nothing warmed up by earlier additions.
+void BM_FirstAddAfterOpening(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.trvo"));
+    if (WriteBookFile(LargeBook(int(state.range(0))), path).status != BookWriteStatus::Ok) {
+        state.SkipWithError("could not write the book");
+        return;
+    }
+    std::unique_ptr<Window> w;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.reset();
+        w = std::make_unique<Window>();
+        if (!LoadBook(w->form, path)) {
+            state.SkipWithError("load failed");
+            return;
+        }
+        const Account& debit = w->ctx.book.accounts.front();
+        w->form.Text1->setText(QStringLiteral("2029/06/15"));
+        w->form.Combo1->setEditText(debit.name);
+        w->form.Text2->setText(QStringLiteral("1,000"));
+        w->form.Combo2->setEditText(w->ctx.book.accounts.back().name);
+        w->form.Text3->setText(QStringLiteral("1,000"));
+        w->form.Text4->setText(QStringLiteral("ベンチ"));
+        w->form.ListView1->viewport()->repaint();
+        state.ResumeTiming();
+        w->form.OnAddEntry();
+        w->form.ListView1->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_FirstAddAfterOpening)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Iterations(3);
+// One keystroke in the search row's 適用 box on a large journal: the filter runs
+// over every row and the list is painted again. The typed text alternates so
+// every round filters afresh; each is found in about one row in ten.
+// A large book as the program meets it: written and read back, so rows share
+// their repeated texts as a loaded journal does.
+Book LoadedLargeBook(int entries) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("search.trvo"));
+    Book book = LargeBook(entries);
+    if (WriteBookFile(book, path).status == BookWriteStatus::Ok) {
+        book = ReadBookFile(path).book;
+    }
+    return book;
+}
+
+void BM_SearchKeystroke(benchmark::State& state) {
+    Window w;
+    w.ctx.book = LoadedLargeBook(int(state.range(0)));
+    w.form.journalModel().ResetWith([] {});
+    w.form.RefillAccountBoxes();
+    w.form.ListView1->viewport()->repaint();
+    const QString texts[] = {QStringLiteral("売上"), QStringLiteral("入金")};
+    int round = 0;
+    for (auto _ : state) {
+        w.form.SearchRow->SearchText->setText(texts[round++ % 2]);
+        w.form.ListView1->viewport()->repaint();
+    }
+    benchmark::DoNotOptimize(w.form.ListView1->model()->rowCount());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SearchKeystroke)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The same with a date range and an amount range as well.
+void BM_SearchAllParts(benchmark::State& state) {
+    Window w;
+    w.ctx.book = LoadedLargeBook(int(state.range(0)));
+    w.form.journalModel().ResetWith([] {});
+    w.form.RefillAccountBoxes();
+    JournalSearchRow& search = *w.form.SearchRow;
+    search.SearchDateFrom->setText(QStringLiteral("2025/01/01"));
+    search.SearchDateTo->setText(QStringLiteral("2028/12/31"));
+    search.SearchAmountFrom->setText(QStringLiteral("1,000"));
+    w.form.ListView1->viewport()->repaint();
+    const QString ends[] = {QStringLiteral("500000"), QStringLiteral("50000")};
+    int round = 0;
+    for (auto _ : state) {
+        search.SearchAmountTo->setText(ends[round++ % 2]);
+        w.form.ListView1->viewport()->repaint();
+    }
+    benchmark::DoNotOptimize(w.form.ListView1->model()->rowCount());
+}
+BENCHMARK(BM_SearchAllParts)->Arg(1000000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {

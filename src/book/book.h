@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "book/currency.h"
+#include "book/journal.h"
 
 // The one book in memory: basic information, chart of accounts, journal.
 
@@ -14,30 +15,16 @@ struct CompanyInfo {
 };
 
 struct Account {
-    QString name;   // 勘定科目; journal entries refer to accounts by this text
-    QString class1;  // 所属1, top class
-    QString class2;  // 所属2
-    QString class3;  // 所属3 (may be empty)
-    QString code;    // コード, digits
+    QString name;             // 勘定科目; journal entries refer to accounts by this text
+    QString class1;           // 所属1, top class
+    QString class2;           // 所属2
+    QString class3;           // 所属3 (may be empty)
+    QString code;             // コード, digits
     Currency openingBalance;  // 期首残高, signed in the account's natural direction
 
     // An account with an empty name or code is the placeholder of a book without
     // accounts: counted and saved, but no list shows it.
     bool isPlaceholder() const { return name.isEmpty() || code.isEmpty(); }
-};
-
-// One journal row: seven texts, exactly as shown and stored.
-struct JournalEntry {
-    QString date;  // "yyyy/mm/dd"
-    QString debitAccount;
-    QString debitAmount;  // as shown, normally "#,##0"
-    QString creditAccount;
-    QString creditAmount;
-    QString description;  // 適用
-    QString priorityKey;  // 優先番号: "yyyymmdd" + first three characters of the debit code
-    // The entry's permanent number in the history beside the book; 0 until the
-    // history has recorded it. Lives in memory only: the book file has no field for it.
-    int serial = 0;
 };
 
 // Byte limits of the entry windows (code page 932 bytes) and of the file fields.
@@ -56,7 +43,7 @@ constexpr int kMaxAccounts = 990;  // records 11 to 1000 of the book file
 struct Book {
     CompanyInfo company;
     std::vector<Account> accounts{Account{}};  // never empty: the placeholder
-    std::vector<JournalEntry> journal;         // ascending priorityKey
+    Journal journal;                           // ascending priorityKey
 
     bool isOpen() const { return !company.companyName.isEmpty(); }
 

@@ -33,13 +33,18 @@ struct BookReadResult {
     BookReadStatus status = BookReadStatus::Unreadable;
     Book book;                  // the whole book when Ok; a fresh empty book otherwise
     qint64 accountRecords = 0;  // the header's account count (0 loads as the placeholder)
-    QString detail;             // why it failed, for logs and the command line (English)
+    // What is wrong and where (for example the record number), in words the
+    // user reads under "ファイルを開けませんでした。".
+    QString detail;
 };
 
 // Reads the whole file into a new Book. Nothing is trusted: counts that are not
 // numbers, negative, larger than the file or above 990 accounts, a file shorter
 // than its counts, an opening balance that is no number and bytes that are not
-// code page 932 all give Unreadable. An account count of 0 gives the placeholder
+// code page 932 all give Unreadable, and so do journal records of nothing but
+// zero bytes (holes of a sparse or zero-filled file). The file is read with
+// ordinary reads, so one that shrinks while it is read is reported, not
+// crashed on. An account count of 0 gives the placeholder
 // account (the table is never empty). Journal texts are taken as they are; a bad
 // date or amount in a row is for the computations to report.
 BookReadResult ReadBookFile(const QString& path);
@@ -48,6 +53,15 @@ enum class BookWriteStatus { Ok, TooManyAccounts, Failed };
 struct BookWriteResult {
     BookWriteStatus status = BookWriteStatus::Failed;
     QString detail;
+    bool inPlace = false;  // written over the old file rather than renamed over it
+    QString backup;        // the copy of the old file that was kept, if any
+};
+
+struct BookSaveOptions {
+    // How many copies of earlier versions of a book are kept; 0 keeps none.
+    int keepBackups = 0;
+    // Where they are kept; empty: BackupFolder().
+    QString backupFolder;
 };
 
 // Writes the book to `path`. The new file is written completely beside the old
@@ -55,5 +69,16 @@ struct BookWriteResult {
 // old file as it was. Bytes of the old file that the book does not overwrite
 // (records 2-10, unused account records, records past the journal) are kept, so
 // the file ends up exactly as if its records had been overwritten in place. The
-// old file's permissions are kept; a file that cannot be written is refused.
-BookWriteResult WriteBookFile(const Book& book, const QString& path);
+// old file's permissions, owner and group are kept; a file that cannot be
+// written is refused.
+//
+// Where a rename would lose the owner or group, break hard links or is not
+// allowed in the folder, the book is written in place: first a complete copy of
+// the old file goes to the backup folder, flushed; then the new records go over
+// the old; a failure puts the old contents back from that copy.
+//
+// Before the book is replaced, a copy of the old file is kept in the backup
+// folder when options.keepBackups is above 0, and the oldest copies of that
+// book beyond that number are removed.
+BookWriteResult WriteBookFile(const Book& book, const QString& path,
+                              const BookSaveOptions& options = {});

@@ -24,7 +24,7 @@ int RunBalanceCommand(CliContext& ctx) {
     const std::optional<QDate> date = ParseDateText(dateText);
     if (!date) {
         ctx.err << u"正しい日付を入力してください。"_qs << Qt::endl;
-        return kCliBookError;
+        return kCliUsage;
     }
     const std::optional<Book> book = LoadCliBook(ctx, rest[0]);
     if (!book) {

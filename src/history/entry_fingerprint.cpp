@@ -71,6 +71,18 @@ quint64 BlobHash(const QByteArray& blob) {
     return Finish(Step(h, word));
 }
 
+quint64 RowFingerprint(const Journal& j, qsizetype i) {
+    quint64 h = kSeed;
+    h = MixText(h, j.date(i));
+    h = MixText(h, j.debitAccount(i));
+    h = MixText(h, j.debitAmount(i));
+    h = MixText(h, j.creditAccount(i));
+    h = MixText(h, j.creditAmount(i));
+    h = MixText(h, j.description(i));
+    h = MixText(h, j.priorityKey(i));
+    return Finish(h);
+}
+
 QByteArray PackValues(const std::vector<quint64>& values) {
     QByteArray blob(qsizetype(values.size() * 8), Qt::Uninitialized);
     char* out = blob.data();

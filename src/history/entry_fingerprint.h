@@ -4,6 +4,7 @@
 #include <QtGlobal>
 #include <vector>
 
+class Journal;
 struct JournalEntry;
 
 // A 64-bit fingerprint of a journal row's seven texts: each text's length and
@@ -11,6 +12,8 @@ struct JournalEntry;
 // shift mix, so it is the same on every machine and run (qHash is seeded and
 // differs by CPU). Not a cryptographic hash: it tells changed entries apart.
 quint64 EntryFingerprint(const JournalEntry& entry);
+// The same of row i of a journal, read from its store without building the entry.
+quint64 RowFingerprint(const Journal& journal, qsizetype i);
 // The same mix over bytes.
 quint64 BlobHash(const QByteArray& blob);
 

@@ -281,6 +281,12 @@ bool FillStateFromRecords(Connection& c, HistoryState& state, const Snapshot& s,
     return true;
 }
 
+void ClearSerials(Book& book) {
+    for (size_t i = 0; i < book.journal.size(); ++i) {
+        book.journal.setSerial(qsizetype(i), 0);
+    }
+}
+
 std::vector<quint64> Fingerprints(const Book& book) {
     // The texts of a long journal lie all over the heap: reading them waits on
     // memory, so a few threads share the rows.
@@ -288,16 +294,7 @@ std::vector<quint64> Fingerprints(const Book& book) {
     std::vector<quint64> fps(n);
     const auto work = [&](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) {
-            // Asking for the texts a few rows ahead hides most of the wait.
-            if (i + 8 < to) {
-                const JournalEntry& ahead = book.journal[i + 8];
-                for (const QString* t :
-                     {&ahead.date, &ahead.debitAccount, &ahead.debitAmount, &ahead.creditAccount,
-                      &ahead.creditAmount, &ahead.description, &ahead.priorityKey}) {
-                    __builtin_prefetch(t->constData());
-                }
-            }
-            fps[i] = EntryFingerprint(book.journal[i]);
+            fps[i] = RowFingerprint(book.journal, qsizetype(i));
         }
     };
     const size_t threads =
@@ -319,9 +316,10 @@ std::vector<quint64> Fingerprints(const Book& book) {
 void MatchBySnapshot(Book& book, const std::vector<quint64>& fps, const HistoryState& state) {
     std::unordered_map<quint64, std::vector<int>> bySerial;
     std::vector<bool> taken(state.savedLive.size(), false);
-    for (const JournalEntry& e : book.journal) {
-        if (state.isLive(e.serial)) {
-            taken[size_t(e.serial)] = true;
+    for (size_t i = 0; i < book.journal.size(); ++i) {
+        const int serial = book.journal.serial(qsizetype(i));
+        if (state.isLive(serial)) {
+            taken[size_t(serial)] = true;
         }
     }
     for (int s = int(state.savedLive.size()) - 1; s >= 1; --s) {
@@ -330,13 +328,12 @@ void MatchBySnapshot(Book& book, const std::vector<quint64>& fps, const HistoryS
         }
     }
     for (size_t i = 0; i < book.journal.size(); ++i) {
-        JournalEntry& e = book.journal[i];
-        if (e.serial != 0) {
+        if (book.journal.serial(qsizetype(i)) != 0) {
             continue;
         }
         auto it = bySerial.find(fps[i]);
         if (it != bySerial.end() && !it->second.empty()) {
-            e.serial = it->second.back();
+            book.journal.setSerial(qsizetype(i), it->second.back());
             it->second.pop_back();
         }
     }
@@ -347,7 +344,7 @@ struct Change {
     Kind kind = Kind::Added;
     bool late = false;
     std::optional<JournalEntry> before;
-    const JournalEntry* after = nullptr;
+    qsizetype after = -1;  // the journal row after the change; -1 for a deletion
 };
 
 // The entry as the history last recorded it.
@@ -411,8 +408,8 @@ bool WriteSave(Connection& c, const std::vector<Change>& changes, const Book& bo
     }
     std::vector<int> serials;
     serials.reserve(book.journal.size());
-    for (const JournalEntry& e : book.journal) {
-        serials.push_back(e.serial);
+    for (size_t i = 0; i < book.journal.size(); ++i) {
+        serials.push_back(book.journal.serial(qsizetype(i)));
     }
     const QByteArray serialBlob = PackSerials(serials);
     *orderHash = BlobHash(serialBlob);
@@ -435,7 +432,7 @@ bool WriteSave(Connection& c, const std::vector<Change>& changes, const Book& bo
     std::unique_ptr<QSqlQuery> statements[16];
     auto statementFor = [&](const Change& ch) -> QSqlQuery& {
         std::unique_ptr<QSqlQuery>& st =
-            statements[int(ch.kind) * 4 + (ch.before ? 2 : 0) + (ch.after ? 1 : 0)];
+            statements[int(ch.kind) * 4 + (ch.before ? 2 : 0) + (ch.after >= 0 ? 1 : 0)];
         if (!st) {
             QString columns = QStringLiteral("save_id, kind, time, unknown_origin, serial, late");
             QString values = QStringLiteral("%1, '%2', '%3', %4, ?, ?")
@@ -443,7 +440,7 @@ bool WriteSave(Connection& c, const std::vector<Change>& changes, const Book& bo
                                  .arg(KindCode(ch.kind), time)
                                  .arg(unknownOrigin ? 1 : 0);
             for (const char* side : {"b_", "a_"}) {
-                if (*side == 'b' ? ch.before.has_value() : ch.after != nullptr) {
+                if (*side == 'b' ? ch.before.has_value() : ch.after >= 0) {
                     for (const char* f : kFieldColumns) {
                         columns += QStringLiteral(", ") + QString::fromLatin1(side) +
                                    QString::fromLatin1(f);
@@ -462,10 +459,14 @@ bool WriteSave(Connection& c, const std::vector<Change>& changes, const Book& bo
         int k = 0;
         ins.bindValue(k++, ch.serial);
         ins.bindValue(k++, ch.late ? 1 : 0);
-        for (const JournalEntry* side : {ch.before ? &*ch.before : nullptr, ch.after}) {
-            if (side != nullptr) {
+        std::optional<JournalEntry> after;
+        if (ch.after >= 0) {
+            after = book.journal.entry(ch.after);
+        }
+        for (const std::optional<JournalEntry>* side : {&ch.before, &after}) {
+            if (side->has_value()) {
                 for (int i = 0; i < 7; ++i) {
-                    ins.bindValue(k++, Field(*side, i));
+                    ins.bindValue(k++, Field(**side, i));
                 }
             }
         }
@@ -509,27 +510,31 @@ std::vector<Change> Difference(Book& book, const std::vector<quint64>& fps,
     std::vector<Change> changes;
     std::vector<bool> seen(state.savedLive.size(), false);
     for (size_t i = 0; i < book.journal.size(); ++i) {
-        JournalEntry& e = book.journal[i];
-        if (e.serial > 0 && state.isLive(e.serial) && !seen[size_t(e.serial)]) {
-            seen[size_t(e.serial)] = true;
-            if (fps[i] != state.savedFingerprint[size_t(e.serial)]) {
-                Change ch{e.serial, Kind::Corrected, false, LatestRecorded(*latest, e.serial), &e};
-                changes.push_back(std::move(ch));
+        const auto row = qsizetype(i);
+        const int serial = book.journal.serial(row);
+        if (serial > 0 && state.isLive(serial) && !seen[size_t(serial)]) {
+            seen[size_t(serial)] = true;
+            if (fps[i] != state.savedFingerprint[size_t(serial)]) {
+                changes.push_back(
+                    Change{serial, Kind::Corrected, false, LatestRecorded(*latest, serial), row});
             }
             continue;
         }
-        e.serial = (*nextSerial)++;
-        Change ch{e.serial, firstSave ? Kind::Registered : Kind::Added, false, std::nullopt, &e};
+        const int given = (*nextSerial)++;
+        book.journal.setSerial(row, given);
+        Change ch{given, firstSave ? Kind::Registered : Kind::Added, false, std::nullopt, row};
         if (!firstSave && lateFlags) {
-            const std::optional<QDate> date = ParseDateText(e.date);
-            ch.late = date && date->daysTo(today) > lateDays;
+            // The date as the journal read it (0: no date).
+            const int key = book.journal.dateKey(row);
+            const QDate date(key / 10000, key / 100 % 100, key % 100);
+            ch.late = key != 0 && date.daysTo(today) > lateDays;
         }
         changes.push_back(std::move(ch));
     }
     for (size_t s = 1; s < state.savedLive.size(); ++s) {
         if (state.savedLive[s] && !seen[s]) {
             changes.push_back(
-                Change{int(s), Kind::Deleted, false, LatestRecorded(*latest, int(s)), nullptr});
+                Change{int(s), Kind::Deleted, false, LatestRecorded(*latest, int(s)), -1});
         }
     }
     return changes;
@@ -544,7 +549,7 @@ void AdoptSaved(HistoryState& state, const QString& path, const Book& book,
     state.savedFingerprint.assign(size_t(nextSerial), 0);
     state.savedLive.assign(size_t(nextSerial), false);
     for (size_t i = 0; i < book.journal.size(); ++i) {
-        const auto s = size_t(book.journal[i].serial);
+        const auto s = size_t(book.journal.serial(qsizetype(i)));
         state.savedFingerprint[s] = fps[i];
         state.savedLive[s] = true;
     }
@@ -575,9 +580,7 @@ HistoryOpenResult OpenHistory(const QString& bookPath, Book& book, HistoryState&
     const QString path = HistoryPathFor(bookPath);
     state = HistoryState{};
     state.path = path;
-    for (JournalEntry& e : book.journal) {
-        e.serial = 0;
-    }
+    ClearSerials(book);
     HistoryOpenResult result;
     if (!QFileInfo::exists(path)) {
         return result;
@@ -585,9 +588,7 @@ HistoryOpenResult OpenHistory(const QString& bookPath, Book& book, HistoryState&
     auto failed = [&](const QString& why) {
         // Unbound: the next save matches the book against the file afresh.
         state = HistoryState{};
-        for (JournalEntry& e : book.journal) {
-            e.serial = 0;
-        }
+        ClearSerials(book);
         result.status = HistoryOpenResult::Status::Failed;
         result.message = QStringLiteral("訂正・削除履歴を読み書きできません。") + why;
         return result;
@@ -607,7 +608,7 @@ HistoryOpenResult OpenHistory(const QString& bookPath, Book& book, HistoryState&
     const std::vector<quint64> fps = Fingerprints(book);
     if (fps.size() == snap->serials.size() && ContentHash(fps) == snap->contentHash) {
         for (size_t i = 0; i < book.journal.size(); ++i) {
-            book.journal[i].serial = snap->serials[i];
+            book.journal.setSerial(qsizetype(i), snap->serials[i]);
         }
         FillState(state, *snap, [&](size_t i, size_t) { return fps[i]; });
         result.status = HistoryOpenResult::Status::Matched;
@@ -647,7 +648,7 @@ bool JournalChanged(const Book& book, const std::vector<quint64>& fps, const His
         return true;
     }
     for (size_t i = 0; i < book.journal.size(); ++i) {
-        const int serial = book.journal[i].serial;
+        const int serial = book.journal.serial(qsizetype(i));
         if (!state.isLive(serial) || fps[i] != state.savedFingerprint[size_t(serial)]) {
             return true;
         }
@@ -660,12 +661,12 @@ HistorySaveResult RecordSaveAt(const QString& path, Book& book, HistoryState& st
     HistorySaveResult result;
     std::vector<int> oldSerials;
     oldSerials.reserve(book.journal.size());
-    for (const JournalEntry& e : book.journal) {
-        oldSerials.push_back(e.serial);
+    for (size_t i = 0; i < book.journal.size(); ++i) {
+        oldSerials.push_back(book.journal.serial(qsizetype(i)));
     }
     auto failed = [&](const QString& why) {
         for (size_t i = 0; i < book.journal.size(); ++i) {
-            book.journal[i].serial = oldSerials[i];
+            book.journal.setSerial(qsizetype(i), oldSerials[i]);
         }
         result.ok = false;
         result.message = why;
@@ -697,9 +698,7 @@ HistorySaveResult RecordSaveAt(const QString& path, Book& book, HistoryState& st
     const HistoryState* base = &state;
     if (state.path != path) {
         // Saved under another name: what counts is that file's history.
-        for (JournalEntry& e : book.journal) {
-            e.serial = 0;
-        }
+        ClearSerials(book);
         QString error;
         const std::optional<Snapshot> snap = LoadSnapshot(c, &error);
         if (!error.isEmpty()) {
@@ -737,8 +736,8 @@ HistorySaveResult RecordSaveAt(const QString& path, Book& book, HistoryState& st
     }
     std::vector<int> serials;
     serials.reserve(book.journal.size());
-    for (const JournalEntry& e : book.journal) {
-        serials.push_back(e.serial);
+    for (size_t i = 0; i < book.journal.size(); ++i) {
+        serials.push_back(book.journal.serial(qsizetype(i)));
     }
     quint64 orderHash = BlobHash(PackSerials(serials));
     if (!changes.empty() || firstSave || orderHash != base->orderHash) {

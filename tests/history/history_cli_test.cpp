@@ -28,7 +28,7 @@ TEST(HistoryCli, PrintsTheRecordedChangesAndWarnsOfAMismatch) {
     HistoryState state;
     const QDateTime first(QDate(2025, 1, 10), QTime(9, 0));
     ASSERT_TRUE(RecordSave(path, book, state, first, 60).ok);
-    book.journal[0].description = QStringLiteral("b");
+    book.journal.edit(0, [](JournalEntry& e) { e.description = QStringLiteral("b"); });
     ASSERT_TRUE(RecordSave(path, book, state, first.addDays(3), 60).ok);
     ASSERT_EQ(WriteBookFile(book, path).status, BookWriteStatus::Ok);
 
@@ -64,7 +64,7 @@ TEST(HistoryCli, PrintsTheRecordedChangesAndWarnsOfAMismatch) {
     }
 
     // The book changed behind the history's back: said on stderr, nothing written.
-    book.journal[0].description = QStringLiteral("c");
+    book.journal.edit(0, [](JournalEntry& e) { e.description = QStringLiteral("c"); });
     ASSERT_EQ(WriteBookFile(book, path).status, BookWriteStatus::Ok);
     const CliRun behind = RunHistoryCli({QStringLiteral("history"), path});
     EXPECT_EQ(behind.code, kCliOk);

@@ -86,7 +86,7 @@ TEST_F(HistoryStoreTest, FirstSaveRegistersInJournalOrderThenRecordsEachChange) 
     // keeps the serial), delete the third.
     JournalEntry corrected = Row("2025/02/10", "現金", "2,500", "売上", "b");
     corrected.serial = book.journal[1].serial;
-    book.journal[1] = corrected;
+    book.journal.set(1, corrected);
     book.journal.erase(book.journal.begin() + 2);
     book.insertEntry(Row("2025/02/15", "普通預金", "700", "売上", "d"));
     const HistorySaveResult second = Save();
@@ -100,7 +100,7 @@ TEST_F(HistoryStoreTest, FirstSaveRegistersInJournalOrderThenRecordsEachChange) 
               (std::vector<QString>{S("登録1 ->1,000"), S("登録2 ->2,000"), S("登録3 ->3,000"),
                                     S("訂正2 2,000>2,500"), S("追加4 ->700"), S("削除3 3,000>-")}));
     // A correction of a correction starts from what was last recorded.
-    book.journal[1].debitAmount = S("2,600");
+    book.journal.edit(1, [](JournalEntry& e) { e.debitAmount = S("2,600"); });
     ASSERT_TRUE(Save().ok);
     EXPECT_EQ(Summary(path).back(), S("訂正2 2,500>2,600"));
 }
@@ -117,8 +117,8 @@ TEST_F(HistoryStoreTest, SerialsStayAcrossSavesAndOpens) {
     EXPECT_EQ(unchanged.added + unchanged.corrected + unchanged.deleted, 0);
 
     Book reopened = book;
-    for (JournalEntry& e : reopened.journal) {
-        e.serial = 0;
+    for (size_t i = 0; i < reopened.journal.size(); ++i) {
+        reopened.journal.setSerial(qsizetype(i), 0);
     }
     HistoryState fresh;
     const HistoryOpenResult r = OpenHistory(path, reopened, fresh, kNow);
@@ -133,7 +133,7 @@ TEST_F(HistoryStoreTest, SerialsStayAcrossSavesAndOpens) {
 TEST_F(HistoryStoreTest, BookBehindHistoryIsReconciledAsUnknownOrigin) {
     ASSERT_TRUE(Save().ok);
     const Book onDisk = book;
-    book.journal[0].debitAmount = S("1,100");
+    book.journal.edit(0, [](JournalEntry& e) { e.debitAmount = S("1,100"); });
     book.journal.erase(book.journal.begin() + 2);
     book.insertEntry(Row("2025/02/25", "現金", "900", "売上", "new"));
     ASSERT_TRUE(Save().ok);  // ...and the book file is never written
@@ -216,7 +216,7 @@ TEST_F(HistoryStoreTest, FailedHistoryWriteLeavesSerialsAndStateAlone) {
 TEST_F(HistoryStoreTest, SaveUnderANewNameTakesTheHistoryAlong) {
     ASSERT_TRUE(Save().ok);
     const QString copy = dir.filePath(S("copy.trvo"));
-    book.journal[0].description = S("写し");
+    book.journal.edit(0, [](JournalEntry& e) { e.description = S("写し"); });
     const HistorySaveResult r = RecordSave(copy, book, state, kNow, 60);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.registered, 0);
@@ -250,7 +250,7 @@ TEST(EntryFingerprint, FixedValueAndFieldBoundaries) {
 TEST_F(HistoryStoreTest, FiltersCombineOverBeforeAndAfter) {
     ASSERT_TRUE(Save(kNow).ok);
     const QDateTime later = kNow.addDays(5);
-    book.journal[0].description = S("修正済");                               // 訂正1 at later
+    book.journal.edit(0, [](JournalEntry& e) { e.description = S("修正済"); });                               // 訂正1 at later
     book.insertEntry(Row("2025/03/01", "普通預金", "15,000", "売上", "z"));  // 追加4 at later
     ASSERT_TRUE(Save(later).ok);
     book.journal.erase(book.journal.begin() + 1);  // 削除2 at later+5

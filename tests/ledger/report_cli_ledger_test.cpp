@@ -129,7 +129,7 @@ TEST_F(ReportCliLedger, RefusalsAndTheirExitCodes) {
          u"適切な日付を入力してください。\n"},
         {{u"pl"_qs, u"BOOK"_qs, u"--from"_qs, u"x"_qs}, 2, u"適切な日付を入力してください。\n"},
         {{u"balance"_qs, u"BOOK"_qs, u"現金"_qs, u"2024/13/01"_qs},
-         1,
+         2,  // an argument error, as for the other commands
          u"正しい日付を入力してください。\n"},
         {{u"balance"_qs, u"BOOK"_qs, u"現 金"_qs, u"2024/04/01"_qs},
          1,

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QTableView>
 
+#include "gui/widgets/composition.h"
 #include "gui/widgets/app_context.h"
 #include "gui/journal/insert_entry.h"
 #include "gui/widgets/journal_model.h"
@@ -15,6 +16,7 @@
 #include "ledger/period_balances.h"
 
 void Form1::OnAddEntry() {
+    CommitPendingComposition();
     const EntryTexts texts = EnteredTexts();
     const EntryCheck check = ValidateEntry(ctx_.book, texts);
     if (!InsertEntry(ctx_, *journalModel_, 0, texts, check)) {
@@ -43,6 +45,7 @@ void Form1::OnAddEntry() {
 }
 
 void Form1::OnBalanceInquiry() {
+    CommitPendingComposition();
     const std::optional<QDate> date = ParseDateText(Text5->text());
     if (!date) {
         ctx_.prompts.inform(QStringLiteral("正しい日付を入力してください。"));

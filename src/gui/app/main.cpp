@@ -2,6 +2,7 @@
 #include <QIcon>
 #include <QPrinter>
 #include <QSessionManager>
+#include <csignal>
 
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/common_dialog.h"
@@ -13,7 +14,12 @@
 #include "gui/app/start_up.h"
 
 int main(int argc, char** argv) {
+    // A write past the file-size limit then fails like a full disk instead of
+    // ending the program with the unsaved book.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const LocaleEnvironment locale = UseJapaneseSystemLocale();
     GuardedApplication app(argc, argv);
+    RestoreLocaleEnvironment(locale);
     QCoreApplication::setApplicationName(QStringLiteral("torivo"));
     QGuiApplication::setDesktopFileName(QStringLiteral("torivo"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/torivo.svg")));

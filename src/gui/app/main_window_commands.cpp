@@ -31,6 +31,9 @@ void Form1::OnOverwriteSave() {
 void Form1::OnSaveAs() {
     SaveAsCommand(*this);
 }
+void Form1::OnRestoreBackup() {
+    RestoreBackupCommand(*this);
+}
 void Form1::OnPrinterSetup() {
     RunPrinterSetup(ctx_);
 }
@@ -55,7 +58,7 @@ void Form1::OnEntryHistory() {
     if (row < 1) {
         return;
     }
-    const int serial = ctx_.book.journal[size_t(row - 1)].serial;
+    const int serial = ctx_.book.journal.serial(row - 1);
     if (serial == 0) {
         ctx_.prompts.inform(QStringLiteral(
             "この仕訳はまだ保存されていないため、訂正・削除履歴に記録されていません。"));

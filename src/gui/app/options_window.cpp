@@ -13,6 +13,7 @@
 #include "gui/widgets/design_layout.h"
 #include "gui/widgets/prompts.h"
 #include "book/settings_file.h"
+#include "book/backup_setting.h"
 #include "history/history_store.h"
 
 Form5::Form5(AppContext& context, QWidget* parent)
@@ -55,6 +56,15 @@ Form5::Form5(AppContext& context, QWidget* parent)
     for (int i = 0; i < 6; ++i) {
         Frame1->layout()->addWidget(Check[size_t(i)]);
     }
+    Frame5 = frame("Frame5", QStringLiteral("バックアップ"));
+    Label2 =
+        MakeLabel(this, "Label2", QStringLiteral("保存のたびに残す以前の版の数（0で残さない）"));
+    Label2->setWordWrap(true);
+    Text1 = Make<QSpinBox>(this, "Text1");
+    Text1->setRange(0, kMaxBackupCount);
+    Text1->setValue(ReadBackupCount(ctx_.state.iniFile));
+    Frame5->layout()->addWidget(Label2);
+    Frame5->layout()->addWidget(Text1);
     Frame3->layout()->addWidget(Check[6]);
     Frame2->layout()->addWidget(Check[7]);
     Frame4->layout()->addWidget(Check[8]);
@@ -78,6 +88,7 @@ Form5::Form5(AppContext& context, QWidget* parent)
     grid->addWidget(Frame3, 1, 1);
     grid->addWidget(Frame2, 2, 1);
     grid->addWidget(Frame4, 3, 1);
+    grid->addWidget(Frame5, 4, 1);
     grid->addWidget(Frame6, 5, 0, 1, 2);
     auto* buttons = ButtonRow({Command1, Command2});
     grid->addLayout(buttons, 6, 0, 1, 2);
@@ -96,6 +107,9 @@ void Form5::OnSet() {
             SettingEntry{QStringLiteral("Option"), QString::number(i), QString::number(value)});
         ctx_.options.values[size_t(i)] = value;
     }
+    // A key of the program's own, after the nine options.
+    entries.push_back(SettingEntry{QStringLiteral("Backup"), QStringLiteral("Count"),
+                                   QString::number(Text1->value())});
     entries.push_back(SettingEntry{QStringLiteral("History"), QStringLiteral("LateEntryDays"),
                                    QString::number(LateDays->value())});
     if (!WriteSettings(ctx_.state.iniFile, entries)) {

@@ -17,14 +17,17 @@
 #include <QResizeEvent>
 #include <QTableView>
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/common_dialog.h"
+#include "gui/widgets/composition.h"
 #include "gui/widgets/design_layout.h"
 #include "gui/widgets/printer_setup.h"
 #include "gui/widgets/progress_window.h"
 #include "gui/widgets/prompts.h"
+#include "gui/widgets/text_limits.h"
 #include "gui/widgets/up_down.h"
 #include "book/date_text.h"
 #include "ledger/find_account.h"
@@ -33,6 +36,7 @@
 #include "reports/print/printed_reports.h"
 #include "gui/reports/report_output.h"
 #include "reports/spreadsheet/libreoffice_app.h"
+#include "gui/reports/trend_chart_window.h"
 
 namespace {
 
@@ -41,6 +45,16 @@ constexpr int kDefaultColumnTwips = 1440;
 
 const QString& BalanceSheetName() {
     static const QString name = QStringLiteral("貸借対照表");
+    return name;
+}
+
+const QString& TrialBalanceName() {
+    static const QString name = QStringLiteral("合計残高試算表");
+    return name;
+}
+
+const QString& MonthlyTrendName() {
+    static const QString name = QStringLiteral("月次推移表");
     return name;
 }
 
@@ -115,6 +129,48 @@ bool LeavesForAnotherControl(const QEvent* event) {
     const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
     return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
+
+// The prompts of one output run: while a question or a file dialog waits,
+// the report list shows the table as far as the run has filled it (otherwise
+// it stays empty until the run ends), and hides it again afterwards.
+class ShowingPrompts : public Prompts {
+  public:
+    ShowingPrompts(Prompts& inner, std::function<void()> show, std::function<void()> hide)
+        : inner_(inner), show_(std::move(show)), hide_(std::move(hide)) {}
+
+    Answer message(const QString& text, Icon icon, Buttons buttons, Answer defaultButton) override {
+        const Shown shown(*this);
+        return inner_.message(text, icon, buttons, defaultButton);
+    }
+    std::optional<QString> openFile(const FileRequest& request) override {
+        const Shown shown(*this);
+        return inner_.openFile(request);
+    }
+    std::optional<QString> saveFile(const FileRequest& request) override {
+        const Shown shown(*this);
+        return inner_.saveFile(request);
+    }
+    bool printerSetup(QPrinter& printer) override {
+        const Shown shown(*this);
+        return inner_.printerSetup(printer);
+    }
+    int exec(QDialog& dialog) override {
+        const Shown shown(*this);
+        return inner_.exec(dialog);
+    }
+
+  private:
+    struct Shown {
+        explicit Shown(ShowingPrompts& p) : p_(p) { p_.show_(); }
+        ~Shown() { p_.hide_(); }
+        Shown(const Shown&) = delete;
+        Shown& operator=(const Shown&) = delete;
+        ShowingPrompts& p_;
+    };
+    Prompts& inner_;
+    std::function<void()> show_;
+    std::function<void()> hide_;
+};
 
 }  // namespace
 
@@ -328,6 +384,7 @@ void Form12::BuildPeriodFrame() {
     Label1 = Place(Make<QLabel>(Frame5, "Label1", QStringLiteral("まで")), 2040, 2040);
     for (QLineEdit* box : {Text1, Text2}) {
         box->setMaxLength(10);
+        LimitNumberField(box, 10);
         box->installEventFilter(this);
     }
     ConnectDateStepping(UpDown2, Text2);
@@ -416,6 +473,7 @@ void Form12::BuildList() {
         {&Command3, "Command3", QStringLiteral("Excel保存"), 10680, &Form12::OnExcelSave},
         {&Command4, "Command4", QStringLiteral("Excel印刷"), 11880, &Form12::OnExcelPrint},
         {&Command1, "Command1", QStringLiteral("閉じる(&C)"), 13080, nullptr},
+        {&CommandChart, "CommandChart", QStringLiteral("グラフ"), 8280, &Form12::OnTrendChart},
     };
     for (const Button& b : buttons) {
         QPushButton* button = Make<QPushButton>(this, b.name, b.caption);
@@ -460,6 +518,8 @@ void Form12::OnTargetChosen() {
     } else if (Option2->isChecked()) {
         Combo4->addItem(QStringLiteral("損益計算書"));
         Combo4->addItem(BalanceSheetName());
+        Combo4->addItem(TrialBalanceName());
+        Combo4->addItem(MonthlyTrendName());
     } else if (Option6->isChecked()) {
         Combo4->addItem(QStringLiteral("仕訳帳"));
     } else if (Option10->isChecked()) {
@@ -524,6 +584,7 @@ bool Form12::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Form12::OnExecute() {
+    CommitPendingComposition();
     ReportRequest request;
     // 1. Period kind.
     request.periodKind = Option9->isChecked()   ? ReportRequest::UpToDate
@@ -565,6 +626,10 @@ void Form12::OnExecute() {
         request.kind = ReportRequest::Journal;
     } else if (target == QStringLiteral("全勘定科目")) {
         request.kind = ReportRequest::AllLedgers;
+    } else if (target == TrialBalanceName()) {
+        request.kind = ReportRequest::TrialBalance;
+    } else if (target == MonthlyTrendName()) {
+        request.kind = ReportRequest::MonthlyTrend;
     } else if (FindAccount(ctx_.book, target) == -1) {
         ctx_.prompts.message(
             QStringLiteral("「") + target + QStringLiteral("」は登録勘定科目ではありません。"),
@@ -621,6 +686,7 @@ const ReportRequest& Form12::ShownRequest() const {
 }
 
 void Form12::OnExcelSave() {
+    CommitPendingComposition();
     const ReportRequest request = ShownRequest();
     ctx_.dialog.filter = WorkbookFilter();
     ctx_.dialog.fileName = request.target;
@@ -632,11 +698,13 @@ void Form12::OnExcelSave() {
 }
 
 void Form12::OnExcelPrint() {
+    CommitPendingComposition();
     const ReportRequest request = ShownRequest();
     RunOutput(request, ReportRequest::SpreadsheetPrint, QString());
 }
 
 void Form12::OnPrint() {
+    CommitPendingComposition();
     const ReportRequest request = ShownRequest();
     if (!shown_ || request.kind == ReportRequest::AllLedgers) {
         // No rows of that report in the list (a window opened anew, or the
@@ -660,6 +728,10 @@ void Form12::OnPrint() {
                 return PrintBalanceSheet(device, ctx_.book, table_);
             case ReportRequest::Journal:
                 return PrintJournal(device, ctx_.book, table_);
+            case ReportRequest::TrialBalance:
+                return PrintTrialBalance(device, ctx_.book, table_);
+            case ReportRequest::MonthlyTrend:
+                return PrintMonthlyTrend(device, ctx_.book, table_);
             default:
                 return PrintLedger(device, ctx_.book, table_, account, false, notice);
         }
@@ -671,7 +743,24 @@ void Form12::OnPrint() {
             QStringLiteral(".pdf");
     }
     options.printerNames = printerNames;
+    options.jobName = PrintJobName(request.kind, account);
     RunPrintJob(ctx_.printer, ctx_.prompts, job, options);
+}
+
+// The chart of the monthly trend for the window's period: the fiscal year
+// that holds its end (すべて: the latest entry's).
+void Form12::OnTrendChart() {
+    CommitPendingComposition();
+    if (Option8->isChecked()) {
+        TrendChartWindow::Open(ctx_, ReportRequest::All, OpenEndDate(), this);
+        return;
+    }
+    const std::optional<QDate> end = ParseDateText(Text1->text());
+    if (!end) {
+        ctx_.prompts.inform(QStringLiteral("適切な日付を入力してください。"));
+        return;
+    }
+    TrendChartWindow::Open(ctx_, ReportRequest::UpToDate, *end, this);
 }
 
 void Form12::OnPrinterSetup() {
@@ -685,14 +774,17 @@ bool Form12::RunOutput(const ReportRequest& request, std::uint8_t mode, const QS
         delete progress_;
         progress_ = new Form16(this);
     }
+    progress_->beginRun();
     model_->BeginChange();
     table_.clear();
+    ShowingPrompts prompts(
+        ctx_.prompts, [this] { ShowTable(); }, [this] { model_->BeginChange(); });
     // The list holds this report from here on, as far as the run gets.
     shown_ = request;
     const ReportOutputContext context{
         ctx_.book,
         table_,
-        ctx_.prompts,
+        prompts,
         ctx_.printer,
         *progress_,
         spreadsheetApp,
@@ -703,7 +795,12 @@ bool Form12::RunOutput(const ReportRequest& request, std::uint8_t mode, const QS
         printerNames,
         templateFolders,
     };
-    const bool done = RunReportOutput(request, mode, filePath, context);
+    bool done = false;
+    {
+        const RunInputGuard guard(*progress_);
+        done = RunReportOutput(request, mode, filePath, context);
+    }
+    progress_->endRun(done);
     ShowTable();
     return done;
 }
@@ -733,6 +830,7 @@ void Form12::ApplyResizeRule() {
         Command3->move(TwipsToPixels(w - 3705), top);
         Command4->move(TwipsToPixels(w - 2505), top);
         Command6->move(TwipsToPixels(w - 4905), top);
+        CommandChart->move(TwipsToPixels(w - 6105), top);
     }
 }
 

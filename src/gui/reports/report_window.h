@@ -107,6 +107,7 @@ class Form12 : public QDialog {
     void OnExcelPrint();    // Command4 Excel印刷
     void OnPrint();         // Command6 印刷
     void OnPrinterSetup();  // Command5 プリンタを確認・変更
+    void OnTrendChart();    // CommandChart グラフ: the chart of the monthly trend
 
     // The target options as a mouse release over them changes them: Combo4 is
     // refilled for the selected target.
@@ -140,6 +141,7 @@ class Form12 : public QDialog {
     QGroupBox* Frame2 = nullptr;
     QTableView* ListView1 = nullptr;
     QPushButton *Command6 = nullptr, *Command3 = nullptr, *Command4 = nullptr, *Command1 = nullptr;
+    QPushButton* CommandChart = nullptr;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

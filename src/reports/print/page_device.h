@@ -14,6 +14,9 @@ class PageDevice {
 
     virtual void setUnitsMillimetres() = 0;
     virtual void setPaperA4() = 0;
+    // A4 turned sideways, for the tables too wide for a portrait page; asked for
+    // after setPaperA4. A device that cannot turn its paper keeps it upright.
+    virtual void setPaperA4Landscape() {}
 
     // Points. The face is the device's own; reports never choose one.
     virtual void setFontSize(float points) = 0;
@@ -45,4 +48,7 @@ class PageDevice {
     // tells the user what went wrong.
     virtual bool failed() const = 0;
     virtual QString failureText() const = 0;
+
+    // The file the pages go to when the device writes one (a PDF), else "".
+    virtual QString outputFile() const { return {}; }
 };

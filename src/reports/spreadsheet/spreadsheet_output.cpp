@@ -88,6 +88,12 @@ bool RunSpreadsheetOutput(const Book& book, ReportTable& table, const ReportRequ
             case ReportRequest::Journal:
                 WriteJournalSheet(*sheet, book, table, progress);
                 break;
+            case ReportRequest::TrialBalance:
+                WriteTrialBalanceSheet(*sheet, book, table, progress);
+                break;
+            case ReportRequest::MonthlyTrend:
+                WriteMonthlyTrendSheet(*sheet, book, table, progress);
+                break;
             case ReportRequest::AllLedgers:
                 BuildAllLedgersWorkbook(
                     *workbook, sheet, book, table,

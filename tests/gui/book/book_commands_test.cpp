@@ -67,6 +67,17 @@ TEST_F(FileCommandTest, LoadOverAnOpenBookAsksFirst) {
     EXPECT_EQ(ctx.book.company.companyName, u"株式会社トリボ");
 }
 
+// A cancelled new book leaves no company name, but entries typed since are
+// work all the same.
+TEST_F(FileCommandTest, LoadOverChangedRowsWithoutACompanyAsksFirst) {
+    ctx.book.journal = {JournalEntry{}};
+    ctx.state.markChanged();
+    prompts.expectMessage(kDiscard, Icon::Question, Buttons::YesNo, Answer::No, Answer::No);
+    EXPECT_FALSE(LoadBook(form, bookPath));
+    EXPECT_EQ(ctx.book.journal.size(), 1u);
+    EXPECT_TRUE(ctx.book.company.companyName.isEmpty());
+}
+
 TEST_F(FileCommandTest, FailedLoadsLeaveEverythingAsItWas) {
     form.SetStatusPath(bookPath);
     const QString damaged = TempPath(u"damaged.trvo"_qs);
@@ -77,7 +88,8 @@ TEST_F(FileCommandTest, FailedLoadsLeaveEverythingAsItWas) {
 
     prompts.expectOk(kMissing, Icon::Error);
     EXPECT_FALSE(LoadBook(form, TempPath(u"gone.trvo"_qs)));
-    prompts.expectOk(u"ファイルを開けませんでした。"_qs, Icon::Error);
+    prompts.expectOk(u"ファイルを開けませんでした。\n見出しのレコードの件数が数字ではありません"_qs,
+                     Icon::Error);
     EXPECT_FALSE(LoadBook(form, damaged));
     EXPECT_FALSE(ctx.book.isOpen());
     EXPECT_EQ(form.StatusPath(), bookPath);

@@ -164,8 +164,10 @@ TEST_F(HistoryWindowTest, BookBehindItsHistoryIsReportedOnOpen) {
     Save();
     // The history is written for a change, the book is not (the program stopped
     // between the two steps).
-    ctx.book.journal[0].debitAmount = u"1,500"_qs;
-    ctx.book.journal[0].creditAmount = u"1,500"_qs;
+    ctx.book.journal.edit(0, [](JournalEntry& e) {
+        e.debitAmount = u"1,500"_qs;
+        e.creditAmount = u"1,500"_qs;
+    });
     ASSERT_TRUE(RecordSave(bookPath, ctx.book, ctx.history, QDateTime::currentDateTime(), 60).ok);
 
     prompts

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QFileInfo>
+#include <functional>
 
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/common_dialog.h"
@@ -26,6 +28,7 @@
 #include "gui/reports/report_window.h"
 #include "reports/spreadsheet/memory_workbook.h"
 #include "support/fake_prompts.h"
+#include "ledger/trial_balance.h"
 
 namespace {
 
@@ -191,7 +194,8 @@ TEST_F(ReportWindowTest, PeriodOptionsEnableTheDateBoxesAndTheArrowsWorkWhileDis
 TEST_F(ReportWindowTest, TargetsRefillTheListOnMouseReleaseOnly) {
     ShowActive();
     Choose(window->Option2);
-    EXPECT_EQ(Items(window->Combo4), (QStringList{u"損益計算書"_qs, u"貸借対照表"_qs}));
+    EXPECT_EQ(Items(window->Combo4), (QStringList{u"損益計算書"_qs, u"貸借対照表"_qs,
+                                                  u"合計残高試算表"_qs, u"月次推移表"_qs}));
     EXPECT_EQ(window->Combo4->text(), u"損益計算書"_qs);
     Choose(window->Option6);
     EXPECT_EQ(Items(window->Combo4), QStringList{u"仕訳帳"_qs});
@@ -384,6 +388,26 @@ TEST_F(ReportWindowTest, BalanceSheetProfitMismatchIsToldWithoutIcon) {
     EXPECT_GT(window->table().rowCount(), 0);
 }
 
+// The trial balance of a book whose opening balances do not balance: told in
+// a box and in the caption, shown, and printed by 印刷 as it stands.
+TEST_F(ReportWindowTest, TrialBalanceCheckIsToldAndTheTableShownAndPrinted) {
+    ctx.book.accounts[0].openingBalance = *Currency::FromUnits(150);
+    prompts.expectOk(TrialBalanceBalancesMismatch(), Icon::Error);
+    Run(u"合計残高試算表"_qs);
+    EXPECT_TRUE(window->Frame2->title().endsWith(u"※残高の貸借が不一致"_qs));
+    EXPECT_EQ(window->ListView1->model()->columnCount(), 6);
+    EXPECT_EQ(window->ListView1->model()->headerData(2, Qt::Horizontal).toString(), u"前期繰越"_qs);
+    const QString pdf = File(u"試算表.pdf"_qs);
+    prompts.expectSaveFile(pdf);
+    window->Command6->click();
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+
+    // The trend of the same book, twelve months and the year.
+    Run(u"月次推移表"_qs);
+    EXPECT_EQ(window->ListView1->model()->columnCount(), 15);
+    EXPECT_EQ(window->ListView1->model()->headerData(2, Qt::Horizontal).toString(), u"1月"_qs);
+}
+
 TEST_F(ReportWindowTest, AllAccountsAsksBeforePrintingAndNeverBecomesTheLastRequest) {
     Choose(window->Option6);
     Run(u"仕訳帳"_qs);
@@ -423,6 +447,104 @@ TEST_F(ReportWindowTest, AllAccountsAsksBeforePrintingAndNeverBecomesTheLastRequ
     prompts.expectMessage(question, Icon::Information, Buttons::YesNo, Answer::Yes, Answer::No);
     window->Command6->click();
     EXPECT_EQ(window->table().columnCount(), 0);
+}
+
+// Excel保存 of every ledger, with `during` run before the spreadsheet does
+// `operation` for the first time (the user acting while the run goes on).
+class LongRunTest : public ReportWindowTest {
+  protected:
+    void SaveAllLedgers(const char* operation, std::function<void()> during) {
+        window->spreadsheetApp = [this, operation, during] {
+            auto app = std::make_unique<MemorySpreadsheetApp>();
+            app->setHook([this, operation, during, done = false](const QString& op) mutable {
+                operations << op;
+                if (!done && op == QString::fromLatin1(operation)) {
+                    done = true;
+                    during();
+                }
+            });
+            apps.push_back(app.get());
+            return std::unique_ptr<SpreadsheetApp>(std::move(app));
+        };
+        window->Option5->setChecked(true);
+        prompts.expectSaveFile(File(u"all.xls"_qs));
+        Run(u"全勘定科目"_qs);
+    }
+    Form16& progress() { return window->progressWindow(); }
+    QStringList operations;  // what the spreadsheet was asked to do, in order
+};
+
+TEST_F(LongRunTest, ClicksAndKeysMadeDuringARunAreDroppedNotReplayed) {
+    ShowActive();
+    int runs = 0;
+    SaveAllLedgers("copySheetAfter", [&] {
+        ++runs;
+        // 実行 clicked and Enter pressed in the report window, the progress
+        // window's OK clicked: none may start, close or repeat anything.
+        QTest::mouseClick(window->Command2, Qt::LeftButton);
+        QTest::keyClick(window, Qt::Key_Return);
+        progress().Command1->setEnabled(true);  // even an enabled OK
+        QTest::mouseClick(progress().Command1, Qt::LeftButton);
+        EXPECT_TRUE(progress().isVisible());
+    });
+    EXPECT_EQ(runs, 1);
+    ASSERT_EQ(apps.size(), 1u);  // no second run started
+    EXPECT_EQ(operations.count(u"openTemplate"_qs), 1);
+    EXPECT_EQ(operations.count(u"saveAs"_qs), 1);
+    EXPECT_TRUE(progress().isVisible());
+    EXPECT_EQ(progress().Label1->text(), u"処理が完了しました。"_qs);
+    // After the run the window takes input again.
+    QTest::mouseClick(progress().Command1, Qt::LeftButton);
+    EXPECT_FALSE(progress().isVisible());
+}
+
+TEST_F(LongRunTest, StopAtTheSecondAccountSavesNoWorkbook) {
+    SaveAllLedgers("setName", [&] {
+        ASSERT_TRUE(progress().Command2->isVisible());
+        QTest::mouseClick(progress().Command2, Qt::LeftButton);
+    });
+    ASSERT_EQ(apps.size(), 1u);
+    EXPECT_EQ(operations.count(u"setName"_qs), 1);  // stopped at the second account
+    EXPECT_FALSE(operations.contains(u"saveAs"_qs));
+    EXPECT_TRUE(prompts.allConsumed());  // no error box for the user's own stop
+    EXPECT_EQ(progress().Label1->text(), u"中止しました。"_qs);
+    EXPECT_TRUE(progress().Command1->isEnabled());
+    EXPECT_FALSE(progress().Command2->isVisible());
+    EXPECT_EQ(window->table().rowCount(), 0);
+
+    // The window, reused, says it is working while the next run works.
+    SaveAllLedgers("openTemplate", [&] {
+        EXPECT_EQ(progress().Label1->text(), u"処理中につきしばらくお待ちください。"_qs);
+    });
+    EXPECT_EQ(progress().Label1->text(), u"処理が完了しました。"_qs);
+}
+
+TEST_F(LongRunTest, StopWhilePrintingEveryLedgerLeavesNoPdf) {
+    window->Option11->setChecked(true);
+    window->Combo4->setText(u"全勘定科目"_qs);
+    const QString pdf = File(u"all.pdf"_qs);
+    prompts
+        .expectMessage(u"大量に上を印刷しますが実行しますか？"_qs, Icon::Information,
+                       Buttons::YesNo, Answer::Yes, Answer::Yes)
+        .expectSaveFile(pdf)
+        .whileShown([&] {
+            // The list shows the ledger being printed while the question waits.
+            EXPECT_GT(window->ListView1->model()->rowCount(), 0);
+            QTest::mouseClick(progress().Command2, Qt::LeftButton);
+        });
+    window->Command2->click();
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(progress().Label1->text(), u"中止しました。"_qs);
+    EXPECT_TRUE(progress().Command1->isEnabled());
+
+    // Cancelling the file question stops the run too, and says so.
+    prompts
+        .expectMessage(u"大量に上を印刷しますが実行しますか？"_qs, Icon::Information,
+                       Buttons::YesNo, Answer::Yes, Answer::Yes)
+        .expectSaveFile(std::nullopt);
+    window->Command2->click();
+    EXPECT_EQ(progress().Label1->text(), u"中止しました。"_qs);
+    EXPECT_TRUE(progress().Command1->isEnabled());
 }
 
 TEST_F(ReportWindowTest, ExcelSaveAsksForTheFileAndSavesThroughTheSpreadsheet) {
@@ -466,7 +588,8 @@ TEST_F(ReportWindowTest, ButtonsUnderTheListRepeatTheLatestReport) {
     window->Command4->click();
     ASSERT_EQ(apps.size(), 1u);
     EXPECT_EQ(window->table().rowCount(), 2);
-    EXPECT_EQ(window->progressWindow().Label2->text(), u"印刷データをプリンタに送信しました。"_qs);
+    EXPECT_EQ(window->progressWindow().Label2->text(),
+              u"「"_qs + sheetPdf + u"」に保存しました。"_qs);
 
     // A spreadsheet application that cannot be had: a clear message, OK usable.
     window->spreadsheetApp = [] { return std::unique_ptr<SpreadsheetApp>(); };

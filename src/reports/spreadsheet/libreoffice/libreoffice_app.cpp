@@ -3,6 +3,7 @@
 
 #include "reports/spreadsheet/libreoffice_app.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
@@ -11,12 +12,15 @@
 #include <QTemporaryFile>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
+#include <random>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <thread>
 
+#include "book/owned_temp_files.h"
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -861,16 +865,24 @@ void LoWorkbook::saveAs(const QString& path) {
     }
     // Written beside the target first and moved over it only when complete,
     // so a failed save never damages a workbook that is already there.
+    RemoveStaleTempFiles(target);
     QString temporary;
     {
-        QTemporaryFile file(folder + QStringLiteral("/.") + info.fileName() +
-                            QStringLiteral(".XXXXXX"));
-        if (!file.open()) {
+        std::random_device rd;
+        int fd = -1;
+        for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+            temporary = OwnedTempFilePath(target, rd());
+            fd = ::open(QFile::encodeName(temporary).constData(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0 && errno != EEXIST) {
+                break;
+            }
+        }
+        if (fd < 0) {
             throw SpreadsheetError(QStringLiteral("フォルダ「") + folder +
                                    QStringLiteral("」に書き込めません。"));
         }
-        file.setAutoRemove(false);
-        temporary = file.fileName();
+        ::close(fd);
     }
     try {
         session_->call(
