@@ -8,7 +8,6 @@
 #include <QVariant>
 #include <QtEndian>
 #include <algorithm>
-#include <memory>
 #include <thread>
 #include <unordered_map>
 
@@ -379,6 +378,22 @@ QString TimeText(const QDateTime& now) {
 }
 
 // Writes the changes, a save record and the new snapshot in one transaction.
+// `text` as an SQL string literal; a NUL, which a literal cannot hold, is
+// joined in as char(0).
+void AppendLiteral(QString& sql, const QString& text) {
+    sql += u'\'';
+    for (const QChar c : text) {
+        if (c == u'\'') {
+            sql += QStringLiteral("''");
+        } else if (c.unicode() == 0) {
+            sql += QStringLiteral("' || char(0) || '");
+        } else {
+            sql += c;
+        }
+    }
+    sql += u'\'';
+}
+
 // `previousOrderHash`: that of the serials the file holds, if known; they are
 // rewritten only when the order changed.
 bool WriteSave(Connection& c, const std::vector<Change>& changes, const Book& book,
@@ -427,51 +442,57 @@ bool WriteSave(Connection& c, const std::vector<Change>& changes, const Book& bo
     }
     const qint64 saveId = q.lastInsertId().toLongLong();
 
-    // One statement per kind, with what is the same for the whole save written
-    // into it: binding values one by one is most of the cost of a first save.
-    std::unique_ptr<QSqlQuery> statements[16];
-    auto statementFor = [&](const Change& ch) -> QSqlQuery& {
-        std::unique_ptr<QSqlQuery>& st =
-            statements[int(ch.kind) * 4 + (ch.before ? 2 : 0) + (ch.after >= 0 ? 1 : 0)];
-        if (!st) {
-            QString columns = QStringLiteral("save_id, kind, time, unknown_origin, serial, late");
-            QString values = QStringLiteral("%1, '%2', '%3', %4, ?, ?")
-                                 .arg(saveId)
-                                 .arg(KindCode(ch.kind), time)
-                                 .arg(unknownOrigin ? 1 : 0);
-            for (const char* side : {"b_", "a_"}) {
-                if (*side == 'b' ? ch.before.has_value() : ch.after >= 0) {
-                    for (const char* f : kFieldColumns) {
-                        columns += QStringLiteral(", ") + QString::fromLatin1(side) +
-                                   QString::fromLatin1(f);
-                        values += QStringLiteral(", ?");
-                    }
+    // The changes go in as literal rows, a few hundred to a statement: binding
+    // values one by one costs more than the database's own work on a first
+    // save, which records every entry.
+    QString head =
+        QStringLiteral("INSERT INTO changes (save_id, kind, time, unknown_origin, serial, late");
+    for (const char* side : {"b_", "a_"}) {
+        for (const char* f : kFieldColumns) {
+            head += QStringLiteral(", ") + QString::fromLatin1(side) + QString::fromLatin1(f);
+        }
+    }
+    head += QStringLiteral(") VALUES ");
+    // What each row of a kind starts with: the save, the kind, the time, the origin.
+    QString fixed[4];
+    for (const Kind k : {Kind::Registered, Kind::Added, Kind::Corrected, Kind::Deleted}) {
+        fixed[int(k)] = QStringLiteral("(%1, '%2', '%3', %4, ")
+                            .arg(QString::number(saveId), KindCode(k), time,
+                                 QString::number(unknownOrigin ? 1 : 0));
+    }
+    constexpr size_t kRowsPerStatement = 256;
+    QString sql;
+    for (size_t from = 0; from < changes.size(); from += kRowsPerStatement) {
+        sql = head;
+        const size_t to = std::min(changes.size(), from + kRowsPerStatement);
+        for (size_t n = from; n < to; ++n) {
+            const Change& ch = changes[n];
+            if (n != from) {
+                sql += u',';
+            }
+            sql += fixed[int(ch.kind)];
+            sql += QString::number(ch.serial);
+            sql += ch.late ? QStringLiteral(", 1") : QStringLiteral(", 0");
+            for (int i = 0; i < 7; ++i) {
+                sql += QStringLiteral(", ");
+                if (ch.before) {
+                    AppendLiteral(sql, Field(*ch.before, i));
+                } else {
+                    sql += QStringLiteral("NULL");
                 }
             }
-            st = std::make_unique<QSqlQuery>(db);
-            st->prepare(
-                QStringLiteral("INSERT INTO changes (%1) VALUES (%2)").arg(columns, values));
-        }
-        return *st;
-    };
-    for (const Change& ch : changes) {
-        QSqlQuery& ins = statementFor(ch);
-        int k = 0;
-        ins.bindValue(k++, ch.serial);
-        ins.bindValue(k++, ch.late ? 1 : 0);
-        std::optional<JournalEntry> after;
-        if (ch.after >= 0) {
-            after = book.journal.entry(ch.after);
-        }
-        for (const std::optional<JournalEntry>* side : {&ch.before, &after}) {
-            if (side->has_value()) {
-                for (int i = 0; i < 7; ++i) {
-                    ins.bindValue(k++, Field(**side, i));
+            for (int i = 0; i < 7; ++i) {
+                sql += QStringLiteral(", ");
+                if (ch.after >= 0) {
+                    AppendLiteral(sql, book.journal.text(ch.after, i));
+                } else {
+                    sql += QStringLiteral("NULL");
                 }
             }
+            sql += u')';
         }
-        if (!ins.exec()) {
-            return fail(ins);
+        if (!q.exec(sql)) {
+            return fail(q);
         }
     }
 

@@ -105,6 +105,26 @@ TEST_F(HistoryStoreTest, FirstSaveRegistersInJournalOrderThenRecordsEachChange) 
     EXPECT_EQ(Summary(path).back(), S("訂正2 2,500>2,600"));
 }
 
+TEST_F(HistoryStoreTest, TextsComeBackExactly) {
+    const QString awkward[] = {S("O'Brien''s"), QString::fromUtf16(u"a\0b", 3),
+                               S("';DROP TABLE changes;--"), S("全角　空白 "), QString()};
+    book.journal.clear();
+    for (const QString& text : awkward) {
+        JournalEntry e = Row("2025/02/01", "現金", "1", "売上", "");
+        e.description = text;
+        book.journal.push_back(e);
+    }
+    ASSERT_TRUE(Save().ok);
+    HistoryFilter f;
+    f.registrations = true;
+    const HistoryReadResult r = ReadHistory(path, f);
+    ASSERT_EQ(r.changes.size(), std::size(awkward));
+    for (size_t i = 0; i < std::size(awkward); ++i) {
+        EXPECT_EQ(r.changes[i].after->description, awkward[i]) << i;
+        EXPECT_EQ(*r.changes[i].after, book.journal[i]) << i;
+    }
+}
+
 TEST_F(HistoryStoreTest, SerialsStayAcrossSavesAndOpens) {
     ASSERT_TRUE(Save().ok);
     book.insertEntry(Row("2025/01/05", "現金", "50", "売上", "early"));  // goes first
@@ -250,8 +270,8 @@ TEST(EntryFingerprint, FixedValueAndFieldBoundaries) {
 TEST_F(HistoryStoreTest, FiltersCombineOverBeforeAndAfter) {
     ASSERT_TRUE(Save(kNow).ok);
     const QDateTime later = kNow.addDays(5);
-    book.journal.edit(0, [](JournalEntry& e) { e.description = S("修正済"); });                               // 訂正1 at later
-    book.insertEntry(Row("2025/03/01", "普通預金", "15,000", "売上", "z"));  // 追加4 at later
+    book.journal.edit(0, [](JournalEntry& e) { e.description = S("修正済"); });  // 訂正1 at later
+    book.insertEntry(Row("2025/03/01", "普通預金", "15,000", "売上", "z"));      // 追加4 at later
     ASSERT_TRUE(Save(later).ok);
     book.journal.erase(book.journal.begin() + 1);  // 削除2 at later+5
     ASSERT_TRUE(Save(later.addDays(5)).ok);
