@@ -3,6 +3,7 @@
 // corrected entries (history and book, as the program saves). The aim: with
 // ten changes the history adds little to the book's own write.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -20,15 +21,29 @@ QTemporaryDir& Folder() {
     return dir;
 }
 
+// Read back from a book file, as the program holds a book it opened; the
+// generator's own leftovers are handed back to the system first, so they do
+// not weigh on the allocations being measured.
 Book& LargeBook(qint64 entries) {
     static std::map<qint64, Book> books;
     auto it = books.find(entries);
     if (it == books.end()) {
-        BookGeneratorOptions options;
-        options.seed = 11;
-        options.entries = entries;
-        options.accounts = 60;
-        it = books.emplace(entries, GenerateBook(options)).first;
+        const QString path = Folder().filePath(QStringLiteral("generated.trvo"));
+        {
+            BookGeneratorOptions options;
+            options.seed = 11;
+            options.entries = entries;
+            options.accounts = 60;
+            if (WriteBookFile(GenerateBook(options), path).status != BookWriteStatus::Ok) {
+                qFatal("cannot write the benchmark book");
+            }
+        }
+        malloc_trim(0);
+        BookReadResult read = ReadBookFile(path);
+        if (read.status != BookReadStatus::Ok) {
+            qFatal("cannot read the benchmark book");
+        }
+        it = books.emplace(entries, std::move(read.book)).first;
     }
     return it->second;
 }
