@@ -119,6 +119,25 @@ void SaveWithTenCorrections(benchmark::State& state, bool withHistory) {
     }
 }
 
+// Opening a book whose history matches: serials from the snapshot.
+void OpenWithHistory(benchmark::State& state) {
+    Book& book = LargeBook(state.range(0));
+    const QString path = Folder().filePath(QStringLiteral("open.trvo"));
+    RemoveHistory(path);
+    HistoryState history;
+    if (!RecordSave(path, book, history, QDateTime::currentDateTime(), 60).ok) {
+        state.SkipWithError("first save failed");
+        return;
+    }
+    for (auto _ : state) {
+        HistoryState opened;
+        if (OpenHistory(path, book, opened, QDateTime::currentDateTime()).status !=
+            HistoryOpenResult::Status::Matched) {
+            state.SkipWithError("history does not match");
+        }
+    }
+}
+
 void SaveTenWithHistory(benchmark::State& state) {
     SaveWithTenCorrections(state, true);
 }
@@ -128,6 +147,7 @@ void SaveTenWithoutHistory(benchmark::State& state) {
 
 BENCHMARK(BookWriteOnly)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(HistoryFirstSave)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(OpenWithHistory)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(SaveTenWithoutHistory)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(SaveTenWithHistory)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
