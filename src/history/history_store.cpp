@@ -143,7 +143,8 @@ const char* const kSchema[] = {
     // journal order (32-bit little-endian), kept apart so that a save that moves
     // no entry leaves them alone.
     "CREATE TABLE snapshot (id INTEGER PRIMARY KEY CHECK (id = 1), next_serial INTEGER NOT NULL, "
-    "entries INTEGER NOT NULL, content_hash BLOB NOT NULL, order_hash INTEGER NOT NULL)",
+    "entries INTEGER NOT NULL, content_hash BLOB NOT NULL, content_check INTEGER NOT NULL, "
+    "order_hash INTEGER NOT NULL)",
     "CREATE TABLE snapshot_serials (id INTEGER PRIMARY KEY CHECK (id = 1), serials BLOB NOT NULL)",
     // What was recorded stays as it was.
     "CREATE TRIGGER changes_kept_u BEFORE UPDATE ON changes BEGIN "
@@ -160,6 +161,7 @@ struct Snapshot {
     int nextSerial = 1;
     std::vector<int> serials;  // journal order
     QByteArray contentHash;
+    quint64 contentCheck = 0;  // the quick hash of the same fingerprints, checked on open
     quint64 orderHash = 0;
 };
 
@@ -191,7 +193,8 @@ std::optional<Snapshot> LoadSnapshot(Connection& c, QString* error) {
     }
     QSqlQuery q(c.db());
     if (!q.exec(QStringLiteral(
-            "SELECT s.next_serial, s.entries, s.content_hash, s.order_hash, ss.serials "
+            "SELECT s.next_serial, s.entries, s.content_hash, s.order_hash, ss.serials, "
+            "s.content_check "
             "FROM snapshot s JOIN snapshot_serials ss ON ss.id = s.id WHERE s.id = 1"))) {
         *error = q.lastError().text();
         return std::nullopt;
@@ -203,6 +206,7 @@ std::optional<Snapshot> LoadSnapshot(Connection& c, QString* error) {
     s.nextSerial = q.value(0).toInt();
     const qint64 entries = q.value(1).toLongLong();
     s.contentHash = q.value(2).toByteArray();
+    s.contentCheck = q.value(5).toULongLong();
     s.orderHash = q.value(3).toULongLong();
     const QByteArray blob = q.value(4).toByteArray();
     s.serials = UnpackSerials(blob);
@@ -278,6 +282,13 @@ bool FillStateFromRecords(Connection& c, HistoryState& state, const Snapshot& s,
     }
     FillState(state, s, [&](size_t, size_t serial) { return (*recorded)[serial]; });
     return true;
+}
+
+// The quick hash of the fingerprints in journal order: what an open compares
+// (the SHA-256 content hash is kept with every save for those who check from
+// outside).
+quint64 ContentCheck(const std::vector<quint64>& fps) {
+    return BlobHash(PackValues(fps));
 }
 
 void ClearSerials(Book& book) {
@@ -497,11 +508,12 @@ bool WriteSave(Connection& c, const std::vector<Change>& changes, const Book& bo
     }
 
     q.prepare(QStringLiteral(
-        "INSERT OR REPLACE INTO snapshot (id, next_serial, entries, content_hash, order_hash) "
-        "VALUES (1, ?, ?, ?, ?)"));
+        "INSERT OR REPLACE INTO snapshot (id, next_serial, entries, content_hash, content_check, "
+        "order_hash) VALUES (1, ?, ?, ?, ?, ?)"));
     q.addBindValue(nextSerial);
     q.addBindValue(qint64(book.journal.size()));
     q.addBindValue(hash);
+    q.addBindValue(qint64(ContentCheck(fps)));
     q.addBindValue(qint64(*orderHash));
     if (!q.exec()) {
         return fail(q);
@@ -593,7 +605,7 @@ std::optional<bool> HistoryMatchesBook(const QString& bookPath, const Book& book
         return std::nullopt;
     }
     const std::vector<quint64> fps = Fingerprints(book);
-    return fps.size() == snap->serials.size() && ContentHash(fps) == snap->contentHash;
+    return fps.size() == snap->serials.size() && ContentCheck(fps) == snap->contentCheck;
 }
 
 HistoryOpenResult OpenHistory(const QString& bookPath, Book& book, HistoryState& state,
@@ -627,7 +639,7 @@ HistoryOpenResult OpenHistory(const QString& bookPath, Book& book, HistoryState&
         return result;  // a file without a save yet
     }
     const std::vector<quint64> fps = Fingerprints(book);
-    if (fps.size() == snap->serials.size() && ContentHash(fps) == snap->contentHash) {
+    if (fps.size() == snap->serials.size() && ContentCheck(fps) == snap->contentCheck) {
         for (size_t i = 0; i < book.journal.size(); ++i) {
             book.journal.setSerial(qsizetype(i), snap->serials[i]);
         }
