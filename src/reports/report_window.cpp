@@ -33,6 +33,7 @@
 #include "reports/print/printed_reports.h"
 #include "reports/report_output.h"
 #include "reports/spreadsheet/libreoffice_app.h"
+#include "app/settings_file.h"
 
 namespace {
 
@@ -261,7 +262,14 @@ Form12::Form12(AppContext& context, QWidget* owner)
     setAttribute(Qt::WA_DeleteOnClose);
     setSizeGripEnabled(true);
     progress_ = new Form16(this);
-    spreadsheetApp = LibreOfficeFactory();
+    // The office is looked for when an output needs it, so a setting changed
+    // meanwhile counts: [Office] Program= names its program folder.
+    spreadsheetApp = [this] {
+        LibreOfficeOptions options;
+        options.configuredProgramDir =
+            ReadSetting(ctx_.state.iniFile, QStringLiteral("Office"), QStringLiteral("Program"));
+        return CreateLibreOfficeApp(options);
+    };
 
     BuildTargetFrame();
     BuildPeriodFrame();

@@ -976,17 +976,12 @@ Workbook& LoApp::openTemplate(const QString& path) {
 
 }  // namespace
 
-bool LibreOfficeAvailable(const LibreOfficeOptions& options) {
-    return ::access(
-               QFile::encodeName(options.programDir + QStringLiteral("/soffice.bin")).constData(),
-               X_OK) == 0;
+// The module's entry points, the only symbols it exports.
+extern "C" __attribute__((visibility("default"))) int torivo_office_module_abi() {
+    return kOfficeModuleAbi;
 }
 
-std::unique_ptr<SpreadsheetApp> CreateLibreOfficeApp(const LibreOfficeOptions& options) {
-    if (!LibreOfficeAvailable(options)) {
-        throw SpreadsheetError(
-            QStringLiteral("LibreOffice Calcが見つかりません。表計算ファイルの出力には"
-                           "LibreOffice Calc（パッケージ libreoffice-calc）が必要です。"));
-    }
-    return std::make_unique<LoApp>(options);
+extern "C" __attribute__((visibility("default"))) SpreadsheetApp* torivo_office_create_app(
+    const LibreOfficeOptions* options) {
+    return new LoApp(*options);
 }
