@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
 #include <QTemporaryDir>
 
 #include "reports/spreadsheet/all_ledgers_workbook.h"
@@ -426,4 +429,101 @@ TEST(SaveFormat, AnXlsSheetEndsAtRow65536) {
             EXPECT_TRUE(d.errors[0].contains(S(".xlsx"))) << d.errors[0].toStdString();
         }
     }
+}
+
+// Saving over what is there: the workbook goes through a temporary file beside
+// the target, and targets that must not be written are refused untouched.
+TEST(ReplaceFileWith, RefusesProtectedTargetsAndFollowsLinks) {
+    const auto contents = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    const auto writeNew = [](const QString& temporary) {
+        QFile f(temporary);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("new");
+    };
+    const auto put = [](const QString& path, QFileDevice::Permissions perms) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+        f.close();
+        f.setPermissions(perms);
+    };
+    constexpr auto kRw = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    constexpr auto kRo = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    struct Case {
+        const char* what;
+        std::function<void(const QString& dir)> setUp;
+        const char* save;      // relative to the folder
+        const char* refusal;   // part of the message; nullptr: saved
+        const char* changed;   // file that must hold "new" afterwards
+    } cases[] = {
+        {"new file", [](const QString&) {}, "a.xls", nullptr, "a.xls"},
+        {"existing file keeps its permissions",
+         [&](const QString& d) { put(d + S("/a.xls"), kRw | QFileDevice::ReadGroup); }, "a.xls",
+         nullptr, "a.xls"},
+        {"read-only file", [&](const QString& d) { put(d + S("/a.xls"), kRo); }, "a.xls",
+         "読み取り専用", nullptr},
+        {"open in LibreOffice",
+         [&](const QString& d) {
+             put(d + S("/a.xls"), kRw);
+             put(d + S("/.~lock.a.xls#"), kRw);
+         },
+         "a.xls", "開かれている", nullptr},
+        {"link to a workbook",
+         [&](const QString& d) {
+             QDir(d).mkdir(S("real"));
+             put(d + S("/real/a.xls"), kRw);
+             QFile::link(d + S("/real/a.xls"), d + S("/link.xls"));
+         },
+         "link.xls", nullptr, "real/a.xls"},
+        {"folder missing", [](const QString&) {}, "no/a.xls", "フォルダ", nullptr},
+        {"a folder", [](const QString& d) { QDir(d).mkdir(S("a.xls")); }, "a.xls", "フォルダのため",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        c.setUp(dir.path());
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden |
+                                                              QDir::NoDotAndDotDot);
+        const QString path = dir.filePath(S(c.save));
+        const QFileDevice::Permissions perms = QFileInfo(path).permissions();
+        QString error;
+        try {
+            ReplaceFileWith(path, writeNew);
+        } catch (const SpreadsheetError& e) {
+            error = e.message();
+        }
+        if (c.refusal != nullptr) {
+            EXPECT_TRUE(error.contains(S(c.refusal))) << error.toStdString();
+            if (QFileInfo(path).isFile()) {
+                EXPECT_EQ(contents(path), QByteArray("old"));
+            }
+        } else {
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            EXPECT_EQ(contents(dir.filePath(S(c.changed))), QByteArray("new"));
+            if (!before.isEmpty() && !QFileInfo(path).isSymLink()) {
+                EXPECT_EQ(QFileInfo(path).permissions(), perms);
+            }
+        }
+        if (QFileInfo(dir.filePath(S("link.xls"))).exists()) {
+            EXPECT_TRUE(QFileInfo(dir.filePath(S("link.xls"))).isSymLink());
+        }
+        // No temporary file is left, whatever happened.
+        const QStringList after = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden |
+                                                             QDir::NoDotAndDotDot);
+        for (const QString& name : after) {
+            EXPECT_FALSE(name.endsWith(S(".tmp"))) << name.toStdString();
+        }
+    }
+    // A writer that fails leaves the old file and no temporary file.
+    QTemporaryDir dir;
+    put(dir.filePath(S("a.xls")), kRw);
+    EXPECT_THROW(ReplaceFileWith(dir.filePath(S("a.xls")),
+                                 [](const QString&) { throw SpreadsheetError(S("x")); }),
+                 SpreadsheetError);
+    EXPECT_EQ(contents(dir.filePath(S("a.xls"))), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }

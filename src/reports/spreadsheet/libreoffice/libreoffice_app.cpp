@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
@@ -852,56 +851,18 @@ void LoWorkbook::saveAs(const QString& path) {
     if (!problem.isEmpty()) {
         throw SpreadsheetError(problem);
     }
-    const QFileInfo info(path);
-    const QString target = info.absoluteFilePath();
-    const QString folder = info.absolutePath();
-    if (!QFileInfo(folder).isDir()) {
-        throw SpreadsheetError(QStringLiteral("保存先のフォルダ「") + folder +
-                               QStringLiteral("」がありません。"));
-    }
-    // Written beside the target first and moved over it only when complete,
-    // so a failed save never damages a workbook that is already there.
-    QString temporary;
-    {
-        QTemporaryFile file(folder + QStringLiteral("/.") + info.fileName() +
-                            QStringLiteral(".XXXXXX"));
-        if (!file.open()) {
-            throw SpreadsheetError(QStringLiteral("フォルダ「") + folder +
-                                   QStringLiteral("」に書き込めません。"));
-        }
-        file.setAutoRemove(false);
-        temporary = file.fileName();
-    }
-    try {
-        session_->call(
-            QStringLiteral("ファイル「") + target + QStringLiteral("」に保存できませんでした。"),
-            [&] {
-                unlock();
-                Reference<css::frame::XStorable> storable(document_, UNO_QUERY_THROW);
-                storable->storeToURL(FileUrl(temporary),
-                                     Properties({Property("FilterName", Any(FilterFor(path))),
-                                                 Property("Overwrite", Any(true))}));
-            });
-    } catch (...) {
-        QFile::remove(temporary);
-        throw;
-    }
-    const QFileInfo existing(target);
-    if (existing.exists()) {
-        QFile::setPermissions(temporary, existing.permissions());
-    } else {
-        // A temporary file is private (0600); a new workbook gets what any new
-        // file of the user gets.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::chmod(QFile::encodeName(temporary).constData(), 0666 & ~mask);
-    }
-    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) !=
-        0) {
-        QFile::remove(temporary);
-        throw SpreadsheetError(QStringLiteral("ファイル「") + target +
-                               QStringLiteral("」に保存できませんでした。"));
-    }
+    ReplaceFileWith(path, [&](const QString& temporary) {
+        session_->call(QStringLiteral("ファイル「") + QFileInfo(path).absoluteFilePath() +
+                           QStringLiteral("」に保存できませんでした。"),
+                       [&] {
+                           unlock();
+                           Reference<css::frame::XStorable> storable(document_, UNO_QUERY_THROW);
+                           storable->storeToURL(
+                               FileUrl(temporary),
+                               Properties({Property("FilterName", Any(FilterFor(path))),
+                                           Property("Overwrite", Any(true))}));
+                       });
+    });
 }
 
 class LoApp final : public SpreadsheetApp {
