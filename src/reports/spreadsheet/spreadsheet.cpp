@@ -177,3 +177,7 @@ void ReplaceFileWith(const QString& path,
         ::close(dir);
     }
 }
+
+QString TemplateDamagedMessage(const QString& path) {
+    return QStringLiteral("ひな形ファイルが壊れています。\r\n") + path;
+}

@@ -195,3 +195,7 @@ QString SaveTargetProblem(const QString& path);
 // cannot be put in place; whatever `write` throws passes through, and the
 // temporary file is gone either way.
 void ReplaceFileWith(const QString& path, const std::function<void(const QString& temporary)>& write);
+
+// A template the application cannot open as a workbook, or one without the
+// sheet a writer fills: "ひな形ファイルが壊れています。" and the file.
+QString TemplateDamagedMessage(const QString& path);

@@ -73,6 +73,9 @@ bool RunSpreadsheetOutput(const Book& book, ReportTable& table, const ReportRequ
         progress.setDetail(QStringLiteral("Excel起動中"));
         workbook = &app->openTemplate(templatePath);
         const int sheetIndex = TemplateSheetIndex(request.kind);
+        if (workbook->sheetCount() < sheetIndex) {
+            throw SpreadsheetError(TemplateDamagedMessage(templatePath));
+        }
         sheet = workbook->sheet(sheetIndex);
 
         switch (request.kind) {

@@ -821,6 +821,7 @@ void LoWorkbook::printSheets(const std::vector<int>& indices) {
             printable->setPrinter(
                 Properties({Property("Name", Any(ToOUString(target.printerName)))}));
         }
+        // All visible sheets in one job (the office's profile says all sheets).
         if (target.pdfPath.isEmpty()) {
             printable->print(Properties({Property("Wait", Any(true))}));
         } else {
@@ -906,11 +907,13 @@ Workbook& LoApp::openTemplate(const QString& path) {
         session_->start();
     }
     const Reference<css::lang::XComponent> document = session_->call(
-        QStringLiteral("ひな形ファイル「") + path + QStringLiteral("」を開けませんでした。"), [&] {
+        TemplateDamagedMessage(path), [&] {
             Reference<css::frame::XComponentLoader> loader(session_->desktop, UNO_QUERY_THROW);
             return loader->loadComponentFromURL(
                 FileUrl(path), rtl::OUString("_blank"), 0,
                 Properties({Property("Hidden", Any(true)), Property("AsTemplate", Any(true)),
+                            // Named, so a damaged file fails instead of opening as text.
+                            Property("FilterName", Any(rtl::OUString("MS Excel 97"))),
                             Property("MacroExecutionMode",
                                      Any(sal_Int16(css::document::MacroExecMode::NEVER_EXECUTE))),
                             Property("UpdateDocMode",
@@ -927,8 +930,7 @@ Workbook& LoApp::openTemplate(const QString& path) {
             } catch (...) {
             }
         }
-        throw SpreadsheetError(QStringLiteral("ひな形ファイル「") + path +
-                               QStringLiteral("」は表計算のブックとして開けませんでした。"));
+        throw SpreadsheetError(TemplateDamagedMessage(path));
     }
     workbook_ = session_->call(QStringLiteral("ひな形ファイルを開けませんでした。"),
                                [&] { return std::make_unique<LoWorkbook>(session_, document); });
