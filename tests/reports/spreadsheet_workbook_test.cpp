@@ -42,6 +42,7 @@ struct FakeLedgers {
     MemorySpreadsheetApp* app = nullptr;
     const Book* book = nullptr;
     QStringList emptyBalance;  // shown, but with an empty G6
+    bool checkNames = true;    // the sheets bear the accounts' own names
     int calls = 0;
 
     AccountLedgerBuilder builder() {
@@ -56,7 +57,9 @@ struct FakeLedgers {
                     madeSoFar.append(book->accounts[size_t(k)].name);
                 }
             }
-            EXPECT_EQ(names.mid(1, madeSoFar.size()), madeSoFar) << "before account " << i;
+            if (checkNames) {
+                EXPECT_EQ(names.mid(1, madeSoFar.size()), madeSoFar) << "before account " << i;
+            }
             EXPECT_EQ(names.size(), madeSoFar.size() + 2) << "before account " << i;
             ++calls;
             const QString& name = book->accounts[size_t(i)].name;
@@ -158,16 +161,32 @@ TEST(BuildAllLedgersWorkbook, SingleAccountStartsFullAndEndsAtZero) {
     EXPECT_EQ(r.progress.percents, QStringList{S("100％進行(1/1)")});
 }
 
-TEST(BuildAllLedgersWorkbook, RefusedSheetNameAndFailedComputationEndTheRun) {
-    {
-        AllLedgersRun r({S("現金"), S("仮払/立替")}, {S("現金"), S("仮払/立替")});
-        try {
-            r.run();
-            FAIL() << "no error";
-        } catch (const SpreadsheetError& e) {
-            EXPECT_TRUE(e.message().contains(S("仮払/立替"))) << e.message().toStdString();
-        }
+TEST(BuildAllLedgersWorkbook, NamesNoSheetCanBearAreSubstitutedAndLinked) {
+    const QString longName = S("12345678901234567890123456789012");
+    const QStringList accounts{S("現金"), S("仮払/立替"), S("Cash"), S("cash"), S("目次"),
+                               longName,  S("a[1]*?:\\"), S("'引用'")};
+    AllLedgersRun r(accounts, accounts);
+    r.ledgers.checkNames = false;
+    MemoryWorkbook& wb = r.run();
+    const QStringList expected{S("目次"),     S("現金"),     S("仮払_立替"),
+                               S("Cash"),     S("cash (2)"), S("目次 (2)"),
+                               longName.left(31), S("a_1_____"), S("_引用_")};
+    EXPECT_EQ(wb.sheetNames(), expected);
+    const MemorySheet& contents = wb.sheetData(1);
+    ASSERT_EQ(contents.links.size(), size_t(expected.size() - 1));
+    for (int k = 1; k < expected.size(); ++k) {
+        EXPECT_EQ(contents.links[size_t(k - 1)].subAddress, expected[k] + S("!A1"));
+        EXPECT_EQ(contents.links[size_t(k - 1)].textToDisplay, expected[k]);
+        // The sheet still shows the account's own name.
+        EXPECT_EQ(wb.sheetData(k + 1).value(4, 5), CellValue::Text(accounts[k - 1]));
     }
+    // Made unique also when the cut name meets another.
+    EXPECT_EQ(UsableSheetName(longName + S("x"), {longName.left(31)}),
+              longName.left(27) + S(" (2)"));
+    EXPECT_EQ(UsableSheetName(QString(), {}), S("科目"));
+}
+
+TEST(BuildAllLedgersWorkbook, FailedComputationEndsTheRun) {
     {
         Book book = BookWith({S("現金")});
         MemorySpreadsheetApp app;

@@ -37,7 +37,10 @@ void BuildAllLedgersWorkbook(Workbook& workbook, std::unique_ptr<Worksheet>& cur
             workbook.copySheetAfter(*blank, *current);
             current = workbook.sheet(made + 2);
             WriteLedgerSheet(*current, book, table, account.name, true, progress);
-            current->setName(account.name);
+            // A name no sheet can bear gets one it can; the contents link to it.
+            QStringList others = workbook.sheetNames();
+            others.removeAt(made + 1);
+            current->setName(UsableSheetName(account.name, others));
             ++made;
         }
         table.clearRows();

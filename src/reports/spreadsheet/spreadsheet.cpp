@@ -45,6 +45,54 @@ QString SheetNameProblem(const QString& name, const QStringList& otherSheetNames
     return {};
 }
 
+namespace {
+
+constexpr int kMaxSheetName = 31;
+
+QString CutTo(const QString& text, int length) {
+    if (text.size() <= length) {
+        return text;
+    }
+    // Never half a character made of two code units.
+    const int cut = text.at(length - 1).isHighSurrogate() ? length - 1 : length;
+    return text.left(cut);
+}
+
+}  // namespace
+
+QString UsableSheetName(const QString& name, const QStringList& otherSheetNames) {
+    if (SheetNameProblem(name, otherSheetNames).isEmpty()) {
+        return name;
+    }
+    static const QString kForbidden = QStringLiteral(":\\/?*[]");
+    QString base = name;
+    for (QChar& c : base) {
+        if (kForbidden.contains(c)) {
+            c = u'_';
+        }
+    }
+    if (base.isEmpty()) {
+        base = QStringLiteral("科目");
+    }
+    base = CutTo(base, kMaxSheetName);
+    if (base.startsWith(u'\'')) {
+        base[0] = u'_';
+    }
+    if (base.endsWith(u'\'')) {
+        base[base.size() - 1] = u'_';
+    }
+    if (SheetNameProblem(base, otherSheetNames).isEmpty()) {
+        return base;
+    }
+    for (int k = 2;; ++k) {
+        const QString suffix = QStringLiteral(" (%1)").arg(k);
+        const QString candidate = CutTo(base, kMaxSheetName - int(suffix.size())) + suffix;
+        if (SheetNameProblem(candidate, otherSheetNames).isEmpty()) {
+            return candidate;
+        }
+    }
+}
+
 QString SaveFormatProblem(const QString& path, int lastRow) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     const bool excel97 = suffix != QStringLiteral("xlsx") && suffix != QStringLiteral("ods");

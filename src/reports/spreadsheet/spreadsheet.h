@@ -124,6 +124,8 @@ class Workbook {
     virtual ~Workbook();
 
     virtual int sheetCount() const = 0;
+    // The names of all sheets, in order.
+    virtual QStringList sheetNames() const = 0;
     // A handle to the sheet now at `index`; it keeps naming that same sheet
     // when others are inserted or removed. Throws when there is no such sheet.
     virtual std::unique_ptr<Worksheet> sheet(int index) = 0;
@@ -174,6 +176,12 @@ class SpreadsheetApp {
 // longer than 31 characters, containing one of : \ / ? * [ ], or already used
 // by another sheet (letter case ignored).
 QString SheetNameProblem(const QString& name, const QStringList& otherSheetNames);
+
+// `name` when a sheet can bear it; otherwise a name it can: the characters
+// : \ / ? * [ ] (and a leading or trailing "'") replaced by "_", cut to 31
+// characters, and, where another sheet has it already (letter case ignored),
+// made unique with " (2)", " (3)", ... An empty name becomes "科目".
+QString UsableSheetName(const QString& name, const QStringList& otherSheetNames);
 
 // Why a workbook whose sheets use rows up to `lastRow` cannot be written to
 // `path` in the format its extension names (an .xls sheet ends at row

@@ -335,6 +335,7 @@ class LoWorkbook final : public Workbook, public std::enable_shared_from_this<Lo
     }
 
     int sheetCount() const override { return int(names_.size()); }
+    QStringList sheetNames() const override { return names_; }
 
     std::unique_ptr<Worksheet> sheet(int index) override;
     void copySheetAfter(const Worksheet& source, const Worksheet& after) override;
