@@ -89,7 +89,9 @@ bool RunSpreadsheetOutput(const Book& book, ReportTable& table, const ReportRequ
                 WriteBalanceSheet(*sheet, book, table, progress);
                 break;
             case ReportRequest::Journal:
-                WriteJournalSheet(*sheet, book, table, progress);
+                WriteJournalSheet(
+                    *sheet, book, table, progress,
+                    JournalPeriodText(book, request.startDate, request.endDate));
                 break;
             case ReportRequest::AllLedgers:
                 BuildAllLedgersWorkbook(
