@@ -6,7 +6,7 @@
 
 #include "book/date_text.h"
 #include "book_generator.h"
-#include "reports/report_request.h"
+#include "ledger/report_request.h"
 
 inline const Book& BenchBook() {
     static const Book book = [] {

@@ -14,7 +14,7 @@ entries=${2:-1000000}
 accounts=${3:-990}
 
 for tool in "$build/bench/torivo-generate" "$build/bench/ledger_cli_export" \
-    "$build/src/app/torivo-report"; do
+    "$build/src/cli/torivo-report"; do
     [ -x "$tool" ] || { echo "missing $tool (build first)" >&2; exit 2; }
 done
 command -v ledger >/dev/null || { echo "ledger-cli is not installed (apt-get install ledger)" >&2; exit 2; }
@@ -37,7 +37,7 @@ elapsed() {
     echo "$end - $start" | bc -l
 }
 
-t_torivo=$(elapsed "$work/bs.tsv" "$build/src/app/torivo-report" bs "$work/book.trvo")
+t_torivo=$(elapsed "$work/bs.tsv" "$build/src/cli/torivo-report" bs "$work/book.trvo")
 t_ledger=$(elapsed "$work/bal.txt" ledger -f "$work/book.ledger" bal ^Assets ^Liabilities ^Equity)
 
 printf 'torivo-report bs:   %8.3f s  (資産合計 %s)\n' "$t_torivo" \

@@ -9,13 +9,13 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/app_context.h"
-#include "app/common_dialog.h"
-#include "app/gui_setup.h"
-#include "app/journal_model.h"
-#include "app/main_window.h"
-#include "app/prompts.h"
-#include "book/book_commands.h"
+#include "gui/widgets/app_context.h"
+#include "gui/widgets/common_dialog.h"
+#include "gui/app/gui_setup.h"
+#include "gui/widgets/journal_model.h"
+#include "gui/app/main_window.h"
+#include "gui/widgets/prompts.h"
+#include "gui/book/book_commands.h"
 #include "book/book_file.h"
 #include "book_generator.h"
 

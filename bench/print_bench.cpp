@@ -16,8 +16,8 @@
 #include "reports/print/printed_ledger.h"
 #include "reports/print/printed_reports.h"
 #include "reports/progress.h"
-#include "reports/report_request.h"
-#include "reports/report_table.h"
+#include "ledger/report_request.h"
+#include "ledger/report_table.h"
 
 namespace {
 

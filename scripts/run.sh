@@ -13,4 +13,4 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}
     echo "No display: run this from a desktop session (or under xvfb-run)." >&2
     exit 1
 fi
-exec "$build/src/app/torivo" "$book"
+exec "$build/src/gui/app/torivo" "$book"

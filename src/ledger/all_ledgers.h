@@ -8,8 +8,8 @@
 #include "ledger/journal_reading.h"
 #include "ledger/ledger_error.h"
 #include "ledger/period_balances.h"
-#include "reports/report_request.h"
-#include "reports/report_table.h"
+#include "ledger/report_request.h"
+#include "ledger/report_table.h"
 
 // The 全勘定科目 run: the general ledger of every account for one request, at
 // about the cost of one journal pass for all of them together. The journal is

@@ -6,7 +6,7 @@
 #include "book/amount_text.h"
 #include "book/date_text.h"
 #include "ledger/journal_reading.h"
-#include "reports/report_request.h"
+#include "ledger/report_request.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "book/currency.h"
 #include "ledger/ledger_error.h"
 #include "ledger/period_balances.h"
-#include "reports/report_table.h"
+#include "ledger/report_table.h"
 
 // How a warning reaches the user: the windows show a message box, torivo-report
 // writes to stderr. Called at most once per run, before any row is written.

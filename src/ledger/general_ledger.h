@@ -4,8 +4,8 @@
 
 #include "book/book.h"
 #include "ledger/ledger_error.h"
-#include "reports/report_request.h"
-#include "reports/report_table.h"
+#include "ledger/report_request.h"
+#include "ledger/report_table.h"
 
 // 総勘定元帳 of the account named request.target over [startDate, endDate]: the
 // opening line, one line per posting with the running balance, carry-forward lines

@@ -9,8 +9,8 @@
 #include "book/book.h"
 #include "ledger/journal_reading.h"
 #include "ledger/period_balances.h"
-#include "reports/report_request.h"
-#include "reports/report_table.h"
+#include "ledger/report_request.h"
+#include "ledger/report_table.h"
 
 namespace ledger_detail {
 

@@ -5,7 +5,7 @@
 
 #include "book/book.h"
 #include "ledger/ledger_error.h"
-#include "reports/report_table.h"
+#include "ledger/report_table.h"
 
 // 損益計算書 for [start, end]: eight sections (the second levels of 収益, 費用 and
 // 法人税等) with their accounts and totals, and the profit subtotals 売上総利益 to

@@ -4,7 +4,7 @@
 
 #include "book/book.h"
 #include "ledger/ledger_error.h"
-#include "reports/report_table.h"
+#include "ledger/report_table.h"
 
 // 仕訳帳: the journal rows dated in [start, end] (both inclusive), their texts
 // copied as stored. Appends to a table without columns and rows; false with

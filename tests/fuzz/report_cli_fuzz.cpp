@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QTextStream>
 
-#include "app/report_cli.h"
+#include "cli/report_cli.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -7,7 +7,7 @@
 // rest is the file.
 #include <algorithm>
 
-#include "app/settings_file.h"
+#include "book/settings_file.h"
 #include "book/cp932.h"
 #include "fuzz_files.h"
 #include "fuzz_support.h"

@@ -4,7 +4,7 @@
 
 #include "book/date_text.h"
 #include "ledger/ledger_test_support.h"
-#include "reports/report_request.h"
+#include "ledger/report_request.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "book/book.h"
 #include "book/currency.h"
-#include "reports/report_table.h"
+#include "ledger/report_table.h"
 
 namespace ledger_test {
 

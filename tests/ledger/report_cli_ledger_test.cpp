@@ -2,7 +2,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include "app/report_cli.h"
+#include "cli/report_cli.h"
 #include "book/book_file.h"
 #include "ledger/ledger_test_support.h"
 #include "support/cli_run.h"

@@ -4,8 +4,8 @@
 #include "ledger/income_statement.h"
 #include "ledger/journal_listing.h"
 #include "ledger/ledger_test_support.h"
-#include "reports/report_request.h"
-#include "reports/report_table.h"
+#include "ledger/report_request.h"
+#include "ledger/report_table.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
 
-#include "app/report_cli.h"
+#include "cli/report_cli.h"
 #include "book/book_file.h"
 #include "child_process.h"
 #include "reports/print/pdf_page_output.h"

@@ -7,7 +7,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include "app/settings_file.h"
+#include "book/settings_file.h"
 #include "child_process.h"
 #include "test_books.h"
 

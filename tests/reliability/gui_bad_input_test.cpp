@@ -9,10 +9,10 @@
 #include <QFile>
 #include <QScreen>
 
-#include "app/main_window_fixture.h"
-#include "app/settings_file.h"
-#include "app/start_up.h"
-#include "book/book_commands.h"
+#include "gui/app/main_window_fixture.h"
+#include "book/settings_file.h"
+#include "gui/app/start_up.h"
+#include "gui/book/book_commands.h"
 #include "book/book_file.h"
 
 namespace {

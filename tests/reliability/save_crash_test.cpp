@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "app/settings_file.h"
+#include "book/settings_file.h"
 #include "book/book_file.h"
 #include "test_books.h"
 

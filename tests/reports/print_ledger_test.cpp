@@ -6,7 +6,7 @@
 #include "book/book.h"
 #include "print_recording_device.h"
 #include "reports/print/printed_ledger.h"
-#include "reports/report_table.h"
+#include "ledger/report_table.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "reports/print/pdf_page_output.h"
 #include "reports/print/printed_ledger.h"
 #include "reports/print/printed_reports.h"
-#include "reports/report_table.h"
+#include "ledger/report_table.h"
 
 namespace {
 

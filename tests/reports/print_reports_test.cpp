@@ -7,7 +7,7 @@
 #include "book/book.h"
 #include "print_recording_device.h"
 #include "reports/print/printed_reports.h"
-#include "reports/report_table.h"
+#include "ledger/report_table.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QTextStream>
 
-#include "app/report_cli.h"
+#include "cli/report_cli.h"
 
 // What one torivo-report command line returned and wrote.
 struct CliRun {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/prompts.h"
+#include "gui/widgets/prompts.h"
 
 // A scripted Prompts: every box and dialog the program shows must have been
 // expected, in order, with the exact text, icon, buttons and default button.

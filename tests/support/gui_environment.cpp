@@ -1,5 +1,5 @@
 #include "support/gui_environment.h"
 
-#include "app/gui_setup.h"
+#include "gui/app/gui_setup.h"
 
 void SetUpGuiTestEnvironment() { SetUpJapaneseEnvironment(); }

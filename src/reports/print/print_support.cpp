@@ -2,7 +2,7 @@
 
 #include "book/date_text.h"
 #include "reports/print/page_device.h"
-#include "reports/report_table.h"
+#include "ledger/report_table.h"
 
 namespace printing {
 

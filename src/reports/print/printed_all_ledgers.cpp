@@ -6,8 +6,8 @@
 #include "reports/print/page_device.h"
 #include "reports/print/printed_ledger.h"
 #include "reports/progress.h"
-#include "reports/report_request.h"
-#include "reports/report_table.h"
+#include "ledger/report_request.h"
+#include "ledger/report_table.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "book/book.h"
 #include "reports/print/page_device.h"
 #include "reports/print/page_layout.h"
-#include "reports/report_table.h"
+#include "ledger/report_table.h"
 
 using printing::CheckDateColumn;
 using printing::MonthAndDay;

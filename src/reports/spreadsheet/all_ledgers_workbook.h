@@ -7,7 +7,7 @@
 
 #include "book/book.h"
 #include "reports/progress.h"
-#include "reports/report_table.h"
+#include "ledger/report_table.h"
 #include "reports/spreadsheet/spreadsheet.h"
 
 // Computes the general ledger of the account at `accountIndex` (account-table

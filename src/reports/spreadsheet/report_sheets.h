@@ -5,7 +5,7 @@
 
 #include "book/book.h"
 #include "reports/progress.h"
-#include "reports/report_table.h"
+#include "ledger/report_table.h"
 #include "reports/spreadsheet/spreadsheet.h"
 
 // The four sheet writers: they copy one report's table into a worksheet of its

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "reports/report_table.h"
+#include "ledger/report_table.h"
 #include "reports/spreadsheet/spreadsheet.h"
 
 // How report texts become cell values. Typed input would turn a description

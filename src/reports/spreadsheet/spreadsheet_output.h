@@ -8,8 +8,8 @@
 
 #include "book/book.h"
 #include "reports/progress.h"
-#include "reports/report_request.h"
-#include "reports/report_table.h"
+#include "ledger/report_request.h"
+#include "ledger/report_table.h"
 #include "reports/spreadsheet/all_ledgers_workbook.h"
 #include "reports/spreadsheet/spreadsheet.h"
 

@@ -1,3 +1,0 @@
-#include "app/prompts.h"
-
-Prompts::~Prompts() = default;

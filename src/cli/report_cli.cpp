@@ -1,0 +1,285 @@
+#include "cli/report_cli.h"
+
+#include "book/book_file.h"
+#include "book/date_text.h"
+
+std::optional<QString> CliArgs::takeValue(const QString& name) {
+    const QString prefix = name + u'=';
+    for (qsizetype i = 0; i < args_.size(); ++i) {
+        if (args_[i] == u"--") {
+            break;
+        }
+        if (args_[i].startsWith(prefix)) {
+            QString value = args_[i].mid(prefix.size());
+            args_.remove(i);
+            return value;
+        }
+        if (args_[i] == name) {
+            if (i + 1 >= args_.size()) {
+                fail(name + QStringLiteral(" に値がありません"));
+                args_.remove(i);
+                return std::nullopt;
+            }
+            QString value = args_[i + 1];
+            args_.remove(i, 2);
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+bool CliArgs::takeFlag(const QString& name) {
+    for (qsizetype i = 0; i < args_.size(); ++i) {
+        if (args_[i] == u"--") {
+            break;
+        }
+        if (args_[i] == name) {
+            args_.remove(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList CliArgs::takePositional() {
+    QStringList rest;
+    bool optionsEnded = false;
+    for (const QString& a : std::as_const(args_)) {
+        if (!optionsEnded && a == u"--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && a.startsWith(u"--")) {
+            fail(QStringLiteral("不明なオプション: ") + a);
+        } else {
+            rest << a;
+        }
+    }
+    args_.clear();
+    return rest;
+}
+
+std::optional<CliPeriod> TakePeriodOptions(CliContext& ctx) {
+    CliPeriod period;
+    const std::optional<QString> from = ctx.args.takeValue(QStringLiteral("--from"));
+    const std::optional<QString> to = ctx.args.takeValue(QStringLiteral("--to"));
+    for (const auto& [text, date] : {std::pair{&from, &period.from}, std::pair{&to, &period.to}}) {
+        if (!text->has_value()) {
+            continue;
+        }
+        const std::optional<QDate> parsed = ParseDateText(**text);
+        if (!parsed) {
+            ctx.err << QStringLiteral("適切な日付を入力してください。") << Qt::endl;
+            return std::nullopt;
+        }
+        *date = *parsed;
+        period.given = true;
+        period.fromGiven = period.fromGiven || date == &period.from;
+    }
+    return period;
+}
+
+void ApplyCliPeriod(const CliPeriod& period, ReportRequest* request) {
+    request->startDate = period.from;
+    request->endDate = period.to;
+    if (period.fromGiven) {
+        request->periodKind = ReportRequest::Range;
+    } else if (period.given) {
+        request->periodKind = ReportRequest::UpToDate;
+    } else {
+        request->periodKind = ReportRequest::All;
+    }
+}
+
+std::optional<QString> TakeBookPath(CliContext& ctx) {
+    const QStringList rest = ctx.args.takePositional();
+    if (!ctx.args.failed() && rest.size() != 1) {
+        ctx.args.fail(QStringLiteral("BOOK を一つ指定してください"));
+    }
+    if (ctx.args.failed()) {
+        return std::nullopt;
+    }
+    return rest[0];
+}
+
+std::optional<Book> LoadCliBook(CliContext& ctx, const QString& path, qint64* accountRecords) {
+    BookReadResult r = ReadBookFile(path);
+    switch (r.status) {
+        case BookReadStatus::Ok:
+            if (accountRecords != nullptr) {
+                *accountRecords = r.accountRecords;
+            }
+            return std::move(r.book);
+        case BookReadStatus::Missing:
+            ctx.err << QStringLiteral("ファイルが存在しません。ファイル名を確認してください。")
+                    << Qt::endl;
+            break;
+        case BookReadStatus::Unreadable:
+            ctx.err << QStringLiteral("ファイルを開けませんでした。") << Qt::endl;
+            break;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+QString CsvCell(const QString& text) {
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
+        !text.contains(u'\r')) {
+        return text;
+    }
+    QString quoted = text;
+    quoted.replace(u"\""_qs, u"\"\""_qs);
+    return u'"' + quoted + u'"';
+}
+
+QString TsvCell(const QString& text) {
+    QString cell = text;
+    for (QChar& c : cell) {
+        if (c == u'\t' || c == u'\n' || c == u'\r') {
+            c = u' ';
+        }
+    }
+    return cell;
+}
+
+}  // namespace
+
+void WriteRecord(const QStringList& cells, TextFormat format, QTextStream& out) {
+    QStringList line;
+    line.reserve(cells.size());
+    for (const QString& c : cells) {
+        line << (format == TextFormat::Csv ? CsvCell(c) : TsvCell(c));
+    }
+    if (format == TextFormat::Csv) {
+        out << line.join(u',') << "\r\n";
+    } else {
+        out << line.join(u'\t') << '\n';
+    }
+}
+
+void WriteReportTable(const ReportTable& table, TextFormat format, QTextStream& out) {
+    if (!table.caption().isEmpty()) {
+        out << "# " << (format == TextFormat::Csv ? table.caption() : TsvCell(table.caption()))
+            << (format == TextFormat::Csv ? "\r\n" : "\n");
+    }
+    QStringList header;
+    for (const ReportTable::Column& c : table.columns()) {
+        header << c.header;
+    }
+    WriteRecord(header, format, out);
+    for (int i = 0; i < table.rowCount(); ++i) {
+        WriteRecord(table.row(i), format, out);
+    }
+}
+
+std::optional<CliOutputChoice> TakeOutputOptions(CliContext& ctx) {
+    CliOutputChoice choice;
+    if (const std::optional<QString> f = ctx.args.takeValue(QStringLiteral("--format"))) {
+        if (*f == u"csv") {
+            choice.format = TextFormat::Csv;
+        } else if (*f == u"tsv") {
+            choice.format = TextFormat::Tsv;
+        } else {
+            ctx.args.fail(QStringLiteral("--format は csv か tsv です: ") + *f);
+            return std::nullopt;
+        }
+    }
+    for (const CliOutputOption& o : CliOutputOptions()) {
+        if (std::optional<QString> v = ctx.args.takeValue(QString::fromLatin1(o.name))) {
+            if (choice.option != nullptr) {
+                ctx.args.fail(QStringLiteral("出力オプションは一つだけです"));
+                return std::nullopt;
+            }
+            choice.option = &o;
+            choice.value = *v;
+        }
+    }
+    if (ctx.args.failed()) {
+        return std::nullopt;
+    }
+    return choice;
+}
+
+int EmitReport(const CliReport& report, const CliOutputChoice& choice, CliContext& ctx) {
+    if (choice.option != nullptr) {
+        return choice.option->write(report, choice.value, ctx);
+    }
+    WriteReportTable(report.table, choice.format, ctx.out);
+    ctx.out.flush();
+    return kCliOk;
+}
+
+int RunPeriodReport(CliContext& ctx, ReportRequest request, const CliTableBuilder& build) {
+    const std::optional<CliPeriod> period = TakePeriodOptions(ctx);
+    if (!period) {
+        return kCliUsage;
+    }
+    const std::optional<CliOutputChoice> output = TakeOutputOptions(ctx);
+    if (!output) {
+        return kCliUsage;
+    }
+    const std::optional<QString> path = TakeBookPath(ctx);
+    if (!path) {
+        return kCliUsage;
+    }
+    const std::optional<Book> book = LoadCliBook(ctx, *path);
+    if (!book) {
+        return kCliBookError;
+    }
+    request.outputMode = ReportRequest::Display;
+    ApplyCliPeriod(*period, &request);
+    CliReport report{*book, request, {}};
+    LedgerError error;
+    if (!build(*book, report.request, &report.table, &error)) {
+        ctx.err << error.message() << Qt::endl;
+        return kCliBookError;
+    }
+    return EmitReport(report, *output, ctx);
+}
+
+namespace {
+
+void WriteUsage(QTextStream& to) {
+    to << "使い方: torivo-report COMMAND BOOK [OPTIONS]\n";
+    for (const CliCommand& c : CliCommands()) {
+        to << "  torivo-report " << QString::fromUtf8(c.usage) << "\n      "
+           << QString::fromUtf8(c.help) << '\n';
+    }
+    to << "PERIOD: なし = すべて, --to D = 期首から任意の日まで, --from D --to D = 任意の期間"
+          " (D は yyyy/mm/dd)\n";
+    to << "OUTPUT: --format csv|tsv (既定は tsv)";
+    for (const CliOutputOption& o : CliOutputOptions()) {
+        to << ", " << o.name << ' ' << o.valueName << " (" << QString::fromUtf8(o.help) << ')';
+    }
+    to << '\n';
+}
+
+}  // namespace
+
+int RunReportCli(const QStringList& args, QTextStream& out, QTextStream& err) {
+    if (args.isEmpty()) {
+        WriteUsage(err);
+        return kCliUsage;
+    }
+    if (args[0] == u"--help" || args[0] == u"-h" || args[0] == u"help") {
+        WriteUsage(out);
+        return kCliOk;
+    }
+    for (const CliCommand& c : CliCommands()) {
+        if (args[0] != QLatin1String(c.name)) {
+            continue;
+        }
+        CliArgs rest(args.mid(1));
+        CliContext ctx{rest, out, err};
+        const int code = c.run(ctx);
+        out.flush();
+        if (code == kCliUsage && rest.failed()) {
+            err << "torivo-report: " << rest.error() << '\n'
+                << "使い方: torivo-report " << QString::fromUtf8(c.usage) << Qt::endl;
+        }
+        err.flush();
+        return code;
+    }
+    err << "torivo-report: 不明なコマンド: " << args[0] << '\n';
+    WriteUsage(err);
+    return kCliUsage;
+}

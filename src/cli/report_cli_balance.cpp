@@ -1,0 +1,48 @@
+#include "cli/report_cli.h"
+#include "book/amount_text.h"
+#include "book/date_text.h"
+#include "ledger/period_balances.h"
+
+// The balance inquiry of the main window: the account's balance at the end of
+// DATE, counted from the start of the book, as one line "name, DATE as given,
+// balance".
+int RunBalanceCommand(CliContext& ctx) {
+    const std::optional<CliOutputChoice> output = TakeOutputOptions(ctx);
+    if (!output) {
+        return kCliUsage;
+    }
+    const QStringList rest = ctx.args.takePositional();
+    if (ctx.args.failed()) {
+        return kCliUsage;
+    }
+    if (rest.size() != 3) {
+        ctx.args.fail(QStringLiteral("BOOK と ACCOUNT と DATE を指定してください"));
+        return kCliUsage;
+    }
+    const QString& account = rest[1];
+    const QString& dateText = rest[2];
+    const std::optional<QDate> date = ParseDateText(dateText);
+    if (!date) {
+        ctx.err << u"正しい日付を入力してください。"_qs << Qt::endl;
+        return kCliBookError;
+    }
+    const std::optional<Book> book = LoadCliBook(ctx, rest[0]);
+    if (!book) {
+        return kCliBookError;
+    }
+    PeriodBalanceTable balances;
+    LedgerError error;
+    if (!ComputePeriodBalances(*book, OpenStartDate(), *date, &balances, &error)) {
+        ctx.err << error.message() << Qt::endl;
+        return kCliBookError;
+    }
+    for (const PeriodBalanceRow& row : balances) {
+        if (row.name == account) {
+            WriteRecord({row.name, dateText, FormatAmount(row.balance)}, output->format, ctx.out);
+            ctx.out.flush();
+            return kCliOk;
+        }
+    }
+    ctx.err << u"指定勘定科目が見つかりませんでした。"_qs << Qt::endl;
+    return kCliBookError;
+}

@@ -1,0 +1,19 @@
+#include "cli/report_cli.h"
+
+// Every subcommand of torivo-report, in the order the usage lists them.
+const std::vector<CliCommand>& CliCommands() {
+    static const std::vector<CliCommand> commands = {
+        {"info", "info BOOK", "会社名・決算期・年度・勘定科目数・仕訳数", &RunInfoCommand},
+        {"journal", "journal BOOK [PERIOD] [OUTPUT]", "仕訳帳 (日付の範囲で絞り込み)",
+         &RunJournalCommand},
+        {"ledger",
+         "ledger BOOK ACCOUNT|--all [PERIOD] [--carry-forward] [--print-idle] [OUTPUT]",
+         "総勘定元帳 (--all: 記入のある全勘定科目、各科目の前に ## 科目名)", &RunLedgerCommand},
+        {"pl", "pl BOOK [PERIOD] [OUTPUT]", "損益計算書", &RunIncomeStatementCommand},
+        {"bs", "bs BOOK [PERIOD] [OUTPUT]", "貸借対照表 (利益の不一致は標準エラーへ)",
+         &RunBalanceSheetCommand},
+        {"balance", "balance BOOK ACCOUNT DATE [--format csv|tsv]", "勘定科目のその日の残高",
+         &RunBalanceCommand},
+    };
+    return commands;
+}

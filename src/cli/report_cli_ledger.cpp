@@ -1,0 +1,97 @@
+#include "cli/report_cli.h"
+#include "ledger/all_ledgers.h"
+#include "ledger/find_account.h"
+#include "ledger/general_ledger.h"
+
+namespace {
+
+void WriteAccountHeading(const QString& name, TextFormat format, QTextStream& out) {
+    out << "## " << name << (format == TextFormat::Csv ? "\r\n" : "\n");
+}
+
+// Every account whose ledger has something to show (result 1), in account-table
+// order, each after a "## name" line.
+int WriteAllLedgers(CliReport& report, const CliOutputChoice& output, CliContext& ctx) {
+    if (output.option != nullptr) {
+        return EmitReport(report, output, ctx);
+    }
+    AllLedgersBatch batch(report.book, report.request);
+    if (!batch.ok()) {
+        ctx.err << batch.error().message() << Qt::endl;
+        return kCliBookError;
+    }
+    for (int i = 0; i < batch.accountCount(); ++i) {
+        const QString& name = report.book.accounts[size_t(i)].name;
+        if (name.isEmpty()) {
+            continue;  // the placeholder of a book without accounts
+        }
+        ReportTable table;
+        table.setCaption({});
+        std::uint8_t result = 0;
+        LedgerError error;
+        if (!batch.Build(i, &table, &result, &error)) {
+            ctx.out.flush();
+            ctx.err << error.message() << Qt::endl;
+            return kCliBookError;
+        }
+        if (result == 1) {
+            WriteAccountHeading(name, output.format, ctx.out);
+            WriteReportTable(table, output.format, ctx.out);
+        }
+    }
+    ctx.out.flush();
+    return kCliOk;
+}
+
+}  // namespace
+
+int RunLedgerCommand(CliContext& ctx) {
+    const std::optional<CliPeriod> period = TakePeriodOptions(ctx);
+    if (!period) {
+        return kCliUsage;
+    }
+    const std::optional<CliOutputChoice> output = TakeOutputOptions(ctx);
+    if (!output) {
+        return kCliUsage;
+    }
+    const bool all = ctx.args.takeFlag(QStringLiteral("--all"));
+    const bool carryForward = ctx.args.takeFlag(QStringLiteral("--carry-forward"));
+    const bool printIdle = ctx.args.takeFlag(QStringLiteral("--print-idle"));
+    const QStringList rest = ctx.args.takePositional();
+    if (ctx.args.failed()) {
+        return kCliUsage;
+    }
+    if (rest.size() != (all ? 1 : 2)) {
+        ctx.args.fail(all ? QStringLiteral("--all では BOOK だけを指定してください")
+                          : QStringLiteral("BOOK と ACCOUNT を指定してください"));
+        return kCliUsage;
+    }
+    const std::optional<Book> book = LoadCliBook(ctx, rest[0]);
+    if (!book) {
+        return kCliBookError;
+    }
+
+    CliReport report{*book, {}, {}};
+    report.request.kind = all ? ReportRequest::AllLedgers : ReportRequest::Ledger;
+    report.request.outputMode = ReportRequest::Display;
+    report.request.target = all ? QStringLiteral("全勘定科目") : rest[1];
+    ApplyCliPeriod(*period, &report.request);
+    report.request.carryForward = carryForward ? 1 : 0;
+    report.request.printIdle = printIdle ? 1 : 0;
+    if (all) {
+        return WriteAllLedgers(report, *output, ctx);
+    }
+    if (report.request.target.isEmpty() || FindAccount(*book, report.request.target) < 0) {
+        ctx.err << u"「"_qs << report.request.target << u"」は登録勘定科目ではありません。"_qs
+                << Qt::endl;
+        return kCliBookError;
+    }
+    report.table.setCaption({});
+    std::uint8_t result = 0;
+    LedgerError error;
+    if (!BuildGeneralLedger(*book, report.request, &report.table, &result, &error)) {
+        ctx.err << error.message() << Qt::endl;
+        return kCliBookError;
+    }
+    return EmitReport(report, *output, ctx);
+}

@@ -1,0 +1,28 @@
+#include "cli/report_cli.h"
+#include "ledger/balance_sheet.h"
+#include "ledger/income_statement.h"
+
+int RunIncomeStatementCommand(CliContext& ctx) {
+    ReportRequest request;
+    request.kind = ReportRequest::IncomeStatement;
+    request.target = QStringLiteral("損益計算書");
+    return RunPeriodReport(
+        ctx, request,
+        [](const Book& book, const ReportRequest& r, ReportTable* table, LedgerError* error) {
+            return BuildIncomeStatement(book, r.periodKind, r.startDate, r.endDate, table, error);
+        });
+}
+
+int RunBalanceSheetCommand(CliContext& ctx) {
+    ReportRequest request;
+    request.kind = ReportRequest::BalanceSheet;
+    request.target = QStringLiteral("貸借対照表");
+    // A profit mismatch is a warning: the sheet is still written, exit code 0.
+    const ProfitNotice notice = [&ctx](const QString& message) { ctx.err << message << Qt::endl; };
+    return RunPeriodReport(ctx, request,
+                           [&notice](const Book& book, const ReportRequest& r, ReportTable* table,
+                                     LedgerError* error) {
+                               return BuildBalanceSheet(book, r.periodKind, r.startDate, r.endDate,
+                                                        table, notice, error);
+                           });
+}

@@ -1,0 +1,33 @@
+#include "cli/xls_cli_output.h"
+
+#include "reports/progress.h"
+#include "reports/spreadsheet/libreoffice_app.h"
+#include "reports/spreadsheet/spreadsheet_output.h"
+
+namespace {
+
+int WriteXls(const CliReport& report, const QString& path, CliContext& ctx) {
+    return WriteXlsReport(report, path, ctx);
+}
+
+}  // namespace
+
+CliOutputOption XlsCliOutputOption() {
+    return {"--xls", "FILE",
+            "ひな形から LibreOffice Calc でワークブックに出力 (.xls、拡張子が .xlsx・.ods ならその形式)",
+            &WriteXls};
+}
+
+int WriteXlsReport(const CliReport& report, const QString& path, CliContext& ctx) {
+    ReportTable table = report.table;
+    NoProgress progress;  // no progress window on the command line
+    bool failed = false;
+    const bool ok = RunSpreadsheetOutput(
+        report.book, table, report.request, ReportRequest::SpreadsheetSave, path, progress,
+        LibreOfficeFactory(), [&](const QString& message) {
+            failed = true;
+            ctx.err << QString(message).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                    << Qt::endl;
+        });
+    return ok && !failed ? kCliOk : kCliBookError;
+}

@@ -1,0 +1,90 @@
+#include "gui/accounts/account_fields.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <utility>
+
+#include "gui/accounts/account_list_window.h"
+#include "gui/widgets/amount_field.h"
+#include "gui/widgets/design_layout.h"
+#include "gui/widgets/prompts.h"
+#include "gui/widgets/text_limits.h"
+#include "book/amount_text.h"
+#include "book/book.h"
+
+namespace {
+QComboBox* MakeClassBox(QWidget* parent, const char* name) {
+    QComboBox* box = Make<QComboBox>(parent, name);
+    box->setEditable(false);  // a choice from the list only
+    box->setMinimumContentsLength(12);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    return box;
+}
+}  // namespace
+
+QGridLayout* AccountFields::BuildAccountFields(QGroupBox* frame) {
+    Label1 = MakeLabel(frame, "Label1", QStringLiteral("コード（4桁まで、英字不可）"));
+    Text3 = Make<QLineEdit>(frame, "Text3");
+    Text3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Text3->setMaxLength(limits::kAccountCode);
+    LimitField(Text3, 2 * limits::kAccountCode);
+    Label2 = MakeLabel(frame, "Label2", QStringLiteral("勘定科目"));
+    Text4 = Make<QLineEdit>(frame, "Text4");
+    LimitField(Text4, limits::kAccountName);
+    Label3 = MakeLabel(frame, "Label3", QStringLiteral("所属1"));
+    Combo1 = MakeClassBox(frame, "Combo1");
+    Label4 = MakeLabel(frame, "Label4", QStringLiteral("所属2"));
+    Combo2 = MakeClassBox(frame, "Combo2");
+    Label5 = MakeLabel(frame, "Label5", QStringLiteral("所属3"));
+    Combo3 = MakeClassBox(frame, "Combo3");
+    Label6 = MakeLabel(frame, "Label6", QStringLiteral("期首残高"));
+    Text1 = Make<QLineEdit>(frame, "Text1");
+    Text1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LimitField(Text1, limits::kAmount);
+    ReformatOnFocusOut(Text1);
+
+    auto* fields = new QGridLayout(frame);
+    const std::pair<QLabel*, QWidget*> rows[] = {{Label1, Text3},  {Label2, Text4},
+                                                 {Label3, Combo1}, {Label4, Combo2},
+                                                 {Label5, Combo3}, {Label6, Text1}};
+    int r = 0;
+    for (const auto& [label, field] : rows) {
+        fields->addWidget(label, r, 0);
+        fields->addWidget(field, r, 1);
+        ++r;
+    }
+    return fields;
+}
+
+void AccountFields::ChainAccountFieldTabs(QWidget* next) {
+    QWidget::setTabOrder(Text3, Text4);
+    QWidget::setTabOrder(Text4, Combo1);
+    QWidget::setTabOrder(Combo1, Combo2);
+    QWidget::setTabOrder(Combo2, Combo3);
+    QWidget::setTabOrder(Combo3, Text1);
+    QWidget::setTabOrder(Text1, next);
+}
+
+bool AccountFields::CheckAccountFields(Prompts& prompts, const QString& codeMessage) const {
+    const QString code = Text3->text();
+    const QString balanceText = Text1->text();
+    if (balanceText.isEmpty() || code.isEmpty() || Text4->text().isEmpty() ||
+        Combo1->currentText().isEmpty() || Combo2->currentText().isEmpty()) {
+        prompts.inform(QStringLiteral("未入力があります。すべて入力してください。"));
+        return false;
+    }
+    AmountStatus status = AmountStatus::Ok;
+    const bool amountOk = ParseAmount(balanceText, &status).has_value();
+    if (!IsAccountCodeText(code) || status == AmountStatus::NotNumeric) {
+        prompts.inform(codeMessage);
+        return false;
+    }
+    if (!amountOk) {
+        prompts.inform(QStringLiteral("期首残高の金額が大きすぎます。"));
+        return false;
+    }
+    return true;
+}

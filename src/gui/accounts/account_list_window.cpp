@@ -1,0 +1,424 @@
+#include "gui/accounts/account_list_window.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "gui/accounts/account_change_window.h"
+#include "accounts/class_table.h"
+#include "gui/widgets/amount_field.h"
+#include "gui/widgets/app_context.h"
+#include "gui/widgets/design_layout.h"
+#include "gui/widgets/main_window_link.h"
+#include "gui/widgets/prompts.h"
+#include "gui/widgets/text_limits.h"
+#include "book/amount_text.h"
+#include "ledger/period_balances.h"
+
+namespace {
+using Icon = Prompts::Icon;
+using Buttons = Prompts::Buttons;
+using Answer = Prompts::Answer;
+
+enum Column { CodeColumn, NameColumn, Class1Column, Class2Column, Class3Column, BalanceColumn };
+constexpr int kExactRole = Qt::UserRole;        // raw Currency of the book's opening balance
+constexpr int kShownAsRole = Qt::UserRole + 1;  // the text it was shown as
+
+// The focus events of one class box, as an account editor reacts to them.
+// Opening or closing the box's own drop-down and switching windows are no
+// moves of the user between fields, so they refill nothing.
+class ClassBoxFocus : public QObject {
+  public:
+    ClassBoxFocus(Form2& editor, QComboBox* s1, QComboBox* s2, QComboBox* s3, QLineEdit* z)
+        : QObject(s1), editor_(editor), s1_(s1), s2_(s2), s3_(s3), z_(z) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut) {
+            return false;
+        }
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) {
+            return false;
+        }
+        const bool in = event->type() == QEvent::FocusIn;
+        int syori = -1;
+        if (watched == s1_) {
+            syori = in ? 0 : 1;
+        } else if (watched == s2_) {
+            syori = in ? 1 : 2;
+        } else if (watched == s3_ && in) {
+            syori = 2;
+        }
+        if (syori >= 0) {
+            editor_.SnToSm(std::uint8_t(syori), s1_, s2_, s3_, z_);
+        }
+        return false;
+    }
+
+  private:
+    Form2& editor_;
+    QComboBox *s1_, *s2_, *s3_;
+    QLineEdit* z_;
+};
+
+QString DifferenceQuestion(Currency d) {
+    const QString note =
+        u"（新規作成時は前期利益が反映されていないので繰越利益等を確認してください。）"_qs;
+    if (d < Currency()) {
+        return u"貸方（負債・資本）が借方（資産）より"_qs + FormatAmount(-d) +
+               u"円多く貸借が一致していませんが、更新しますか？"_qs + u"\r\n"_qs + u" "_qs + note;
+    }
+    return u"借方（資産）が貸方（負債・資本）より"_qs + FormatAmount(d) +
+           u"円多く貸借が一致していませんが、更新しますか？"_qs + u"\r\n"_qs + note;
+}
+}  // namespace
+
+std::optional<Currency> AccountListRow::balance() const {
+    if (exactBalance && balanceText == exactShownAs) {
+        return exactBalance;
+    }
+    return ParseAmount(balanceText);
+}
+
+bool IsAccountCodeText(const QString& code) {
+    if (code.isEmpty()) {
+        return false;
+    }
+    for (QChar c : code) {
+        if (c < u'0' || c > u'9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+void ConnectClassBoxes(Form2& editor, QComboBox* S1cb, QComboBox* S2cb, QComboBox* S3cb,
+                       QLineEdit* Ztb) {
+    auto* filter = new ClassBoxFocus(editor, S1cb, S2cb, S3cb, Ztb);
+    S1cb->installEventFilter(filter);
+    S2cb->installEventFilter(filter);
+    S3cb->installEventFilter(filter);
+}
+
+Form2::Form2(AppContext& context, MainWindowLink& main, Kind kind, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnly), ctx_(context), main_(main), kind_(kind) {
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("勘定科目追加"));
+
+    Frame1 = MakeFrame(this, "Frame1", QStringLiteral("仕訳帳"));
+    ListView1 = Make<QTreeWidget>(Frame1, "ListView1");
+    ListView1->setColumnCount(6);
+    ListView1->setHeaderLabels({QStringLiteral("コード"), QStringLiteral("勘定科目名"),
+                                QStringLiteral("所属1"), QStringLiteral("所属2"),
+                                QStringLiteral("所属３"), QStringLiteral("残高")});
+    ListView1->headerItem()->setTextAlignment(BalanceColumn, Qt::AlignRight | Qt::AlignVCenter);
+    ListView1->setRootIsDecorated(false);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setAllColumnsShowFocus(true);
+    ListView1->setSortingEnabled(false);  // kept in code-text order by AddRow
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->header()->setSectionsMovable(false);
+    ListView1->setMinimumSize(620, 300);
+    const int widths[] = {50, 120, 60, 160, 110, 90};
+    for (int c = 0; c < 6; ++c) {
+        ListView1->setColumnWidth(c, widths[c]);
+    }
+    auto* listLayout = new QVBoxLayout(Frame1);
+    listLayout->addWidget(ListView1);
+
+    Frame2 = MakeFrame(this, "Frame2", QStringLiteral("勘定科目追加・変更"));
+    QGridLayout* fields = BuildAccountFields(Frame2);
+    Text1->setText(QStringLiteral("0"));
+    Command4 = MakeButton(Frame2, "Command4", QStringLiteral("追加(&A)"));
+    Command3 = MakeButton(Frame2, "Command3", QStringLiteral("変更(&H)"));
+    Command6 = MakeButton(Frame2, "Command6", QStringLiteral("削除(&D)"));
+    Command4->setDefault(true);
+
+    const int r = fields->rowCount();
+    auto* entryButtons = new QHBoxLayout;
+    entryButtons->addWidget(Command4);
+    entryButtons->addWidget(Command3);
+    entryButtons->addWidget(Command6);
+    fields->addLayout(entryButtons, r, 0, 1, 2);
+    fields->setRowStretch(r + 1, 1);
+
+    Command1 = MakeButton(this, "Command1", QStringLiteral("編集完了(&S)"));
+    Command5 = MakeButton(this, "Command5", QStringLiteral("完了(&E)"));
+    Command7 = MakeButton(this, "Command7", QStringLiteral("戻る(&B)"));
+    Command2 = MakeButton(this, "Command2", QStringLiteral("キャンセル(&C)"));
+    const bool menu = kind_ == Kind::Menu;
+    Command1->setVisible(menu);
+    Command5->setVisible(!menu);
+    Command7->setVisible(!menu);
+
+    auto* windowButtons = ButtonRow({Command7, Command1, Command5, Command2});
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(Frame1, 0, 0);
+    grid->addWidget(Frame2, 0, 1);
+    grid->addLayout(windowButtons, 1, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
+
+    ChainAccountFieldTabs(Command4);
+
+    connect(Command4, &QPushButton::clicked, this, &Form2::OnAdd);
+    connect(Command3, &QPushButton::clicked, this, &Form2::OnChange);
+    connect(Command6, &QPushButton::clicked, this, &Form2::OnDelete);
+    connect(Command1, &QPushButton::clicked, this, &Form2::OnFinish);
+    connect(Command5, &QPushButton::clicked, this, &Form2::OnFinish);
+    connect(Command7, &QPushButton::clicked, this, &Form2::OnBack);
+    connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { OnChange(); });
+
+    ConnectClassBoxes(*this, Combo1, Combo2, Combo3, Text1);
+    LoadList();
+    Text3->setFocus();
+}
+
+void Form2::LoadList() {
+    SnToSm(0, Combo1, Combo2, Combo3, Text1);
+    for (const Account& a : ctx_.book.accounts) {
+        if (a.name.isEmpty() || a.code.isEmpty()) {
+            continue;
+        }
+        AccountListRow row{a.code,           a.name,   a.class1,
+                           a.class2,         a.class3, FormatAmount(a.openingBalance),
+                           a.openingBalance, QString()};
+        row.exactShownAs = row.balanceText;
+        AddRow(row);
+    }
+}
+
+void Form2::SnToSm(std::uint8_t syori, QComboBox* S1cb, QComboBox* S2cb, QComboBox* S3cb,
+                   QLineEdit* Ztb) {
+    const ClassTable& table = ClassTable::Instance();
+    QComboBox* target = nullptr;
+    QStringList items;
+    switch (syori) {
+        case 0:
+            S1cb->clear();
+            S2cb->clear();
+            S3cb->clear();
+            target = S1cb;
+            items = table.TopClasses();
+            break;
+        case 1:
+            S2cb->clear();
+            S3cb->clear();
+            target = S2cb;
+            // By position, not by text: where the selected item stands in the box.
+            items = table.SecondLevels(S1cb->currentIndex() + 1);
+            break;
+        case 2:
+            S3cb->clear();
+            target = S3cb;
+            items = table.ThirdLevels(S1cb->currentIndex() + 1, S2cb->currentIndex() + 2);
+            break;
+        default:
+            return;
+    }
+    target->addItems(items);
+    // A list-only box selects its first item by itself; the balance rule must
+    // still see the box as it was before the choice is made.
+    target->setCurrentIndex(-1);
+    jZNyuryoku(S1cb, Ztb);
+    if (!items.isEmpty()) {
+        target->setCurrentIndex(0);
+    }
+}
+
+void Form2::jZNyuryoku(QComboBox* S1cb, QLineEdit* Ztb) {
+    const ClassTable& table = ClassTable::Instance();
+    const QString top = S1cb->currentText();
+    if (top == table.cell(1, 1, 1) || top == table.cell(2, 1, 1) || top == table.cell(3, 1, 1)) {
+        Ztb->setEnabled(true);
+        return;
+    }
+    Ztb->setText(QStringLiteral("0"));
+    Ztb->setEnabled(false);
+}
+
+int Form2::RowCount() const {
+    return ListView1->topLevelItemCount();
+}
+
+AccountListRow Form2::RowAt(int index) const {
+    const QTreeWidgetItem* item = ListView1->topLevelItem(index);
+    AccountListRow row;
+    if (item == nullptr) {
+        return row;
+    }
+    row.code = item->text(CodeColumn);
+    row.name = item->text(NameColumn);
+    row.class1 = item->text(Class1Column);
+    row.class2 = item->text(Class2Column);
+    row.class3 = item->text(Class3Column);
+    row.balanceText = item->text(BalanceColumn);
+    const QVariant exact = item->data(BalanceColumn, kExactRole);
+    if (exact.isValid()) {
+        row.exactBalance = Currency::FromRaw(exact.toLongLong());
+        row.exactShownAs = item->data(BalanceColumn, kShownAsRole).toString();
+    }
+    return row;
+}
+
+QTreeWidgetItem* Form2::MakeItem(const AccountListRow& row) const {
+    auto* item = new QTreeWidgetItem(
+        QStringList{row.code, row.name, row.class1, row.class2, row.class3, row.balanceText});
+    item->setTextAlignment(BalanceColumn, Qt::AlignRight | Qt::AlignVCenter);
+    if (row.exactBalance) {
+        item->setData(BalanceColumn, kExactRole, qlonglong(row.exactBalance->raw()));
+        item->setData(BalanceColumn, kShownAsRole, row.exactShownAs);
+    }
+    return item;
+}
+
+void Form2::AddRow(const AccountListRow& row) {
+    // Ascending by the code text (so "10" comes before "9"); a row goes after
+    // the rows with the same code.
+    int at = RowCount();
+    for (int i = 0; i < RowCount(); ++i) {
+        if (row.code < ListView1->topLevelItem(i)->text(CodeColumn)) {
+            at = i;
+            break;
+        }
+    }
+    ListView1->insertTopLevelItem(at, MakeItem(row));
+}
+
+void Form2::RemoveRow(int index) {
+    delete ListView1->takeTopLevelItem(index);
+}
+
+int Form2::FindClash(const QString& code, const QString& name) const {
+    for (int i = 0; i < RowCount(); ++i) {
+        const QTreeWidgetItem* item = ListView1->topLevelItem(i);
+        if (item->text(CodeColumn) == code || item->text(NameColumn) == name) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int Form2::SelectedRow() const {
+    if (RowCount() == 0) {
+        return -1;
+    }
+    const QList<QTreeWidgetItem*> chosen = ListView1->selectedItems();
+    if (!chosen.isEmpty()) {
+        return ListView1->indexOfTopLevelItem(chosen.constFirst());
+    }
+    if (QTreeWidgetItem* current = ListView1->currentItem()) {
+        return ListView1->indexOfTopLevelItem(current);
+    }
+    return 0;
+}
+
+void Form2::OnAdd() {
+    if (!CheckAccountFields(
+            ctx_.prompts, QStringLiteral("コードと金額は半角数字のみを使って入力してください。"))) {
+        return;
+    }
+    const QString code = Text3->text();
+    const QString name = Text4->text();
+    const QString balanceText = Text1->text();
+    if (FindClash(code, name) >= 0) {
+        ctx_.prompts.inform(QStringLiteral("同じコードならびに勘定科目名は利用できません"));
+        return;
+    }
+    AddRow(AccountListRow{code, name, Combo1->currentText(), Combo2->currentText(),
+                          Combo3->currentText(), balanceText, std::nullopt, QString()});
+    Text1->setText(QStringLiteral("0"));
+    Text3->clear();
+    Text4->clear();
+    Text3->setFocus();
+}
+
+void Form2::OnChange() {
+    const int row = SelectedRow();
+    if (row < 0) {
+        ctx_.prompts.inform(QStringLiteral("リストから変更したいアイテムを選択してください。"));
+        return;
+    }
+    Form8 window(ctx_, *this, row, this);
+    ctx_.prompts.exec(window);
+}
+
+void Form2::OnDelete() {
+    const int row = SelectedRow();
+    if (row < 0) {
+        ctx_.prompts.inform(QStringLiteral("リストから削除したいアイテムを選択してください。"));
+        return;
+    }
+    const QString name = RowAt(row).name;
+    if (ctx_.prompts.message(name + u"を削除してもよろしいでしょうか"_qs, Icon::None,
+                             Buttons::YesNo, Answer::Yes) != Answer::Yes) {
+        return;
+    }
+    for (const JournalEntry& e : ctx_.book.journal) {
+        if (e.debitAccount == name || e.creditAccount == name) {
+            ctx_.prompts.inform(name + u"は仕訳で使用されているので削除できません"_qs, Icon::Error);
+            return;
+        }
+    }
+    RemoveRow(row);
+}
+
+void Form2::OnFinish() {
+    std::vector<Account> accounts;
+    Currency d;
+    try {
+        for (int i = 0; i < RowCount(); ++i) {
+            const AccountListRow row = RowAt(i);
+            const std::optional<Currency> balance = row.balance();
+            if (!balance) {
+                // Rows only come in through the checks of 追加 and 変更.
+                ctx_.prompts.inform(
+                    QStringLiteral("コードと金額は半角数字のみを使って入力してください。"));
+                return;
+            }
+            d += SignedAmount(EntrySide::Debit, row.class1, *balance);
+            accounts.push_back(
+                Account{row.name, row.class1, row.class2, row.class3, row.code, *balance});
+        }
+    } catch (const CurrencyOverflow&) {
+        ctx_.prompts.inform(QStringLiteral("期首残高の合計が計算できる範囲を超えました。"),
+                            Icon::Error);
+        return;
+    }
+    if (!d.isZero() && ctx_.prompts.message(DifferenceQuestion(d), Icon::None, Buttons::YesNo,
+                                            Answer::Yes) != Answer::Yes) {
+        return;
+    }
+    ctx_.book.resetAccounts();
+    if (!accounts.empty()) {
+        ctx_.book.accounts = std::move(accounts);
+    }
+    // Every name of the new table, the placeholder's empty one included.
+    QStringList names;
+    for (const Account& a : ctx_.book.accounts) {
+        names.push_back(a.name);
+    }
+    main_.SetAccountBoxNames(names);
+    ctx_.state.markChanged();
+    accept();
+}
+
+void Form2::OnBack() {
+    Q_EMIT backRequested();
+    hide();
+}
+
+void OpenAccountList(MainWindowLink& main) {
+    Form2 window(main.context(), main, Form2::Kind::Menu, &main.OwnerWidget());
+    main.context().prompts.exec(window);
+}

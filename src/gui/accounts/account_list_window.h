@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+#include "gui/accounts/account_fields.h"
+#include "book/currency.h"
+
+struct AppContext;
+class MainWindowLink;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// One row of the account list editor's own list: the six texts shown, and the
+// exact opening balance the 残高 text stands for while it is the text the
+// editor showed for it (a stored fraction is kept, not rounded to the shown units).
+struct AccountListRow {
+    QString code, name, class1, class2, class3, balanceText;
+    std::optional<Currency> exactBalance;
+    QString exactShownAs;
+
+    // The opening balance this row stands for; nullopt when the text is not an
+    // amount in range.
+    std::optional<Currency> balance() const;
+};
+
+// The account list editor: edits a list of its own and writes the account
+// table back only when the user finishes.
+class Form2 : public QDialog, public AccountFields {
+    Q_OBJECT
+  public:
+    enum class Kind { Menu, NewBook };
+
+    Form2(AppContext& context, MainWindowLink& main, Kind kind, QWidget* parent = nullptr);
+
+    Kind kind() const { return kind_; }
+
+    // Refills one class box from the classification table, by the position
+    // selected in the boxes above it: syori 0 the top class, 1 the second
+    // level, 2 the third level. Used with this window's boxes and with Form8's.
+    void SnToSm(std::uint8_t syori, QComboBox* S1cb, QComboBox* S2cb, QComboBox* S3cb,
+                QLineEdit* Ztb);
+    // The opening balance is open only for the balance-sheet classes.
+    void jZNyuryoku(QComboBox* S1cb, QLineEdit* Ztb);
+
+    // The list, in code-text order.
+    int RowCount() const;
+    AccountListRow RowAt(int index) const;
+    // The row 変更 and 削除 act on: the current row, or the first when the
+    // user has chosen none; -1 when the list is empty.
+    int SelectedRow() const;
+    // Puts a row at its place in code order (after rows with the same code).
+    void AddRow(const AccountListRow& row);
+    void RemoveRow(int index);
+    // Index of a row with this code or this name, or -1.
+    int FindClash(const QString& code, const QString& name) const;
+
+    // Buttons.
+    void OnAdd();     // 追加
+    void OnChange();  // 変更, a double-click on the list
+    void OnDelete();  // 削除
+    void OnFinish();  // 編集完了, 完了
+    void OnBack();    // 戻る
+
+    QGroupBox* Frame1 = nullptr;  // "仕訳帳" around the list
+    QTreeWidget* ListView1 = nullptr;
+    QGroupBox* Frame2 = nullptr;      // "勘定科目追加・変更"
+    QPushButton* Command4 = nullptr;  // 追加
+    QPushButton* Command3 = nullptr;  // 変更
+    QPushButton* Command6 = nullptr;  // 削除
+    QPushButton* Command1 = nullptr;  // 編集完了
+    QPushButton* Command5 = nullptr;  // 完了
+    QPushButton* Command7 = nullptr;  // 戻る
+    QPushButton* Command2 = nullptr;  // キャンセル
+
+  Q_SIGNALS:
+    // 戻る in the new-book form: the sequence shows the basic information again.
+    void backRequested();
+
+  private:
+    void LoadList();
+    QTreeWidgetItem* MakeItem(const AccountListRow& row) const;
+
+    AppContext& ctx_;
+    MainWindowLink& main_;
+    Kind kind_;
+};
+
+// The focus handlers of the three class boxes of an account editor: entering
+// a box refills it, leaving the first two refills the next one.
+void ConnectClassBoxes(Form2& editor, QComboBox* S1cb, QComboBox* S2cb, QComboBox* S3cb,
+                       QLineEdit* Ztb);
+
+// Checks shared by the editor's 追加 and the change window's 変更: the code is
+// half-width digits only, the opening balance an amount in range.
+bool IsAccountCodeText(const QString& code);
+
+// Menu item `kamoku`: the editor in its menu form, modal over the main window.
+void OpenAccountList(MainWindowLink& main);

@@ -1,0 +1,70 @@
+// The journal-entry panel's add action and the balance inquiry of Form1.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+
+#include "gui/widgets/app_context.h"
+#include "gui/journal/insert_entry.h"
+#include "gui/widgets/journal_model.h"
+#include "gui/app/main_window.h"
+#include "gui/widgets/prompts.h"
+#include "book/amount_text.h"
+#include "book/date_text.h"
+#include "journal/entry_check.h"
+#include "ledger/period_balances.h"
+
+void Form1::OnAddEntry() {
+    const EntryTexts texts = EnteredTexts();
+    const EntryCheck check = ValidateEntry(ctx_.book, texts);
+    if (!InsertEntry(ctx_, *journalModel_, 0, texts, check)) {
+        return;
+    }
+    const OptionFlags& o = ctx_.options;
+    if (!o.on(OptionFlags::KeepDate)) {
+        Text1->clear();
+    }
+    if (!o.on(OptionFlags::KeepDebitAccount)) {
+        Combo1->setEditText(QString());
+    }
+    if (!o.on(OptionFlags::KeepDebitAmount)) {
+        Text2->clear();
+    }
+    if (!o.on(OptionFlags::KeepCreditAccount)) {
+        Combo2->setEditText(QString());
+    }
+    if (!o.on(OptionFlags::KeepCreditAmount)) {
+        Text3->clear();
+    }
+    if (!o.on(OptionFlags::KeepDescription)) {
+        Text4->clear();
+    }
+    Text1->setFocus();
+}
+
+void Form1::OnBalanceInquiry() {
+    const std::optional<QDate> date = ParseDateText(Text5->text());
+    if (!date) {
+        ctx_.prompts.inform(QStringLiteral("正しい日付を入力してください。"));
+        Text5->setFocus();
+        return;
+    }
+    PeriodBalanceTable table;
+    LedgerError error;
+    if (!ComputePeriodBalances(ctx_.book, OpenStartDate(), *date, &table, &error)) {
+        // A journal row the computation cannot read: say which, show no figure.
+        ctx_.prompts.inform(error.message(), Prompts::Icon::Error);
+        return;
+    }
+    const QString wanted = Combo3->currentText();
+    for (const PeriodBalanceRow& row : table) {
+        // The placeholder of a book without accounts is no account to ask for.
+        if (!row.name.isEmpty() && row.name == wanted) {
+            Label12->setText(row.name);
+            Label11->setText(Text5->text());
+            Label9->setText(FormatAmount(row.balance));
+            return;
+        }
+    }
+    ctx_.prompts.inform(QStringLiteral("指定勘定科目が見つかりませんでした。"));
+}

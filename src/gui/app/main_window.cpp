@@ -1,0 +1,521 @@
+#include "gui/app/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCompleter>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QWindow>
+
+#include "gui/widgets/amount_field.h"
+#include "gui/widgets/app_context.h"
+#include "gui/widgets/design_layout.h"
+#include "gui/widgets/journal_model.h"
+#include "gui/widgets/text_limits.h"
+#include "gui/widgets/up_down.h"
+#include "book/app_state.h"
+
+namespace {
+// The font of the entry fields, the account boxes and the inquiry's results.
+QFont EntryFont() {
+    return DesignFont(11.25);
+}
+
+// The main window's account boxes: the entry font, and suggestions in a list
+// below the box, never completed into the typed text: what stands in the box
+// is exactly what the user typed or chose.
+QComboBox* Suggesting(QComboBox* box) {
+    box->setFont(EntryFont());
+    box->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    box->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    box->completer()->setFilterMode(Qt::MatchStartsWith);
+    return box;
+}
+
+QLineEdit* InEntryFont(QLineEdit* field) {
+    field->setFont(EntryFont());
+    return field;
+}
+
+// Field rows of a frame: label column at 240, field column at 1200.
+constexpr int kLabelX = 240;
+constexpr int kLabelW = 930;
+constexpr int kFieldX = 1200;
+constexpr int kRowH = 345;
+}  // namespace
+
+Form1::Form1(AppContext& context, QWidget* parent) : QMainWindow(parent), ctx_(context) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(ctx_.state.AppName);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/torivo.svg")));
+    endProgram = [] { QCoreApplication::quit(); };
+
+    BuildMenus();
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+    BuildToolbar(client);
+    BuildBasicInfo(client);
+    BuildEntryPanel(client);
+    BuildInquiryPanel(client);
+    BuildJournalList(client);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(true);
+    StatusBar1->setFixedHeight(TwipsToPixels(375));
+    statusText_ = MakeLabel(StatusBar1, "StatusBar1Text", QString());
+    statusText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    StatusBar1->addWidget(statusText_, 1);
+    setStatusBar(StatusBar1);
+
+    // Menu shortcuts act inside the text boxes too, and Enter is the default
+    // button Command5.
+    for (QLineEdit* edit : findChildren<QLineEdit*>()) {
+        edit->installEventFilter(this);
+    }
+    // While an account box's suggestion list is open, Enter reaches the box
+    // past the filter above.
+    for (QComboBox* box : {Combo1, Combo2, Combo3}) {
+        connect(box->lineEdit(), &QLineEdit::returnPressed, this, &Form1::OnAddEntry);
+    }
+
+    // Dates and amounts are typed in half-width digits.
+    for (QLineEdit* e : {Text1, Text2, Text3, Text5}) {
+        e->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhLatinOnly);
+    }
+    Text1->setFocus();
+
+    // The design's outer size and place; a little taller where the menu bar
+    // and the status bar, which sit outside the frames' area here, need it.
+    const int needed =
+        menuBar()->sizeHint().height() + TwipsToPixels(6480 + 3255 + 120) + StatusBar1->height();
+    resize(TwipsToPixels(15240), std::max(TwipsToPixels(10185), needed));
+    move(TwipsToPixels(60), TwipsToPixels(630));
+    ApplyResizeRule();
+}
+
+Form1::~Form1() = default;
+
+void Form1::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    auto item = [this](QMenu* menu, const char* name, const QString& caption,
+                       const QKeySequence& key, void (Form1::*slot)()) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        if (!key.isEmpty()) {
+            a->setShortcut(key);
+            a->setShortcutContext(Qt::WindowShortcut);
+        }
+        connect(a, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
+        return a;
+    };
+    auto separator = [](QMenu* menu, const char* name) {
+        menu->addSeparator()->setObjectName(QString::fromLatin1(name));
+    };
+
+    fileMenu = bar->addMenu(QStringLiteral("ファイル(&F)"));
+    fileMenu->setObjectName(QStringLiteral("file"));
+    newAction = item(fileMenu, "new", QStringLiteral("新規作成"),
+                     QKeySequence(Qt::CTRL | Qt::Key_N), &Form1::OnNewBook);
+    openAction = item(fileMenu, "open", QStringLiteral("ファイルを開く"),
+                      QKeySequence(Qt::CTRL | Qt::Key_O), &Form1::OnOpen);
+    separator(fileMenu, "kugiri0");
+    uwagakiAction = item(fileMenu, "uwagaki", QStringLiteral("上書き保存"),
+                         QKeySequence(Qt::CTRL | Qt::Key_S), &Form1::OnOverwriteSave);
+    namehozonAction = item(fileMenu, "namehozon", QStringLiteral("名前をつけて保存"),
+                           QKeySequence(Qt::CTRL | Qt::Key_A), &Form1::OnSaveAs);
+    separator(fileMenu, "kugiri2");
+    menuPrintSetAction = item(fileMenu, "menuPrintSet", QStringLiteral("印刷設定"), QKeySequence(),
+                              &Form1::OnPrinterSetup);
+    separator(fileMenu, "kugiri1");
+    endAction = fileMenu->addAction(QStringLiteral("終了"));
+    endAction->setObjectName(QStringLiteral("end"));
+    endAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    connect(endAction, &QAction::triggered, this, &QWidget::close);
+
+    insatsuMenu = bar->addMenu(QStringLiteral("表示・印刷・Excel保存(&P)"));
+    insatsuMenu->setObjectName(QStringLiteral("insatsu"));
+    hyoujiAction = item(insatsuMenu, "hyouji", QStringLiteral("表示・印刷・Excel保存"),
+                        QKeySequence(Qt::CTRL | Qt::Key_P), &Form1::OnReportWindow);
+
+    optionMenu = bar->addMenu(QStringLiteral("設定(&O)"));
+    optionMenu->setObjectName(QStringLiteral("option"));
+    kisoAction = item(optionMenu, "kiso", QStringLiteral("基礎情報設定"),
+                      QKeySequence(Qt::CTRL | Qt::Key_B), &Form1::OnBasicInfo);
+    kamokuAction = item(optionMenu, "kamoku", QStringLiteral("勘定科目設定"),
+                        QKeySequence(Qt::CTRL | Qt::Key_K), &Form1::OnAccountList);
+    separator(optionMenu, "kugiri3");
+    menuOptionAction = item(optionMenu, "menuOption", QStringLiteral("動作設定"), QKeySequence(),
+                            &Form1::OnOptions);
+
+    helpMenu = bar->addMenu(QStringLiteral("ヘルプ(&H)"));
+    helpMenu->setObjectName(QStringLiteral("help"));
+    varsionAction = item(helpMenu, "varsion", QStringLiteral("バージョン情報"), QKeySequence(),
+                         &Form1::OnAbout);
+}
+
+void Form1::BuildToolbar(QWidget* client) {
+    Toolbar1 = Make<QToolBar>(client, "Toolbar1");
+    Toolbar1->setMovable(false);
+    Toolbar1->setFloatable(false);
+    Toolbar1->setIconSize(QSize(20, 20));
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    Place(Toolbar1, 0, 0, 15240, 420);
+    struct Button {
+        const char16_t* key;
+        const char* theme;
+        const char* file;
+    };
+    static const Button buttons[] = {
+        {u"上書き保存", "document-save", ":/icons/save.svg"},
+        {u"ファイルを開く", "document-open", ":/icons/open.svg"},
+        {u"表示・印刷・保存", "document-print-preview", ":/icons/report.svg"},
+    };
+    for (const Button& b : buttons) {
+        const QString key = QString::fromUtf16(b.key);
+        QAction* a = Toolbar1->addAction(
+            QIcon::fromTheme(QString::fromLatin1(b.theme), QIcon(QString::fromLatin1(b.file))),
+            key);
+        a->setData(key);
+        a->setToolTip(key);
+        connect(a, &QAction::triggered, this, [this, key] { OnToolbarButton(key); });
+    }
+}
+
+void Form1::BuildBasicInfo(QWidget* client) {
+    Frame5 = MakeFrame(client, "Frame5", QStringLiteral("基礎情報"));
+    Place(Frame5, 240, 720, 4935, 1575);
+    Label17 = MakeLabel(Frame5, "Label17", QStringLiteral("年度"));
+    Label18 = MakeLabel(Frame5, "Label18", QString());
+    Label13 = MakeLabel(Frame5, "Label13", QStringLiteral("会社名"));
+    Label14 = MakeLabel(Frame5, "Label14", QString());
+    Label15 = MakeLabel(Frame5, "Label15", QStringLiteral("決算期"));
+    Label16 = MakeLabel(Frame5, "Label16", QString());
+    const std::pair<QLabel*, QLabel*> rows[] = {
+        {Label17, Label18}, {Label13, Label14}, {Label15, Label16}};
+    int y = 360;
+    for (const auto& [caption, value] : rows) {
+        Place(caption, kLabelX, y, kLabelW, 300);
+        Place(value, kFieldX, y, 3600, 300);
+        y += 390;
+    }
+}
+
+void Form1::BuildEntryPanel(QWidget* client) {
+    Frame2 = MakeFrame(client, "Frame2", QStringLiteral("仕訳入力"));
+    Place(Frame2, 240, 2520, 4935, 3735);
+
+    BuildEntryFields(Frame2);
+    for (QLineEdit* field : {Text1, Text2, Text3, Text4}) {
+        InEntryFont(field);
+    }
+    Suggesting(Combo1);
+    Suggesting(Combo2);
+
+    int y = 360;
+    Place(Label1, kLabelX, y, kLabelW, kRowH);
+    Place(Text1, kFieldX, y, 1560, kRowH);
+    Place(UpDown1, kFieldX + 1560, y, 255, kRowH);
+    Place(Label2, kFieldX + 1890, y, 1800, kRowH);
+    y += 450;
+    Place(Label3, kLabelX, y, kLabelW, kRowH);
+    Place(Combo1, kFieldX, y, 2400, kRowH + 15);
+    y += 450;
+    Place(Label4, kLabelX, y, kLabelW, kRowH);
+    Place(Text2, kFieldX, y, 2400, kRowH);
+    y += 450;
+    Place(Label5, kLabelX, y, kLabelW, kRowH);
+    Place(Combo2, kFieldX, y, 2400, kRowH + 15);
+    y += 450;
+    Place(Label6, kLabelX, y, kLabelW, kRowH);
+    Place(Text3, kFieldX, y, 2400, kRowH);
+    y += 450;
+    Place(Label7, kLabelX, y, kLabelW, kRowH);
+    Place(Text4, kFieldX, y, 3480, kRowH);
+
+    y += 540;
+    Command5 = Make<QPushButton>(Frame2, "Command5", QStringLiteral("追加(&A)"));
+    Command5->setDefault(true);
+    Place(Command5, kFieldX, y, 1500, 420);
+    connect(Command5, &QPushButton::clicked, this, &Form1::OnAddEntry);
+    Command6 = Make<QPushButton>(Frame2, "Command6", QStringLiteral("選択項目編集(&C)"));
+    Place(Command6, kFieldX + 1620, y, 1860, 420);
+    connect(Command6, &QPushButton::clicked, this, &Form1::OnEditEntry);
+}
+
+void Form1::BuildInquiryPanel(QWidget* client) {
+    Frame4 = MakeFrame(client, "Frame4", QStringLiteral("総勘定元帳残高表示"));
+    Place(Frame4, 240, 6480, 4935, 3255);
+
+    int y = 360;
+    Label22 = MakeLabel(Frame4, "Label22", QStringLiteral("勘定科目"));
+    Place(Label22, kLabelX, y, kLabelW, kRowH);
+    Combo3 = Suggesting(MakeAccountBox(Frame4, "Combo3"));
+    Place(Combo3, kFieldX, y, 2400, kRowH + 15);
+    y += 450;
+    Label21 = MakeLabel(Frame4, "Label21", QStringLiteral("日付"));
+    Place(Label21, kLabelX, y, kLabelW, kRowH);
+    Text5 = InEntryFont(MakeField(Frame4, "Text5", limits::kDate));
+    Place(Text5, kFieldX, y, 1560, kRowH);
+    UpDown2 = Make<UpDown>(Frame4, "UpDown2");
+    Place(UpDown2, kFieldX + 1560, y, 255, kRowH);
+    ConnectDateStepping(UpDown2, Text5);
+    Label24 = MakeLabel(Frame4, "Label24", QStringLiteral("例：2004/01/10"));
+    Place(Label24, kFieldX + 1890, y, 1800, kRowH);
+
+    y += 450;
+    Command1 = Make<QPushButton>(Frame4, "Command1", QStringLiteral("表示(&H)"));
+    Place(Command1, kFieldX, y, 1500, 420);
+    connect(Command1, &QPushButton::clicked, this, &Form1::OnBalanceInquiry);
+
+    Frame3 = MakeFrame(Frame4, "Frame3", QStringLiteral("表示結果"));
+    Place(Frame3, 120, 1740, 4695, 1395);
+    Label19 = MakeLabel(Frame3, "Label19", QStringLiteral("勘定科目・・・・・・・"));
+    Place(Label19, 120, 330, 1860, 330);
+    Label12 = MakeLabel(Frame3, "Label12", QString());
+    Label12->setFont(EntryFont());
+    Place(Label12, 2040, 330, 2520, 330);
+    Label11 = MakeLabel(Frame3, "Label11", QString());
+    Place(Label11, 120, 690, 2400, 330);
+    Label10 = MakeLabel(Frame3, "Label10", QStringLiteral("時点の残高"));
+    Place(Label10, 120, 1020, 1050, 330);
+    Label8 = MakeLabel(Frame3, "Label8", QStringLiteral("・・・"));
+    Place(Label8, 1200, 1020, 600, 330);
+    Label9 = MakeLabel(Frame3, "Label9", QString());
+    Label9->setFont(EntryFont());
+    Label9->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Place(Label9, 1860, 1020, 2700, 330);
+}
+
+void Form1::BuildJournalList(QWidget* client) {
+    Frame1 = MakeFrame(client, "Frame1", QStringLiteral("仕訳帳"));
+    Place(Frame1, 5280, 720, 9855, 9015);
+    journalModel_ = new JournalModel(ctx_.book, this);
+    ListView1 = Make<QTableView>(Frame1, "ListView1");
+    Place(ListView1, 5400 - 5280, 960 - 720, 9615, 8655);
+    ListView1->setModel(journalModel_);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setShowGrid(false);
+    ListView1->setWordWrap(false);
+    ListView1->setAlternatingRowColors(true);
+    ListView1->setSortingEnabled(false);  // the journal is already in 優先番号 order
+    QHeaderView* rows = ListView1->verticalHeader();
+    rows->setVisible(false);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(ListView1->fontMetrics().height() + 6);
+    QHeaderView* columns = ListView1->horizontalHeader();
+    columns->setHighlightSections(false);
+    columns->setStretchLastSection(false);
+    for (int c = 0; c < JournalModel::ColumnCount; ++c) {
+        columns->resizeSection(c, TwipsToPixels(JournalModel::DesignWidthTwips(c)));
+    }
+    ListView1->setColumnHidden(JournalModel::PriorityKey, true);
+    // A new row is brought into view wherever its date puts it.
+    connect(journalModel_, &QAbstractItemModel::rowsInserted, ListView1,
+            [this](const QModelIndex&, int first, int) {
+                ListView1->scrollTo(journalModel_->index(first, 0));
+            });
+    connect(ListView1, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid()) {
+            OnEditEntry();
+        }
+    });
+}
+
+void Form1::RefillAccountBoxes() {
+    QStringList names;
+    for (const Account& a : ctx_.book.accounts) {
+        if (!a.isPlaceholder()) {
+            names.push_back(a.name);
+        }
+    }
+    SetAccountBoxNames(names);
+}
+
+void Form1::SetAccountBoxNames(const QStringList& names) {
+    for (QComboBox* box : {Combo1, Combo2, Combo3}) {
+        box->clear();
+        box->addItems(names);
+        box->setCurrentIndex(-1);
+        box->setEditText(QString());
+    }
+}
+
+void Form1::ClearAccountBoxes() {
+    for (QComboBox* box : {Combo1, Combo2, Combo3}) {
+        box->clear();
+        box->setEditText(QString());
+    }
+}
+
+void Form1::ClearInquiryResult() {
+    Label12->clear();
+    Label9->clear();
+}
+
+void Form1::ShowBasicInfo() {
+    Label14->setText(ctx_.book.company.companyName);
+    Label16->setText(ctx_.book.company.closingPeriod);
+    Label18->setText(ctx_.book.company.fiscalYear);
+}
+
+void Form1::SetStatusPath(const QString& path) {
+    statusText_->setText(path);
+    ctx_.state.FilePath = path;
+}
+
+QString Form1::StatusPath() const {
+    return statusText_->text();
+}
+
+int Form1::SelectedJournalRow() const {
+    const QModelIndexList rows = ListView1->selectionModel()->selectedRows();
+    if (rows.isEmpty()) {
+        return 0;
+    }
+    return rows.constFirst().row() + 1;
+}
+
+QSize Form1::FrameExtra() const {
+    return frameGeometry().size() - geometry().size();
+}
+
+int Form1::OuterHeightTwips() const {
+    return PixelsToTwips(frameGeometry().height());
+}
+int Form1::OuterWidthTwips() const {
+    return PixelsToTwips(frameGeometry().width());
+}
+int Form1::OuterTopTwips() const {
+    return PixelsToTwips(frameGeometry().top());
+}
+int Form1::OuterLeftTwips() const {
+    return PixelsToTwips(frameGeometry().left());
+}
+
+void Form1::SetOuterHeightTwips(int twips) {
+    pendingOuter_ = QSize(frameGeometry().width(), TwipsToPixels(twips));
+    resize(width(), std::max(1, TwipsToPixels(twips) - FrameExtra().height()));
+}
+void Form1::SetOuterWidthTwips(int twips) {
+    pendingOuter_ = QSize(TwipsToPixels(twips), frameGeometry().height());
+    resize(std::max(1, TwipsToPixels(twips) - FrameExtra().width()), height());
+}
+
+void Form1::CorrectForFrame() {
+    if (pendingOuter_.isEmpty() || !isVisible()) {
+        return;
+    }
+    const QSize extra = FrameExtra();
+    if (extra == QSize(0, 0)) {
+        return;  // not framed yet (or never: then the size is already right)
+    }
+    const QSize outer = pendingOuter_;
+    pendingOuter_ = QSize();
+    if (!isMaximized() && !isMinimized() && !isFullScreen()) {
+        resize(std::max(1, outer.width() - extra.width()),
+               std::max(1, outer.height() - extra.height()));
+    }
+}
+
+void Form1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    CorrectForFrame();
+}
+
+void Form1::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    CorrectForFrame();
+}
+void Form1::SetOuterTopTwips(int twips) {
+    move(pos().x(), TwipsToPixels(twips));
+}
+void Form1::SetOuterLeftTwips(int twips) {
+    move(TwipsToPixels(twips), pos().y());
+}
+
+int Form1::WindowStateCode() const {
+    if (isMinimized()) {
+        return 1;
+    }
+    if (isMaximized()) {
+        return 2;
+    }
+    return 0;
+}
+
+void Form1::SetWindowStateCode(int code) {
+    Qt::WindowStates s = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+    if (code == 1) {
+        s |= Qt::WindowMinimized;
+    } else if (code == 2) {
+        s |= Qt::WindowMaximized;
+    }
+    setWindowState(s);
+}
+
+void Form1::ApplyResizeRule() {
+    const int h = OuterHeightTwips();
+    const int w = OuterWidthTwips();
+    if (h <= 2340 || w <= 5745 || isMinimized()) {
+        return;
+    }
+    ListView1->resize(TwipsToPixels(w - 5745), TwipsToPixels(h - 2340));
+    Frame1->resize(TwipsToPixels(w - 5505), TwipsToPixels(h - 1980));
+}
+
+void Form1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    Toolbar1->resize(centralWidget()->width(), Toolbar1->height());
+    ApplyResizeRule();
+    CorrectForFrame();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    if (!RunExitFlow()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (endProgram) {
+        endProgram();
+    }
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        // A text box would take Ctrl+A (select all), Ctrl+X (cut) and the like
+        // for itself; the menus' shortcuts win in this window.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (QAction* a : {newAction, openAction, uwagakiAction, namehozonAction, endAction,
+                           hyoujiAction, kisoAction, kamokuAction}) {
+            if (a->isEnabled() && a->shortcut() == pressed) {
+                event->ignore();
+                return true;
+            }
+        }
+    } else if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            OnAddEntry();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+
+#include "gui/widgets/entry_fields.h"
+#include "gui/widgets/main_window_link.h"
+
+struct AppContext;
+class JournalModel;
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class QTableView;
+class QToolBar;
+class UpDown;
+
+// The main window: basic information, journal entry, balance inquiry, the
+// journal list, the menus and the toolbar. Controls keep their design names,
+// as members and as objectName.
+class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
+    Q_OBJECT
+  public:
+    explicit Form1(AppContext& context, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // MainWindowLink: what the other windows use of this one.
+    AppContext& context() override { return ctx_; }
+    JournalModel& journalModel() override { return *journalModel_; }
+    QWidget& OwnerWidget() override { return *this; }
+    void RefillAccountBoxes() override;
+    void SetAccountBoxNames(const QStringList& names) override;
+    void ClearAccountBoxes() override;
+    // Label14/Label16/Label18 from book.company.
+    void ShowBasicInfo() override;
+    // Label12 and Label9.
+    void ClearInquiryResult() override;
+    void SetStatusPath(const QString& path) override;
+    QString StatusPath() const override;
+    int SelectedJournalRow() const override;
+
+    // Outer size and place in twips, as the settings file keeps them.
+    int OuterHeightTwips() const;
+    int OuterWidthTwips() const;
+    int OuterTopTwips() const;
+    int OuterLeftTwips() const;
+    void SetOuterHeightTwips(int twips);
+    void SetOuterWidthTwips(int twips);
+    void SetOuterTopTwips(int twips);
+    void SetOuterLeftTwips(int twips);
+    // 0 normal, 1 minimised, 2 maximised.
+    int WindowStateCode() const;
+    void SetWindowStateCode(int code);
+
+    // Commands of the menus, toolbar and buttons.
+    void OnAddEntry();        // Command5, Enter in the window
+    void OnBalanceInquiry();  // Command1
+    void OnOpen();            // open
+    void OnOverwriteSave();   // uwagaki
+    void OnSaveAs();          // namehozon
+    void OnPrinterSetup();    // menuPrintSet
+    void OnOptions();         // menuOption
+    void OnAbout();           // varsion
+    void OnToolbarButton(const QString& key);
+    // Windows of their own (new book, basic information, account list, report
+    // window, entry correction) are connected here.
+    void OnNewBook();       // new
+    void OnBasicInfo();     // kiso
+    void OnAccountList();   // kamoku
+    void OnReportWindow();  // hyouji
+    void OnEditEntry();     // Command6, double-click on the list
+
+    // The exit flow; true when the program may end.
+    bool RunExitFlow();
+    // Ends the program after a completed exit flow (quits the event loop);
+    // tests replace it.
+    std::function<void()> endProgram;
+
+    // Resizes the list and its frame by the design's rule.
+    void ApplyResizeRule();
+
+    // Controls.
+    QToolBar* Toolbar1 = nullptr;
+    QGroupBox* Frame5 = nullptr;
+    QLabel *Label13 = nullptr, *Label14 = nullptr, *Label15 = nullptr, *Label16 = nullptr,
+           *Label17 = nullptr, *Label18 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    // Label1–Label7, Text1–Text4, UpDown1, Combo1, Combo2: EntryFields.
+    QPushButton* Command5 = nullptr;
+    QPushButton* Command6 = nullptr;
+    QGroupBox* Frame4 = nullptr;
+    QLabel *Label21 = nullptr, *Label22 = nullptr, *Label24 = nullptr;
+    QComboBox* Combo3 = nullptr;
+    QLineEdit* Text5 = nullptr;
+    UpDown* UpDown2 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QGroupBox* Frame3 = nullptr;
+    QLabel *Label8 = nullptr, *Label9 = nullptr, *Label10 = nullptr, *Label11 = nullptr,
+           *Label12 = nullptr, *Label19 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QTableView* ListView1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+
+    // Menus and their items.
+    QMenu *fileMenu = nullptr, *insatsuMenu = nullptr, *optionMenu = nullptr, *helpMenu = nullptr;
+    QAction *newAction = nullptr, *openAction = nullptr, *uwagakiAction = nullptr,
+            *namehozonAction = nullptr, *menuPrintSetAction = nullptr, *endAction = nullptr,
+            *hyoujiAction = nullptr, *kisoAction = nullptr, *kamokuAction = nullptr,
+            *menuOptionAction = nullptr, *varsionAction = nullptr;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void BuildMenus();
+    void BuildToolbar(QWidget* client);
+    void BuildBasicInfo(QWidget* client);
+    void BuildEntryPanel(QWidget* client);
+    void BuildInquiryPanel(QWidget* client);
+    void BuildJournalList(QWidget* client);
+    QSize FrameExtra() const;
+    bool RunExitSteps();
+    // An outer size set before the window system framed the window is applied
+    // again once the frame is known, so a restored window does not grow by its
+    // title bar on every run.
+    void CorrectForFrame();
+    QSize pendingOuter_;
+
+    AppContext& ctx_;
+    JournalModel* journalModel_ = nullptr;
+    QLabel* statusText_ = nullptr;
+};

@@ -1,0 +1,143 @@
+#include "gui/app/start_up.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <algorithm>
+
+#include "accounts/class_table.h"
+#include "gui/widgets/app_context.h"
+#include "gui/widgets/common_dialog.h"
+#include "gui/widgets/design_layout.h"
+#include "gui/app/main_window.h"
+#include "book/settings_file.h"
+#include "gui/book/book_commands.h"
+#include "book/date_text.h"
+
+QString CommandLineBook(const QStringList& arguments, const QString& extension) {
+    QString argument = arguments.join(u' ');
+    argument.remove(u'"');
+    if (argument.isEmpty() || !argument.endsWith(extension, Qt::CaseInsensitive)) {
+        return {};
+    }
+    return argument;
+}
+
+namespace {
+// A damaged or hand-edited file may hold any number: one near the int limits
+// would overflow the conversion to pixels, so values are held to a million
+// pixels either way (far beyond any screen).
+constexpr int kMaxSettingTwips = 15 * 1000000;
+
+std::optional<int> SettingNumber(const QString& iniFile, const char* key) {
+    bool ok = false;
+    const int value = ReadSetting(iniFile, QStringLiteral("FormSize"), QString::fromLatin1(key))
+                          .trimmed()
+                          .toInt(&ok);
+    return ok ? std::optional<int>(std::clamp(value, -kMaxSettingTwips, kMaxSettingTwips))
+              : std::nullopt;
+}
+
+// The largest size any screen offers: a window bigger than that cannot be
+// painted (its backing store cannot be allocated) and crashed the program.
+QSize LargestScreenTwips() {
+    QSize largest;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        largest = largest.expandedTo(screen->availableGeometry().size());
+    }
+    return largest.isEmpty()
+               ? QSize(kMaxSettingTwips, kMaxSettingTwips)
+               : QSize(PixelsToTwips(largest.width()), PixelsToTwips(largest.height()));
+}
+
+// Step 8: the window's size, place and state of the last exit. False when a
+// value is missing or no number.
+bool RestoreWindow(Form1& form, const QString& iniFile) {
+    const std::optional<int> state = SettingNumber(iniFile, "WindowState");
+    if (!state) {
+        return false;
+    }
+    if (*state == 1) {
+        return true;  // closed minimised: the design size and place stay
+    }
+    const std::optional<int> height = SettingNumber(iniFile, "Height");
+    if (!height) {
+        return false;
+    }
+    const QSize largest = LargestScreenTwips();
+    form.SetOuterHeightTwips(std::min(*height, largest.height()));
+    const std::optional<int> width = SettingNumber(iniFile, "Width");
+    if (!width) {
+        return false;
+    }
+    form.SetOuterWidthTwips(std::min(*width, largest.width()));
+    const std::optional<int> top = SettingNumber(iniFile, "Top");
+    if (!top) {
+        return false;
+    }
+    form.SetOuterTopTwips(*top);
+    const std::optional<int> left = SettingNumber(iniFile, "Left");
+    if (!left) {
+        return false;
+    }
+    form.SetOuterLeftTwips(*left);
+    // A place on a screen that is no longer attached would hide the window.
+    bool visible = false;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        visible = visible || screen->availableGeometry().intersects(form.frameGeometry());
+    }
+    if (!visible && !QGuiApplication::screens().isEmpty()) {
+        form.move(TwipsToPixels(60), TwipsToPixels(630));
+    }
+    form.SetWindowStateCode(*state);
+    return true;
+}
+}  // namespace
+
+void RunStartUp(Form1& form, const StartUpInputs& inputs) {
+    AppContext& ctx = form.context();
+    ctx.book.resetAccounts();
+
+    ctx.state = AppState{};
+    ctx.state.iniFile = inputs.iniFile;
+    ctx.state.AppName = DefaultAppName();
+    ctx.state.FilePath = QString();
+    ctx.state.Henkou = 0;
+    ctx.state.Kakutyoushi = QStringLiteral(".trvo");
+    for (int i = 0; i < 9; ++i) {
+        const QString v =
+            ReadSetting(ctx.state.iniFile, QStringLiteral("Option"), QString::number(i));
+        if (v == u"0" || v == u"1") {
+            ctx.options.values[size_t(i)] = v == u"1" ? 1 : 0;
+        } else {
+            ctx.options.values[size_t(i)] = OptionFlags::kDefaults[size_t(i)];
+        }
+    }
+
+    const QString argumentBook = CommandLineBook(inputs.arguments, ctx.state.Kakutyoushi);
+
+    const QString today = FormatDate(inputs.today);
+    form.Text1->setText(today);
+    form.Text5->setText(today);
+
+    ctx.dialog.confirmOverwrite = true;
+    form.setWindowTitle(ctx.state.AppName);
+    (void)ClassTable::Instance();
+
+    const bool settingsExist = SettingsFileExists(ctx.state.iniFile);
+    if (settingsExist && ctx.options.on(OptionFlags::RestoreWindow) &&
+        !RestoreWindow(form, ctx.state.iniFile)) {
+        return;
+    }
+
+    if (!argumentBook.isEmpty()) {
+        LoadBook(form, QFileInfo(argumentBook).absoluteFilePath());
+    } else if (settingsExist && ctx.options.on(OptionFlags::LoadLastBook)) {
+        const QString last =
+            ReadSetting(ctx.state.iniFile, QStringLiteral("AutoLoad"), QStringLiteral("Path"));
+        if (!last.isEmpty() && QFileInfo(last).isFile()) {
+            LoadBook(form, last);
+        }
+    }
+}

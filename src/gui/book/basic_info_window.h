@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+
+struct AppContext;
+class MainWindowLink;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The basic information window: company name, closing period, fiscal year.
+// The menu form stores them with 変更; the new-book form goes on to the
+// account list editor with 次へ or back to the new-book window with 戻る.
+class Form3 : public QDialog {
+    Q_OBJECT
+  public:
+    enum class Kind { Menu, NewBook };
+
+    Form3(AppContext& context, MainWindowLink& main, Kind kind, QWidget* parent = nullptr);
+
+    Kind kind() const { return kind_; }
+
+    // The fields from the book's basic information.
+    void LoadFields();
+    // The three texts into the book, shown in the main window at once; Henkou 1.
+    void StoreFields();
+
+    void OnChange();  // 変更 (menu form)
+    void OnNext();    // 次へ (new-book form)
+    void OnBack();    // 戻る (new-book form)
+
+    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr,
+           *Label5 = nullptr;
+    QLineEdit* Text1 = nullptr;       // 会社名
+    QLineEdit* Text2 = nullptr;       // 決算期
+    QLineEdit* Text3 = nullptr;       // 年度
+    QPushButton* Command1 = nullptr;  // 変更
+    QPushButton* Command2 = nullptr;  // キャンセル
+    QPushButton* Command3 = nullptr;  // 次へ
+    QPushButton* Command4 = nullptr;  // 戻る
+
+  Q_SIGNALS:
+    void nextRequested();  // after the texts were stored
+    void backRequested();
+
+  private:
+    AppContext& ctx_;
+    MainWindowLink& main_;
+    Kind kind_;
+};
+
+// Menu item `kiso`: the window in its menu form, modal over the main window.
+void OpenBasicInfo(MainWindowLink& main);

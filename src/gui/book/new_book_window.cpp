@@ -1,0 +1,236 @@
+#include "gui/book/new_book_window.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "gui/accounts/account_list_window.h"
+#include "accounts/class_table.h"
+#include "gui/widgets/app_context.h"
+#include "gui/widgets/common_dialog.h"
+#include "gui/widgets/design_layout.h"
+#include "gui/widgets/journal_model.h"
+#include "gui/widgets/main_window_link.h"
+#include "gui/widgets/prompts.h"
+#include "gui/book/basic_info_window.h"
+#include "gui/book/book_commands.h"
+#include "book/date_text.h"
+#include "ledger/period_balances.h"
+
+namespace {
+void ClearCompany(MainWindowLink& main) {
+    main.context().book.company = CompanyInfo{};
+    main.ShowBasicInfo();
+}
+
+void ClearJournal(MainWindowLink& main) {
+    main.journalModel().ResetWith([&main] { main.context().book.journal.clear(); });
+}
+}  // namespace
+
+Form4::Form4(QWidget* parent) : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnly) {
+    setObjectName(QStringLiteral("Form4"));
+    setWindowTitle(QStringLiteral("新規作成"));
+
+    Frame1 = MakeFrame(this, "Frame1", QStringLiteral("作成方法選択"));
+    Option2 = Make<QRadioButton>(Frame1, "Option2", QStringLiteral("新規作成(&N)"));
+    Option1 =
+        Make<QRadioButton>(Frame1, "Option1", QStringLiteral("以前のファイルから情報を取得(&O)"));
+    auto* options = new QVBoxLayout(Frame1);
+    options->addWidget(Option2);
+    options->addWidget(Option1);
+
+    Command2 = Make<QPushButton>(this, "Command2", QStringLiteral("次へ(&N)"));
+    Command2->setDefault(true);
+    Command3 = Make<QPushButton>(this, "Command3", QStringLiteral("キャンセル(&C)"));
+    Command3->setAutoDefault(false);
+    connect(Command3, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = ButtonRow({Command2, Command3});
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Frame1);
+    layout->addLayout(buttons);
+
+    Reset();
+    const QSize design(TwipsToPixels(3735), TwipsToPixels(2010));
+    setFixedSize(design.expandedTo(sizeHint()));
+}
+
+void Form4::Reset() {
+    Option2->setChecked(true);
+    Command2->setFocus();
+}
+
+bool TakeOverPreviousBook(MainWindowLink& main, const QString& path) {
+    AppContext& ctx = main.context();
+    if (LoadBook(main, path)) {
+        PeriodBalanceTable table;
+        LedgerError error;
+        if (!ComputePeriodBalances(ctx.book, OpenStartDate(), OpenEndDate(), &table, &error)) {
+            ctx.prompts.inform(error.message(), Prompts::Icon::Error);
+            return false;
+        }
+        const ClassTable& classes = ClassTable::Instance();
+        for (size_t i = 0; i < ctx.book.accounts.size() && i < table.size(); ++i) {
+            Account& a = ctx.book.accounts[i];
+            if (a.class1 == classes.cell(1, 1, 1) || a.class1 == classes.cell(2, 1, 1) ||
+                a.class1 == classes.cell(3, 1, 1)) {
+                a.openingBalance = table[i].balance;
+            }
+        }
+    }
+    ClearJournal(main);
+    ctx.dialog.fileName.clear();
+    main.SetStatusPath(QString());
+    return true;
+}
+
+void NewBookCommand(MainWindowLink& main) {
+    AppContext& ctx = main.context();
+    if (ctx.prompts.message(QStringLiteral("編集中のデータが破棄されますが新規作成しますか？"),
+                            Prompts::Icon::Question, Prompts::Buttons::YesNo,
+                            Prompts::Answer::No) != Prompts::Answer::Yes) {
+        return;
+    }
+    main.journalModel().ResetWith([&ctx] {
+        ctx.book.journal.clear();
+        ctx.book.resetAccounts();
+    });
+    main.ClearAccountBoxes();
+    ClearCompany(main);
+    main.ClearInquiryResult();
+    ctx.dialog.fileName.clear();
+    main.SetStatusPath(QString());
+    // A sequence still open from an earlier command starts over.
+    delete NewBookSequence::Of(main);
+    auto* sequence = new NewBookSequence(ctx, main);
+    sequence->ShowForm4();
+}
+
+NewBookSequence::NewBookSequence(AppContext& context, MainWindowLink& main)
+    : QObject(&main.OwnerWidget()), ctx_(context), main_(main) {
+    setObjectName(QStringLiteral("NewBookSequence"));
+}
+
+NewBookSequence::~NewBookSequence() {
+    ending_ = true;
+    delete form2_.data();
+    delete form3_.data();
+    delete form4_.data();
+}
+
+NewBookSequence* NewBookSequence::Of(MainWindowLink& main) {
+    return main.OwnerWidget().findChild<NewBookSequence*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void NewBookSequence::ShowForm4() {
+    if (!form4_) {
+        form4_ = new Form4(&main_.OwnerWidget());
+        connect(form4_->Command2, &QPushButton::clicked, this, &NewBookSequence::OnForm4Next);
+        connect(form4_, &QDialog::rejected, this, &NewBookSequence::OnForm4Cancel);
+    }
+    form4_->Reset();
+    main_.SetStatusPath(QString());
+    form4_->show();
+    form4_->raise();
+    form4_->activateWindow();
+}
+
+void NewBookSequence::OnForm4Next() {
+    if (form4_->Option1->isChecked()) {
+        ctx_.dialog.filter = BookFileFilter();
+        const std::optional<QString> chosen = ctx_.dialog.ShowOpen();
+        if (!chosen) {
+            End();
+            return;
+        }
+        // An account list kept from before stands for accounts the take-over
+        // has replaced.
+        DiscardForm2();
+        if (!TakeOverPreviousBook(main_, *chosen)) {
+            End();
+            return;
+        }
+    }
+    main_.SetStatusPath(QString());
+    ShowForm3();
+    form4_->hide();
+}
+
+void NewBookSequence::OnForm4Cancel() {
+    if (ending_) {
+        return;
+    }
+    main_.SetStatusPath(QString());
+    ClearJournal(main_);
+    main_.ClearAccountBoxes();
+    ClearCompany(main_);
+    main_.ClearInquiryResult();
+    End();
+}
+
+void NewBookSequence::ShowForm3() {
+    if (!form3_) {
+        form3_ = new Form3(ctx_, main_, Form3::Kind::NewBook, &main_.OwnerWidget());
+        connect(form3_, &Form3::nextRequested, this, &NewBookSequence::OnForm3Next);
+        connect(form3_, &Form3::backRequested, this, &NewBookSequence::OnForm3Back);
+        connect(form3_, &QDialog::finished, this, &NewBookSequence::End);
+    }
+    // Always the book's basic information of this moment: a take-over may
+    // have brought other texts meanwhile.
+    form3_->LoadFields();
+    form3_->show();
+    form3_->raise();
+    form3_->activateWindow();
+}
+
+void NewBookSequence::OnForm3Next() {
+    if (!form2_) {
+        form2_ = new Form2(ctx_, main_, Form2::Kind::NewBook, &main_.OwnerWidget());
+        connect(form2_, &Form2::backRequested, this, &NewBookSequence::OnForm2Back);
+        connect(form2_, &QDialog::finished, this, &NewBookSequence::End);
+    }
+    form2_->show();
+    form2_->raise();
+    form2_->activateWindow();
+    form3_->StoreFields();
+    form3_->hide();
+}
+
+void NewBookSequence::OnForm3Back() {
+    ShowForm4();
+    form3_->hide();
+}
+
+void NewBookSequence::OnForm2Back() {
+    ShowForm3();
+}
+
+void NewBookSequence::DiscardForm2() {
+    if (form2_) {
+        form2_->disconnect(this);
+        form2_->hide();
+        form2_->deleteLater();
+        form2_ = nullptr;
+    }
+}
+
+void NewBookSequence::End() {
+    if (ending_) {
+        return;
+    }
+    ending_ = true;
+    for (QWidget* w : {static_cast<QWidget*>(form2_.data()), static_cast<QWidget*>(form3_.data()),
+                       static_cast<QWidget*>(form4_.data())}) {
+        if (w != nullptr) {
+            w->hide();
+            w->deleteLater();
+        }
+    }
+    // No longer the main window's running sequence, from this moment on.
+    setParent(nullptr);
+    deleteLater();
+}

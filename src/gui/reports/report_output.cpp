@@ -1,0 +1,157 @@
+#include "gui/reports/report_output.h"
+
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <exception>
+#include <new>
+
+#include "gui/widgets/prompts.h"
+#include "ledger/balance_sheet.h"
+#include "ledger/general_ledger.h"
+#include "ledger/income_statement.h"
+#include "ledger/journal_listing.h"
+#include "ledger/ledger_error.h"
+#include "gui/reports/print_target.h"
+#include "reports/print/printed_reports.h"
+#include "ledger/report_table.h"
+
+namespace {
+
+void ShowError(Prompts& prompts, const QString& text) {
+    prompts.message(text, Prompts::Icon::Error, Prompts::Buttons::Ok, Prompts::Answer::Ok);
+}
+
+QString ComputationFailure(const QString& cause) {
+    return QStringLiteral("帳票を作成できませんでした。\r\n") + cause;
+}
+
+// The report's rows into the table. A failure is told here; the rows written
+// before it stay, so the user sees how far the report got.
+bool Compute(const ReportRequest& request, const ReportOutputContext& context) {
+    LedgerError error;
+    bool ok = false;
+    try {
+        switch (request.kind) {
+            case ReportRequest::Ledger: {
+                std::uint8_t result = 0;  // whether the ledger is worth printing: not asked here
+                ok = BuildGeneralLedger(context.book, request, &context.table, &result, &error);
+                break;
+            }
+            case ReportRequest::IncomeStatement:
+                ok = BuildIncomeStatement(context.book, request.periodKind, request.startDate,
+                                          request.endDate, &context.table, &error);
+                break;
+            case ReportRequest::BalanceSheet:
+                ok = BuildBalanceSheet(
+                    context.book, request.periodKind, request.startDate, request.endDate,
+                    &context.table,
+                    [&context](const QString& text) { context.prompts.inform(text); }, &error);
+                break;
+            case ReportRequest::Journal:
+                ok = BuildJournalListing(context.book, request.startDate, request.endDate,
+                                         &context.table, &error);
+                break;
+            case ReportRequest::AllLedgers:
+                return true;  // computed account by account by the output itself
+            default:
+                return false;
+        }
+    } catch (const std::bad_alloc&) {
+        ShowError(context.prompts, ComputationFailure(QStringLiteral("メモリが足りません。")));
+        return false;
+    } catch (const std::exception& e) {
+        ShowError(context.prompts, ComputationFailure(QString::fromLocal8Bit(e.what())));
+        return false;
+    }
+    if (!ok) {
+        const QString cause = error.message();
+        ShowError(context.prompts,
+                  ComputationFailure(
+                      cause.isEmpty() ? QStringLiteral("計算を続けられませんでした。") : cause));
+    }
+    return ok;
+}
+
+// A proposed file name from the report's name; path separators in an account
+// name would otherwise turn it into a folder.
+QString SuggestedName(const QString& target, const QString& extension) {
+    QString name = target;
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    name.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return name.isEmpty() ? name : name + extension;
+}
+
+bool Print(const ReportRequest& request, const ReportOutputContext& context) {
+    const PrintNotice notice = [&context](const QString& text) { context.prompts.inform(text); };
+    PrintTargetOptions options;
+    options.suggestedPdfName = SuggestedName(request.target, QStringLiteral(".pdf"));
+    options.printerNames = context.printerNames;
+    const PrintJob job = [&](PageDevice& device) {
+        return PrintReport(request, device, context.book, context.table, context.progress, notice);
+    };
+    return RunPrintJob(context.printer, context.prompts, job, options) == PrintOutcome::Printed;
+}
+
+bool Spreadsheet(const ReportRequest& request, std::uint8_t mode, const QString& filePath,
+                 const ReportOutputContext& context) {
+    SpreadsheetOutputOptions options;
+    options.templateFolders = context.templateFolders;
+    options.returnFocus = context.returnFocus;
+    if (mode == ReportRequest::SpreadsheetPrint) {
+        const std::optional<SpreadsheetPrintTarget> target = ChooseSpreadsheetPrintTarget(
+            context.printer, context.prompts, SuggestedName(request.target, QStringLiteral(".pdf")),
+            context.printerNames);
+        if (!target) {
+            return false;
+        }
+        options.printTarget = *target;
+    }
+    const SpreadsheetAppFactory factory =
+        context.spreadsheetApp
+            ? context.spreadsheetApp
+            : SpreadsheetAppFactory([] { return std::unique_ptr<SpreadsheetApp>(); });
+    return RunSpreadsheetOutput(
+        context.book, context.table, request, mode, filePath, context.progress, factory,
+        [&context](const QString& text) { ShowError(context.prompts, text); }, options);
+}
+
+}  // namespace
+
+std::optional<SpreadsheetPrintTarget> ChooseSpreadsheetPrintTarget(
+    QPrinter& printer, Prompts& prompts, const QString& suggestedName,
+    const std::optional<QStringList>& printerNames) {
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        return SpreadsheetPrintTarget{QString(), printer.outputFileName()};
+    }
+    const QStringList names = printerNames ? *printerNames : QPrinterInfo::availablePrinterNames();
+    if (!names.isEmpty()) {
+        // An empty name is the system's default queue.
+        const QString chosen = printer.printerName();
+        return SpreadsheetPrintTarget{names.contains(chosen) ? chosen : QString(), QString()};
+    }
+    Prompts::FileRequest file;
+    file.filter = QStringLiteral("PDFファイル(*.pdf)|*.pdf");
+    file.initialName = suggestedName;
+    file.confirmOverwrite = true;
+    const std::optional<QString> path = prompts.saveFile(file);
+    if (!path || path->isEmpty()) {
+        return std::nullopt;
+    }
+    return SpreadsheetPrintTarget{QString(), *path};
+}
+
+bool RunReportOutput(const ReportRequest& request, std::uint8_t mode, const QString& filePath,
+                     const ReportOutputContext& context) {
+    if (!Compute(request, context)) {
+        return false;
+    }
+    switch (mode) {
+        case ReportRequest::SpreadsheetPrint:
+        case ReportRequest::SpreadsheetSave:
+            return Spreadsheet(request, mode, filePath, context);
+        case ReportRequest::Print:
+            return Print(request, context);
+        default:
+            return true;  // 表示: the table stays on screen
+    }
+}

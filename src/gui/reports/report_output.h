@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "ledger/report_request.h"
+#include "reports/spreadsheet/spreadsheet_output.h"
+
+class ProgressSink;
+class Prompts;
+class QPrinter;
+class ReportTable;
+struct Book;
+
+// What a report output works with besides the request. The report window owns
+// the table and the progress window; the rest lives for the whole run.
+struct ReportOutputContext {
+    const Book& book;
+    ReportTable& table;
+    Prompts& prompts;
+    QPrinter& printer;       // the program's printer, as printer set-up left it
+    ProgressSink& progress;  // shown only by the outputs that report progress
+    // The spreadsheet application of modes 0 and 1, one per output.
+    SpreadsheetAppFactory spreadsheetApp;
+    // Gives the focus back to the report window after a spreadsheet output.
+    std::function<void()> returnFocus;
+    // Installed printers; nullopt asks the system (tests pass none).
+    std::optional<QStringList> printerNames;
+    // Folders searched for the templates; empty: the usual ones.
+    QStringList templateFolders;
+};
+
+// The report output: runs the computation for request.kind into the table
+// (kind 4 computes nothing here; its outputs go account by account), then
+// produces the output of `mode` — the argument, not request.outputMode:
+// 0 spreadsheet print, 1 spreadsheet saved to `filePath`, 2 nothing more (the
+// table stays on screen), 3 the printed report.
+//
+// A computation that cannot read the book, a printer or file that cannot be
+// used, or a spreadsheet application that fails is told in an error box; the
+// rows written so far stay in the table. A cancelled file question ends the
+// output silently. True when the output ran to its end.
+bool RunReportOutput(const ReportRequest& request, std::uint8_t mode, const QString& filePath,
+                     const ReportOutputContext& context);
+
+// The spreadsheet print's destination: the program's printer, or, with no
+// printer installed, a PDF file the user names (nullopt: the question was
+// cancelled).
+std::optional<SpreadsheetPrintTarget> ChooseSpreadsheetPrintTarget(
+    QPrinter& printer, Prompts& prompts, const QString& suggestedName,
+    const std::optional<QStringList>& printerNames);

@@ -1,0 +1,730 @@
+#include "gui/reports/report_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDate>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QTableView>
+#include <algorithm>
+#include <initializer_list>
+
+#include "gui/widgets/app_context.h"
+#include "gui/widgets/common_dialog.h"
+#include "gui/widgets/design_layout.h"
+#include "gui/widgets/printer_setup.h"
+#include "gui/widgets/progress_window.h"
+#include "gui/widgets/prompts.h"
+#include "gui/widgets/up_down.h"
+#include "book/date_text.h"
+#include "ledger/find_account.h"
+#include "gui/reports/print_target.h"
+#include "reports/print/printed_ledger.h"
+#include "reports/print/printed_reports.h"
+#include "gui/reports/report_output.h"
+#include "reports/spreadsheet/libreoffice_app.h"
+#include "book/settings_file.h"
+
+namespace {
+
+// The list's column width when a report does not ask for one.
+constexpr int kDefaultColumnTwips = 1440;
+
+const QString& BalanceSheetName() {
+    static const QString name = QStringLiteral("貸借対照表");
+    return name;
+}
+
+QString WorkbookFilter() {
+    return QStringLiteral("Excelファイル(*.xls)|*.xls|すべてのファイル(*.*)|*.*");
+}
+
+// The target options refill Combo4 when the mouse is released over them,
+// after the click has selected them; keyboard selection leaves Combo4 alone.
+class TargetOption : public QRadioButton {
+  public:
+    TargetOption(const QString& caption, QWidget* parent) : QRadioButton(caption, parent) {}
+    std::function<void()> onMouseRelease;
+
+  protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        const bool over =
+            event->button() == Qt::LeftButton && hitButton(event->position().toPoint());
+        QRadioButton::mouseReleaseEvent(event);
+        if (over && isChecked() && onMouseRelease) {
+            onMouseRelease();
+        }
+    }
+};
+
+TargetOption* MakeTarget(QWidget* parent, const char* name, const QString& caption, int x, int y) {
+    auto* option = new TargetOption(caption, parent);
+    option->setObjectName(QString::fromLatin1(name));
+    return Place(option, x, y);
+}
+
+// The longer option captions run past their frame's right edge at the
+// window's font: both boxes take the largest smaller size at which each fits,
+// so they stay alike. They keep their places.
+void FitCaptionsInFrame(const QGroupBox* frame, std::initializer_list<QCheckBox*> boxes) {
+    constexpr double kSmallestPoints = 6.0;
+    const int right = frame->contentsRect().right();
+    QFont font = (*boxes.begin())->font();
+    auto fits = [&] {
+        for (QCheckBox* box : boxes) {
+            box->setFont(font);
+            box->adjustSize();
+            if (box->geometry().right() > right) {
+                return false;
+            }
+        }
+        return true;
+    };
+    while (!fits() && font.pointSizeF() > kSmallestPoints) {
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    }
+}
+
+Qt::Alignment AlignmentOf(ReportTable::Align align) {
+    switch (align) {
+        case ReportTable::Align::Right:
+            return Qt::AlignRight | Qt::AlignVCenter;
+        case ReportTable::Align::Center:
+            return Qt::AlignHCenter | Qt::AlignVCenter;
+        case ReportTable::Align::Left:
+            break;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+// A focus change that leaves the control for another one of this program; not
+// the window losing the focus to another window or to a popup.
+bool LeavesForAnotherControl(const QEvent* event) {
+    if (event->type() != QEvent::FocusOut) {
+        return false;
+    }
+    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// ReportTableModel
+
+ReportTableModel::ReportTableModel(const ReportTable& table, QObject* parent)
+    : QAbstractTableModel(parent), table_(table) {}
+
+void ReportTableModel::BeginChange() {
+    beginResetModel();
+    changing_ = true;
+    endResetModel();
+}
+
+void ReportTableModel::EndChange() {
+    beginResetModel();
+    changing_ = false;
+    endResetModel();
+}
+
+int ReportTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() || changing_ ? 0 : table_.rowCount();
+}
+
+int ReportTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() || changing_ ? 0 : table_.columnCount();
+}
+
+QVariant ReportTableModel::data(const QModelIndex& index, int role) const {
+    if (changing_ || !index.isValid() || index.row() >= table_.rowCount() ||
+        index.column() >= table_.columnCount()) {
+        return {};
+    }
+    if (role == Qt::DisplayRole) {
+        const QStringList& row = table_.row(index.row());
+        return index.column() < row.size() ? row[index.column()] : QString();
+    }
+    if (role == Qt::TextAlignmentRole) {
+        return int(AlignmentOf(table_.columns()[size_t(index.column())].align));
+    }
+    return {};
+}
+
+QVariant ReportTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (changing_ || orientation != Qt::Horizontal || section < 0 ||
+        section >= table_.columnCount()) {
+        return {};
+    }
+    const ReportTable::Column& column = table_.columns()[size_t(section)];
+    if (role == Qt::DisplayRole) {
+        return column.header;
+    }
+    if (role == Qt::TextAlignmentRole) {
+        return int(AlignmentOf(column.align));
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------------------
+// ReportTargetBox
+
+ReportTargetBox::ReportTargetBox(QWidget* parent)
+    : QWidget(parent), edit_(new QLineEdit(this)), list_(new QListWidget(this)) {
+    edit_->setObjectName(QStringLiteral("Combo4Text"));
+    list_->setObjectName(QStringLiteral("Combo4List"));
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    setFocusProxy(edit_);
+    QObject::connect(list_, &QListWidget::currentRowChanged, edit_, [this](int row) {
+        if (row >= 0) {
+            edit_->setText(list_->item(row)->text());
+        }
+    });
+    QObject::connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        edit_->setText(item->text());
+        if (onDoubleClick) {
+            onDoubleClick();
+        }
+    });
+    edit_->installEventFilter(this);
+}
+
+bool ReportTargetBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edit_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int step = key->key() == Qt::Key_Down ? 1 : key->key() == Qt::Key_Up ? -1 : 0;
+        if (step != 0 && key->modifiers() == Qt::NoModifier && count() > 0) {
+            const int row = std::clamp(currentIndex() + step, 0, count() - 1);
+            setCurrentIndex(row);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ReportTargetBox::resizeEvent(QResizeEvent*) {
+    const int editHeight = edit_->sizeHint().height();
+    edit_->setGeometry(0, 0, width(), editHeight);
+    list_->setGeometry(0, editHeight, width(), std::max(0, height() - editHeight));
+}
+
+QString ReportTargetBox::text() const {
+    return edit_->text();
+}
+void ReportTargetBox::setText(const QString& text) {
+    edit_->setText(text);
+}
+
+void ReportTargetBox::clear() {
+    list_->clear();
+    edit_->clear();
+}
+
+void ReportTargetBox::addItem(const QString& text) {
+    list_->addItem(text);
+}
+int ReportTargetBox::count() const {
+    return list_->count();
+}
+
+QString ReportTargetBox::itemText(int index) const {
+    const QListWidgetItem* item = list_->item(index);
+    return item ? item->text() : QString();
+}
+
+void ReportTargetBox::setCurrentIndex(int index) {
+    list_->setCurrentRow(index);
+    if (const QListWidgetItem* item = list_->item(index)) {
+        edit_->setText(item->text());
+    }
+}
+
+int ReportTargetBox::currentIndex() const {
+    return list_->currentRow();
+}
+
+// ---------------------------------------------------------------------------
+// Form12
+
+Form12::Form12(AppContext& context, QWidget* owner)
+    : QDialog(owner, Qt::Tool | kCaptionAndCloseOnly), ctx_(context) {
+    setObjectName(QStringLiteral("Form12"));
+    setWindowTitle(QStringLiteral("表示・印刷設定"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setSizeGripEnabled(true);
+    progress_ = new Form16(this);
+    // The office is looked for when an output needs it, so a setting changed
+    // meanwhile counts: [Office] Program= names its program folder.
+    spreadsheetApp = [this] {
+        LibreOfficeOptions options;
+        options.configuredProgramDir =
+            ReadSetting(ctx_.state.iniFile, QStringLiteral("Office"), QStringLiteral("Program"));
+        return CreateLibreOfficeApp(options);
+    };
+
+    BuildTargetFrame();
+    BuildPeriodFrame();
+    BuildModeFrame();
+    BuildOptionsAndPrinter();
+    BuildList();
+
+    resize(TwipsToPixels(14355), TwipsToPixels(8805));
+    Load();
+}
+
+// The list must let go of the table before the table goes: hiding the
+// window on its way out still asks the model for its headers.
+Form12::~Form12() {
+    ListView1->setModel(nullptr);
+    delete model_;
+}
+
+void Form12::BuildTargetFrame() {
+    Frame3 =
+        Place(MakeFrame(this, "Frame3", QStringLiteral("表示・印刷対象")), 120, 120, 4335, 2535);
+    TargetOption* targets[] = {
+        MakeTarget(Frame3, "Option1", QStringLiteral("勘定科目(&K)"), 240, 360),
+        MakeTarget(Frame3, "Option2", QStringLiteral("財務諸表(&Z)"), 240, 840),
+        MakeTarget(Frame3, "Option6", QStringLiteral("仕訳帳(&B)"), 240, 1320),
+        MakeTarget(Frame3, "Option10", QStringLiteral("総勘定元帳"), 240, 1800),
+    };
+    for (TargetOption* option : targets) {
+        option->onMouseRelease = [this] { OnTargetChosen(); };
+    }
+    Option1 = targets[0];
+    Option2 = targets[1];
+    Option6 = targets[2];
+    Option10 = targets[3];
+    Option1->setChecked(true);
+    Label5 = Place(Make<QLabel>(Frame3, "Label5", QStringLiteral("（印刷・保存のみ）")), 480, 2160);
+    Label9 = Place(Make<QLabel>(Frame3, "Label9", QStringLiteral("項目選択")), 1800, 360);
+
+    Combo4 = Make<ReportTargetBox>(Frame3, "Combo4");
+    Place(Combo4, 1920, 600, 2055, 1620);
+    Combo4->onDoubleClick = [this] { OnExecute(); };
+    Combo4->edit()->installEventFilter(this);
+    Combo4->list()->installEventFilter(this);
+}
+
+void Form12::BuildPeriodFrame() {
+    Frame5 = Place(MakeFrame(this, "Frame5", QStringLiteral("期間設定")), 120, 2760, 2535, 2415);
+    Option8 = Place(Make<QRadioButton>(Frame5, "Option8", QStringLiteral("すべて(&A)")), 240, 360);
+    Option7 =
+        Place(Make<QRadioButton>(Frame5, "Option7", QStringLiteral("任意の期間(&N)")), 240, 720);
+    Option9 = Place(Make<QRadioButton>(Frame5, "Option9", QStringLiteral("期首から任意の日まで")),
+                    240, 1080);
+    Option8->setChecked(true);
+
+    Text2 = Make<QLineEdit>(Frame5, "Text2");
+    Place(Text2, 480, 1440, 1215, 270);
+    UpDown2 = Make<UpDown>(Frame5, "UpDown2");
+    Place(UpDown2, 1680, 1440, 255, 270);
+    Label2 = Place(Make<QLabel>(Frame5, "Label2", QStringLiteral("から")), 2040, 1560);
+    Text1 = Make<QLineEdit>(Frame5, "Text1");
+    Place(Text1, 480, 1920, 1215, 270);
+    UpDown1 = Make<UpDown>(Frame5, "UpDown1");
+    Place(UpDown1, 1680, 1920, 255, 270);
+    Label1 = Place(Make<QLabel>(Frame5, "Label1", QStringLiteral("まで")), 2040, 2040);
+    for (QLineEdit* box : {Text1, Text2}) {
+        box->setMaxLength(10);
+        box->installEventFilter(this);
+    }
+    ConnectDateStepping(UpDown2, Text2);
+    ConnectDateStepping(UpDown1, Text1);
+
+    for (QRadioButton* option : {Option8, Option7, Option9}) {
+        connect(option, &QRadioButton::toggled, this, [this](bool on) {
+            if (on) {
+                OnPeriodChosen();
+            }
+        });
+    }
+}
+
+void Form12::BuildModeFrame() {
+    Frame1 =
+        Place(MakeFrame(this, "Frame1", QStringLiteral("表示・印刷設定")), 2760, 3240, 1695, 1935);
+    Option3 = Place(Make<QRadioButton>(Frame1, "Option3", QStringLiteral("表示(&H)")), 240, 360);
+    Option11 =
+        Place(Make<QRadioButton>(Frame1, "Option11", QStringLiteral("印刷(Bata版)")), 240, 720);
+    Option4 =
+        Place(Make<QRadioButton>(Frame1, "Option4", QStringLiteral("Excel印刷(&P)")), 240, 1080);
+    Option5 =
+        Place(Make<QRadioButton>(Frame1, "Option5", QStringLiteral("Excel保存(&S)")), 240, 1440);
+    Option3->setChecked(true);
+
+    Command2 = Make<QPushButton>(this, "Command2", QStringLiteral("実行(&E)"));
+    Place(Command2, 3000, 2760, 1335, 375);
+    Command2->setDefault(true);
+    connect(Command2, &QPushButton::clicked, this, &Form12::OnExecute);
+}
+
+void Form12::BuildOptionsAndPrinter() {
+    Frame4 = Place(MakeFrame(this, "Frame4", QStringLiteral("オプション")), 120, 5280, 4335, 1215);
+    Check1 = Place(Make<QCheckBox>(Frame4, "Check1",
+                                   QStringLiteral("次期繰越処理を行う（勘定科目・総勘定元帳）")),
+                   240, 360);
+    Check2 = Place(
+        Make<QCheckBox>(Frame4, "Check2",
+                        QStringLiteral("期間中に繰越と仕訳がない科目も印刷する（総勘定元帳）")),
+        240, 720);
+    FitCaptionsInFrame(Frame4, {Check1, Check2});
+
+    Frame6 = Place(MakeFrame(this, "Frame6", QStringLiteral("プリンタ設定")), 120, 6600, 4335, 735);
+    Command5 = Make<QPushButton>(Frame6, "Command5", QStringLiteral("プリンタを確認・変更"));
+    Place(Command5, 240, 240, 3975, 375);
+    connect(Command5, &QPushButton::clicked, this, &Form12::OnPrinterSetup);
+
+    const QFont small = DesignFont(8.25);
+    Label3 = Make<QLabel>(this, "Label3",
+                          QStringLiteral("注意：この財務諸表では経過勘定の計算は一切行いません！"));
+    Label4 = Make<QLabel>(this, "Label4",
+                          QStringLiteral("厳密に計算を行いたい場合は仕訳を起こしてください。"));
+    for (QLabel* label : {Label3, Label4}) {
+        label->setFont(small);
+    }
+    Place(Label3, 120, 7560);
+    Place(Label4, 360, 7800);
+}
+
+void Form12::BuildList() {
+    Frame2 = Place(MakeFrame(this, "Frame2", table_.caption()), 4560, 120, 9735, 8055);
+    ListView1 = Make<QTableView>(Frame2, "ListView1");
+    Place(ListView1, 120, 240, 9495, 7695);
+    model_ = new ReportTableModel(table_, this);
+    ListView1->setModel(model_);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setShowGrid(false);
+    ListView1->setWordWrap(false);
+    ListView1->verticalHeader()->hide();
+    ListView1->verticalHeader()->setDefaultSectionSize(ListView1->fontMetrics().height() + 4);
+    ListView1->horizontalHeader()->setDefaultSectionSize(TwipsToPixels(kDefaultColumnTwips));
+    ListView1->horizontalHeader()->setHighlightSections(false);
+
+    struct Button {
+        QPushButton** member;
+        const char* name;
+        QString caption;
+        int left;
+        void (Form12::*command)();
+    };
+    const Button buttons[] = {
+        {&Command6, "Command6", QStringLiteral("印刷"), 9480, &Form12::OnPrint},
+        {&Command3, "Command3", QStringLiteral("Excel保存"), 10680, &Form12::OnExcelSave},
+        {&Command4, "Command4", QStringLiteral("Excel印刷"), 11880, &Form12::OnExcelPrint},
+        {&Command1, "Command1", QStringLiteral("閉じる(&C)"), 13080, nullptr},
+    };
+    for (const Button& b : buttons) {
+        QPushButton* button = Make<QPushButton>(this, b.name, b.caption);
+        Place(button, b.left, 8280, 1095, 375);
+        if (b.command) {
+            connect(button, &QPushButton::clicked, this, b.command);
+        }
+        *b.member = button;
+    }
+    // Esc is the cancel button: QDialog's reject closes the window.
+    connect(Command1, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void Form12::Load() {
+    for (const Account& account : ctx_.book.accounts) {
+        if (!account.isPlaceholder()) {
+            Combo4->addItem(account.name);
+        }
+    }
+    const QString today = FormatDate(QDate::currentDate());
+    Text1->setText(today);
+    Text2->setText(today);
+    Text1->setEnabled(false);
+    Text2->setEnabled(false);
+    if (Combo4->count() > 0) {
+        Combo4->setCurrentIndex(0);
+    }
+}
+
+void Form12::OnTargetChosen() {
+    Combo4->clear();
+    Option3->setEnabled(true);
+    Option7->setEnabled(true);
+    Option9->setEnabled(true);
+    if (Option1->isChecked()) {
+        for (const Account& account : ctx_.book.accounts) {
+            Combo4->addItem(account.name);
+        }
+        if (Combo4->count() == 0) {
+            return;
+        }
+    } else if (Option2->isChecked()) {
+        Combo4->addItem(QStringLiteral("損益計算書"));
+        Combo4->addItem(BalanceSheetName());
+    } else if (Option6->isChecked()) {
+        Combo4->addItem(QStringLiteral("仕訳帳"));
+    } else if (Option10->isChecked()) {
+        Combo4->addItem(QStringLiteral("全勘定科目"));
+        const bool wasDisplay = Option3->isChecked();
+        Option3->setEnabled(false);
+        if (wasDisplay) {
+            Option5->setChecked(true);
+        }
+    }
+    Combo4->setCurrentIndex(0);
+}
+
+void Form12::OnLeaveTargetBox() {
+    if (Combo4->text() == BalanceSheetName()) {
+        Option7->setEnabled(false);
+        if (Option7->isChecked()) {
+            Option8->setChecked(true);
+        }
+    } else {
+        Option7->setEnabled(true);
+    }
+}
+
+void Form12::OnPeriodChosen() {
+    if (Option8->isChecked()) {
+        Text2->setEnabled(false);
+        Text1->setEnabled(false);
+    } else if (Option7->isChecked()) {
+        Text2->setEnabled(true);
+        Text1->setEnabled(true);
+    } else if (Option9->isChecked()) {
+        Text2->setEnabled(false);
+        Text1->setEnabled(true);
+    }
+}
+
+void Form12::CheckDateOnLeaving(QLineEdit* box) {
+    if (checkingDate_ || !box->isEnabled() || IsValidDateText(box->text())) {
+        return;
+    }
+    // The box takes the focus back; the focus changes that causes must not
+    // start further checks.
+    checkingDate_ = true;
+    ctx_.prompts.inform(QStringLiteral("正しい日付を入力してください。"));
+    box->setFocus(Qt::OtherFocusReason);
+    checkingDate_ = false;
+}
+
+bool Form12::eventFilter(QObject* watched, QEvent* event) {
+    if (LeavesForAnotherControl(event)) {
+        if (watched == Text1 || watched == Text2) {
+            CheckDateOnLeaving(static_cast<QLineEdit*>(watched));
+        } else if (watched == Combo4->edit() || watched == Combo4->list()) {
+            QWidget* next = QApplication::focusWidget();
+            if (!next || !Combo4->isAncestorOf(next)) {
+                OnLeaveTargetBox();
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Form12::OnExecute() {
+    ReportRequest request;
+    // 1. Period kind.
+    request.periodKind = Option9->isChecked()   ? ReportRequest::UpToDate
+                         : Option7->isChecked() ? ReportRequest::Range
+                                                : ReportRequest::All;
+    // 2. Dates. A start after the end is allowed: the report is then empty.
+    if (Option8->isChecked()) {
+        request.startDate = OpenStartDate();
+        request.endDate = OpenEndDate();
+    } else if (Option7->isChecked()) {
+        const std::optional<QDate> start = ParseDateText(Text2->text());
+        const std::optional<QDate> end = ParseDateText(Text1->text());
+        if (!start || !end) {
+            ctx_.prompts.inform(QStringLiteral("適切な日付を入力してください。"));
+            return;
+        }
+        request.startDate = *start;
+        request.endDate = *end;
+    } else if (Option9->isChecked()) {
+        const std::optional<QDate> end = ParseDateText(Text1->text());
+        if (!end) {
+            ctx_.prompts.inform(QStringLiteral("適切な日付を入力してください。"));
+            return;
+        }
+        request.startDate = OpenStartDate();
+        request.endDate = *end;
+    } else {
+        ctx_.prompts.inform(QStringLiteral("期間を設定してください。"));
+        return;
+    }
+
+    // 3. Kind, by the text alone.
+    const QString target = Combo4->text();
+    if (target == QStringLiteral("損益計算書")) {
+        request.kind = ReportRequest::IncomeStatement;
+    } else if (target == BalanceSheetName()) {
+        request.kind = ReportRequest::BalanceSheet;
+    } else if (target == QStringLiteral("仕訳帳")) {
+        request.kind = ReportRequest::Journal;
+    } else if (target == QStringLiteral("全勘定科目")) {
+        request.kind = ReportRequest::AllLedgers;
+    } else if (FindAccount(ctx_.book, target) == -1) {
+        ctx_.prompts.message(
+            QStringLiteral("「") + target + QStringLiteral("」は登録勘定科目ではありません。"),
+            Prompts::Icon::Error, Prompts::Buttons::Ok, Prompts::Answer::Ok);
+        return;
+    } else {
+        request.kind = ReportRequest::Ledger;
+    }
+
+    // 4. Output mode.
+    const auto confirmBulkPrint = [this, &request] {
+        return request.kind != ReportRequest::AllLedgers ||
+               ctx_.prompts.message(QStringLiteral("大量に上を印刷しますが実行しますか？"),
+                                    Prompts::Icon::Information, Prompts::Buttons::YesNo,
+                                    Prompts::Answer::Yes) == Prompts::Answer::Yes;
+    };
+    if (Option3->isChecked()) {
+        request.outputMode = ReportRequest::Display;
+    } else if (Option4->isChecked()) {
+        request.outputMode = ReportRequest::SpreadsheetPrint;
+        if (!confirmBulkPrint()) {
+            return;
+        }
+    } else if (Option5->isChecked()) {
+        request.outputMode = ReportRequest::SpreadsheetSave;
+        ctx_.dialog.filter = WorkbookFilter();
+        ctx_.dialog.fileName = target;
+        if (!ctx_.dialog.ShowSave()) {
+            return;
+        }
+    } else if (Option11->isChecked()) {
+        request.outputMode = ReportRequest::Print;
+        if (!confirmBulkPrint()) {
+            return;
+        }
+    } else {
+        return;  // no output option selected: nothing to do
+    }
+
+    // 5.-7. The request, then the output over a cleared table.
+    request.target = target;
+    request.carryForward = Check1->isChecked() ? 1 : 0;
+    request.printIdle = Check2->isChecked() ? 1 : 0;
+    ctx_.currentRequest = request;
+    RunOutput(ctx_.currentRequest, request.outputMode, ctx_.dialog.fileName);
+
+    // 8. The table now holds this report (complete, or as far as it got), so
+    // 印刷 and Excel保存 refer to it from here on.
+    ctx_.currentRequest.rememberAsLast(&ctx_.lastRequest);
+}
+
+void Form12::OnExcelSave() {
+    ctx_.dialog.filter = WorkbookFilter();
+    ctx_.dialog.fileName = ctx_.lastRequest.target;
+    const std::optional<QString> path = ctx_.dialog.ShowSave();
+    if (!path) {
+        return;
+    }
+    RunOutput(ctx_.currentRequest, ReportRequest::SpreadsheetSave, *path);
+}
+
+void Form12::OnExcelPrint() {
+    RunOutput(ctx_.currentRequest, ReportRequest::SpreadsheetPrint, QString());
+}
+
+void Form12::OnPrint() {
+    const std::uint8_t kind = ctx_.lastRequest.kind;
+    const QString account = Combo4->text();
+    const PrintNotice notice = [this](const QString& text) { ctx_.prompts.inform(text); };
+    const PrintJob job = [&](PageDevice& device) {
+        switch (kind) {
+            case ReportRequest::IncomeStatement:
+                return PrintIncomeStatement(device, ctx_.book, table_);
+            case ReportRequest::BalanceSheet:
+                return PrintBalanceSheet(device, ctx_.book, table_);
+            case ReportRequest::Journal:
+                return PrintJournal(device, ctx_.book, table_);
+            default:
+                return PrintLedger(device, ctx_.book, table_, account, false, notice);
+        }
+    };
+    PrintTargetOptions options;
+    const QString name = kind == ReportRequest::Ledger ? account : ctx_.lastRequest.target;
+    if (!name.isEmpty()) {
+        options.suggestedPdfName =
+            QString(name).replace(QLatin1Char('/'), QLatin1Char('_')) + QStringLiteral(".pdf");
+    }
+    options.printerNames = printerNames;
+    RunPrintJob(ctx_.printer, ctx_.prompts, job, options);
+}
+
+void Form12::OnPrinterSetup() {
+    RunPrinterSetup(ctx_);
+}
+
+bool Form12::RunOutput(const ReportRequest& request, std::uint8_t mode, const QString& filePath) {
+    // A progress window the user has closed starts afresh, with its design
+    // texts, as a newly loaded one does; one still open is reused.
+    if (!progress_->isVisible()) {
+        delete progress_;
+        progress_ = new Form16(this);
+    }
+    model_->BeginChange();
+    table_.clear();
+    const ReportOutputContext context{
+        ctx_.book,
+        table_,
+        ctx_.prompts,
+        ctx_.printer,
+        *progress_,
+        spreadsheetApp,
+        [this] {
+            activateWindow();
+            raise();
+        },
+        printerNames,
+        templateFolders,
+    };
+    const bool done = RunReportOutput(request, mode, filePath, context);
+    ShowTable();
+    return done;
+}
+
+void Form12::ShowTable() {
+    model_->EndChange();
+    Frame2->setTitle(table_.caption());
+    QHeaderView* header = ListView1->horizontalHeader();
+    for (int c = 0; c < table_.columnCount(); ++c) {
+        const int width = table_.columns()[size_t(c)].widthTwips;
+        header->resizeSection(
+            c, TwipsToPixels(width == ReportTable::kDefaultWidth ? kDefaultColumnTwips : width));
+    }
+}
+
+void Form12::ApplyResizeRule() {
+    const QSize outer = frameGeometry().size();
+    const int h = PixelsToTwips(outer.height());
+    const int w = PixelsToTwips(outer.width());
+    if (h > 1425 && w > 5010) {
+        Frame2->resize(TwipsToPixels(w - 4770), TwipsToPixels(h - 1065));
+        ListView1->resize(TwipsToPixels(w - 5010), TwipsToPixels(h - 1425));
+    }
+    if (h > 840 && w > 4905) {
+        const int top = TwipsToPixels(h - 840);
+        Command1->move(TwipsToPixels(w - 1305), top);
+        Command3->move(TwipsToPixels(w - 3705), top);
+        Command4->move(TwipsToPixels(w - 2505), top);
+        Command6->move(TwipsToPixels(w - 4905), top);
+    }
+}
+
+void Form12::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    ApplyResizeRule();
+}

@@ -1,0 +1,166 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "ledger/report_table.h"
+#include "reports/spreadsheet/spreadsheet_output.h"
+
+struct AppContext;
+class Form16;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+class UpDown;
+
+// The report list's model: the rows of a ReportTable, read in place. While a
+// report is being computed it shows nothing, so a repaint in the middle of a
+// long run never reads a table that is still growing.
+class ReportTableModel : public QAbstractTableModel {
+  public:
+    explicit ReportTableModel(const ReportTable& table, QObject* parent = nullptr);
+
+    // Brackets every change of the table.
+    void BeginChange();
+    void EndChange();
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+  private:
+    const ReportTable& table_;
+    bool changing_ = false;
+};
+
+// Combo4: an editable box whose list is always open below its text. Picking
+// an entry of the list puts it into the text; Up and Down in the text move
+// through the list.
+class ReportTargetBox : public QWidget {
+  public:
+    explicit ReportTargetBox(QWidget* parent = nullptr);
+
+    QLineEdit* edit() const { return edit_; }
+    QListWidget* list() const { return list_; }
+
+    QString text() const;
+    void setText(const QString& text);
+    void clear();
+    void addItem(const QString& text);
+    int count() const;
+    QString itemText(int index) const;
+    // Selects entry `index` and shows it in the text.
+    void setCurrentIndex(int index);
+    int currentIndex() const;
+
+    // A double-click on an entry of the list.
+    std::function<void()> onDoubleClick;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    QLineEdit* edit_;
+    QListWidget* list_;
+};
+
+// 表示・印刷設定 — the report window. The user picks a report, a period, an
+// output mode and the two ledger options; 実行 fills the shared current
+// request, computes the report into the window's table and shows, prints or
+// saves it. The buttons under the list print or export the latest report again.
+// Modeless beside the main window; closing it deletes it, the two requests
+// stay in the AppContext.
+class Form12 : public QDialog {
+    Q_OBJECT
+
+  public:
+    explicit Form12(AppContext& context, QWidget* owner = nullptr);
+    ~Form12() override;
+
+    ReportTable& table() { return table_; }
+    Form16& progressWindow() { return *progress_; }
+
+    // The spreadsheet application of the Excel outputs (LibreOffice Calc in
+    // the program; tests put an in-memory one here).
+    SpreadsheetAppFactory spreadsheetApp;
+    // Installed printers; nullopt asks the system. Tests pass an empty list so
+    // that nothing ever reaches a real printer.
+    std::optional<QStringList> printerNames;
+    // Folders searched for the templates; empty: the usual ones.
+    QStringList templateFolders;
+
+    // The buttons' commands.
+    void OnExecute();       // Command2 実行, Enter, double-click in Combo4
+    void OnExcelSave();     // Command3 Excel保存
+    void OnExcelPrint();    // Command4 Excel印刷
+    void OnPrint();         // Command6 印刷
+    void OnPrinterSetup();  // Command5 プリンタを確認・変更
+
+    // The target options as a mouse release over them changes them: Combo4 is
+    // refilled for the selected target.
+    void OnTargetChosen();
+    // Leaving Combo4.
+    void OnLeaveTargetBox();
+    // The resize rule, from the outer size.
+    void ApplyResizeRule();
+
+    // Controls, named as in the design.
+    QGroupBox* Frame3 = nullptr;
+    QRadioButton *Option1 = nullptr, *Option2 = nullptr, *Option6 = nullptr, *Option10 = nullptr;
+    QLabel *Label5 = nullptr, *Label9 = nullptr;
+    ReportTargetBox* Combo4 = nullptr;
+    QGroupBox* Frame5 = nullptr;
+    QRadioButton *Option8 = nullptr, *Option7 = nullptr, *Option9 = nullptr;
+    QLineEdit* Text2 = nullptr;
+    UpDown* UpDown2 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    UpDown* UpDown1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QRadioButton *Option3 = nullptr, *Option11 = nullptr, *Option4 = nullptr, *Option5 = nullptr;
+    QPushButton* Command2 = nullptr;
+    QGroupBox* Frame4 = nullptr;
+    QCheckBox *Check1 = nullptr, *Check2 = nullptr;
+    QGroupBox* Frame6 = nullptr;
+    QPushButton* Command5 = nullptr;
+    QLabel *Label3 = nullptr, *Label4 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QTableView* ListView1 = nullptr;
+    QPushButton *Command6 = nullptr, *Command3 = nullptr, *Command4 = nullptr, *Command1 = nullptr;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void BuildTargetFrame();
+    void BuildPeriodFrame();
+    void BuildModeFrame();
+    void BuildOptionsAndPrinter();
+    void BuildList();
+    void Load();
+    void OnPeriodChosen();
+    // A date box left with a text that is no date: says so and goes back.
+    void CheckDateOnLeaving(QLineEdit* box);
+    // Clears the table, runs the output, shows the result.
+    bool RunOutput(const ReportRequest& request, std::uint8_t mode, const QString& filePath);
+    void ShowTable();
+
+    AppContext& ctx_;
+    ReportTable table_;
+    ReportTableModel* model_ = nullptr;
+    Form16* progress_ = nullptr;
+    bool checkingDate_ = false;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "book/app_state.h"
+#include "book/book.h"
+#include "ledger/report_request.h"
+
+class CommonDialog;
+class Prompts;
+class QPrinter;
+
+// Everything that lives for the whole run, in one object that every window gets
+// by reference. Windows read and change these members directly and keep no
+// copies of them.
+//
+// - book: the one book in memory (the account table is never empty).
+// - state: AppState (settings path, caption, FilePath, Henkou, extension).
+// - options: the nine OptionFlags; filled at start-up, changed by Form5.
+// - currentRequest / lastRequest: the report window's two request records.
+// - prompts: every message box and dialog goes through it.
+// - dialog: the main window's shared file and printer dialog CommonDialog1.
+// - printer: the program's printer; printer set-up changes it, printing uses it.
+struct AppContext {
+    AppContext(Prompts& prompts_, CommonDialog& dialog_, QPrinter& printer_)
+        : prompts(prompts_), dialog(dialog_), printer(printer_) {}
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
+    Book book;
+    AppState state;
+    OptionFlags options;
+    ReportRequest currentRequest;
+    ReportRequest lastRequest;
+
+    Prompts& prompts;
+    CommonDialog& dialog;
+    QPrinter& printer;
+};

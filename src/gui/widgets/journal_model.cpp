@@ -1,0 +1,112 @@
+#include "gui/widgets/journal_model.h"
+
+#include <limits>
+
+JournalModel::JournalModel(Book& book, QObject* parent)
+    : QAbstractTableModel(parent), book_(book) {}
+
+int JournalModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid()) {
+        return 0;
+    }
+    // A view counts rows in int; a journal beyond that is not shown past it.
+    return int(std::min<size_t>(book_.journal.size(), size_t(std::numeric_limits<int>::max())));
+}
+
+int JournalModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+namespace {
+const QString& Field(const JournalEntry& e, int column) {
+    switch (column) {
+        case JournalModel::Date:
+            return e.date;
+        case JournalModel::DebitAccount:
+            return e.debitAccount;
+        case JournalModel::DebitAmount:
+            return e.debitAmount;
+        case JournalModel::CreditAccount:
+            return e.creditAccount;
+        case JournalModel::CreditAmount:
+            return e.creditAmount;
+        case JournalModel::Description:
+            return e.description;
+        default:
+            return e.priorityKey;
+    }
+}
+
+Qt::Alignment ColumnAlignment(int column) {
+    switch (column) {
+        case JournalModel::DebitAccount:
+        case JournalModel::CreditAccount:
+            return Qt::AlignHCenter | Qt::AlignVCenter;
+        case JournalModel::DebitAmount:
+        case JournalModel::CreditAmount:
+            return Qt::AlignRight | Qt::AlignVCenter;
+        default:
+            return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+}  // namespace
+
+QVariant JournalModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || size_t(index.row()) >= book_.journal.size()) {
+        return {};
+    }
+    if (role == Qt::DisplayRole) {
+        return Field(book_.journal[size_t(index.row())], index.column());
+    }
+    if (role == Qt::TextAlignmentRole) {
+        return QVariant::fromValue(ColumnAlignment(index.column()));
+    }
+    return {};
+}
+
+QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal) {
+        return {};
+    }
+    if (role == Qt::TextAlignmentRole) {
+        return QVariant::fromValue(ColumnAlignment(section));
+    }
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
+    static const char16_t* const headers[] = {u"日付",     u"借方", u"借方金額", u"貸方",
+                                              u"貸方金額", u"適用", u"優先番号"};
+    if (section < 0 || section >= ColumnCount) {
+        return {};
+    }
+    return QString::fromUtf16(headers[section]);
+}
+
+int JournalModel::DesignWidthTwips(int column) {
+    static const int widths[] = {1400, 1300, 1200, 1300, 1200, 3000, 0};
+    return column >= 0 && column < ColumnCount ? widths[column] : 0;
+}
+
+qsizetype JournalModel::InsertRow(JournalEntry row) {
+    const qsizetype at = book_.insertionIndex(row.priorityKey);
+    beginInsertRows(QModelIndex(), int(at), int(at));
+    book_.journal.insert(book_.journal.begin() + at, std::move(row));
+    endInsertRows();
+    return at;
+}
+
+bool JournalModel::RemoveRow(int position) {
+    if (position < 1 || size_t(position) > book_.journal.size()) {
+        return false;
+    }
+    beginRemoveRows(QModelIndex(), position - 1, position - 1);
+    book_.journal.erase(book_.journal.begin() + (position - 1));
+    endRemoveRows();
+    return true;
+}
+
+void JournalModel::ResetWith(const std::function<void()>& change) {
+    beginResetModel();
+    change();
+    endResetModel();
+}

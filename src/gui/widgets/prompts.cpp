@@ -1,0 +1,3 @@
+#include "gui/widgets/prompts.h"
+
+Prompts::~Prompts() = default;

@@ -1,0 +1,119 @@
+// Closing the main window: the save question and the six settings.
+#include <QFile>
+#include <QFileInfo>
+
+#include "gui/widgets/app_context.h"
+#include "book/settings_file.h"
+#include "book/book_file.h"
+#include "main_window_fixture.h"
+
+namespace {
+using Icon = Prompts::Icon;
+using Buttons = Prompts::Buttons;
+using Answer = Prompts::Answer;
+
+const QString kAskSave = u"ファイルを上書き保存して終了しますか？"_qs;
+
+class ExitFlowTest : public MainWindowTest {
+  protected:
+    ExitFlowTest() {
+        ctx.book = SampleBook();
+        bookPath = TempPath(u"book.trvo"_qs);
+        EXPECT_EQ(WriteBookFile(ctx.book, bookPath).status, BookWriteStatus::Ok);
+        form.SetStatusPath(bookPath);
+        form.resize(800, 600);
+        form.move(30, 40);
+    }
+    void ExpectAsk(Answer reply) {
+        prompts.expectMessage(kAskSave, Icon::Question, Buttons::YesNoCancel, Answer::Yes, reply);
+    }
+    QString Setting(const char* section, const char* key) const {
+        return ReadSetting(ctx.state.iniFile, QString::fromLatin1(section),
+                           QString::fromLatin1(key));
+    }
+    bool Closed() const { return ended == 1; }
+    QString bookPath;
+};
+}  // namespace
+
+TEST_F(ExitFlowTest, WritesTheSixSettingsOnEveryExit) {
+    ctx.options.values[OptionFlags::WarnOnExit] = 0;  // off: never asks
+    ctx.state.Henkou = 1;
+    form.close();
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(Setting("AutoLoad", "Path"), bookPath);
+    EXPECT_EQ(Setting("FormSize", "Height"), QString::number(form.frameGeometry().height() * 15));
+    EXPECT_EQ(Setting("FormSize", "Width"), QString::number(form.frameGeometry().width() * 15));
+    EXPECT_EQ(Setting("FormSize", "Top"), QString::number(form.frameGeometry().top() * 15));
+    EXPECT_EQ(Setting("FormSize", "Left"), QString::number(form.frameGeometry().left() * 15));
+    EXPECT_EQ(Setting("FormSize", "WindowState"), u"0");
+}
+
+TEST_F(ExitFlowTest, ABookPathTheSettingsFileCannotHoldStillLetsTheProgramClose) {
+    ctx.state.Henkou = 0;
+    form.SetStatusPath(TempPath(u"café/book.trvo"_qs));
+    form.close();
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(Setting("AutoLoad", "Path"), u"");
+    EXPECT_EQ(Setting("FormSize", "WindowState"), u"0");
+}
+
+TEST_F(ExitFlowTest, UnchangedBookClosesWithoutAQuestion) {
+    ctx.state.Henkou = 0;
+    form.close();
+    EXPECT_TRUE(Closed());
+}
+
+TEST_F(ExitFlowTest, CancelKeepsTheWindowAndWritesNothing) {
+    ctx.state.Henkou = 1;
+    ExpectAsk(Answer::Cancel);
+    EXPECT_FALSE(form.RunExitFlow());
+    EXPECT_FALSE(QFile::exists(ctx.state.iniFile));
+}
+
+TEST_F(ExitFlowTest, YesSavesThenCloses) {
+    ctx.state.Henkou = 1;
+    ctx.book.company.fiscalYear = u"2010年度"_qs;
+    ExpectAsk(Answer::Yes);
+    form.close();
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(ReadBookFile(bookPath).book.company.fiscalYear, u"2010年度");
+}
+
+TEST_F(ExitFlowTest, NoClosesWithoutSaving) {
+    ctx.state.Henkou = 1;
+    ctx.book.company.fiscalYear = u"2010年度"_qs;
+    ExpectAsk(Answer::No);
+    form.close();
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(ReadBookFile(bookPath).book.company.fiscalYear, u"2004年度");
+}
+
+TEST_F(ExitFlowTest, FailedOrCancelledSaveKeepsTheWindow) {
+    ctx.state.Henkou = 1;
+    // Too many accounts: the save fails after its own message.
+    ctx.book.accounts.resize(991);
+    ExpectAsk(Answer::Yes);
+    prompts.expectOk(u"勘定科目数が多いので削除してから保存してください。"_qs)
+        .expectOk(u"申し訳ありません。ファイルが保存できませんでした。"_qs);
+    EXPECT_FALSE(form.RunExitFlow());
+    // Without a file the save dialog opens; cancelling it keeps the window.
+    ctx.book.accounts.resize(5);
+    form.SetStatusPath(QString());
+    ExpectAsk(Answer::Yes);
+    prompts.expectSaveFile(std::nullopt);
+    EXPECT_FALSE(form.RunExitFlow());
+    EXPECT_FALSE(QFile::exists(ctx.state.iniFile));
+    EXPECT_EQ(ended, 0);
+}
+
+TEST_F(ExitFlowTest, SettingsThatCannotBeWrittenKeepTheWindow) {
+    ctx.state.Henkou = 0;
+    // A folder that cannot be made: a file stands where it should be.
+    QFile blocker(TempPath(u"blocker"_qs));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ctx.state.iniFile = TempPath(u"blocker/iniFile.ini"_qs);
+    prompts.expectOk(u"申し訳ありません。エラーが発生しました。"_qs);
+    EXPECT_FALSE(form.RunExitFlow());
+}

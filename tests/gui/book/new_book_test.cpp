@@ -1,0 +1,295 @@
+// The new-book command and its sequence Form4 → Form3 → Form2, the take-over
+// of a previous book, and the basic information window.
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+#include "gui/accounts/account_list_window.h"
+#include "gui/widgets/common_dialog.h"
+#include "gui/widgets/journal_model.h"
+#include "gui/app/main_window_fixture.h"
+#include "gui/book/basic_info_window.h"
+#include "book/book_file.h"
+#include "gui/book/new_book_window.h"
+
+using Icon = Prompts::Icon;
+using Buttons = Prompts::Buttons;
+using Answer = Prompts::Answer;
+
+namespace {
+// Last period's book: cash 100 at the start, +50 and −20 during the year.
+Book PreviousBook() {
+    Book b;
+    b.company = CompanyInfo{u"前期商事株式会社"_qs, u"3月期末"_qs, u"2004年度"_qs};
+    b.accounts = {MakeAccount(u"現金", u"資産", u"流動資産", "111", 100),
+                  MakeAccount(u"資本金", u"資本", u"資本金", "511", 100),
+                  MakeAccount(u"消耗品費", u"費用", u"販売費および一般管理費", "9", 0)};
+    b.journal = {
+        Row(u"2004/04/01"_qs, u"現金"_qs, u"50"_qs, u"資本金"_qs, u"増資"_qs, u"20040401111"_qs),
+        Row(u"2004/05/01"_qs, u"消耗品費"_qs, u"20"_qs, u"現金"_qs, u"文具"_qs, u"200405019"_qs)};
+    return b;
+}
+
+// 追加 of one cash account, the second level filled as leaving the top class does.
+void AddCash(Form2* w) {
+    w->Text3->setText(u"111"_qs);
+    w->Text4->setText(u"現金"_qs);
+    w->SnToSm(1, w->Combo1, w->Combo2, w->Combo3, w->Text1);
+    w->Command4->click();
+}
+
+const QString kNewBookQuestion = u"編集中のデータが破棄されますが新規作成しますか？"_qs;
+}  // namespace
+
+class NewBookTest : public MainWindowTest {
+  protected:
+    NewBookTest() {
+        ctx.book = SampleBook();
+        ctx.book.journal.push_back(Row(u"2004/04/01"_qs, u"消耗品費"_qs, u"3,000"_qs, u"現金"_qs,
+                                       u"コピー用紙"_qs, u"200404019"_qs));
+        form.RefillAccountBoxes();
+        form.ShowBasicInfo();
+        form.Label12->setText(u"現金"_qs);
+        form.Label9->setText(u"50,000"_qs);
+        form.SetStatusPath(TempPath(u"old.trvo"_qs));
+        dialog.fileName = TempPath(u"old.trvo"_qs);
+    }
+
+    // Runs the new-book command, answering its question with Yes.
+    NewBookSequence* StartNewBook() {
+        prompts.expectMessage(kNewBookQuestion, Icon::Question, Buttons::YesNo, Answer::No,
+                              Answer::Yes);
+        form.newAction->trigger();
+        return NewBookSequence::Of(form);
+    }
+
+    QString WritePrevious(const Book& book) {
+        const QString path = TempPath(u"previous.trvo"_qs);
+        EXPECT_EQ(WriteBookFile(book, path).status, BookWriteStatus::Ok);
+        return path;
+    }
+
+    void ExpectEmptyBook() {
+        EXPECT_FALSE(ctx.book.isOpen());
+        EXPECT_TRUE(ctx.book.journal.empty());
+        EXPECT_EQ(form.journalModel().rowCount(), 0);
+        EXPECT_EQ(form.Label14->text(), u"");
+        EXPECT_EQ(form.Label12->text(), u"");
+        EXPECT_EQ(form.Label9->text(), u"");
+        EXPECT_EQ(form.Combo1->count(), 0);
+        EXPECT_EQ(form.StatusPath(), u"");
+        EXPECT_EQ(ctx.state.FilePath, u"");
+    }
+};
+
+TEST_F(NewBookTest, TakeOverCarriesTheBalanceSheetBalancesOnly) {
+    const QString path = WritePrevious(PreviousBook());
+    NewBookSequence* seq = StartNewBook();
+    ASSERT_NE(seq, nullptr);
+    ExpectEmptyBook();
+    EXPECT_EQ(dialog.fileName, u"");
+    ASSERT_EQ(ctx.book.accounts.size(), 1u);
+    EXPECT_TRUE(ctx.book.accounts[0].isPlaceholder());
+    Form4* f4 = seq->form4();
+    EXPECT_TRUE(f4->isVisible());
+    EXPECT_TRUE(f4->Option2->isChecked());
+
+    // No company name after the command: the load asks nothing.
+    f4->Option1->setChecked(true);
+    prompts.expectOpenFile(path);
+    f4->Command2->click();
+    EXPECT_EQ(prompts.fileRequests().back().filter, BookFileFilter());
+    ASSERT_EQ(ctx.book.accounts.size(), 3u);
+    EXPECT_EQ(ctx.book.accounts[0].openingBalance, Yen(130));  // 100 + 50 − 20
+    EXPECT_EQ(ctx.book.accounts[1].openingBalance, Yen(150));
+    EXPECT_EQ(ctx.book.accounts[2].openingBalance, Yen(0));  // an expense keeps its 0
+    EXPECT_TRUE(ctx.book.journal.empty());
+    EXPECT_EQ(form.journalModel().rowCount(), 0);
+    EXPECT_EQ(dialog.fileName, u"");
+    EXPECT_EQ(ctx.state.FilePath, u"");
+    EXPECT_EQ(form.StatusPath(), u"");
+
+    // The previous file's basic information, for editing.
+    Form3* f3 = seq->form3();
+    ASSERT_NE(f3, nullptr);
+    EXPECT_FALSE(f4->isVisible());
+    EXPECT_TRUE(f3->isVisible());
+    EXPECT_TRUE(f3->Command3->isDefault());
+    EXPECT_TRUE(f3->Command1->isHidden());
+    EXPECT_EQ(f3->Text1->text(), u"前期商事株式会社");
+    EXPECT_EQ(f3->Text3->text(), u"2004年度");
+    f3->Text3->setText(u"2005年度"_qs);
+    f3->Command3->click();
+    EXPECT_EQ(ctx.book.company.fiscalYear, u"2005年度");
+    EXPECT_EQ(form.Label18->text(), u"2005年度");
+    EXPECT_EQ(ctx.state.Henkou, 1);
+
+    Form2* f2 = seq->form2();
+    ASSERT_NE(f2, nullptr);
+    EXPECT_FALSE(f3->isVisible());
+    EXPECT_TRUE(f2->isVisible());
+    EXPECT_TRUE(f2->Command1->isHidden());
+    EXPECT_FALSE(f2->Command5->isHidden());
+    EXPECT_EQ(f2->RowAt(0).balanceText, u"130");
+    // The loss of 20 moved into no equity account: the sides differ by it.
+    prompts.expectMessage(
+        u"貸方（負債・資本）が借方（資産）より20円多く貸借が一致していませんが、更新しますか？\r\n "
+        u"（新規作成時は前期利益が反映されていないので繰越利益等を確認してください。）"_qs,
+        Icon::None, Buttons::YesNo, Answer::Yes, Answer::Yes);
+    f2->Command5->click();
+    EXPECT_EQ(NewBookSequence::Of(form), nullptr);
+    EXPECT_FALSE(f2->isVisible());
+    EXPECT_EQ(ctx.book.accounts[0].openingBalance, Yen(130));
+    EXPECT_EQ(Items(form.Combo3), (QStringList{u"現金"_qs, u"資本金"_qs, u"消耗品費"_qs}));
+
+    // The new book has no file: the first save asks for a name, starting empty.
+    prompts.expectSaveFile(std::nullopt);
+    form.uwagakiAction->trigger();
+    EXPECT_EQ(prompts.fileRequests().back().initialName, u"");
+    EXPECT_TRUE(prompts.allConsumed());
+}
+
+TEST_F(NewBookTest, NoToTheQuestionChangesNothing) {
+    prompts.expectMessage(kNewBookQuestion, Icon::Question, Buttons::YesNo, Answer::No, Answer::No);
+    form.OnNewBook();
+    EXPECT_EQ(NewBookSequence::Of(form), nullptr);
+    EXPECT_EQ(ctx.book.journal.size(), 1u);
+    EXPECT_EQ(ctx.book.accounts.size(), 5u);
+    EXPECT_EQ(ctx.state.FilePath, TempPath(u"old.trvo"_qs));
+}
+
+TEST_F(NewBookTest, CancelAtEachStep) {
+    enum Step { AtForm4, AtOpenDialog, AtForm3, AtForm2 };
+    for (Step step : {AtForm4, AtOpenDialog, AtForm3, AtForm2}) {
+        ctx.book = SampleBook();
+        form.ShowBasicInfo();
+        ctx.state.Henkou = 0;
+        NewBookSequence* seq = StartNewBook();
+        ASSERT_NE(seq, nullptr);
+        Form4* f4 = seq->form4();
+        if (step == AtForm4) {
+            f4->Command3->click();
+        } else if (step == AtOpenDialog) {
+            f4->Option1->setChecked(true);
+            prompts.expectOpenFile(std::nullopt);
+            f4->Command2->click();
+        } else {
+            f4->Command2->click();  // an empty book
+            Form3* f3 = seq->form3();
+            EXPECT_EQ(f3->Text1->text(), u"");
+            f3->Text1->setText(u"新会社"_qs);
+            if (step == AtForm3) {
+                f3->Command2->click();
+            } else {
+                f3->Command3->click();
+                Form2* f2 = seq->form2();
+                AddCash(f2);
+                EXPECT_EQ(f2->RowCount(), 1);
+                f2->Command2->click();
+            }
+        }
+        EXPECT_EQ(NewBookSequence::Of(form), nullptr) << step;
+        EXPECT_TRUE(prompts.allConsumed()) << step;
+        // The book stays as the steps before the cancel left it.
+        ASSERT_EQ(ctx.book.accounts.size(), 1u) << step;
+        EXPECT_TRUE(ctx.book.accounts[0].isPlaceholder()) << step;
+        EXPECT_TRUE(ctx.book.journal.empty()) << step;
+        EXPECT_EQ(ctx.state.FilePath, u"") << step;
+        EXPECT_EQ(ctx.book.company.companyName, step == AtForm2 ? u"新会社"_qs : QString()) << step;
+        EXPECT_EQ(ctx.state.Henkou, step == AtForm2 ? 1 : 0) << step;
+    }
+}
+
+TEST_F(NewBookTest, BackGoesOneWindowBackAndKeepsTheList) {
+    NewBookSequence* seq = StartNewBook();
+    seq->form4()->Command2->click();
+    Form3* f3 = seq->form3();
+    f3->Text1->setText(u"新会社"_qs);
+    f3->Command3->click();
+    Form2* f2 = seq->form2();
+    AddCash(f2);
+
+    f2->Command7->click();
+    EXPECT_FALSE(f2->isVisible());
+    EXPECT_TRUE(f3->isVisible());
+    EXPECT_EQ(f3->Text1->text(), u"新会社");  // the book's basic information now
+    f3->Command3->click();
+    EXPECT_EQ(seq->form2(), f2);
+    EXPECT_EQ(f2->RowCount(), 1);  // the list as it was left
+
+    f2->Command7->click();
+    ctx.state.FilePath = u"x"_qs;
+    seq->form4()->Option1->setChecked(true);
+    f3->Command4->click();
+    EXPECT_FALSE(f3->isVisible());
+    EXPECT_TRUE(seq->form4()->isVisible());
+    EXPECT_TRUE(seq->form4()->Option2->isChecked());  // as newly opened
+    EXPECT_EQ(ctx.state.FilePath, u"");
+
+    // A take-over from here replaces the accounts the kept list was made of.
+    seq->form4()->Option1->setChecked(true);
+    prompts.expectOpenFile(WritePrevious(PreviousBook()));
+    prompts.expectMessage(u"編集中のファイルの内容が破棄されますがよろしいでしょうか？"_qs,
+                          Icon::Question, Buttons::YesNo, Answer::No, Answer::Yes);
+    seq->form4()->Command2->click();
+    EXPECT_EQ(f3->Text1->text(), u"前期商事株式会社");
+    f3->Command3->click();
+    ASSERT_NE(seq->form2(), nullptr);
+    EXPECT_EQ(seq->form2()->RowCount(), 3);
+    seq->form2()->Command2->click();
+}
+
+TEST_F(NewBookTest, UnreadableJournalDateEndsTheTakeOverWithItsMessage) {
+    Book previous = PreviousBook();
+    previous.journal[1].date = u"2004/13/45"_qs;
+    const QString path = WritePrevious(previous);
+    NewBookSequence* seq = StartNewBook();
+    seq->form4()->Option1->setChecked(true);
+    prompts.expectOpenFile(path);
+    prompts.expectOk(u"仕訳帳の2行目の日付「2004/13/45」が読み取れません。"_qs, Icon::Error);
+    seq->form4()->Command2->click();
+    EXPECT_TRUE(prompts.allConsumed());
+    EXPECT_EQ(NewBookSequence::Of(form), nullptr);
+    // Nothing carried over: the book is the file as loaded.
+    EXPECT_EQ(ctx.book.accounts[0].openingBalance, Yen(100));
+    EXPECT_EQ(ctx.book.journal.size(), 2u);
+    EXPECT_EQ(ctx.state.FilePath, path);
+}
+
+TEST_F(NewBookTest, BasicInformationFromTheMenu) {
+    prompts.expectDialog([](QDialog& d) {
+        auto& w = dynamic_cast<Form3&>(d);
+        EXPECT_EQ(w.windowTitle(), u"基礎情報入力");
+        EXPECT_TRUE(w.Command1->isDefault());
+        EXPECT_TRUE(w.Command3->isHidden());
+        EXPECT_TRUE(w.Command4->isHidden());
+        EXPECT_EQ(w.Text1->text(), u"株式会社トリボ");
+        w.Text1->setText(u"株式会社トリボ商会"_qs);
+        w.Command2->click();
+        return w.result();
+    });
+    form.kisoAction->trigger();
+    EXPECT_EQ(ctx.book.company.companyName, u"株式会社トリボ");
+    EXPECT_EQ(ctx.state.Henkou, 0);
+
+    prompts.expectDialog([](QDialog& d) {
+        auto& w = dynamic_cast<Form3&>(d);
+        // The fields hold what a book file can: 50, 15 and 15 bytes of code page 932.
+        w.Text1->setText(QString(25, QChar(u'漢')));
+        CommitText(w.Text1, u"字"_qs);
+        EXPECT_EQ(w.Text1->text().size(), 25);
+        w.Text2->setText(QString());
+        CommitText(w.Text2, u"𠮷"_qs);
+        EXPECT_EQ(w.Text2->text(), u"");
+        CommitText(w.Text2, u"3月期末"_qs);
+        w.Text3->setText(u"2005年度"_qs);
+        w.Command1->click();
+        return w.result();
+    });
+    form.kisoAction->trigger();
+    EXPECT_EQ(ctx.book.company.companyName, QString(25, QChar(u'漢')));
+    EXPECT_EQ(form.Label16->text(), u"3月期末");
+    EXPECT_EQ(form.Label18->text(), u"2005年度");
+    EXPECT_EQ(ctx.state.Henkou, 1);
+}

@@ -1,0 +1,209 @@
+// The entry correction window on a row of the main window's journal list.
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+
+#include "gui/widgets/journal_model.h"
+#include "gui/app/main_window_fixture.h"
+#include "gui/widgets/up_down.h"
+#include "gui/journal/entry_correction_window.h"
+
+using Icon = Prompts::Icon;
+using Buttons = Prompts::Buttons;
+using Answer = Prompts::Answer;
+
+class EntryCorrectionTest : public MainWindowTest {
+  protected:
+    EntryCorrectionTest() {
+        ctx.book = SampleBook();
+        form.journalModel().ResetWith([this] {
+            ctx.book.journal = {
+                Row(u"2004/04/01"_qs, u"消耗品費"_qs, u"3,000"_qs, u"現金"_qs, u"文具"_qs,
+                    u"200404019"_qs),
+                Row(u"2004/04/02"_qs, u"現金"_qs, u"1,000"_qs, u"売上高"_qs, u"売上"_qs,
+                    u"20040402111"_qs),
+                Row(u"2004/04/02"_qs, u"普通預金"_qs, u"500"_qs, u"現金"_qs, u"預入"_qs,
+                    u"20040402131"_qs),
+                Row(u"2004/04/03"_qs, u"旧現金"_qs, u"200"_qs, u"売上高"_qs, u"改名前"_qs,
+                    u"20040403111"_qs),
+            };
+        });
+        form.RefillAccountBoxes();
+    }
+
+    // Opens the window on list row `row` (1-based) through Command6 and lets
+    // `drive` work it.
+    void Correct(int row, const std::function<void(Form7&)>& drive) {
+        form.ListView1->selectRow(row - 1);
+        prompts.expectDialog([&](QDialog& d) {
+            auto& w = dynamic_cast<Form7&>(d);
+            drive(w);
+            return w.result();
+        });
+        form.Command6->click();
+        EXPECT_TRUE(prompts.allConsumed());
+    }
+
+    QStringList Descriptions() const {
+        QStringList texts;
+        for (const JournalEntry& e : ctx.book.journal) {
+            texts.push_back(e.description);
+        }
+        return texts;
+    }
+};
+
+TEST_F(EntryCorrectionTest, NeedsASelectedRow) {
+    prompts.expectOk(u"リストから変更したいアイテムを選択してください。"_qs);
+    form.Command6->click();
+    EXPECT_TRUE(prompts.allConsumed());
+}
+
+TEST_F(EntryCorrectionTest, OpensWithTheRowAndItsOwnAccountsFirst) {
+    Correct(3, [](Form7& w) {
+        EXPECT_EQ(w.windowTitle(), u"仕訳訂正");
+        EXPECT_EQ(w.position(), 3);
+        EXPECT_EQ(w.Text1->text(), u"2004/04/02");
+        EXPECT_EQ(w.Text2->text(), u"500");
+        EXPECT_EQ(w.Text4->text(), u"預入");
+        EXPECT_EQ(Items(w.Combo1), (QStringList{u"普通預金"_qs, u"現金"_qs, u"普通預金"_qs,
+                                                u"資本金"_qs, u"売上高"_qs, u"消耗品費"_qs}));
+        EXPECT_EQ(w.Combo2->currentText(), u"現金");
+        EXPECT_TRUE(w.Command1->isDefault());
+        w.Command3->click();
+    });
+}
+
+TEST_F(EntryCorrectionTest, ChangedRowsTakeTheirPlace) {
+    struct Case {
+        const char* what;
+        int row;
+        std::function<void(Form7&)> edit;
+        QStringList order;
+        int at;  // 0-based place of the changed row afterwards
+        QString key;
+    };
+    const Case cases[] = {
+        {"description only",
+         2,
+         [](Form7& w) { w.Text4->setText(u"現金売上"_qs); },
+         {u"文具"_qs, u"現金売上"_qs, u"預入"_qs, u"改名前"_qs},
+         1,
+         u"20040402111"_qs},
+        {"a later date",
+         1,
+         [](Form7& w) { w.Text1->setText(u"2004/4/5"_qs); },
+         {u"売上"_qs, u"預入"_qs, u"改名前"_qs, u"文具"_qs},
+         3,
+         u"200404059"_qs},
+        {"a debit code sorting later within the day",
+         2,
+         [](Form7& w) { w.Combo1->setEditText(u"消耗品費"_qs); },
+         {u"文具"_qs, u"預入"_qs, u"売上"_qs, u"改名前"_qs},
+         2,
+         u"200404029"_qs},
+    };
+    for (const Case& c : cases) {
+        const std::vector<JournalEntry> before = ctx.book.journal;
+        ctx.state.Henkou = 0;
+        Correct(c.row, [&](Form7& w) {
+            c.edit(w);
+            w.Command1->click();
+            EXPECT_EQ(w.result(), QDialog::Accepted) << c.what;
+        });
+        EXPECT_EQ(Descriptions(), c.order) << c.what;
+        EXPECT_EQ(ctx.book.journal[size_t(c.at)].priorityKey, c.key) << c.what;
+        EXPECT_EQ(form.journalModel().rowCount(), 4) << c.what;
+        EXPECT_EQ(ctx.state.Henkou, 1) << c.what;
+        form.journalModel().ResetWith([&] { ctx.book.journal = before; });
+    }
+    EXPECT_EQ(ctx.book.journal[0].date, u"2004/04/01");
+}
+
+TEST_F(EntryCorrectionTest, RefusedChangeKeepsTheOldRow) {
+    struct Case {
+        int row;
+        std::function<void(Form7&)> edit;
+        QString message;
+    };
+    const Case cases[] = {
+        {1, [](Form7& w) { w.Text3->setText(u"3,001"_qs); }, u"貸借の金額が異なります。\r\n"_qs},
+        // An account renamed since: shown as stored, refused until a listed one is chosen.
+        {4, [](Form7&) {}, u"「旧現金」は勘定科目のリストにありません。\r\n"_qs},
+    };
+    const std::vector<JournalEntry> before = ctx.book.journal;
+    for (const Case& c : cases) {
+        ctx.state.Henkou = 0;
+        Correct(c.row, [&](Form7& w) {
+            c.edit(w);
+            prompts.expectOk(c.message);
+            w.Command1->click();
+            EXPECT_EQ(w.result(), 0);
+            EXPECT_TRUE(w.Text2->isVisibleTo(&w));
+            w.Command3->click();
+        });
+        EXPECT_EQ(Descriptions(), (QStringList{u"文具"_qs, u"売上"_qs, u"預入"_qs, u"改名前"_qs}));
+        EXPECT_EQ(ctx.book.journal[size_t(c.row - 1)].debitAmount,
+                  before[size_t(c.row - 1)].debitAmount);
+        EXPECT_EQ(ctx.state.Henkou, 1);  // the attempt counts as a change
+    }
+}
+
+TEST_F(EntryCorrectionTest, DeleteAsksAndRemovesExactlyThatRow) {
+    const QString question = u"選択項目を削除してもよろしいでしょうか"_qs;
+    Correct(2, [&](Form7& w) {
+        prompts.expectMessage(question, Icon::Question, Buttons::YesNo, Answer::Yes, Answer::No);
+        w.Command2->click();
+        EXPECT_EQ(w.result(), 0);
+        w.Command3->click();
+    });
+    EXPECT_EQ(ctx.book.journal.size(), 4u);
+    EXPECT_EQ(ctx.state.Henkou, 0);
+    Correct(2, [&](Form7& w) {
+        prompts.expectMessage(question, Icon::Question, Buttons::YesNo, Answer::Yes, Answer::Yes);
+        w.Command2->click();
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+    });
+    EXPECT_EQ(Descriptions(), (QStringList{u"文具"_qs, u"預入"_qs, u"改名前"_qs}));
+    EXPECT_EQ(form.journalModel().rowCount(), 3);
+    EXPECT_EQ(ctx.state.Henkou, 1);
+}
+
+TEST_F(EntryCorrectionTest, CancelAfterEditingLeavesEverything) {
+    const std::vector<JournalEntry> before = ctx.book.journal;
+    Correct(1, [](Form7& w) {
+        w.Text1->setText(u"2004/05/01"_qs);
+        w.Text4->setText(u"別の摘要"_qs);
+        w.Command3->click();
+    });
+    EXPECT_EQ(Descriptions(), (QStringList{u"文具"_qs, u"売上"_qs, u"預入"_qs, u"改名前"_qs}));
+    EXPECT_EQ(ctx.book.journal[0].date, before[0].date);
+    EXPECT_EQ(ctx.state.Henkou, 0);
+}
+
+TEST_F(EntryCorrectionTest, DateArrowsAmountsAndLimits) {
+    Correct(1, [](Form7& w) {
+        ASSERT_TRUE(ShownActive(&w));
+        w.Text1->setText(u"2004/02/28"_qs);
+        QTest::mouseClick(w.UpDown1->upButton(), Qt::LeftButton);
+        EXPECT_EQ(w.Text1->text(), u"2004/02/29");
+        QTest::mouseClick(w.UpDown1->downButton(), Qt::LeftButton);
+        QTest::mouseClick(w.UpDown1->downButton(), Qt::LeftButton);
+        EXPECT_EQ(w.Text1->text(), u"2004/02/27");
+        // Every exit from an amount field reformats it.
+        for (QLineEdit* amount : {w.Text2, w.Text3}) {
+            amount->setText(u"12345.6"_qs);
+            amount->setFocus();
+            w.Text4->setFocus();
+            EXPECT_EQ(amount->text(), u"12,346");
+        }
+        // 30 bytes of description; nothing the book file cannot hold.
+        w.Text4->setText(QString(15, QChar(u'摘')));
+        CommitText(w.Text4, u"a"_qs);
+        EXPECT_EQ(w.Text4->text(), QString(15, QChar(u'摘')));
+        w.Text4->clear();
+        CommitText(w.Text4, u"café"_qs);
+        EXPECT_EQ(w.Text4->text(), u"");
+        w.Command3->click();
+    });
+}

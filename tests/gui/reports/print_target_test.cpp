@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include "book/book.h"
+#include "gui/reports/print_target.h"
+#include "reports/print/printed_ledger.h"
+#include "reports/print/printed_reports.h"
+#include "ledger/report_table.h"
+#include "support/fake_prompts.h"
+
+namespace {
+
+using Icon = Prompts::Icon;
+
+class PrintTarget : public ::testing::Test {
+  protected:
+    PrintTarget() {
+        book.company.companyName = QStringLiteral("株式会社見本");
+        book.accounts = {Account{
+            QStringLiteral("現金"), QStringLiteral("資産"), {}, {}, QStringLiteral("101"), {}}};
+        table.addColumn(QStringLiteral("日付"), ReportTable::Align::Left);
+        table.appendRow({QStringLiteral("2024/04/01")});
+    }
+    PrintJob journalJob() {
+        return [this](PageDevice& device) { return PrintJournal(device, book, table); };
+    }
+    // Never a real printer from a test: the system's list is replaced by none.
+    static PrintTargetOptions NoPrinters() { return {QStringLiteral("仕訳帳.pdf"), QStringList()}; }
+
+    QTemporaryDir dir;
+    Book book;
+    ReportTable table;
+    QPrinter printer{QPrinter::HighResolution};
+    FakePrompts prompts;
+};
+
+TEST_F(PrintTarget, WithoutPrinterAsksForAPdfFile) {
+    const QString path = dir.filePath(QStringLiteral("out.pdf"));
+    prompts.expectSaveFile(path);
+    EXPECT_EQ(RunPrintJob(printer, prompts, journalJob(), NoPrinters()), PrintOutcome::Printed);
+    EXPECT_TRUE(prompts.allConsumed());
+    ASSERT_EQ(prompts.fileRequests().size(), 1u);
+    EXPECT_EQ(prompts.fileRequests()[0].filter, QStringLiteral("PDFファイル(*.pdf)|*.pdf"));
+    EXPECT_EQ(prompts.fileRequests()[0].initialName, QStringLiteral("仕訳帳.pdf"));
+    EXPECT_TRUE(prompts.fileRequests()[0].confirmOverwrite);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+}
+
+TEST_F(PrintTarget, CancelledFileQuestionStopsSilently) {
+    prompts.expectSaveFile(std::nullopt);
+    EXPECT_EQ(RunPrintJob(printer, prompts, journalJob(), NoPrinters()), PrintOutcome::Cancelled);
+    EXPECT_TRUE(prompts.allConsumed());
+    EXPECT_TRUE(prompts.messages().empty());
+    EXPECT_TRUE(dir.isValid() && QDir(dir.path()).isEmpty());
+}
+
+TEST_F(PrintTarget, UnusableFileOrUnreadableDataIsAnErrorBox) {
+    const QString bad = dir.filePath(QStringLiteral("no/such/dir/out.pdf"));
+    prompts.expectSaveFile(bad).expectOk(
+        QStringLiteral("PDFファイル「%1」に書き込めませんでした。").arg(bad), Icon::Error);
+    EXPECT_EQ(RunPrintJob(printer, prompts, journalJob(), NoPrinters()), PrintOutcome::Failed);
+
+    // Damaged dates are found before anything is drawn: no file question at all.
+    table.appendRow({QStringLiteral("2024/02/30")});
+    prompts.expectOk(
+        QStringLiteral("2行目の日付「2024/02/30」が読み取れないため、印刷できませんでした。"),
+        Icon::Error);
+    EXPECT_EQ(RunPrintJob(printer, prompts, journalJob(), NoPrinters()), PrintOutcome::Failed);
+    EXPECT_TRUE(prompts.allConsumed());
+}
+
+TEST_F(PrintTarget, UnknownLedgerAccountIsToldBeforeAnyFileQuestion) {
+    prompts.expectOk(QStringLiteral("勘定科目がありませんでした。"));
+    const PrintJob job = [this](PageDevice& device) {
+        return PrintLedger(device, book, table, QStringLiteral("預金"), false,
+                           [this](const QString& text) { prompts.inform(text); });
+    };
+    EXPECT_EQ(RunPrintJob(printer, prompts, job, NoPrinters()), PrintOutcome::Cancelled);
+    EXPECT_TRUE(prompts.allConsumed());
+}
+
+TEST_F(PrintTarget, PrinterSetUpToAFilePrintsThereWithoutAsking) {
+    const QString path = dir.filePath(QStringLiteral("setup.pdf"));
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    EXPECT_EQ(RunPrintJob(printer, prompts, journalJob(), NoPrinters()), PrintOutcome::Printed);
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(printer.resolution(), 1440);
+}
+
+}  // namespace

@@ -1,0 +1,530 @@
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "gui/widgets/app_context.h"
+#include "gui/widgets/common_dialog.h"
+#include "gui/app/main_window.h"
+#include "gui/app/main_window_fixture.h"
+#include "gui/widgets/progress_window.h"
+#include "gui/widgets/up_down.h"
+#include "book/date_text.h"
+#include "gui/reports/report_window.h"
+#include "reports/spreadsheet/memory_workbook.h"
+#include "support/fake_prompts.h"
+
+namespace {
+
+using Answer = Prompts::Answer;
+using Buttons = Prompts::Buttons;
+using Icon = Prompts::Icon;
+
+Account MakeAccount(const QString& name, const QString& class1, const QString& class2,
+                    const QString& code, std::int64_t opening = 0) {
+    Account a;
+    a.name = name;
+    a.class1 = class1;
+    a.class2 = class2;
+    a.code = code;
+    a.openingBalance = *Currency::FromUnits(opening);
+    return a;
+}
+
+JournalEntry Entry(const QString& date, const QString& debit, const QString& amount,
+                   const QString& credit, const QString& description) {
+    return JournalEntry{
+        date, debit, amount, credit, amount, description, QString(date).remove(u'/') + u"101"_qs};
+}
+
+QStringList Headers(const ReportTable& table) {
+    QStringList out;
+    for (const ReportTable::Column& c : table.columns()) {
+        out << c.header;
+    }
+    return out;
+}
+
+QStringList Items(const ReportTargetBox* box) {
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i) {
+        out << box->itemText(i);
+    }
+    return out;
+}
+
+// The report window over a small book and scripted prompts. No test reaches a
+// real printer (none is installed as far as the window knows) or a real
+// spreadsheet application (an in-memory one stands in).
+class ReportWindowTest : public ::testing::Test {
+  protected:
+    ReportWindowTest() {
+        ctx.book.company.companyName = u"株式会社見本"_qs;
+        ctx.book.accounts = {
+            MakeAccount(u"現金"_qs, u"資産"_qs, u"流動資産"_qs, u"101"_qs, 100),
+            MakeAccount(QString(), QString(), QString(), QString()),  // no list shows it
+            MakeAccount(u"資本金"_qs, u"資本"_qs, u"資本金"_qs, u"301"_qs, 100),
+            MakeAccount(u"売上"_qs, u"収益"_qs, u"売上高"_qs, u"401"_qs),
+            // A report's name as an account name: the text decides the kind.
+            MakeAccount(u"仕訳帳"_qs, u"資産"_qs, u"流動資産"_qs, u"102"_qs),
+        };
+        ctx.book.journal = {
+            Entry(u"2024/04/01"_qs, u"現金"_qs, u"1,000"_qs, u"売上"_qs, u"売上計上"_qs),
+            Entry(u"2024/05/10"_qs, u"現金"_qs, u"500"_qs, u"売上"_qs, u"追加"_qs),
+        };
+        dialog.confirmOverwrite = true;
+        for (const char* name : {"plfile.xls", "bsfile.xls", "siwake.xls", "trvoprintfile.xls"}) {
+            QFile file(dir.filePath(QString::fromLatin1(name)));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        window = new Form12(ctx);
+        window->printerNames = QStringList();
+        window->templateFolders = {dir.path()};
+        window->spreadsheetApp = [this] {
+            auto app = std::make_unique<MemorySpreadsheetApp>();
+            apps.push_back(app.get());
+            return std::unique_ptr<SpreadsheetApp>(std::move(app));
+        };
+    }
+    ~ReportWindowTest() override {
+        delete window;
+        EXPECT_TRUE(prompts.allConsumed());
+    }
+
+    void ShowActive() { ASSERT_TRUE(ShownActive(window)); }
+    void Choose(QRadioButton* option) { QTest::mouseClick(option, Qt::LeftButton); }
+    void Run(const QString& target) {
+        window->Combo4->setText(target);
+        window->Command2->click();
+    }
+    QString File(const QString& name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+    FakePrompts prompts;
+    CommonDialog dialog{prompts};
+    QPrinter printer;
+    AppContext ctx{prompts, dialog, printer};
+    Form12* window = nullptr;
+    std::vector<MemorySpreadsheetApp*> apps;  // owned by the outputs, gone after each
+};
+
+TEST_F(ReportWindowTest, OpensWithAccountsTodayAndTheDesignLayout) {
+    EXPECT_EQ(window->windowTitle(), u"表示・印刷設定"_qs);
+    EXPECT_EQ(Items(window->Combo4),
+              (QStringList{u"現金"_qs, u"資本金"_qs, u"売上"_qs, u"仕訳帳"_qs}));
+    EXPECT_EQ(window->Combo4->text(), u"現金"_qs);
+    const QString today = FormatDate(QDate::currentDate());
+    for (QLineEdit* box : {window->Text1, window->Text2}) {
+        EXPECT_EQ(box->text(), today);
+        EXPECT_FALSE(box->isEnabled());
+    }
+    EXPECT_TRUE(window->Option1->isChecked());
+    EXPECT_TRUE(window->Option8->isChecked());
+    EXPECT_TRUE(window->Option3->isChecked());
+    EXPECT_TRUE(window->Command2->isDefault());
+    EXPECT_EQ(window->Frame2->title(), u"表示内容"_qs);
+    // Twips at 15 to the pixel.
+    EXPECT_EQ(window->Combo4->geometry(), QRect(128, 40, 137, 108));
+    EXPECT_EQ(window->Frame2->pos(), QPoint(304, 8));
+    EXPECT_EQ(window->Command2->geometry(), QRect(200, 184, 89, 25));
+
+    // The resize rule follows the outer size.
+    window->show();
+    window->resize(800, 500);
+    const QSize outer = window->frameGeometry().size();
+    EXPECT_EQ(window->Frame2->size(),
+              QSize((outer.width() * 15 - 4770 + 7) / 15, (outer.height() * 15 - 1065 + 7) / 15));
+    EXPECT_EQ(window->Command1->pos(),
+              QPoint((outer.width() * 15 - 1305 + 7) / 15, (outer.height() * 15 - 840 + 7) / 15));
+    EXPECT_EQ(window->Command6->x(), (outer.width() * 15 - 4905 + 7) / 15);
+}
+
+TEST_F(ReportWindowTest, TheOptionCaptionsFitInTheirFrameInOneFont) {
+    window->show();
+    EXPECT_EQ(window->Frame4->geometry(), QRect(8, 352, 289, 81));
+    EXPECT_EQ(window->Check2->text(), u"期間中に繰越と仕訳がない科目も印刷する（総勘定元帳）"_qs);
+    EXPECT_EQ(window->Check1->font(), window->Check2->font());
+    EXPECT_LE(window->Check2->font().pointSizeF(), window->font().pointSizeF());
+    for (QCheckBox* box : {window->Check1, window->Check2}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_EQ(box->x(), 16);
+        EXPECT_GE(box->width(), box->sizeHint().width());
+        EXPECT_LE(box->geometry().right(), window->Frame4->contentsRect().right());
+    }
+}
+
+TEST_F(ReportWindowTest, PeriodOptionsEnableTheDateBoxesAndTheArrowsWorkWhileDisabled) {
+    struct Case {
+        QRadioButton* option;
+        bool fromEnabled, toEnabled;
+    };
+    for (const Case& c : {Case{window->Option7, true, true}, Case{window->Option9, false, true},
+                          Case{window->Option8, false, false}}) {
+        Choose(c.option);
+        EXPECT_EQ(window->Text2->isEnabled(), c.fromEnabled) << c.option->text().toStdString();
+        EXPECT_EQ(window->Text1->isEnabled(), c.toEnabled) << c.option->text().toStdString();
+    }
+    window->Text1->setText(u"2004/02/28"_qs);
+    QToolButton* up = window->UpDown1->upButton();
+    QTest::mouseClick(up, Qt::LeftButton);
+    EXPECT_EQ(window->Text1->text(), u"2004/02/29"_qs);
+    QTest::mouseClick(up, Qt::LeftButton);
+    EXPECT_EQ(window->Text1->text(), u"2004/03/01"_qs);
+    window->Text2->setText(u"2005/01/01"_qs);
+    QTest::mouseClick(window->UpDown2->downButton(), Qt::LeftButton);
+    EXPECT_EQ(window->Text2->text(), u"2004/12/31"_qs);
+}
+
+TEST_F(ReportWindowTest, TargetsRefillTheListOnMouseReleaseOnly) {
+    ShowActive();
+    Choose(window->Option2);
+    EXPECT_EQ(Items(window->Combo4), (QStringList{u"損益計算書"_qs, u"貸借対照表"_qs}));
+    EXPECT_EQ(window->Combo4->text(), u"損益計算書"_qs);
+    Choose(window->Option6);
+    EXPECT_EQ(Items(window->Combo4), QStringList{u"仕訳帳"_qs});
+
+    // 総勘定元帳 cannot be shown: 表示 gives way to Excel保存.
+    Choose(window->Option10);
+    EXPECT_EQ(Items(window->Combo4), QStringList{u"全勘定科目"_qs});
+    EXPECT_FALSE(window->Option3->isEnabled());
+    EXPECT_TRUE(window->Option5->isChecked());
+    // Another target enables 表示 again without selecting it.
+    Choose(window->Option1);
+    EXPECT_EQ(window->Combo4->count(), 5);  // here the placeholder's empty name too
+    EXPECT_TRUE(window->Option3->isEnabled());
+    EXPECT_TRUE(window->Option5->isChecked());
+
+    // Selected with the keyboard: the list stays as it is.
+    window->Option1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window->Option1, Qt::Key_Down);
+    ASSERT_TRUE(window->Option2->isChecked());
+    EXPECT_EQ(window->Combo4->count(), 5);
+    EXPECT_EQ(window->Combo4->text(), u"現金"_qs);
+}
+
+TEST_F(ReportWindowTest, LeavingTheListWithTheBalanceSheetTakesAwayTheFreePeriod) {
+    ShowActive();
+    Choose(window->Option7);
+    Choose(window->Option2);
+    window->Combo4->setCurrentIndex(1);
+    window->Combo4->edit()->setFocus(Qt::MouseFocusReason);
+    window->Check1->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(window->Option7->isEnabled());
+    EXPECT_TRUE(window->Option8->isChecked());
+    EXPECT_FALSE(window->Text1->isEnabled());
+    EXPECT_FALSE(window->Text2->isEnabled());
+
+    // Moving inside the box is not leaving it; another text gives 任意の期間 back.
+    window->Combo4->edit()->setFocus(Qt::MouseFocusReason);
+    window->Combo4->setCurrentIndex(0);
+    window->Combo4->list()->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(window->Option7->isEnabled());
+    window->Check1->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(window->Option7->isEnabled());
+
+    // Enter without leaving the box: 任意の期間 still counts for the balance sheet.
+    Choose(window->Option7);
+    window->Text2->setText(u"2024/05/01"_qs);
+    window->Text1->setText(u"2024/05/31"_qs);
+    window->Combo4->edit()->setFocus(Qt::MouseFocusReason);
+    window->Combo4->setCurrentIndex(1);
+    QTest::keyClick(window->Combo4->edit(), Qt::Key_Return);
+    EXPECT_EQ(ctx.currentRequest.kind, ReportRequest::BalanceSheet);
+    EXPECT_EQ(ctx.currentRequest.periodKind, ReportRequest::Range);
+    EXPECT_EQ(ctx.currentRequest.startDate, QDate(2024, 5, 1));
+    EXPECT_TRUE(window->Option7->isEnabled());
+}
+
+TEST_F(ReportWindowTest, LeavingADateBoxWithNoDateSaysSoAndGoesBack) {
+    ShowActive();
+    Choose(window->Option7);
+    window->Text2->setFocus(Qt::MouseFocusReason);
+    window->Text2->setText(u"2024/02/30"_qs);
+    prompts.expectOk(u"正しい日付を入力してください。"_qs);
+    window->Text1->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(QApplication::focusWidget(), window->Text2);
+    EXPECT_EQ(prompts.messages().size(), 1u);
+
+    // Both boxes wrong: one message, not an endless exchange between them.
+    window->Text1->setText(u"x"_qs);
+    prompts.expectOk(u"正しい日付を入力してください。"_qs);
+    window->Text1->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(QApplication::focusWidget(), window->Text2);
+    EXPECT_EQ(prompts.messages().size(), 2u);
+
+    // A date in either form passes.
+    window->Text2->setText(u"2024/4/1"_qs);
+    window->Text1->setText(u"2024/04/30"_qs);
+    window->Text1->setFocus(Qt::TabFocusReason);
+    window->Check1->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(prompts.messages().size(), 2u);
+}
+
+TEST_F(ReportWindowTest, ExecuteStopsOnEachMessageAndChangesNothing) {
+    Choose(window->Option6);
+    Run(u"仕訳帳"_qs);
+    ASSERT_EQ(window->table().rowCount(), 2);
+    const ReportRequest before = ctx.currentRequest;
+
+    struct Case {
+        QRadioButton* period;
+        QString from, to, target, message;
+        Icon icon;
+    };
+    const Case cases[] = {
+        {window->Option7, u"2024/13/01"_qs, u"2024/12/31"_qs, u"仕訳帳"_qs,
+         u"適切な日付を入力してください。"_qs, Icon::None},
+        {window->Option7, u"2024/01/01"_qs, QString(), u"仕訳帳"_qs,
+         u"適切な日付を入力してください。"_qs, Icon::None},
+        {window->Option9, u"no date here"_qs, u"2024/2/30"_qs, u"仕訳帳"_qs,
+         u"適切な日付を入力してください。"_qs, Icon::None},
+        // Exact names only: no trimming, no width folding.
+        {window->Option8, QString(), QString(), u"現金 "_qs,
+         u"「現金 」は登録勘定科目ではありません。"_qs, Icon::Error},
+        {window->Option8, QString(), QString(), u"ｼﾞｬｰﾅﾙ"_qs,
+         u"「ｼﾞｬｰﾅﾙ」は登録勘定科目ではありません。"_qs, Icon::Error},
+    };
+    for (const Case& c : cases) {
+        Choose(c.period);
+        window->Text2->setText(c.from);
+        window->Text1->setText(c.to);
+        prompts.expectOk(c.message, c.icon);
+        Run(c.target);
+        EXPECT_EQ(window->table().rowCount(), 2) << c.message.toStdString();
+        EXPECT_EQ(ctx.currentRequest.target, before.target);
+    }
+    // No period option at all.
+    Choose(window->Option8);
+    window->Option8->setAutoExclusive(false);
+    window->Option8->setChecked(false);
+    prompts.expectOk(u"期間を設定してください。"_qs);
+    Run(u"仕訳帳"_qs);
+    EXPECT_EQ(window->table().rowCount(), 2);
+}
+
+TEST_F(ReportWindowTest, TheKindIsDecidedByTheTextAlone) {
+    window->Check1->setChecked(true);
+    Choose(window->Option9);
+    window->Text1->setText(u"2024/4/30"_qs);
+    // 勘定科目 is the target, but "仕訳帳" is a report's name: the journal it is.
+    Run(u"仕訳帳"_qs);
+    EXPECT_EQ(ctx.currentRequest.kind, ReportRequest::Journal);
+    EXPECT_EQ(Headers(window->table()), (QStringList{u"日付"_qs, u"借方"_qs, u"借方金額"_qs,
+                                                     u"貸方"_qs, u"貸方金額"_qs, u"適用"_qs}));
+    EXPECT_EQ(window->table().rowCount(), 1);  // up to 2024/04/30
+    EXPECT_EQ(ctx.currentRequest.periodKind, ReportRequest::UpToDate);
+    EXPECT_EQ(ctx.currentRequest.startDate, QDate(1900, 1, 1));
+    EXPECT_EQ(ctx.currentRequest.endDate, QDate(2024, 4, 30));
+    EXPECT_EQ(ctx.currentRequest.carryForward, 1);
+    // lastRequest takes all but the two options.
+    EXPECT_EQ(ctx.lastRequest.kind, ReportRequest::Journal);
+    EXPECT_EQ(ctx.lastRequest.target, u"仕訳帳"_qs);
+    EXPECT_EQ(ctx.lastRequest.outputMode, ReportRequest::Display);
+    EXPECT_EQ(ctx.lastRequest.endDate, QDate(2024, 4, 30));
+    EXPECT_EQ(ctx.lastRequest.carryForward, 0);
+
+    // The list shows the table: headers, alignments, the wide 適用 column.
+    QAbstractItemModel* model = window->ListView1->model();
+    ASSERT_EQ(model->columnCount(), 6);
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->headerData(5, Qt::Horizontal).toString(), u"適用"_qs);
+    EXPECT_EQ(model->data(model->index(0, 2)).toString(), u"1,000"_qs);
+    EXPECT_TRUE(model->data(model->index(0, 2), Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
+    EXPECT_TRUE(model->data(model->index(0, 1), Qt::TextAlignmentRole).toInt() & Qt::AlignHCenter);
+    EXPECT_EQ(window->ListView1->horizontalHeader()->sectionSize(5), 200);  // 3000 twips
+    EXPECT_EQ(window->ListView1->horizontalHeader()->sectionSize(0), 96);
+
+    // Any other text names an account.
+    Run(u"現金"_qs);
+    EXPECT_EQ(ctx.currentRequest.kind, ReportRequest::Ledger);
+    EXPECT_EQ(Headers(window->table()).value(2), u"適用"_qs);
+
+    // 全勘定科目 typed with 表示 still selected: nothing is computed or shown.
+    Run(u"全勘定科目"_qs);
+    EXPECT_EQ(ctx.currentRequest.kind, ReportRequest::AllLedgers);
+    EXPECT_EQ(window->table().columnCount(), 0);
+    EXPECT_EQ(ctx.lastRequest.target, u"現金"_qs);
+}
+
+TEST_F(ReportWindowTest, TheCaptionOfAStatementSurvivesAJournalRun) {
+    ShowActive();
+    Choose(window->Option2);
+    Run(u"損益計算書"_qs);
+    const QString caption = window->table().caption();
+    EXPECT_NE(caption, u"表示内容"_qs);
+    EXPECT_EQ(window->Frame2->title(), caption);
+    // A double-click on an entry of the list runs it.
+    Choose(window->Option6);
+    QListWidget* list = window->Combo4->list();
+    const QRect item = list->visualItemRect(list->item(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());  // the first click
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    EXPECT_EQ(window->table().rowCount(), 2);
+    EXPECT_EQ(window->Frame2->title(), caption);
+}
+
+TEST_F(ReportWindowTest, BalanceSheetProfitMismatchIsToldWithoutIcon) {
+    ctx.book.accounts[0].openingBalance = *Currency::FromUnits(150);
+    prompts.expectOk(
+        u"エラー：利益額がPLとBS異なりました。期首残高が間違っている可能性があります。"_qs);
+    Run(u"貸借対照表"_qs);
+    EXPECT_GT(window->table().rowCount(), 0);
+}
+
+TEST_F(ReportWindowTest, AllAccountsAsksBeforePrintingAndNeverBecomesTheLastRequest) {
+    Choose(window->Option6);
+    Run(u"仕訳帳"_qs);
+    const ReportRequest journal = ctx.lastRequest;
+
+    Choose(window->Option10);
+    window->Option11->setChecked(true);
+    const QString question = u"大量に上を印刷しますが実行しますか？"_qs;
+    prompts.expectMessage(question, Icon::Information, Buttons::YesNo, Answer::Yes, Answer::No);
+    window->Command2->click();
+    EXPECT_EQ(ctx.currentRequest.kind, ReportRequest::Journal);  // stopped before anything
+    EXPECT_EQ(window->table().rowCount(), 2);
+
+    // Yes: every ledger printed as one document; with no printer, into a PDF.
+    const QString pdf = File(u"全勘定科目.pdf"_qs);
+    prompts.expectMessage(question, Icon::Information, Buttons::YesNo, Answer::Yes, Answer::Yes)
+        .expectSaveFile(pdf);
+    window->Command2->click();
+    EXPECT_EQ(ctx.currentRequest.kind, ReportRequest::AllLedgers);
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(prompts.fileRequests().back().initialName, u"全勘定科目.pdf"_qs);
+    EXPECT_EQ(window->table().rowCount(), 0);
+    EXPECT_EQ(ctx.lastRequest.kind, journal.kind);
+    EXPECT_EQ(ctx.lastRequest.target, journal.target);
+
+    // Excel印刷 asks too; Excel保存 does not.
+    window->Option4->setChecked(true);
+    prompts.expectMessage(question, Icon::Information, Buttons::YesNo, Answer::Yes, Answer::No);
+    window->Command2->click();
+    EXPECT_TRUE(apps.empty());
+
+    // Excel保存 of the 全勘定科目 run still proposes the journal's name.
+    prompts.expectSaveFile(std::nullopt);
+    window->Command3->click();
+    EXPECT_EQ(prompts.fileRequests().back().initialName, u"仕訳帳"_qs);
+}
+
+TEST_F(ReportWindowTest, ExcelSaveAsksForTheFileAndSavesThroughTheSpreadsheet) {
+    window->Option5->setChecked(true);
+    prompts.expectSaveFile(std::nullopt);
+    Run(u"売上"_qs);
+    ASSERT_EQ(prompts.fileRequests().size(), 1u);
+    EXPECT_EQ(prompts.fileRequests()[0].filter,
+              u"Excelファイル(*.xls)|*.xls|すべてのファイル(*.*)|*.*"_qs);
+    EXPECT_EQ(prompts.fileRequests()[0].initialName, u"売上"_qs);
+    EXPECT_TRUE(prompts.fileRequests()[0].confirmOverwrite);
+    EXPECT_TRUE(apps.empty());  // cancelled: nothing run
+    EXPECT_EQ(window->table().columnCount(), 0);
+
+    const QString path = File(u"売上.xls"_qs);
+    prompts.expectSaveFile(path);
+    Run(u"売上"_qs);
+    ASSERT_EQ(apps.size(), 1u);
+    EXPECT_EQ(ctx.currentRequest.outputMode, ReportRequest::SpreadsheetSave);
+    EXPECT_EQ(ctx.lastRequest.target, u"売上"_qs);
+    EXPECT_EQ(window->progressWindow().Label1->text(), u"処理が完了しました。"_qs);
+    EXPECT_EQ(window->progressWindow().Label2->text(), u"ファイルの保存完了しました。"_qs);
+    EXPECT_GT(window->table().rowCount(), 0);  // the ledger stays in the list
+}
+
+TEST_F(ReportWindowTest, ButtonsUnderTheListRepeatTheLatestReport) {
+    Choose(window->Option6);
+    Run(u"仕訳帳"_qs);
+
+    // 印刷 prints what the list shows, by the last request's kind.
+    const QString pdf = File(u"journal.pdf"_qs);
+    prompts.expectSaveFile(pdf);
+    window->Command6->click();
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(prompts.fileRequests().back().filter, u"PDFファイル(*.pdf)|*.pdf"_qs);
+    EXPECT_EQ(prompts.fileRequests().back().initialName, u"仕訳帳.pdf"_qs);
+
+    // Excel印刷 recomputes and prints through the spreadsheet: no printer, so a PDF.
+    const QString sheetPdf = File(u"sheet.pdf"_qs);
+    prompts.expectSaveFile(sheetPdf);
+    window->Command4->click();
+    ASSERT_EQ(apps.size(), 1u);
+    EXPECT_EQ(window->table().rowCount(), 2);
+    EXPECT_EQ(window->progressWindow().Label2->text(), u"印刷データをプリンタに送信しました。"_qs);
+
+    // A spreadsheet application that cannot be had: a clear message, OK usable.
+    window->spreadsheetApp = [] { return std::unique_ptr<SpreadsheetApp>(); };
+    prompts.expectSaveFile(File(u"out.xls"_qs))
+        .expectOk(
+            u"表計算ファイルの出力を中止しました。\r\n表計算ソフトを起動できませんでした。"_qs,
+            Icon::Error);
+    window->Command3->click();
+    EXPECT_TRUE(window->progressWindow().Command1->isEnabled());
+    EXPECT_EQ(window->table().rowCount(), 2);  // computed before the spreadsheet failed
+
+    // Printer set-up: a confirmed choice prints in monochrome from then on.
+    prompts.expectPrinterSetup(true);
+    window->Command5->click();
+    EXPECT_EQ(printer.colorMode(), QPrinter::GrayScale);
+
+    // A ledger's 印刷 takes the account from what the list box shows now.
+    Run(u"現金"_qs);
+    window->Combo4->setText(u"不明"_qs);
+    prompts.expectOk(u"勘定科目がありませんでした。"_qs);
+    window->Command6->click();
+}
+
+TEST_F(ReportWindowTest, AnUnreadableBookIsToldAndTheRowsSoFarStay) {
+    ctx.book.journal.push_back(
+        Entry(u"2024/06/31"_qs, u"現金"_qs, u"1"_qs, u"売上"_qs, u"壊れた行"_qs));
+    prompts.expectOk(
+        u"帳票を作成できませんでした。\r\n仕訳帳の3行目の日付「2024/06/31」が読み取れません。"_qs,
+        Icon::Error);
+    Run(u"仕訳帳"_qs);
+    EXPECT_EQ(window->table().rowCount(), 2);
+    EXPECT_EQ(window->ListView1->model()->rowCount(), 2);
+}
+
+TEST_F(ReportWindowTest, EscapeClosesAndTheRequestsRemain) {
+    ShowActive();
+    Run(u"仕訳帳"_qs);
+    QPointer<Form12> guard(window);
+    QTest::keyClick(window, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    window = nullptr;
+    EXPECT_EQ(ctx.lastRequest.target, u"仕訳帳"_qs);
+}
+
+class ReportWindowFromMainWindow : public MainWindowTest {};
+
+TEST_F(ReportWindowFromMainWindow, OpensOneModelessWindow) {
+    ShowActive();
+    form.hyoujiAction->trigger();
+    auto windows = form.findChildren<Form12*>();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_TRUE(windows[0]->isVisible());
+    EXPECT_FALSE(windows[0]->isModal());
+    form.hyoujiAction->trigger();
+    EXPECT_EQ(form.findChildren<Form12*>().size(), 1);
+
+    // Closed, it is gone; the next command opens a new one.
+    windows[0]->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.findChildren<Form12*>().isEmpty());
+    form.OnToolbarButton(u"表示・印刷・保存"_qs);
+    EXPECT_EQ(form.findChildren<Form12*>().size(), 1);
+}
+
+}  // namespace
