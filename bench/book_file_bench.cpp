@@ -4,7 +4,9 @@
 // file_bytes" below, from the allocator's own accounting).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <unistd.h>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -96,6 +98,48 @@ void Save(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * QFile(path).size());
 }
 
+// The save of the program: a copy of the old file into the backup folder first.
+void SaveKeepingBackups(benchmark::State& state) {
+    const QString& path = BookPath(state.range(0));
+    const BookReadResult loaded = ReadBookFile(path);
+    const QString out = Folder().filePath(QStringLiteral("saved-with-backups.trvo"));
+    BookSaveOptions options;
+    options.keepBackups = 10;
+    options.backupFolder = Folder().filePath(QStringLiteral("backups"));
+    WriteBookFile(loaded.book, out);
+    for (auto _ : state) {
+        if (WriteBookFile(loaded.book, out, options).status != BookWriteStatus::Ok) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    }
+    QDir(options.backupFolder).removeRecursively();
+    state.SetBytesProcessed(state.iterations() * QFile(path).size());
+}
+
+// A book with a second hard link is written over itself, after its copy.
+void SaveInPlace(benchmark::State& state) {
+    const QString& path = BookPath(state.range(0));
+    const BookReadResult loaded = ReadBookFile(path);
+    const QString out = Folder().filePath(QStringLiteral("saved-in-place.trvo"));
+    const QString link = Folder().filePath(QStringLiteral("saved-in-place-link.trvo"));
+    QFile::remove(out);
+    QFile::remove(link);
+    WriteBookFile(loaded.book, out);
+    ::link(QFile::encodeName(out).constData(), QFile::encodeName(link).constData());
+    BookSaveOptions options;
+    options.backupFolder = Folder().filePath(QStringLiteral("backups"));
+    for (auto _ : state) {
+        const BookWriteResult r = WriteBookFile(loaded.book, out, options);
+        if (r.status != BookWriteStatus::Ok || !r.inPlace) {
+            state.SkipWithError("save failed or renamed");
+            break;
+        }
+    }
+    QDir(options.backupFolder).removeRecursively();
+    state.SetBytesProcessed(state.iterations() * QFile(path).size());
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
     b->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 }
@@ -105,6 +149,8 @@ void Sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(ReadBytes)->Apply(Sizes);
 BENCHMARK(Load)->Apply(Sizes);
 BENCHMARK(Save)->Apply(Sizes);
+BENCHMARK(SaveKeepingBackups)->Apply(Sizes);
+BENCHMARK(SaveInPlace)->Apply(Sizes);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

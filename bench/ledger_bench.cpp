@@ -14,7 +14,9 @@
 #include "ledger/general_ledger.h"
 #include "ledger/income_statement.h"
 #include "ledger/journal_listing.h"
+#include "ledger/monthly_trend.h"
 #include "ledger/period_balances.h"
+#include "ledger/trial_balance.h"
 
 namespace {
 
@@ -156,6 +158,30 @@ void BM_BalanceSheet(benchmark::State& state) {
     }
 }
 
+void BM_TrialBalance(benchmark::State& state) {
+    const Book& book = BenchBook(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        ReportTable table;
+        LedgerError error;
+        Check(state,
+              BuildTrialBalance(book, ReportRequest::All, OpenStartDate(), OpenEndDate(), false,
+                                &table, nullptr, &error),
+              error);
+        benchmark::DoNotOptimize(table.rowCount());
+    }
+}
+
+void BM_MonthlyTrend(benchmark::State& state) {
+    const Book& book = BenchBook(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        ReportTable table;
+        LedgerError error;
+        Check(state, BuildMonthlyTrend(book, ReportRequest::All, OpenEndDate(), &table, &error),
+              error);
+        benchmark::DoNotOptimize(table.rowCount());
+    }
+}
+
 void BM_JournalListing(benchmark::State& state) {
     const Book& book = BenchBook(int(state.range(0)), int(state.range(1)));
     for (auto _ : state) {
@@ -181,6 +207,8 @@ BENCHMARK(BM_IncomeStatement)
     ->ArgsProduct({{100000, 1000000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BalanceSheet)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrialBalance)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthlyTrend)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JournalListing)
     ->ArgsProduct({{100000, 1000000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);

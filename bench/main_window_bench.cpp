@@ -18,6 +18,7 @@
 #include "gui/book/book_commands.h"
 #include "book/book_file.h"
 #include "book_generator.h"
+#include "gui/widgets/journal_search_row.h"
 
 namespace {
 // Answers every box with its default and every dialog with a cancel; the
@@ -105,6 +106,58 @@ void BM_AddEntry(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AddEntry)->Arg(100000)->Unit(benchmark::kMicrosecond);
+// One keystroke in the search row's 適用 box on a large journal: the filter runs
+// over every row and the list is painted again. The typed text alternates so
+// every round filters afresh; each is found in about one row in ten.
+// A large book as the program meets it: written and read back, so rows share
+// their repeated texts as a loaded journal does.
+Book LoadedLargeBook(int entries) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("search.trvo"));
+    Book book = LargeBook(entries);
+    if (WriteBookFile(book, path).status == BookWriteStatus::Ok) {
+        book = ReadBookFile(path).book;
+    }
+    return book;
+}
+
+void BM_SearchKeystroke(benchmark::State& state) {
+    Window w;
+    w.ctx.book = LoadedLargeBook(int(state.range(0)));
+    w.form.journalModel().ResetWith([] {});
+    w.form.RefillAccountBoxes();
+    w.form.ListView1->viewport()->repaint();
+    const QString texts[] = {QStringLiteral("売上"), QStringLiteral("入金")};
+    int round = 0;
+    for (auto _ : state) {
+        w.form.SearchRow->SearchText->setText(texts[round++ % 2]);
+        w.form.ListView1->viewport()->repaint();
+    }
+    benchmark::DoNotOptimize(w.form.ListView1->model()->rowCount());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SearchKeystroke)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The same with a date range and an amount range as well.
+void BM_SearchAllParts(benchmark::State& state) {
+    Window w;
+    w.ctx.book = LoadedLargeBook(int(state.range(0)));
+    w.form.journalModel().ResetWith([] {});
+    w.form.RefillAccountBoxes();
+    JournalSearchRow& search = *w.form.SearchRow;
+    search.SearchDateFrom->setText(QStringLiteral("2025/01/01"));
+    search.SearchDateTo->setText(QStringLiteral("2028/12/31"));
+    search.SearchAmountFrom->setText(QStringLiteral("1,000"));
+    w.form.ListView1->viewport()->repaint();
+    const QString ends[] = {QStringLiteral("500000"), QStringLiteral("50000")};
+    int round = 0;
+    for (auto _ : state) {
+        search.SearchAmountTo->setText(ends[round++ % 2]);
+        w.form.ListView1->viewport()->repaint();
+    }
+    benchmark::DoNotOptimize(w.form.ListView1->model()->rowCount());
+}
+BENCHMARK(BM_SearchAllParts)->Arg(1000000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {

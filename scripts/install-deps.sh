@@ -11,6 +11,8 @@ packages=(
     qt6-base-dev qt6-translations-l10n
     # the SVG icons of the toolbar, the window and the desktop entry
     libqt6svg6
+    # the trend chart window and its PNG output
+    qt6-charts-dev libqt6opengl6-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # Japanese fonts for screen and print
@@ -25,6 +27,8 @@ packages=(
     clang libclang-rt-14-dev valgrind
     # cross-checking ledger figures
     ledger
+    # access lists on books in the save tests (setfacl)
+    acl
 )
 
 missing=()

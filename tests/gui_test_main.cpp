@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "support/gui_environment.h"
@@ -10,6 +12,9 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     SetUpGuiTestEnvironment();
+    // Backups of the books tests save go to a folder of this run, never the user's.
+    QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -93,3 +93,34 @@ QStringList ClassTable::ThirdLevels(int t, int s) const {
     }
     return list;
 }
+
+int ClassTable::TopPosition(const QString& top) const {
+    for (int t = 1; t < kTops && !cell(t, 1, 1).isEmpty(); ++t) {
+        if (cell(t, 1, 1) == top) {
+            return t;
+        }
+    }
+    return 0;
+}
+
+int ClassTable::SecondPosition(int t, const QString& second) const {
+    if (t <= 0) {
+        return 0;
+    }
+    for (int s = 2; s < kSeconds && !cell(t, s, 1).isEmpty(); ++s) {
+        if (cell(t, s, 1) == second) {
+            return s;
+        }
+    }
+    return 0;
+}
+
+bool ClassTable::IsClassRow(const QString& top, const QString& second, const QString& third) const {
+    const int t = TopPosition(top);
+    const int s = SecondPosition(t, second);
+    if (s == 0) {
+        return false;
+    }
+    const QStringList thirds = ThirdLevels(t, s);
+    return thirds.isEmpty() ? third.isEmpty() : thirds.contains(third);
+}

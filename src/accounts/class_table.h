@@ -27,6 +27,15 @@ class ClassTable {
     // (t,s,k) for k = 2..4.
     QStringList ThirdLevels(int t, int s) const;
 
+    // Position t of a top class by its text, s of a second level under t;
+    // 0 when the text is no such class.
+    int TopPosition(const QString& top) const;
+    int SecondPosition(int t, const QString& second) const;
+    // Whether the three texts name one row of the table: a top class, one of
+    // its second levels, and one of that level's third levels, or the empty
+    // text where the second level has none.
+    bool IsClassRow(const QString& top, const QString& second, const QString& third) const;
+
   private:
     ClassTable();
     std::array<std::array<std::array<QString, kThirds>, kSeconds>, kTops> cells_;

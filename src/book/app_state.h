@@ -6,10 +6,10 @@
 
 // The application state: exactly five values, alive for the whole run.
 struct AppState {
-    QString iniFile;                 // full path of the settings file
-    QString AppName;                 // main window caption: title + " " + version
-    QString FilePath;                // book file the book belongs to; "" when none
-    int Henkou = 0;                  // unsaved-changes flag: 1 once anything changed
+    QString iniFile;                                // full path of the settings file
+    QString AppName;                                // main window caption: title + " " + version
+    QString FilePath;                               // book file the book belongs to; "" when none
+    int Henkou = 0;                                 // unsaved-changes flag: 1 once anything changed
     QString Kakutyoushi = QStringLiteral(".trvo");  // book file extension
 
     void markChanged() { Henkou = 1; }

@@ -14,11 +14,11 @@ struct CompanyInfo {
 };
 
 struct Account {
-    QString name;   // 勘定科目; journal entries refer to accounts by this text
-    QString class1;  // 所属1, top class
-    QString class2;  // 所属2
-    QString class3;  // 所属3 (may be empty)
-    QString code;    // コード, digits
+    QString name;             // 勘定科目; journal entries refer to accounts by this text
+    QString class1;           // 所属1, top class
+    QString class2;           // 所属2
+    QString class3;           // 所属3 (may be empty)
+    QString code;             // コード, digits
     Currency openingBalance;  // 期首残高, signed in the account's natural direction
 
     // An account with an empty name or code is the placeholder of a book without

@@ -1,5 +1,7 @@
 #include "book/book_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +18,7 @@
 #endif
 
 #include "book/amount_text.h"
+#include "book/book_backups.h"
 #include "book/cp932.h"
 #include "book/file_replacement.h"
 
@@ -509,10 +512,46 @@ class OutFile {
     std::vector<char> buffer_;
 };
 
+// The old file's bytes, read as the writer needs them: with ordinary reads,
+// so a file another program shortens meanwhile is an error, not a crash.
+class OldBytes {
+  public:
+    OldBytes(int fd, qint64 size) : fd_(fd), size_(size) {}
+    qint64 size() const { return size_; }
+    const QString& error() const { return error_; }
+
+    bool copyTo(OutFile* out, qint64 at, qint64 n) {
+        std::array<char, 1 << 16> chunk;
+        while (n > 0) {
+            const ssize_t r =
+                ::pread(fd_, chunk.data(), size_t(std::min<qint64>(n, chunk.size())), off_t(at));
+            if (r < 0 && errno == EINTR) {
+                continue;
+            }
+            if (r <= 0) {
+                error_ = r < 0 ? ErrnoText(errno)
+                               : QStringLiteral("the old file became shorter while saving");
+                return false;
+            }
+            if (!out->append(chunk.data(), r)) {
+                return false;
+            }
+            at += r;
+            n -= r;
+        }
+        return true;
+    }
+
+  private:
+    int fd_;
+    qint64 size_;
+    QString error_;
+};
+
 class Writer {
   public:
-    Writer(const Book& book, OutFile* out, const char* old, qint64 oldSize)
-        : book_(book), out_(out), old_(old), oldSize_(oldSize) {}
+    Writer(const Book& book, OutFile* out, OldBytes* old)
+        : book_(book), out_(out), old_(old), oldSize_(old->size()) {}
 
     // Empty on success, else what went wrong.
     QString write() {
@@ -587,7 +626,7 @@ class Writer {
             return true;
         }
         const qint64 fromOld = std::max<qint64>(0, std::min(end, oldSize_) - written_);
-        if (fromOld > 0 && !out_->append(old_ + written_, fromOld)) {
+        if (fromOld > 0 && !old_->copyTo(out_, written_, fromOld)) {
             return false;
         }
         if (!out_->appendZeros(end - written_ - fromOld)) {
@@ -596,14 +635,14 @@ class Writer {
         written_ = end;
         return true;
     }
-    QString ioError() const { return out_->error(); }
+    QString ioError() const { return old_->error().isEmpty() ? out_->error() : old_->error(); }
     static QString unstorable(const QString& where) {
         return QStringLiteral("%1 holds a character code page 932 cannot store").arg(where);
     }
 
     const Book& book_;
     OutFile* out_;
-    const char* old_;
+    OldBytes* old_;
     qint64 oldSize_;
     qint64 written_ = 0;
 };
@@ -654,7 +693,8 @@ BookReadResult ReadBookFile(const QString& path) {
     return Reader(data, size).read();
 }
 
-BookWriteResult WriteBookFile(const Book& book, const QString& path) {
+BookWriteResult WriteBookFile(const Book& book, const QString& path,
+                              const BookSaveOptions& options) {
     if (book.accounts.size() > size_t(limits::kMaxAccounts)) {
         return {BookWriteStatus::TooManyAccounts,
                 QStringLiteral("more than %1 accounts").arg(limits::kMaxAccounts)};
@@ -662,39 +702,85 @@ BookWriteResult WriteBookFile(const Book& book, const QString& path) {
     if (path.isEmpty()) {
         return Failed(QStringLiteral("no file name"));
     }
-    FileReplacement replacement(path);
-    QFile oldFile(replacement.target());
-    const char* old = nullptr;
-    qint64 oldSize = 0;
-    QByteArray oldCopy;
+    FileReplacement replacement(path, FileReplacement::Route::InPlaceWhenNeeded);
     QString error = replacement.begin();
     if (!error.isEmpty()) {
         return Failed(error);
     }
     // The records this save does not write keep the old file's bytes.
+    qint64 oldSize = 0;
     if (replacement.existed()) {
-        if (!oldFile.open(QIODevice::ReadOnly)) {
-            return Failed(oldFile.errorString());
+        struct stat st {};
+        if (::fstat(replacement.oldFd(), &st) != 0) {
+            return Failed(ErrnoText(errno));
         }
-        oldSize = oldFile.size();
-        if (oldSize > 0) {
-            old = reinterpret_cast<const char*>(oldFile.map(0, oldSize));
-            if (old == nullptr) {
-                oldCopy = oldFile.readAll();
-                if (oldCopy.size() != oldSize) {
-                    return Failed(oldFile.errorString());
-                }
-                old = oldCopy.constData();
-            }
+        oldSize = qint64(st.st_size);
+    }
+    const QString backups = options.backupFolder.isEmpty() ? BackupFolder() : options.backupFolder;
+    QString copy;
+    if (replacement.existed() && (replacement.inPlace() || options.keepBackups > 0)) {
+        // A save that renames leaves the old file's bytes alone, so a second
+        // name for it is a whole copy; one that writes in place needs a real copy.
+        if (!replacement.inPlace()) {
+            error = LinkBackupCopy(replacement.target(), backups, &copy);
+        }
+        if (replacement.inPlace() || !error.isEmpty()) {
+            error = MakeBackupCopy(replacement.oldFd(), replacement.target(), backups, &copy);
+        }
+        // Writing over the only copy of a book is not done without a safe copy;
+        // a save that renames keeps the old file until it is complete anyway.
+        if (!error.isEmpty() && replacement.inPlace()) {
+            return Failed(replacement.inPlaceReason() + QStringLiteral("; ") + error);
         }
     }
+    QString marker;
+    if (replacement.inPlace()) {
+        error = MarkInPlaceSave(copy, &marker);
+        if (!error.isEmpty()) {
+            QFile::remove(copy);
+            return Failed(replacement.inPlaceReason() + QStringLiteral("; ") + error);
+        }
+    }
+    // The copy of an in-place save goes again when backups are off.
+    auto finish = [&] {
+        if (!marker.isEmpty()) {
+            QFile::remove(marker);
+        }
+        if (!copy.isEmpty() && options.keepBackups <= 0) {
+            QFile::remove(copy);
+        }
+    };
     OutFile out(&replacement);
-    error = Writer(book, &out, old, oldSize).write();
+    OldBytes old(replacement.existed() ? replacement.oldFd() : -1, oldSize);
+    error = Writer(book, &out, &old).write();
     if (error.isEmpty()) {
         error = replacement.commit();
     }
     if (!error.isEmpty()) {
+        if (replacement.inPlace()) {
+            const QString restored = replacement.restoreInPlace(copy, oldSize);
+            if (!restored.isEmpty()) {
+                // The marker stays: the next open tells of the copy.
+                return Failed(error + QStringLiteral("; the old book is kept in ") + copy +
+                              QStringLiteral(" (putting it back failed: ") + restored + u')');
+            }
+        }
+        finish();
+        // The old book is whole when a renaming save fails: no copy of it is
+        // needed, and a second name left behind would have the next save
+        // write in place over the copy.
+        if (!replacement.inPlace() && !copy.isEmpty()) {
+            QFile::remove(copy);
+        }
         return Failed(error);
     }
-    return {BookWriteStatus::Ok, {}};
+    finish();
+    ForgetInterruptedSaves(backups, replacement.target());
+    BookWriteResult result{BookWriteStatus::Ok, {}};
+    result.inPlace = replacement.inPlace();
+    if (!copy.isEmpty() && options.keepBackups > 0) {
+        TrimBackups(backups, replacement.target(), options.keepBackups);
+        result.backup = copy;
+    }
+    return result;
 }

@@ -48,6 +48,15 @@ enum class BookWriteStatus { Ok, TooManyAccounts, Failed };
 struct BookWriteResult {
     BookWriteStatus status = BookWriteStatus::Failed;
     QString detail;
+    bool inPlace = false;  // written over the old file rather than renamed over it
+    QString backup;        // the copy of the old file that was kept, if any
+};
+
+struct BookSaveOptions {
+    // How many copies of earlier versions of a book are kept; 0 keeps none.
+    int keepBackups = 0;
+    // Where they are kept; empty: BackupFolder().
+    QString backupFolder;
 };
 
 // Writes the book to `path`. The new file is written completely beside the old
@@ -55,5 +64,16 @@ struct BookWriteResult {
 // old file as it was. Bytes of the old file that the book does not overwrite
 // (records 2-10, unused account records, records past the journal) are kept, so
 // the file ends up exactly as if its records had been overwritten in place. The
-// old file's permissions are kept; a file that cannot be written is refused.
-BookWriteResult WriteBookFile(const Book& book, const QString& path);
+// old file's permissions, owner and group are kept; a file that cannot be
+// written is refused.
+//
+// Where a rename would lose the owner or group, break hard links or is not
+// allowed in the folder, the book is written in place: first a complete copy of
+// the old file goes to the backup folder, flushed; then the new records go over
+// the old; a failure puts the old contents back from that copy.
+//
+// Before the book is replaced, a copy of the old file is kept in the backup
+// folder when options.keepBackups is above 0, and the oldest copies of that
+// book beyond that number are removed.
+BookWriteResult WriteBookFile(const Book& book, const QString& path,
+                              const BookSaveOptions& options = {});

@@ -19,8 +19,10 @@ struct Tables {
     std::unique_ptr<std::uint16_t[]> enc;
     std::unique_ptr<std::uint8_t[]> encLen;
 
-    Tables() : pair(new char16_t[65536]), enc(new std::uint16_t[65536]()),
-               encLen(new std::uint8_t[65536]()) {
+    Tables()
+        : pair(new char16_t[65536]),
+          enc(new std::uint16_t[65536]()),
+          encLen(new std::uint8_t[65536]()) {
         single.fill(0xFFFF);
         std::fill_n(pair.get(), 65536, char16_t(0xFFFF));
         iconv_t cd = iconv_open("UTF-16LE", "CP932");
@@ -34,8 +36,7 @@ struct Tables {
             size_t il = n;
             size_t ol = sizeof out;
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &ip, &il, &op, &ol) == size_t(-1) || il != 0 ||
-                sizeof out - ol != 2) {
+            if (iconv(cd, &ip, &il, &op, &ol) == size_t(-1) || il != 0 || sizeof out - ol != 2) {
                 return -1;
             }
             return out[0];

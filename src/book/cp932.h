@@ -24,7 +24,9 @@ qsizetype ByteLength(QStringView text);
 
 // Index (UTF-16 units) of the first character the page cannot hold, or -1.
 qsizetype FirstUnstorable(QStringView text);
-inline bool IsStorable(QStringView text) { return FirstUnstorable(text) < 0; }
+inline bool IsStorable(QStringView text) {
+    return FirstUnstorable(text) < 0;
+}
 
 // Input methods on Linux type U+301C (〜) and U+2212 (−) where the code page has
 // U+FF5E and U+FF0D; text entering the book is mapped to the page's own forms.

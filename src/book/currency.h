@@ -10,7 +10,7 @@
 // Arithmetic is checked: a result outside the range throws CurrencyOverflow
 // instead of wrapping, so a wrong figure can never be printed silently.
 class Currency {
-public:
+  public:
     static constexpr std::int64_t kScale = 10000;
 
     constexpr Currency() = default;
@@ -33,7 +33,7 @@ public:
     static constexpr Currency Max() { return Currency(INT64_MAX); }
     static constexpr Currency Min() { return Currency(INT64_MIN); }
 
-private:
+  private:
     constexpr explicit Currency(std::int64_t raw) : raw_(raw) {}
     std::int64_t raw_ = 0;
 };

@@ -15,7 +15,9 @@ bool readNumber(QStringView text, qsizetype* pos, int minDigits, int maxDigits, 
     return n >= minDigits;
 }
 
-QString pad(int value, int width) { return QString::number(value).rightJustified(width, u'0'); }
+QString pad(int value, int width) {
+    return QString::number(value).rightJustified(width, u'0');
+}
 
 }  // namespace
 

@@ -2,19 +2,50 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <vector>
+
+#include "book/owned_temp_files.h"
+
+namespace {
+QString WriteAllTo(int fd, const char* data, qint64 size) {
+    while (size > 0) {
+        const ssize_t w = ::write(fd, data, size_t(size));
+        if (w < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return ErrnoText(errno);
+        }
+        data += w;
+        size -= w;
+    }
+    return {};
+}
+
+void SyncFolderOf(const QString& path) {
+    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+}  // namespace
 
 QString ErrnoText(int err) {
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
-FileReplacement::FileReplacement(const QString& path) {
+FileReplacement::FileReplacement(const QString& path, Route route) : route_(route) {
     const QFileInfo info(path);
     existed_ = info.exists();
     target_ = existed_ ? info.canonicalFilePath() : info.absoluteFilePath();
@@ -22,6 +53,9 @@ FileReplacement::FileReplacement(const QString& path) {
 
 FileReplacement::~FileReplacement() {
     abandon();
+    if (oldFd_ >= 0) {
+        ::close(oldFd_);
+    }
 }
 
 void FileReplacement::abandon() {
@@ -35,11 +69,23 @@ void FileReplacement::abandon() {
     }
 }
 
+QString FileReplacement::openInPlace(const QString& why) {
+    abandon();
+    fd_ = ::open(QFile::encodeName(target_).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        return QStringLiteral("cannot write the file in place: ") + ErrnoText(errno);
+    }
+    inPlace_ = true;
+    inPlaceReason_ = why;
+    return {};
+}
+
 QString FileReplacement::begin() {
     if (target_.isEmpty()) {
         return QStringLiteral("no file name");
     }
     const QByteArray targetName = QFile::encodeName(target_);
+    const bool mayWriteInPlace = existed_ && route_ == Route::InPlaceWhenNeeded;
     struct stat st {};
     if (existed_) {
         if (::stat(targetName.constData(), &st) != 0) {
@@ -55,12 +101,23 @@ QString FileReplacement::begin() {
         if (::access(targetName.constData(), W_OK) != 0) {
             return QStringLiteral("the file is not writable: ") + ErrnoText(errno);
         }
+        oldFd_ = ::open(targetName.constData(), O_RDONLY | O_CLOEXEC);
+        if (oldFd_ < 0) {
+            return QStringLiteral("cannot read the file: ") + ErrnoText(errno);
+        }
+        // A rename would leave the other names with the old contents.
+        if (mayWriteInPlace && st.st_nlink > 1) {
+            return openInPlace(QStringLiteral("the file has %1 links").arg(st.st_nlink));
+        }
+        // Nor would a new file have the access list that lets others in.
+        if (mayWriteInPlace && ::fgetxattr(oldFd_, "system.posix_acl_access", nullptr, 0) > 0) {
+            return openInPlace(QStringLiteral("the file has an access list"));
+        }
     }
-    const QFileInfo info(target_);
+    RemoveStaleTempFiles(target_);
     std::random_device rd;
     for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
-        tempPath_ = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                    QStringLiteral(".%1.tmp").arg(rd(), 8, 16, QLatin1Char('0'));
+        tempPath_ = OwnedTempFilePath(target_, rd());
         // Mode 0666 lets the umask decide, as for any new file.
         fd_ = ::open(QFile::encodeName(tempPath_).constData(),
                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -71,9 +128,26 @@ QString FileReplacement::begin() {
     if (fd_ < 0) {
         const int err = errno;
         tempPath_.clear();
+        if (mayWriteInPlace) {
+            return openInPlace(QStringLiteral("cannot create a file beside it: ") + ErrnoText(err));
+        }
         return QStringLiteral("cannot create a file beside it: ") + ErrnoText(err);
     }
-    if (existed_ && ::fchmod(fd_, st.st_mode & 07777) != 0) {
+    if (!existed_) {
+        return {};
+    }
+    // The new file gets the old one's owner and group where this process may
+    // give them (root, or a group the user belongs to).
+    if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
+        ::fchown(fd_, st.st_uid, st.st_gid) != 0) {
+        const int err = errno;
+        if (mayWriteInPlace) {
+            return openInPlace(QStringLiteral("cannot keep the owner and group: ") +
+                               ErrnoText(err));
+        }
+    }
+    // After the owner: a change of owner clears the set-id bits.
+    if (::fchmod(fd_, st.st_mode & 07777) != 0) {
         const int err = errno;
         abandon();
         return QStringLiteral("cannot keep the permissions: ") + ErrnoText(err);
@@ -85,18 +159,9 @@ QString FileReplacement::write(const char* data, qint64 size) {
     if (fd_ < 0) {
         return QStringLiteral("the file is not open");
     }
-    while (size > 0) {
-        const ssize_t w = ::write(fd_, data, size_t(size));
-        if (w < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return ErrnoText(errno);
-        }
-        data += w;
-        size -= w;
-    }
-    return {};
+    // Counted before the write: a failing write may still have changed bytes.
+    written_ += size;
+    return WriteAllTo(fd_, data, size);
 }
 
 QString FileReplacement::commit() {
@@ -115,6 +180,9 @@ QString FileReplacement::commit() {
         abandon();
         return ErrnoText(err);
     }
+    if (inPlace_) {
+        return {};
+    }
     if (::rename(QFile::encodeName(tempPath_).constData(),
                  QFile::encodeName(target_).constData()) != 0) {
         const int err = errno;
@@ -123,11 +191,49 @@ QString FileReplacement::commit() {
     }
     tempPath_.clear();
     // The rename itself must reach the disk too.
-    const int dir = ::open(QFile::encodeName(QFileInfo(target_).absolutePath()).constData(),
-                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    SyncFolderOf(target_);
     return {};
+}
+
+QString FileReplacement::restoreInPlace(const QString& copy, qint64 oldSize) {
+    abandon();
+    const int in = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        return QStringLiteral("cannot read the copy: ") + ErrnoText(errno);
+    }
+    const int out = ::open(QFile::encodeName(target_).constData(), O_WRONLY | O_CLOEXEC);
+    if (out < 0) {
+        const int err = errno;
+        ::close(in);
+        return QStringLiteral("cannot write the file: ") + ErrnoText(err);
+    }
+    // Only the bytes this save reached can differ from the copy.
+    qint64 left = std::min(written_, oldSize);
+    QString error;
+    std::vector<char> buffer(size_t(1) << 20);
+    while (left > 0) {
+        const ssize_t r =
+            ::read(in, buffer.data(), size_t(std::min<qint64>(left, qint64(buffer.size()))));
+        if (r < 0 && errno == EINTR) {
+            continue;
+        }
+        if (r <= 0) {
+            error = r < 0 ? ErrnoText(errno) : QStringLiteral("the copy is shorter than the file");
+            break;
+        }
+        error = WriteAllTo(out, buffer.data(), r);
+        if (!error.isEmpty()) {
+            break;
+        }
+        left -= r;
+    }
+    if (error.isEmpty() && written_ > oldSize && ::ftruncate(out, off_t(oldSize)) != 0) {
+        error = ErrnoText(errno);
+    }
+    if (error.isEmpty() && ::fsync(out) != 0) {
+        error = ErrnoText(errno);
+    }
+    ::close(out);
+    ::close(in);
+    return error;
 }

@@ -6,10 +6,19 @@
 // a temporary file in the same folder, are flushed to disk and then renamed
 // over the old file; the folder is flushed too. Until commit() succeeds the old
 // file is untouched, and an abandoned temporary file is removed. A link is
-// followed, so the link stays a link; an existing file keeps its permissions.
+// followed, so the link stays a link. The new file gets the old one's
+// permission bits, owner and group.
+//
+// A rename cannot keep everything: a file of another owner or group that this
+// process may not give away, a file with several hard links or an access list,
+// a writable file in a folder that is not writable. When the caller allows it, such a file is
+// written in place instead (inPlace()): the caller keeps a copy of the old
+// contents first, and the new contents are written over the old from the start,
+// neither emptying nor shortening the file.
 class FileReplacement {
   public:
-    explicit FileReplacement(const QString& path);
+    enum class Route { RenameOnly, InPlaceWhenNeeded };
+    explicit FileReplacement(const QString& path, Route route = Route::RenameOnly);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
@@ -19,23 +28,41 @@ class FileReplacement {
     bool existed() const { return existed_; }
 
     // Refuses a folder, a file that is not writable and a file that is not a
-    // regular file, then creates the temporary file. Empty on success, else why.
+    // regular file, removes temporaries that crashed writers left behind, then
+    // creates the temporary file (or, in place, opens the file itself).
+    // Empty on success, else why.
     QString begin();
-    // Descriptor of the temporary file, valid between begin() and commit().
-    int fd() const { return fd_; }
-    // Writes all bytes to the temporary file. Empty on success, else why.
+    // Whether begin() chose to write over the file itself.
+    bool inPlace() const { return inPlace_; }
+    // Why the rename route was not taken (for the log of a failed save).
+    const QString& inPlaceReason() const { return inPlaceReason_; }
+    // Descriptor that reads the old contents (the file itself), valid after a
+    // successful begin() until commit() when the file existed; else -1.
+    int oldFd() const { return oldFd_; }
+    // Writes all bytes, one after the other from the start of the new file.
+    // Empty on success, else why.
     QString write(const char* data, qint64 size);
-    // Flushes, closes and renames. Empty on success, else why; the temporary
-    // file is gone either way.
+    // Flushes, closes and renames (in place: flushes and closes). Empty on
+    // success, else why; the temporary file is gone either way.
     QString commit();
+
+    // After a failed in-place write: puts the old contents back from `copy`
+    // and cuts the file to `oldSize`. Empty on success, else why.
+    QString restoreInPlace(const QString& copy, qint64 oldSize);
 
   private:
     void abandon();
+    QString openInPlace(const QString& why);
 
+    Route route_;
     QString target_;
     bool existed_ = false;
+    bool inPlace_ = false;
+    QString inPlaceReason_;
     QString tempPath_;
     int fd_ = -1;
+    int oldFd_ = -1;
+    qint64 written_ = 0;
 };
 
 // The text of an errno value.

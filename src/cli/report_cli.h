@@ -144,3 +144,5 @@ int RunLedgerCommand(CliContext& ctx);
 int RunIncomeStatementCommand(CliContext& ctx);
 int RunBalanceSheetCommand(CliContext& ctx);
 int RunBalanceCommand(CliContext& ctx);
+int RunTrialBalanceCommand(CliContext& ctx);
+int RunMonthlyTrendCommand(CliContext& ctx);

@@ -24,24 +24,23 @@ int RunBalanceCommand(CliContext& ctx) {
     const std::optional<QDate> date = ParseDateText(dateText);
     if (!date) {
         ctx.err << u"正しい日付を入力してください。"_qs << Qt::endl;
-        return kCliBookError;
+        return kCliUsage;
     }
     const std::optional<Book> book = LoadCliBook(ctx, rest[0]);
     if (!book) {
         return kCliBookError;
     }
-    PeriodBalanceTable balances;
-    LedgerError error;
-    if (!ComputePeriodBalances(*book, OpenStartDate(), *date, &balances, &error)) {
-        ctx.err << error.message() << Qt::endl;
-        return kCliBookError;
-    }
-    for (const PeriodBalanceRow& row : balances) {
-        if (row.name == account) {
-            WriteRecord({row.name, dateText, FormatAmount(row.balance)}, output->format, ctx.out);
-            ctx.out.flush();
-            return kCliOk;
+    const qsizetype at = book->findAccount(account);
+    if (at >= 0) {
+        PeriodBalanceRow row;
+        LedgerError error;
+        if (!ComputeAccountBalance(*book, at, OpenStartDate(), *date, &row, &error)) {
+            ctx.err << error.message() << Qt::endl;
+            return kCliBookError;
         }
+        WriteRecord({row.name, dateText, FormatAmount(row.balance)}, output->format, ctx.out);
+        ctx.out.flush();
+        return kCliOk;
     }
     ctx.err << u"指定勘定科目が見つかりませんでした。"_qs << Qt::endl;
     return kCliBookError;

@@ -1,6 +1,5 @@
 #include "ledger/general_ledger.h"
 
-#include "accounts/class_table.h"
 #include "book/amount_text.h"
 #include "book/date_text.h"
 #include "ledger/general_ledger_rows.h"
@@ -17,12 +16,8 @@ QString DateTextCache::text(int dateKey) {
 
 namespace {
 
-// Placement of opening and zero amounts: only 資産, 費用 and 法人税等 count as
-// debit-natured here, while the arithmetic goes through SignedAmount.
-bool PlacedAsDebit(const QString& topClass) {
-    const ClassTable& classes = ClassTable::Instance();
-    return topClass == classes.cell(1, 1, 1) || topClass == classes.cell(5, 1, 1) ||
-           topClass == classes.cell(6, 1, 1);
+Currency Abs(Currency value) {
+    return value < Currency() ? -value : value;
 }
 
 // True when `text` is exactly what FormatAmount gives for its value: "0", or an
@@ -60,10 +55,9 @@ int LastDayOfMonthKey(int dateKey) {
 class LedgerWriter {
   public:
     LedgerWriter(const Account& account, ReportTable* table, DateTextCache* dateTexts)
-        : topClass_(account.class1),
-          debitNatured_(PlacedAsDebit(account.class1)),
-          debitSign_(SignOf(EntrySide::Debit, account.class1)),
+        : debitSign_(SignOf(EntrySide::Debit, account.class1)),
           creditSign_(SignOf(EntrySide::Credit, account.class1)),
+          debitNatured_(debitSign_ > 0),
           table_(table),
           dateTexts_(dateTexts) {}
 
@@ -77,13 +71,18 @@ class LedgerWriter {
         table_->addColumn(u"残高"_qs, Align::Right);
     }
 
-    void Open(const QString& label, Currency amount) {
-        const EntrySide side = debitNatured_ ? EntrySide::Debit : EntrySide::Credit;
-        running_ = SignedAmount(side, topClass_, amount);
-        (debitNatured_ ? debitSum_ : creditSum_) = running_;
+    // `balance` is the account's balance at the start, as the period balances
+    // give it: it is the running balance as it is. A balance against the
+    // account's nature goes to the other column as a positive amount, so that
+    // the section's columns differ by the balance.
+    void Open(const QString& label, Currency balance) {
+        running_ = balance;
+        const bool onDebit = (balance < Currency()) != debitNatured_;
+        const Currency amount = Abs(balance);
+        (onDebit ? debitSum_ : creditSum_) = amount;
         const QString text = FormatAmount(amount);
-        table_->appendRow({QString(), QString(), label, debitNatured_ ? text : QString(),
-                           debitNatured_ ? QString() : text, FormatAmount(running_)});
+        table_->appendRow({QString(), QString(), label, onDebit ? text : QString(),
+                           onDebit ? QString() : text, FormatAmount(running_)});
     }
 
     // A journal date whose month differs from the last posting's starts a new
@@ -125,7 +124,7 @@ class LedgerWriter {
         if (running_.isZero() && posted_ == 0) {
             return;
         }
-        const QString balance = FormatAmount(running_);
+        const QString balance = FormatAmount(SectionDifference());
         if (debitSum_ > creditSum_) {
             table_->appendRow({QString(), QString(), u"次期繰越"_qs, QString(), balance});
             AppendTotal(debitSum_);
@@ -146,11 +145,16 @@ class LedgerWriter {
         const Currency one = Currency::FromRaw(1);
         return int(SignedAmount(side, topClass, one).raw());
     }
-    // SignedAmount(side, topClass_, amount), overflow included.
+    // SignedAmount(side, the account's class, amount), overflow included.
     Currency Signed(EntrySide side, Currency amount) const {
         const int sign = side == EntrySide::Debit ? debitSign_ : creditSign_;
         return sign == 0 ? Currency() : sign > 0 ? amount : -amount;
     }
+
+    // What the smaller column of the current section lacks to equal the larger
+    // one: the carried amount of a close, so that every total line foots. It is
+    // |running balance| for every account whose class the sign rule knows.
+    Currency SectionDifference() const { return Abs(debitSum_ - creditSum_); }
 
     void AppendTotal(Currency total) {
         const QString text = FormatAmount(total);
@@ -166,10 +170,10 @@ class LedgerWriter {
             (debitNatured_ ? creditCell : debitCell) = zero;
             total = debitSum_;
         } else if (debitSum_ > creditSum_) {
-            creditCell = FormatAmount(running_);
+            creditCell = FormatAmount(SectionDifference());
             total = debitSum_;
         } else {
-            debitCell = FormatAmount(running_);
+            debitCell = FormatAmount(SectionDifference());
             total = creditSum_;
         }
         table_->appendRow({dateTexts_->text(LastDayOfMonthKey(previous_)), QString(),
@@ -177,32 +181,26 @@ class LedgerWriter {
         AppendTotal(total);
     }
 
+    // The closed month's difference goes to the column of its larger sum and
+    // starts the new month's sum there; 残高 is the running balance, sign and all.
     void OpenMonth(int dateKey) {
         const QString firstDay = dateTexts_->text(dateKey / 100 * 100 + 1);
-        const Currency closedDebit = debitSum_;
-        const Currency closedCredit = creditSum_;
+        const Currency carried = SectionDifference();
+        const bool onDebit = debitSum_ == creditSum_ ? debitNatured_ : debitSum_ > creditSum_;
         debitSum_ = Currency();
         creditSum_ = Currency();
-        if (closedDebit == closedCredit) {
-            const QString zero = u"0"_qs;
-            table_->appendRow({firstDay, QString(), u"前月繰越"_qs,
-                               debitNatured_ ? zero : QString(), debitNatured_ ? QString() : zero,
-                               zero});
-            return;
-        }
-        const EntrySide side = closedDebit > closedCredit ? EntrySide::Debit : EntrySide::Credit;
-        const Currency carried = SignedAmount(side, topClass_, running_);
-        const QString balance = FormatAmount(running_);
-        (side == EntrySide::Debit ? debitSum_ : creditSum_) = carried;
-        table_->appendRow({firstDay, QString(), u"前月繰越"_qs,
-                           side == EntrySide::Debit ? balance : QString(),
-                           side == EntrySide::Debit ? QString() : balance, FormatAmount(carried)});
+        (onDebit ? debitSum_ : creditSum_) = carried;
+        const QString text = FormatAmount(carried);
+        table_->appendRow({firstDay, QString(), u"前月繰越"_qs, onDebit ? text : QString(),
+                           onDebit ? QString() : text, FormatAmount(running_)});
     }
 
-    const QString topClass_;
-    const bool debitNatured_;
     const int debitSign_;
     const int creditSign_;
+    // The natural side, on which a balance is placed: the side on which the sign
+    // rule lets the account grow; an account of no known class counts as
+    // credit-natured.
+    const bool debitNatured_;
     ReportTable* table_;
     DateTextCache* dateTexts_;
     Currency running_;
@@ -249,8 +247,7 @@ bool WriteGeneralLedger(const Book& book, const ReportRequest& request, const Le
             writer.Open(u"繰越"_qs, broughtForward);
         }
 
-        const qsizetype count =
-            source.rows ? source.rowCount : qsizetype(book.journal.size());
+        const qsizetype count = source.rows ? source.rowCount : qsizetype(book.journal.size());
         for (qsizetype n = 0; n < count; ++n) {
             const qsizetype i = source.rows ? source.rows[n] : n;
             const JournalEntry& row = book.journal[size_t(i)];

@@ -126,3 +126,50 @@ bool ComputePeriodBalances(const Book& book, const QDate& start, const QDate& en
                            PeriodBalanceTable* table, LedgerError* error) {
     return ledger_detail::ComputePeriodBalancesIndexed(book, start, end, table, nullptr, error);
 }
+
+bool ComputeAccountBalance(const Book& book, qsizetype account, const QDate& start,
+                           const QDate& end, PeriodBalanceRow* row, LedgerError* error) {
+    *error = LedgerError();
+    const Account& a = book.accounts[size_t(account)];
+    *row = PeriodBalanceRow{a.name, a.class1, a.class2, a.class3, a.openingBalance, 0};
+    // A name borne by an earlier account posts there, not here.
+    if (book.findAccount(a.name) != account) {
+        return true;
+    }
+    const int nature = Nature(a.class1);
+    ledger_detail::DateReader dates;
+    ledger_detail::AmountReader amounts;
+    const int startKey = ledger_detail::DateKeyOf(start);
+    const int endKey = ledger_detail::DateKeyOf(end);
+    const auto apply = [&](EntrySide side, const QString& text, qsizetype i) {
+        Currency amount;
+        if (!amounts.read(text, i, &amount, error)) {
+            return false;
+        }
+        try {
+            row->balance += Signed(side, nature, amount);
+        } catch (const CurrencyOverflow&) {
+            *error = LedgerError::Overflow(row->name);
+            return false;
+        }
+        ++row->entryCount;
+        return true;
+    };
+    for (qsizetype i = 0; i < qsizetype(book.journal.size()); ++i) {
+        const JournalEntry& entry = book.journal[size_t(i)];
+        int date = 0;
+        if (!dates.read(entry, i, &date, error)) {
+            return false;
+        }
+        if (date < startKey || date > endKey) {
+            continue;
+        }
+        if (entry.debitAccount == a.name && !apply(EntrySide::Debit, entry.debitAmount, i)) {
+            return false;
+        }
+        if (entry.creditAccount == a.name && !apply(EntrySide::Credit, entry.creditAmount, i)) {
+            return false;
+        }
+    }
+    return true;
+}

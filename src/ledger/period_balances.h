@@ -35,3 +35,12 @@ using PeriodBalanceTable = std::vector<PeriodBalanceRow>;
 // *table is then unspecified.
 bool ComputePeriodBalances(const Book& book, const QDate& start, const QDate& end,
                            PeriodBalanceTable* table, LedgerError* error);
+
+// The row of ComputePeriodBalances for account `account` (0-based, account-table
+// order) alone: what the balance inquiry needs. Only the amounts posted to that
+// account are read and summed, so another account's amounts, however large,
+// cannot stop it; every row's date is still read, as for the whole table.
+// Returns false with *error as ComputePeriodBalances does; *row is then
+// unspecified.
+bool ComputeAccountBalance(const Book& book, qsizetype account, const QDate& start,
+                           const QDate& end, PeriodBalanceRow* row, LedgerError* error);

@@ -13,6 +13,8 @@ struct ReportRequest {
         BalanceSheet = 2,     // 貸借対照表
         Journal = 3,          // 仕訳帳
         AllLedgers = 4,       // 全勘定科目
+        TrialBalance = 5,     // 合計残高試算表
+        MonthlyTrend = 6,     // 月次推移表
     };
     enum OutputMode : std::uint8_t {
         SpreadsheetPrint = 0,  // Excel印刷

@@ -7,7 +7,7 @@
 // A computed report as columns and rows of text: the computations append to it,
 // the report window shows it, printing and spreadsheet output read it back.
 class ReportTable {
-public:
+  public:
     enum class Align { Left, Right, Center };
     static constexpr int kDefaultWidth = -1;  // the list's default column width
 
@@ -38,7 +38,7 @@ public:
     const QStringList& row(int i) const { return rows_[size_t(i)]; }
     const QString& cell(int row, int col) const { return rows_[size_t(row)][col]; }
 
-private:
+  private:
     QString caption_ = QStringLiteral("表示内容");
     std::vector<Column> columns_;
     std::vector<QStringList> rows_;

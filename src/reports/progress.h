@@ -5,17 +5,17 @@
 // What long outputs report while they run: the progress window shows it, tests
 // record it. The texts and their order belong to the output that drives it.
 class ProgressSink {
-public:
+  public:
     virtual ~ProgressSink();
 
-    virtual void show() = 0;                            // modeless; reused while open
-    virtual void setCaption(const QString& text) = 0;   // window caption
-    virtual void setState(const QString& text) = 0;     // Label1, the state line
-    virtual void setDetail(const QString& text) = 0;    // Label2, the detail line
-    virtual void setPercent(const QString& text) = 0;   // Label3, the percentage line
-    virtual void setMaximum(int maximum) = 0;           // ProgressBar1
+    virtual void show() = 0;                           // modeless; reused while open
+    virtual void setCaption(const QString& text) = 0;  // window caption
+    virtual void setState(const QString& text) = 0;    // Label1, the state line
+    virtual void setDetail(const QString& text) = 0;   // Label2, the detail line
+    virtual void setPercent(const QString& text) = 0;  // Label3, the percentage line
+    virtual void setMaximum(int maximum) = 0;          // ProgressBar1
     virtual void setValue(int value) = 0;
-    virtual void setOkEnabled(bool enabled) = 0;        // Command1
+    virtual void setOkEnabled(bool enabled) = 0;  // Command1
 };
 
 // Progress for runs without a window (the command line, benchmarks).

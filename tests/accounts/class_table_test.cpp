@@ -80,4 +80,38 @@ TEST(ClassTable, ListsStopAtTheFirstEmptySlot) {
     EXPECT_EQ(&ClassTable::Instance(), &table);
 }
 
+TEST(ClassTable, ClassRowsAreThoseOfTheTable) {
+    const ClassTable& table = ClassTable::Instance();
+    struct Row {
+        const char16_t *top, *second, *third;
+        bool valid;
+    };
+    const Row rows[] = {
+        {u"資産", u"流動資産", u"", true},
+        {u"資産", u"固定資産", u"投資等", true},
+        {u"資本", u"利益剰余金", u"繰越利益", true},
+        {u"法人税等", u"法人税等", u"", true},
+        {u"収益", u"流動資産", u"", false},  // a second level of another class
+        {u"資本", u"流動資産", u"", false},
+        {u"資産", u"固定資産", u"", false},              // a level that has third levels needs one
+        {u"資産", u"流動資産", u"有形固定資産", false},  // none under this level
+        {u"資産", u"固定資産", u"繰越利益", false},
+        {u"税金", u"法人税等", u"", false},
+        {u"資産", u"", u"", false},
+        {u"", u"", u"", false},
+        {u"資産 ", u"流動資産", u"", false},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(table.IsClassRow(QString::fromUtf16(r.top), QString::fromUtf16(r.second),
+                                   QString::fromUtf16(r.third)),
+                  r.valid)
+            << QString::fromUtf16(r.top).toStdString() << "/"
+            << QString::fromUtf16(r.second).toStdString() << "/"
+            << QString::fromUtf16(r.third).toStdString();
+    }
+    EXPECT_EQ(table.TopPosition(u"資本"_qs), 3);
+    EXPECT_EQ(table.SecondPosition(3, u"自己株式"_qs), 6);
+    EXPECT_EQ(table.SecondPosition(0, u"自己株式"_qs), 0);
+}
+
 }  // namespace

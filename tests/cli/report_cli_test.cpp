@@ -101,6 +101,8 @@ TEST(ReportCli, ExitCodesAndMessages) {
         {{u"journal"_qs, kSmall, u"--since"_qs, u"2024/01/01"_qs}, 2, u"torivo-report: "_qs},
         {{u"journal"_qs, kSmall, u"--format"_qs, u"xml"_qs}, 2, u"torivo-report: "_qs},
         {{u"journal"_qs, kSmall, u"--from"_qs}, 2, u"torivo-report: "_qs},
+        // The trend is a whole fiscal year: only its end can be chosen.
+        {{u"monthly"_qs, kSmall, u"--from"_qs, u"2024/04/01"_qs}, 2, u"torivo-report: "_qs},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
@@ -114,6 +116,31 @@ TEST(ReportCli, ExitCodesAndMessages) {
         EXPECT_EQ(r.out, u"");
     }
     EXPECT_EQ(RunCli({u"--help"_qs}).code, 0);
+}
+
+// The small fixture's opening balances do not balance: the trial balance is
+// still written, its caption says so and stderr carries the warning (exit 0).
+// The trend covers the fiscal year of its 決算期 "3月期末".
+TEST(ReportCli, TrialBalanceWarnsAndTheTrendTakesTheFiscalYear) {
+    const CliRun trial = RunCli({u"trial"_qs, kSmall, u"--to"_qs, u"2024/04/30"_qs});
+    EXPECT_EQ(trial.code, 0);
+    EXPECT_TRUE(
+        trial.out.startsWith(u"# 自2024/04/01至2024/04/30　※残高の貸借が不一致\n"
+                             u"区分\t勘定科目\t前期繰越\t借方合計\t貸方合計\t残高\n"_qs))
+        << trial.out.toStdString();
+    EXPECT_TRUE(trial.out.contains(u"合計\t\t\t26,000\t26,000\t\n"_qs)) << trial.out.toStdString();
+    EXPECT_EQ(
+        trial.err,
+        u"エラー：試算表の借方残高と貸方残高が一致しません。期首残高が間違っている可能性があります。\n"_qs);
+
+    const CliRun trend = RunCli({u"monthly"_qs, kSmall, u"--format"_qs, u"csv"_qs});
+    EXPECT_EQ(trend.code, 0);
+    const QStringList lines = trend.out.split(u"\r\n"_qs);
+    ASSERT_GT(lines.size(), 3);
+    EXPECT_EQ(lines[0], u"# 自2024/04/01至2025/03/31"_qs);
+    EXPECT_TRUE(lines[1].startsWith(u"項目,科目,4月,5月,"_qs)) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(u",2月,3月,合計"_qs));
+    EXPECT_EQ(lines[2], u"売上高,,\"26,000\",0,0,0,0,0,0,0,0,0,0,0,\"26,000\""_qs);
 }
 
 }  // namespace

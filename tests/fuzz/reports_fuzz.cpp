@@ -215,6 +215,57 @@ void CheckTable(const ReportTable& table) {
     }
 }
 
+// Every amount of the book in whole units: the ledger shows whole units, so only
+// then do its shown figures add up exactly.
+bool WholeUnitsOnly(const Book& book) {
+    const auto whole = [](Currency c) { return c.raw() % Currency::kScale == 0; };
+    for (const Account& a : book.accounts) {
+        if (!whole(a.openingBalance)) {
+            return false;
+        }
+    }
+    for (const JournalEntry& e : book.journal) {
+        for (const QString& text : {e.debitAmount, e.creditAmount}) {
+            const std::optional<Currency> amount = ParseAmount(text);
+            if (amount && !whole(*amount)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Every total line of a ledger is the sum of its columns since the previous
+// one. Returns the last 残高 shown, "0" when there is none.
+QString CheckFootsAndLastBalance(const ReportTable& table) {
+    const auto amount = [&](int r, int c) -> __int128 {
+        const QString& text = table.cell(r, c);
+        if (text.isEmpty()) {
+            return 0;
+        }
+        const std::optional<Currency> value = ParseAmount(text);
+        FUZZ_CHECK(value.has_value());
+        return value ? value->raw() : 0;
+    };
+    __int128 debit = 0;
+    __int128 credit = 0;
+    QString last = u"0"_qs;
+    for (int r = 0; r < table.rowCount(); ++r) {
+        if (table.cell(r, 0).isEmpty() && table.cell(r, 1).isEmpty() &&
+            table.cell(r, 2).isEmpty()) {
+            FUZZ_CHECK(amount(r, 3) == debit && amount(r, 4) == credit);
+            debit = credit = 0;
+            continue;
+        }
+        debit += amount(r, 3);
+        credit += amount(r, 4);
+        if (!table.cell(r, 5).isEmpty()) {
+            last = table.cell(r, 5);
+        }
+    }
+    return last;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -259,6 +310,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool ledgerOk = BuildGeneralLedger(book, request, &ledger, &result, &error);
     CheckResult(ledgerOk, error);
     CheckTable(ledger);
+
+    // The ledger ends on the balance the period balances give its account:
+    // brought forward (or the opening balance) plus the period's postings.
+    const int target = FindAccount(book, request.target);
+    if (ledgerOk && WholeUnitsOnly(book)) {
+        const QString last = CheckFootsAndLastBalance(ledger);
+        const Expected before = Model(book, OpenStartDate(), start.addDays(-1));
+        if (x.kind == LedgerError::Kind::None && before.kind == LedgerError::Kind::None) {
+            const size_t t = size_t(target);
+            const __int128 opening = book.accounts[t].openingBalance.raw();
+            const __int128 balance =
+                (request.periodKind == ReportRequest::Range ? before.balances[t] : opening) +
+                x.balances[t] - opening;
+            if (balance >= INT64_MIN && balance <= INT64_MAX) {
+                FUZZ_CHECK(last == FormatAmount(Currency::FromRaw(std::int64_t(balance))));
+            }
+        }
+    }
+
+    // The inquiry of one account gives its row of the whole table, and stops
+    // on an unreadable date as the whole table does.
+    PeriodBalanceRow alone;
+    LedgerError aloneError;
+    const bool aloneOk = ComputeAccountBalance(book, target, start, end, &alone, &aloneError);
+    CheckResult(aloneOk, aloneError);
+    if (x.kind == LedgerError::Kind::None) {
+        FUZZ_CHECK(aloneOk && alone.balance.raw() == x.balances[size_t(target)] &&
+                   alone.entryCount == x.counts[size_t(target)]);
+    } else if (x.kind == LedgerError::Kind::BadDate) {
+        FUZZ_CHECK(!aloneOk && aloneError.kind == LedgerError::Kind::BadDate &&
+                   aloneError.journalRow == x.row);
+    }
 
     // The batch gives every account the table the single ledger gives.
     request.kind = ReportRequest::AllLedgers;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "book/amount_text.h"
 #include "book/date_text.h"
 #include "ledger/all_ledgers.h"
 #include "ledger/ledger_test_support.h"
@@ -128,29 +129,28 @@ TEST(GeneralLedger, CarryForwardRowsByShapeOfTheSums) {
          {"2004/04/10|売上||100||100", "2004/04/20|消耗品|||100|0", "2004/04/30||次月繰越||0|",
           "|||100|100|", "2004/05/01||前月繰越|0||0", "2004/05/05|売上||50||50", "||次期繰越||50|",
           "|||50|50|"}},
-        {"debit-natured account gone negative",
+        {"debit-natured account gone negative: carried amounts are positive, 残高 keeps the sign",
          0,
          u"資産",
          {{u"2004/04/10", false, u"300"}, {u"2004/05/05", true, u"100"}},
-         {"2004/04/10|消耗品|||300|-300", "2004/04/30||次月繰越|-300||", "|||300|300|",
-          "2004/05/01||前月繰越||-300|300", "2004/05/05|売上||100||-200", "||次期繰越|-200||",
+         {"2004/04/10|消耗品|||300|-300", "2004/04/30||次月繰越|300||", "|||300|300|",
+          "2004/05/01||前月繰越||300|-300", "2004/05/05|売上||100||-200", "||次期繰越|200||",
           "|||300|300|"}},
         {"equal final sums: only the period total",
          0,
          u"資産",
          {{u"2004/04/10", true, u"100"}, {u"2004/04/20", false, u"100"}},
          {"2004/04/10|売上||100||100", "2004/04/20|消耗品|||100|0", "|||100|100|"}},
-        {"empty top class: placed as credit-natured, balance stays 0",
+        {"empty top class: placed as credit-natured, the balance stays the opening one",
          500,
          u"",
          {{u"2004/04/10", true, u"100"}},
-         {"||期首繰越||500|0", "2004/04/10|売上||100||0", "||次期繰越||0|", "|||100|100|"}},
-        {"税金 grows with debits but is placed as credit-natured",
+         {"||期首繰越||500|500", "2004/04/10|売上||100||500", "||次期繰越|400||", "|||500|500|"}},
+        {"税金 grows with debits and is placed as debit-natured",
          500,
          u"税金",
          {{u"2004/04/10", true, u"100"}},
-         {"||期首繰越||500|-500", "2004/04/10|売上||100||-400", "||次期繰越||-400|",
-          "|||100|100|"}},
+         {"||期首繰越|500||500", "2004/04/10|売上||100||600", "||次期繰越||600|", "|||600|600|"}},
         {"idle account: nothing at all", 0, u"資産", {}, {}},
     };
     for (const Case& c : cases) {
@@ -238,18 +238,147 @@ TEST(GeneralLedger, PostingAmountsShowTheirValueFormatted) {
     EXPECT_EQ(amounts, (Lines{"1,000", "12", "5", "7", "0", "0", "1", "100", "-1,000"}));
 }
 
+// The two things a reader checks a ledger by: every total line is the sum of
+// its columns since the previous total line, and the last 残高 is the balance
+// the inquiry and the statements give for the end of the period.
+void ExpectFootsAndEndsOnTheBalance(const Book& book, const ReportRequest& request,
+                                    const std::string& what) {
+    SCOPED_TRACE(what);
+    const Ledger l = RunLedger(book, request);
+    ASSERT_TRUE(l.ok) << l.error.message().toStdString();
+    const auto amount = [&](int r, int c) {
+        const QString text = l.table.cell(r, c);
+        return text.isEmpty() ? Currency() : *ParseAmount(text);
+    };
+    Currency debit, credit;
+    QString last;
+    for (int r = 0; r < l.table.rowCount(); ++r) {
+        const bool total = l.table.cell(r, 0).isEmpty() && l.table.cell(r, 1).isEmpty() &&
+                           l.table.cell(r, 2).isEmpty();
+        if (total) {
+            EXPECT_EQ(amount(r, 3), debit) << "借方 of the total in row " << r;
+            EXPECT_EQ(amount(r, 4), credit) << "貸方 of the total in row " << r;
+            debit = credit = Currency();
+            continue;
+        }
+        debit += amount(r, 3);
+        credit += amount(r, 4);
+        if (!l.table.cell(r, 5).isEmpty()) {
+            last = l.table.cell(r, 5);
+        }
+    }
+    const qsizetype account = book.findAccount(request.target);
+    PeriodBalanceRow alone;
+    LedgerError error;
+    ASSERT_TRUE(
+        ComputeAccountBalance(book, account, OpenStartDate(), request.endDate, &alone, &error));
+    PeriodBalanceTable all;
+    ASSERT_TRUE(ComputePeriodBalances(book, OpenStartDate(), request.endDate, &all, &error));
+    EXPECT_EQ(alone.balance, all[size_t(account)].balance);
+    EXPECT_EQ(last.isEmpty() ? u"0"_qs : last, FormatAmount(alone.balance));
+}
+
+// 減価償却累計額 kept as a 資産 account with a negative balance: the columns
+// carry positive amounts, 残高 keeps the sign.
+TEST(GeneralLedger, ContraAccountOverTwoMonths) {
+    BookBuilder b;
+    b.account(u"減価償却累計額"_qs, u"資産"_qs, u"固定資産"_qs, QString(), -1200)
+        .account(u"減価償却費"_qs, u"費用"_qs, u"販売費および一般管理費"_qs)
+        .account(u"備品"_qs, u"資産"_qs, u"固定資産"_qs, QString(), 5000)
+        .entry(u"2004/04/30"_qs, u"減価償却費"_qs, u"100"_qs, u"減価償却累計額"_qs)
+        .entry(u"2004/05/20"_qs, u"減価償却累計額"_qs, u"50"_qs, u"備品"_qs, u"売却"_qs)
+        .entry(u"2004/05/31"_qs, u"減価償却費"_qs, u"100"_qs, u"減価償却累計額"_qs);
+    const QString name = u"減価償却累計額"_qs;
+    const Ledger l = RunLedger(b.book, Request(name, ReportRequest::All, 1));
+    ASSERT_TRUE(l.ok);
+    EXPECT_EQ(Rows(l.table), (Lines{
+                                 "||期首繰越||1,200|-1,200",
+                                 "2004/04/30|減価償却費|||100|-1,300",
+                                 "2004/04/30||次月繰越|1,300||",
+                                 "|||1,300|1,300|",
+                                 "2004/05/01||前月繰越||1,300|-1,300",
+                                 "2004/05/20|備品|売却|50||-1,250",
+                                 "2004/05/31|減価償却費|||100|-1,350",
+                                 "||次期繰越|1,350||",
+                                 "|||1,400|1,400|",
+                             }));
+    const QDate may(2004, 5, 1);
+    const Ledger fromMay =
+        RunLedger(b.book, Request(name, ReportRequest::Range, 1, may, QDate(2004, 5, 31)));
+    EXPECT_EQ(Rows(fromMay.table).front(), "||繰越||1,300|-1,300");
+    for (const ReportRequest& r :
+         {Request(name, ReportRequest::All, 1), Request(name, ReportRequest::All, 0),
+          Request(name, ReportRequest::Range, 1, may, QDate(2004, 5, 31)),
+          Request(name, ReportRequest::UpToDate, 1, OpenStartDate(), QDate(2004, 5, 25))}) {
+        ExpectFootsAndEndsOnTheBalance(b.book, r, "contra account");
+    }
+}
+
+// Every class the sign rule knows (and one it does not), from an opening on
+// either side or none, through months that stay on the natural side, cross
+// zero, or close even: each ledger foots and ends on the account's balance.
+TEST(GeneralLedger, FootsOnEitherSideOfZero) {
+    const char16_t* classes[] = {u"資産", u"費用", u"法人税等", u"税金",
+                                 u"負債", u"資本", u"収益",     u""};
+    const std::int64_t openings[] = {0, 1000, -1000};
+    // Postings of the account: date, on the debit side?, amount.
+    using Posting = std::tuple<const char16_t*, bool, const char16_t*>;
+    const std::vector<std::vector<Posting>> patterns = {
+        {{u"2004/04/10", true, u"300"},
+         {u"2004/04/20", false, u"1,500"},
+         {u"2004/05/03", true, u"200"},
+         {u"2004/06/30", false, u"50"}},
+        {{u"2004/04/10", false, u"2,500"},
+         {u"2004/05/10", true, u"4,000"},
+         {u"2004/05/11", false, u"100"},
+         {u"2004/06/01", true, u"10"}},
+        {{u"2004/04/10", true, u"400"},
+         {u"2004/04/11", false, u"400"},
+         {u"2004/05/01", false, u"700"}},
+    };
+    const std::vector<ReportRequest> requests = {
+        Request(u"科目"_qs, ReportRequest::All, 1),
+        Request(u"科目"_qs, ReportRequest::All, 0),
+        Request(u"科目"_qs, ReportRequest::Range, 1, QDate(2004, 5, 1), QDate(2004, 6, 30)),
+        Request(u"科目"_qs, ReportRequest::UpToDate, 1, OpenStartDate(), QDate(2004, 5, 10)),
+    };
+    for (const char16_t* cls : classes) {
+        for (std::int64_t opening : openings) {
+            for (size_t p = 0; p < patterns.size(); ++p) {
+                BookBuilder b;
+                b.account(u"科目"_qs, QString::fromUtf16(cls), QString(), QString(), opening)
+                    .account(u"相手"_qs, u"資産"_qs, u"流動資産"_qs);
+                for (const auto& [date, debit, amount] : patterns[p]) {
+                    b.entry(QString::fromUtf16(date), debit ? u"科目"_qs : u"相手"_qs,
+                            QString::fromUtf16(amount), debit ? u"相手"_qs : u"科目"_qs);
+                }
+                for (size_t r = 0; r < requests.size(); ++r) {
+                    ExpectFootsAndEndsOnTheBalance(b.book, requests[r],
+                                                   QString::fromUtf16(cls).toStdString() +
+                                                       " opening " + std::to_string(opening) +
+                                                       " pattern " + std::to_string(p) +
+                                                       " request " + std::to_string(r));
+                }
+            }
+        }
+    }
+}
+
 // The batch must give every account exactly the table and result of its own run.
 TEST(AllLedgersBatch, MatchesOneLedgerPerAccount) {
     BookBuilder b = Accounts(1000);
     b.account(u"借入金"_qs, u"負債"_qs, u"流動負債"_qs, QString(), 300)
         .account(u"現金"_qs, u"資産"_qs, u"流動資産"_qs, QString(), 5)  // duplicate name
-        .account(u"休眠"_qs, u"資産"_qs, u"流動資産"_qs);
+        .account(u"休眠"_qs, u"資産"_qs, u"流動資産"_qs)
+        .account(u"貸倒引当金"_qs, u"資産"_qs, u"流動資産"_qs, QString(), -40);  // contra
     b.entry(u"2004/03/10"_qs, u"現金"_qs, u"10"_qs, u"借入金"_qs)
         .entry(u"2004/04/01"_qs, u"現金"_qs, u"500"_qs, u"売上"_qs)
         .entry(u"2004/04/20"_qs, u"消耗品"_qs, u"1,200"_qs, u"現金"_qs)
         .entry(u"2004/05/03"_qs, u"現金"_qs, u"20"_qs, u"現金"_qs)
         .entry(u"2004/06/30"_qs, u"借入金"_qs, u"50"_qs, u"不明"_qs)
-        .entry(u"2005/04/30"_qs, u"消耗品"_qs, u"30"_qs, u"借入金"_qs);
+        .entry(u"2005/04/30"_qs, u"消耗品"_qs, u"30"_qs, u"借入金"_qs)
+        .entry(u"2005/05/10"_qs, u"消耗品"_qs, u"60"_qs, u"貸倒引当金"_qs)
+        .entry(u"2005/06/01"_qs, u"貸倒引当金"_qs, u"15"_qs, u"現金"_qs);
     const std::vector<ReportRequest> requests = {
         Request(QString(), ReportRequest::All, 1),
         Request(QString(), ReportRequest::Range, 1, QDate(2004, 4, 1), QDate(2004, 12, 31)),
@@ -259,7 +388,7 @@ TEST(AllLedgersBatch, MatchesOneLedgerPerAccount) {
         request.printIdle = 0;
         AllLedgersBatch batch(b.book, request);
         ASSERT_TRUE(batch.ok());
-        ASSERT_EQ(batch.accountCount(), 6);
+        ASSERT_EQ(batch.accountCount(), 7);
         for (int i = 0; i < batch.accountCount(); ++i) {
             ReportRequest one = request;
             one.target = b.book.accounts[size_t(i)].name;

@@ -181,4 +181,59 @@ TEST(ComputePeriodBalances, BalanceOutOfRangeIsReportedNotWrapped) {
     EXPECT_EQ(error.message(), u"「現金」の残高が計算できる範囲を超えました。"_qs);
 }
 
+// One account alone gives the row the whole table gives it, for every account
+// (the second of two same-named accounts included) and every period.
+TEST(ComputeAccountBalance, GivesTheRowOfTheWholeTable) {
+    const Book book = SampleBook();
+    const std::pair<QDate, QDate> periods[] = {
+        {QDate(2004, 4, 1), QDate(2004, 4, 30)},
+        {OpenStartDate(), QDate(2004, 4, 16)},
+        {OpenStartDate(), OpenEndDate()},
+        {QDate(2004, 5, 1), QDate(2004, 4, 1)},
+    };
+    for (const auto& [start, end] : periods) {
+        PeriodBalanceTable table;
+        LedgerError error;
+        ASSERT_TRUE(ComputePeriodBalances(book, start, end, &table, &error));
+        for (qsizetype a = 0; a < qsizetype(book.accounts.size()); ++a) {
+            PeriodBalanceRow row;
+            ASSERT_TRUE(ComputeAccountBalance(book, a, start, end, &row, &error));
+            const PeriodBalanceRow& expected = table[size_t(a)];
+            EXPECT_EQ(row.name, expected.name);
+            EXPECT_EQ(row.balance, expected.balance) << a << " " << end.toString().toStdString();
+            EXPECT_EQ(row.entryCount, expected.entryCount) << a;
+        }
+    }
+}
+
+// What stops the whole table in another account's rows does not stop one
+// account's balance; the account's own rows and any unreadable date still do.
+TEST(ComputeAccountBalance, OnlyItsOwnFiguresCanStopIt) {
+    BookBuilder b;
+    b.account(u"現金"_qs, u"資産"_qs, u"流動資産"_qs, QString(), 10)
+        .account(u"売上"_qs, u"収益"_qs, u"売上高"_qs)
+        .account(u"預金"_qs, u"資産"_qs, u"流動資産"_qs);
+    b.entry(u"2004/04/01"_qs, u"預金"_qs, u"900,000,000,000,000"_qs, u"売上"_qs)
+        .entry(u"2004/04/02"_qs, u"預金"_qs, u"900,000,000,000,000"_qs, u"売上"_qs)
+        .entry(u"2004/04/03"_qs, u"現金"_qs, u"5"_qs, u"売上"_qs)
+        .entry(u"2004/04/04"_qs, u"預金"_qs, u"abc"_qs, u"売上"_qs);
+    PeriodBalanceTable table;
+    LedgerError error;
+    ASSERT_FALSE(ComputePeriodBalances(b.book, OpenStartDate(), OpenEndDate(), &table, &error));
+    EXPECT_EQ(error.message(), u"「預金」の残高が計算できる範囲を超えました。"_qs);
+
+    PeriodBalanceRow row;
+    ASSERT_TRUE(ComputeAccountBalance(b.book, 0, OpenStartDate(), OpenEndDate(), &row, &error));
+    EXPECT_FALSE(error);
+    EXPECT_EQ(row.balance, Units(15));
+    EXPECT_EQ(row.entryCount, 1);
+
+    EXPECT_FALSE(ComputeAccountBalance(b.book, 2, OpenStartDate(), OpenEndDate(), &row, &error));
+    EXPECT_EQ(error.message(), u"「預金」の残高が計算できる範囲を超えました。"_qs);
+
+    b.book.journal[3].date = u"2004/04/31"_qs;  // a row of other accounts
+    EXPECT_FALSE(ComputeAccountBalance(b.book, 0, OpenStartDate(), OpenEndDate(), &row, &error));
+    EXPECT_EQ(error.message(), u"仕訳帳の4行目の日付「2004/04/31」が読み取れません。"_qs);
+}
+
 }  // namespace

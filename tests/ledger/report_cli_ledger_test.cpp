@@ -129,7 +129,7 @@ TEST_F(ReportCliLedger, RefusalsAndTheirExitCodes) {
          u"適切な日付を入力してください。\n"},
         {{u"pl"_qs, u"BOOK"_qs, u"--from"_qs, u"x"_qs}, 2, u"適切な日付を入力してください。\n"},
         {{u"balance"_qs, u"BOOK"_qs, u"現金"_qs, u"2024/13/01"_qs},
-         1,
+         2,  // an argument error, as for the other commands
          u"正しい日付を入力してください。\n"},
         {{u"balance"_qs, u"BOOK"_qs, u"現 金"_qs, u"2024/04/01"_qs},
          1,
@@ -142,6 +142,32 @@ TEST_F(ReportCliLedger, RefusalsAndTheirExitCodes) {
         EXPECT_TRUE(r.err.startsWith(QString::fromUtf16(c.err))) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
     }
+}
+
+// `balance` reads only what the asked account needs: another account whose
+// balance leaves the range stops its own inquiry and the statements, not this one.
+TEST_F(ReportCliLedger, BalanceIsNotStoppedByAnotherAccount) {
+    Book book = ReadBookFile(path_).book;
+    for (const char16_t* date : {u"2024/06/01", u"2024/06/02"}) {
+        JournalEntry e;
+        e.date = QString::fromUtf16(date);
+        e.debitAccount = u"消耗品"_qs;
+        e.creditAccount = u"売上"_qs;
+        e.debitAmount = e.creditAmount = u"900,000,000,000,000"_qs;
+        e.priorityKey = QString(e.date).remove(u'/') + u"522"_qs;
+        book.insertEntry(std::move(e));
+    }
+    ASSERT_EQ(WriteBookFile(book, path_).status, BookWriteStatus::Ok);
+
+    const CliRun cash = Run({u"balance"_qs, u"BOOK"_qs, u"現金"_qs, u"2024/12/31"_qs});
+    EXPECT_EQ(cash.code, 0) << cash.err.toStdString();
+    EXPECT_EQ(cash.out, u"現金\t2024/12/31\t1,400\n"_qs);
+    EXPECT_EQ(cash.err, u""_qs);
+
+    const CliRun supplies = Run({u"balance"_qs, u"BOOK"_qs, u"消耗品"_qs, u"2024/12/31"_qs});
+    EXPECT_EQ(supplies.code, 1);
+    EXPECT_EQ(supplies.err, u"「消耗品」の残高が計算できる範囲を超えました。\n"_qs);
+    EXPECT_EQ(supplies.out, u""_qs);
 }
 
 }  // namespace

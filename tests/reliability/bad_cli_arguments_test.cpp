@@ -2,7 +2,11 @@
 // exit code and a clear message on stderr, prints nothing on stdout, and leaves
 // the book and its folder exactly as they were.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 
 #include "cli/report_cli.h"
 #include "book/book_file.h"
@@ -39,6 +43,7 @@ class BadCliArguments : public ::testing::Test {
         bytes.truncate(bytes.size() - 100);
         ASSERT_TRUE(WriteBytes(damaged_, bytes));
         ASSERT_TRUE(QDir(dir_.path()).mkdir(u"folder.trvo"_qs));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(dir_.filePath(u"pipe.trvo"_qs)).constData(), 0644), 0);
     }
 
     QString Expand(const QString& arg) const {
@@ -85,7 +90,7 @@ TEST_F(BadCliArguments, EachEndsWithItsCodeAndMessage) {
          u"「存在しない科目」は登録勘定科目ではありません。"_qs},
         {{u"balance"_qs, u"{good}"_qs, u"現金"_qs}, 2, u"BOOK と ACCOUNT と DATE"_qs},
         {{u"balance"_qs, u"{good}"_qs, u"現金"_qs, u"yesterday"_qs},
-         1,
+         2,
          u"正しい日付を入力してください。"_qs},
         {{u"balance"_qs, u"{good}"_qs, u"存在しない科目"_qs, u"2024/04/01"_qs},
          1,
@@ -94,6 +99,7 @@ TEST_F(BadCliArguments, EachEndsWithItsCodeAndMessage) {
         {{u"info"_qs, u"{dir}/missing.trvo"_qs}, 1, kNoFile},
         {{u"journal"_qs, u"{damaged}"_qs}, 1, kUnreadable},
         {{u"pl"_qs, u"{dir}/folder.trvo"_qs}, 1, kNoFile},
+        {{u"info"_qs, u"{dir}/pipe.trvo"_qs}, 1, kUnreadable},  // the window says the same
         {{u"info"_qs, u"--"_qs, u"--not-an-option.trvo"_qs}, 1, kNoFile},
         // Books whose journal the computations cannot use.
         {{u"journal"_qs, u"{badRow}"_qs}, 1, u"行目の日付「2024/13/45」が読み取れません。"_qs},
@@ -148,12 +154,19 @@ TEST_F(BadCliArguments, OutputThatCannotBeWrittenIsAFailure) {
         long long limit;
         int code;
         QString message;
+        bool olderPdf = false;  // a good PDF of an earlier run is there
     } cases[] = {
         {"PDF on a full disk",
          {exe, "journal", book, "--pdf", pdf.toStdString()},
          4096,
          1,
          u"PDFファイル「"_qs + pdf + u"」に書き込めませんでした。"_qs},
+        {"PDF on a full disk over an older one",
+         {exe, "journal", book, "--pdf", pdf.toStdString()},
+         4096,
+         1,
+         u"PDFファイル「"_qs + pdf + u"」に書き込めませんでした。"_qs,
+         true},
         {"report on a full disk",
          {exe, "journal", book},
          1000,
@@ -162,15 +175,28 @@ TEST_F(BadCliArguments, OutputThatCannotBeWrittenIsAFailure) {
         {"PDF with room", {exe, "journal", book, "--pdf", pdf.toStdString()}, -1, 0, u""_qs},
         {"report with room", {exe, "journal", book}, -1, 0, u""_qs},
     };
+    const QByteArray olderPdf = "%PDF-1.4 an older report";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(pdf);
+        if (c.olderPdf) {
+            ASSERT_TRUE(WriteBytes(pdf, olderPdf));
+        }
+        auto entries = [&] {
+            QStringList e = FolderEntries(dir_.path());
+            e.removeAll(u"out.txt"_qs);
+            e.removeAll(u"err.txt"_qs);
+            return e;
+        };
+        const QStringList folderBefore = entries();
         const int code = RunProgram(c.args, out, err, c.limit);
         const QString stderrText = QString::fromUtf8(FileBytes(QString::fromStdString(err)));
         EXPECT_EQ(code, c.code) << stderrText.toStdString();
         EXPECT_TRUE(stderrText.contains(c.message)) << stderrText.toStdString();
         const bool wantsPdf = c.args.size() > 3;
-        if (wantsPdf) {
+        if (c.olderPdf) {
+            EXPECT_EQ(FileBytes(pdf), olderPdf) << "the older PDF was replaced";
+        } else if (wantsPdf) {
             // No file at all rather than one cut short.
             EXPECT_EQ(QFile::exists(pdf), c.code == 0);
             if (c.code == 0) {
@@ -191,6 +217,51 @@ TEST_F(BadCliArguments, OutputThatCannotBeWrittenIsAFailure) {
         } else if (c.code == 0) {
             EXPECT_TRUE(FileBytes(QString::fromStdString(out)).endsWith("\n"));
         }
+        if (c.code != 0) {
+            EXPECT_EQ(entries(), folderBefore) << "a temporary file was left";
+        }
+    }
+}
+
+TEST_F(BadCliArguments, ControlBytesOfTheBookAreShownEscaped) {
+    // A damaged row's date, quoted in the message, holds NUL and ESC bytes.
+    Book book = MakeBook(64, 12, 3);
+    book.journal[1].date = u"2024/"_qs + QChar(0) + QChar(0) + u"/0"_qs + QChar(0x1b);
+    const QString path = dir_.filePath(u"control.trvo"_qs);
+    ASSERT_EQ(WriteBookFile(book, path).status, BookWriteStatus::Ok);
+    const std::string out = dir_.filePath(u"out.txt"_qs).toStdString();
+    const std::string err = dir_.filePath(u"err.txt"_qs).toStdString();
+    EXPECT_EQ(RunProgram({TORIVO_REPORT_EXE, "journal", path.toStdString()}, out, err), 1);
+    const QByteArray text = FileBytes(QString::fromStdString(err));
+    EXPECT_TRUE(text.contains(QByteArray("「2024/\\0\\0/0\\x1b」"))) << text.toStdString();
+    EXPECT_FALSE(text.contains('\0'));
+    EXPECT_FALSE(text.contains('\x1b'));
+}
+
+TEST_F(BadCliArguments, FileNamesThatAreNoUtf8AreOpenedAsGiven) {
+    // Latin-1 and Shift-JIS names as archives unpack them on a UTF-8 system.
+    const std::string folder = QFile::encodeName(dir_.path()).toStdString();
+    const std::string out = folder + "/out.txt";
+    const std::string err = folder + "/err.txt";
+    const QByteArray good = FileBytes(good_);
+    const std::string company = MakeBook(61, 12, 30).company.companyName.toStdString();
+    for (const char* name : {"/caf\xe9.trvo", "/\x8a\xa8\x92\xe8.trvo"}) {
+        SCOPED_TRACE(QByteArray(name).toHex().toStdString());
+        const std::string path = folder + name;
+        {
+            std::FILE* f = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(std::fwrite(good.constData(), 1, size_t(good.size()), f),
+                      size_t(good.size()));
+            std::fclose(f);
+        }
+        EXPECT_EQ(RunProgram({TORIVO_REPORT_EXE, "info", path}, out, err), 0)
+            << FileBytes(QString::fromStdString(err)).toStdString();
+        EXPECT_TRUE(FileBytes(QString::fromStdString(out)).contains(company.c_str()));
+        ::unlink(path.c_str());
+        EXPECT_EQ(RunProgram({TORIVO_REPORT_EXE, "info", path}, out, err), 1);
+        EXPECT_TRUE(QString::fromUtf8(FileBytes(QString::fromStdString(err)))
+                        .contains(u"ファイルが存在しません。"_qs));
     }
 }
 

@@ -73,7 +73,9 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& stdoutPa
             ::_exit(127);
         }
         if (fileSizeLimit >= 0) {
-            ::signal(SIGXFSZ, SIG_IGN);
+            // The default action, as a shell gives it: the program must ignore
+            // the signal itself, or a write past the limit kills it.
+            ::signal(SIGXFSZ, SIG_DFL);
             const rlimit rl{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
             ::setrlimit(RLIMIT_FSIZE, &rl);
         }

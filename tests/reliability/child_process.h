@@ -19,8 +19,9 @@ struct ChildResult {
 ChildResult RunInChild(const std::function<std::string()>& body);
 
 // Runs a program with its standard output and error going to files, and with
-// files limited to `fileSizeLimit` bytes (RLIMIT_FSIZE, SIGXFSZ ignored: a write
-// past the limit fails as on a full disk); -1 = no limit. Returns the exit
+// files limited to `fileSizeLimit` bytes (RLIMIT_FSIZE, SIGXFSZ left at its
+// default: a program that does not ignore it is killed by a write past the
+// limit, one that does sees the write fail as on a full disk); -1 = no limit. Returns the exit
 // status, or -1 when it did not exit normally.
 int RunProgram(const std::vector<std::string>& argv, const std::string& stdoutPath,
                const std::string& stderrPath, long long fileSizeLimit = -1);

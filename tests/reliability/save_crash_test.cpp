@@ -1,5 +1,8 @@
 // A save killed at any moment leaves a book file that loads as the old book or
 // as the new one, entry for entry; never a mixture, never an unreadable file.
+// A book written in place (here: one with a second hard link) may be caught
+// half-written, but only after a whole copy of the old book is in the backup
+// folder.
 //
 // The short run in ctest kills a few dozen saves. By hand, for a long run:
 //   TORIVO_CRASH_ROUNDS=1000 TORIVO_CRASH_SEED=7 torivo_reliability_tests
@@ -9,6 +12,7 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -16,8 +20,9 @@
 #include <cstdlib>
 #include <random>
 
-#include "book/settings_file.h"
+#include "book/book_backups.h"
 #include "book/book_file.h"
+#include "book/settings_file.h"
 #include "test_books.h"
 
 namespace reliability {
@@ -30,11 +35,11 @@ int EnvInt(const char* name, int fallback) {
 
 // Starts a child that saves `book` to `path`; kills it after `delay` unless it
 // has finished by then. True when the save ran to its end (exit status 0).
-bool SaveInChild(const Book& book, const QString& path, std::chrono::microseconds delay,
-                 bool kill) {
+bool SaveInChild(const Book& book, const QString& path, std::chrono::microseconds delay, bool kill,
+                 const BookSaveOptions& options = {}) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const BookWriteResult r = WriteBookFile(book, path);
+        const BookWriteResult r = WriteBookFile(book, path, options);
         ::_exit(r.status == BookWriteStatus::Ok ? 0 : 1);
     }
     if (pid < 0) {
@@ -114,6 +119,66 @@ TEST(SaveCrash, KilledSaveLeavesOldOrNewBook) {
         EXPECT_GT(sawOld, 0);
         EXPECT_GT(sawNew, 0);
     }
+}
+
+TEST(SaveCrash, KilledInPlaceSaveLeavesOldNewOrAWholeCopyOfOld) {
+    const int rounds = EnvInt("TORIVO_CRASH_ROUNDS", 24);
+    const int entries = EnvInt("TORIVO_CRASH_ENTRIES", 100000);
+    const unsigned seed = unsigned(EnvInt("TORIVO_CRASH_SEED", 1));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(u"books"_qs);
+    const QString backups = dir.filePath(u"backups"_qs);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + u"/book.trvo"_qs;
+    const QString link = folder + u"/link.trvo"_qs;
+    BookSaveOptions options;
+    options.keepBackups = 1;
+    options.backupFolder = backups;
+
+    const Book oldBook = MakeBook(13, 40, entries + entries / 10);
+    const Book newBook = MakeBook(14, 60, entries);
+    ASSERT_EQ(WriteBookFile(oldBook, path).status, BookWriteStatus::Ok);
+    const QByteArray oldBytes = FileBytes(path);
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(SaveInChild(newBook, path, {}, false, options));
+    const auto full = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+    ASSERT_EQ(BookDifference(ReadBookFile(link).book, newBook), "");
+
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<long> when(0, long(full.count() * 11 / 10));
+    int sawOld = 0;
+    int sawNew = 0;
+    int sawCopy = 0;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round) + " seed " + std::to_string(seed));
+        ASSERT_TRUE(WriteBytes(path, oldBytes));  // over the same file: the link stays
+        QDir(backups).removeRecursively();
+        const std::chrono::microseconds delay(when(rng));
+        SaveInChild(newBook, path, delay, true, options);
+
+        const QByteArray now = FileBytes(path);
+        ASSERT_EQ(FileBytes(link), now) << "the hard link was broken";
+        const BookReadResult r = ReadBookFile(path);
+        if (now == oldBytes) {
+            ++sawOld;
+        } else if (r.status == BookReadStatus::Ok && BookDifference(r.book, newBook).empty()) {
+            ++sawNew;
+        } else {
+            // Caught mid-write: the old book must be whole in the backup folder.
+            const QStringList copies = BackupsOf(backups, path);
+            ASSERT_EQ(copies.size(), 1) << "killed after " << delay.count() << " us";
+            ASSERT_EQ(FileBytes(copies[0]), oldBytes) << "killed after " << delay.count();
+            // And the next open can tell the save was cut off, and where the copy is.
+            ASSERT_EQ(InterruptedSaveCopy(backups, path), copies[0]);
+            ++sawCopy;
+        }
+    }
+    std::printf("in place: full save %lld us; %d rounds: %d old, %d new, %d from the copy\n",
+                static_cast<long long>(full.count()), rounds, sawOld, sawNew, sawCopy);
 }
 
 TEST(SaveCrash, KilledSettingsWriteLeavesOldOrNewSettings) {

@@ -95,9 +95,13 @@ TEST(SaveFailure, FullDisk) {
         int oldEntries;
         int newEntries;
         bool newFitsAlone;
+        qint64 sparseTail = 0;  // bytes of holes after the old book (no disk space)
     } cases[] = {
         {"new book larger than the disk", 300, 5000, false},
         {"no room for the new file beside the old", 2000, 2000, true},
+        // The save copies the old file's tail; reading its holes must not need
+        // room on the full disk (a mapped read would die of SIGBUS there).
+        {"a sparse old book longer than the disk", 300, 300, false, qint64(4) << 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,6 +120,10 @@ TEST(SaveFailure, FullDisk) {
             const Book newBook = MakeBook(32, 30, c.newEntries);
             if (WriteBookFile(oldBook, path).status != BookWriteStatus::Ok) {
                 return std::string("the old book does not fit");
+            }
+            if (c.sparseTail > 0 && ::truncate(QFile::encodeName(path).constData(),
+                                               off_t(QFileInfo(path).size() + c.sparseTail)) != 0) {
+                return std::string("cannot make the book sparse");
             }
             std::string failure = CheckFailedSave(newBook, path, FileBytes(path));
             const BookReadResult r = ReadBookFile(path);
@@ -145,6 +153,8 @@ TEST(SaveFailure, FullDisk) {
 TEST(SaveFailure, ReadOnlyFileOrFolder) {
     // Root writes through any mode bits, so when the tests run as root the save
     // runs in a child that has given up root for an ordinary user id.
+    // (A writable book in a read-only folder is saved in place: see
+    // SaveKeepsFile.)
     const Books& b = TestBooks();
     struct Case {
         const char* name;
@@ -152,7 +162,6 @@ TEST(SaveFailure, ReadOnlyFileOrFolder) {
         mode_t fileMode;
     } cases[] = {
         {"read-only file", 0755, 0444},
-        {"read-only folder", 0555, 0644},
         {"both read-only", 0555, 0444},
     };
     const uid_t user = ::geteuid() == 0 ? 65534 : ::geteuid();

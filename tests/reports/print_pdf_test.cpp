@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -166,14 +167,28 @@ TEST_F(PrintPdf, UnwritableFileFailsWithItsName) {
     EXPECT_EQ(result.message, QStringLiteral("PDFファイル「%1」に書き込めませんでした。").arg(bad));
 }
 
-TEST_F(PrintPdf, AbortedDocumentLeavesNoFile) {
+TEST_F(PrintPdf, AbortedDocumentLeavesNoFileAndAnOlderPdfAsItWas) {
+    // The PDF is written beside its name and moved there only when complete.
     {
-        PdfPageOutput pdf(path("aborted.pdf"));
-        pdf.device().drawLine(0, 0, 10, 10);
-        EXPECT_TRUE(QFile::exists(path("aborted.pdf")));
-        pdf.device().abortDocument();
+        QFile older(path("older.pdf"));
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write("an older good PDF");
     }
-    EXPECT_FALSE(QFile::exists(path("aborted.pdf")));
+    for (const char* name : {"aborted.pdf", "older.pdf"}) {
+        SCOPED_TRACE(name);
+        const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        {
+            PdfPageOutput pdf(path(name));
+            pdf.device().drawLine(0, 0, 10, 10);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(),
+                      before.size() + 1);
+            pdf.device().abortDocument();
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+    }
+    QFile older(path("older.pdf"));
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    EXPECT_EQ(older.readAll(), QByteArray("an older good PDF"));
 }
 
 }  // namespace

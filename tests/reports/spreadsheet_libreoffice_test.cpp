@@ -2,8 +2,10 @@
 // workbook and read back with xlrd, printing to a file, and the failures that
 // must end the office.
 
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -329,6 +331,19 @@ TEST(LibreOfficeOutput, SavesByExtensionAndReplacesAnExistingFile) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old contents");
     old.close();
+    // What a crashed save of j.xlsx left (its process is gone), and what one
+    // still running (this one) writes: only the first is cleared away.
+    const pid_t gone = ::fork();
+    if (gone == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(gone, nullptr, 0);
+    const QString stale = run.out.filePath(S(".torivo-j.xlsx.%1.0badf00d.tmp").arg(gone));
+    const QString live = run.out.filePath(S(".torivo-j.xlsx.%1.0badf00d.tmp").arg(::getpid()));
+    for (const QString& t : {stale, live}) {
+        QFile f(t);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
     for (const QString& path : {xlsx, ods, xls}) {
         ASSERT_TRUE(run.output(3, 1, path)) << run.errors.join(u'\n').toStdString();
     }
@@ -348,6 +363,8 @@ TEST(LibreOfficeOutput, SavesByExtensionAndReplacesAnExistingFile) {
     EXPECT_EQ(QFileInfo(xlsx).permissions() & QFileDevice::ReadOther,
               (mask & S_IROTH) ? QFileDevice::Permissions() : QFileDevice::ReadOther);
     // Nothing of the save is left beside the files.
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_TRUE(QFile::remove(live));
     EXPECT_EQ(QDir(run.out.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
     run.expectOfficesEnded();
 }
@@ -479,6 +496,8 @@ TEST(TorivoReportXls, WritesEachReportAsAWorkbook) {
         {{S("journal")}, "journal.xlsx", nullptr},
         {{S("ledger"), S("--all")}, "all.xls", "目次"},
         {{S("ledger"), S("現金")}, "cash.xls", "目次"},
+        {{S("trial")}, "trial.xls", "合計残高試算表"},
+        {{S("monthly")}, "monthly.xls", "月次推移表"},
     };
     for (const Case& c : cases) {
         const QString out = dir.filePath(S(c.file));
@@ -495,6 +514,13 @@ TEST(TorivoReportXls, WritesEachReportAsAWorkbook) {
             const QJsonArray sheets = ReadSheets(out);
             ASSERT_FALSE(sheets.isEmpty());
             EXPECT_EQ(sheets[0].toObject()[u"name"].toString(), S(c.firstSheet));
+            if (c.args.contains(S("monthly"))) {
+                // The year's months over the template's heading row, the first in C5.
+                const QJsonObject sheet = sheets[0].toObject();
+                EXPECT_EQ(Cell(sheet, 5, 3), Text(S("4月")));
+                EXPECT_EQ(Cell(sheet, 5, 15), Text(S("合計")));
+                EXPECT_EQ(Cell(sheet, 6, 1), Text(S("売上高")));
+            }
             if (c.args.contains(S("--all"))) {
                 EXPECT_GT(sheets.size(), 10);
                 EXPECT_EQ(sheets[1].toObject()[u"name"].toString(), S("現金"));

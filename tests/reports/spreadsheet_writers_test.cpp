@@ -148,6 +148,53 @@ TEST(WriteIncomeSheet, HeaderCellsRowsBordersAndProgress) {
     EXPECT_EQ(f.progress.values, (QList<int>{1, 2, 3, 4}));
 }
 
+// The trial balance and the monthly trend: labels as text, amounts as numbers
+// from column C on; the trend's month captions over the template's row 5.
+TEST(WriteAmountTableSheets, LabelsThenAmountsAndTheTrendsMonths) {
+    {
+        Fixture f;
+        ReportTable table = Table(6, {Row({"流動資産", "現金", "1,000", "0", "1,150", "-150"}),
+                                      Row({"合計", "", "", "2,250", "2,250", ""})});
+        table.setCaption(S("自2024/04/01至2024/04/30"));
+        WriteTrialBalanceSheet(*f.sheet, SampleBook(), table, f.progress);
+        const MemorySheet& s = f.data();
+        EXPECT_EQ(s.value(4, 1), T("株式会社テスト"));
+        EXPECT_EQ(s.value(4, 3), T("自2024/04/01至2024/04/30"));
+        EXPECT_TRUE(s.value(5, 1).isEmpty());  // the template's own captions stay
+        EXPECT_EQ(s.value(6, 2), T("現金"));
+        EXPECT_EQ(s.value(6, 3), N(1000));
+        EXPECT_EQ(s.value(6, 6), N(-150));
+        EXPECT_TRUE(s.value(7, 3).isEmpty());
+        EXPECT_EQ(s.value(7, 5), N(2250));
+        ExpectRowBorders(s, 7, 6);
+    }
+    {
+        Fixture f;
+        ReportTable table;
+        table.addColumn(S("項目"), ReportTable::Align::Left);
+        table.addColumn(S("科目"), ReportTable::Align::Left);
+        for (int m : {4, 5, 6, 7, 8, 9, 10, 11, 12, 1, 2, 3}) {
+            table.addColumn(QString::number(m) + S("月"), ReportTable::Align::Right);
+        }
+        table.addColumn(S("合計"), ReportTable::Align::Right);
+        QStringList sales = Row({"売上高", ""});
+        for (int m = 1; m <= 12; ++m) {
+            sales << QString::number(m * 100);
+        }
+        sales << S("7,800");
+        table.appendRow(sales);
+        WriteMonthlyTrendSheet(*f.sheet, SampleBook(), table, f.progress);
+        const MemorySheet& s = f.data();
+        EXPECT_EQ(s.value(5, 3), T("4月"));
+        EXPECT_EQ(s.value(5, 14), T("3月"));
+        EXPECT_EQ(s.value(5, 15), T("合計"));
+        EXPECT_EQ(s.value(6, 1), T("売上高"));
+        EXPECT_EQ(s.value(6, 3), N(100));
+        EXPECT_EQ(s.value(6, 15), N(7800));
+        ExpectRowBorders(s, 6, 15);
+    }
+}
+
 TEST(WriteBalanceSheet, HeadingRowsAreOneMergedCentredCell) {
     Fixture f;
     ReportTable table =

@@ -9,14 +9,31 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "book/amount_text.h"
 #include "gui/widgets/amount_field.h"
 #include "gui/widgets/app_context.h"
+#include "gui/widgets/composition.h"
 #include "gui/widgets/design_layout.h"
 #include "gui/widgets/prompts.h"
 #include "gui/widgets/text_limits.h"
-#include "book/amount_text.h"
 
-namespace {}  // namespace
+namespace {
+// Selects the item with this text, adding it when the table's list lacks it
+// (a class written by an older program): the box then shows what the row
+// holds, and 変更 refuses it until a class of the table is chosen.
+void SelectOrAdd(QComboBox* box, const QString& text) {
+    if (text.isEmpty()) {
+        box->setCurrentIndex(-1);
+        return;
+    }
+    int at = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (at < 0) {
+        box->addItem(text);
+        at = box->count() - 1;
+    }
+    box->setCurrentIndex(at);
+}
+}  // namespace
 
 Form8::Form8(AppContext& context, Form2& editor, int row, QWidget* parent)
     : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnly),
@@ -29,13 +46,13 @@ Form8::Form8(AppContext& context, Form2& editor, int row, QWidget* parent)
 
     Frame1 = MakeFrame(this, "Frame1", QStringLiteral("勘定科目追加・変更"));
     BuildAccountFields(Frame1);
-    // Until the user moves into them, each box holds the row's own class only.
-    const std::pair<QComboBox*, const QString&> classes[] = {
-        {Combo1, original_.class1}, {Combo2, original_.class2}, {Combo3, original_.class3}};
-    for (const auto& [box, only] : classes) {
-        box->addItem(only);
-        box->setCurrentIndex(0);
-    }
+    // The boxes hold the class table's lists from the start, the row's own
+    // classes chosen, so each list matches the class shown above it.
+    ConnectClassBoxes(editor_, Combo1, Combo2, Combo3, Text1);
+    editor_.SnToSm(0, Combo1, Combo2, Combo3, Text1);
+    SelectOrAdd(Combo1, original_.class1);
+    SelectOrAdd(Combo2, original_.class2);
+    SelectOrAdd(Combo3, original_.class3);
 
     // setText bypasses the validators: the row's texts came through them.
     Text3->setText(original_.code);
@@ -60,21 +77,39 @@ Form8::Form8(AppContext& context, Form2& editor, int row, QWidget* parent)
     layout->addLayout(buttons);
 
     ChainAccountFieldTabs(Command1);
-    ConnectClassBoxes(editor_, Combo1, Combo2, Combo3, Text1);
     Text3->setFocus();
 }
 
 void Form8::OnChange() {
+    CommitPendingComposition();
     if (!CheckAccountFields(ctx_.prompts,
                             QStringLiteral("コードは半角数字のみを使って入力してください。"))) {
         return;
     }
-    // Unlike 追加, a change is not checked against the other rows: a code or a
-    // name another row already bears is accepted.
+    // The name is the account's key in the journal: no other row may bear it.
+    // A code another row bears is accepted, as the journal does not refer to it.
+    const QString name = Text4->text();
+    if (editor_.FindName(name, position_ - 1) >= 0) {
+        ctx_.prompts.inform(QStringLiteral("同じ勘定科目名は利用できません"));
+        return;
+    }
+    if (name != original_.name) {
+        const int used = editor_.JournalRowsUsing(original_.name);
+        if (used > 0 && ctx_.prompts.message(u"「"_qs + original_.name + u"」を使っている仕訳"_qs +
+                                                 QString::number(used) + u"件の勘定科目名も「"_qs +
+                                                 name + u"」に変更します。よろしいですか？"_qs,
+                                             Prompts::Icon::Question, Prompts::Buttons::YesNo,
+                                             Prompts::Answer::Yes) != Prompts::Answer::Yes) {
+            return;
+        }
+        if (used > 0) {
+            editor_.AddRename(original_.name, name);
+        }
+    }
     AccountListRow row{Text3->text(),          Text4->text(),         Combo1->currentText(),
                        Combo2->currentText(),  Combo3->currentText(), Text1->text(),
                        original_.exactBalance, original_.exactShownAs};
     editor_.RemoveRow(position_ - 1);
-    editor_.AddRow(row);
+    editor_.SelectRow(editor_.AddRow(row));
     accept();
 }

@@ -7,15 +7,21 @@
 #include <QLineEdit>
 #include <utility>
 
+#include "accounts/class_table.h"
+#include "book/amount_text.h"
+#include "book/book.h"
 #include "gui/accounts/account_list_window.h"
 #include "gui/widgets/amount_field.h"
 #include "gui/widgets/design_layout.h"
 #include "gui/widgets/prompts.h"
 #include "gui/widgets/text_limits.h"
-#include "book/amount_text.h"
-#include "book/book.h"
 
 namespace {
+// Half- and full-width blanks alike (QChar::isSpace covers U+3000).
+bool HasOuterBlanks(const QString& name) {
+    return !name.isEmpty() && (name.front().isSpace() || name.back().isSpace());
+}
+
 QComboBox* MakeClassBox(QWidget* parent, const char* name) {
     QComboBox* box = Make<QComboBox>(parent, name);
     box->setEditable(false);  // a choice from the list only
@@ -30,7 +36,7 @@ QGridLayout* AccountFields::BuildAccountFields(QGroupBox* frame) {
     Text3 = Make<QLineEdit>(frame, "Text3");
     Text3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Text3->setMaxLength(limits::kAccountCode);
-    LimitField(Text3, 2 * limits::kAccountCode);
+    LimitNumberField(Text3, 2 * limits::kAccountCode);
     Label2 = MakeLabel(frame, "Label2", QStringLiteral("勘定科目"));
     Text4 = Make<QLineEdit>(frame, "Text4");
     LimitField(Text4, limits::kAccountName);
@@ -43,7 +49,7 @@ QGridLayout* AccountFields::BuildAccountFields(QGroupBox* frame) {
     Label6 = MakeLabel(frame, "Label6", QStringLiteral("期首残高"));
     Text1 = Make<QLineEdit>(frame, "Text1");
     Text1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LimitField(Text1, limits::kAmount);
+    LimitNumberField(Text1, limits::kAmount);
     ReformatOnFocusOut(Text1);
 
     auto* fields = new QGridLayout(frame);
@@ -70,8 +76,12 @@ void AccountFields::ChainAccountFieldTabs(QWidget* next) {
 
 bool AccountFields::CheckAccountFields(Prompts& prompts, const QString& codeMessage) const {
     const QString code = Text3->text();
+    const QString name = Text4->text();
     const QString balanceText = Text1->text();
-    if (balanceText.isEmpty() || code.isEmpty() || Text4->text().isEmpty() ||
+    // The journal finds an account by its exact name and the book file drops
+    // trailing blanks, so a name made of blanks counts as none and a name
+    // with blanks at either end is no name to keep.
+    if (balanceText.isEmpty() || code.isEmpty() || name.trimmed().isEmpty() ||
         Combo1->currentText().isEmpty() || Combo2->currentText().isEmpty()) {
         prompts.inform(QStringLiteral("未入力があります。すべて入力してください。"));
         return false;
@@ -84,6 +94,16 @@ bool AccountFields::CheckAccountFields(Prompts& prompts, const QString& codeMess
     }
     if (!amountOk) {
         prompts.inform(QStringLiteral("期首残高の金額が大きすぎます。"));
+        return false;
+    }
+    if (HasOuterBlanks(name)) {
+        prompts.inform(QStringLiteral("勘定科目名の先頭と末尾に空白は使えません。"));
+        return false;
+    }
+    // The reports find accounts by these three texts in the class table.
+    if (!ClassTable::Instance().IsClassRow(Combo1->currentText(), Combo2->currentText(),
+                                           Combo3->currentText())) {
+        prompts.inform(QStringLiteral("所属1・所属2・所属3の組み合わせが正しくありません。"));
         return false;
     }
     return true;

@@ -1,8 +1,9 @@
 #include "gui/accounts/account_list_window.h"
 
+#include <algorithm>
+
 #include <QComboBox>
-#include <QEvent>
-#include <QFocusEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -10,18 +11,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "gui/accounts/account_change_window.h"
 #include "accounts/class_table.h"
+#include "book/amount_text.h"
+#include "gui/accounts/account_change_window.h"
 #include "gui/widgets/amount_field.h"
 #include "gui/widgets/app_context.h"
+#include "gui/widgets/composition.h"
 #include "gui/widgets/design_layout.h"
+#include "gui/widgets/journal_model.h"
 #include "gui/widgets/main_window_link.h"
 #include "gui/widgets/prompts.h"
 #include "gui/widgets/text_limits.h"
-#include "book/amount_text.h"
 #include "ledger/period_balances.h"
 
 namespace {
@@ -32,43 +36,18 @@ using Answer = Prompts::Answer;
 enum Column { CodeColumn, NameColumn, Class1Column, Class2Column, Class3Column, BalanceColumn };
 constexpr int kExactRole = Qt::UserRole;        // raw Currency of the book's opening balance
 constexpr int kShownAsRole = Qt::UserRole + 1;  // the text it was shown as
+constexpr int kBalanceColumnWidth = 90;
 
-// The focus events of one class box, as an account editor reacts to them.
-// Opening or closing the box's own drop-down and switching windows are no
-// moves of the user between fields, so they refill nothing.
-class ClassBoxFocus : public QObject {
-  public:
-    ClassBoxFocus(Form2& editor, QComboBox* s1, QComboBox* s2, QComboBox* s3, QLineEdit* z)
-        : QObject(s1), editor_(editor), s1_(s1), s2_(s2), s3_(s3), z_(z) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut) {
-            return false;
-        }
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) {
-            return false;
-        }
-        const bool in = event->type() == QEvent::FocusIn;
-        int syori = -1;
-        if (watched == s1_) {
-            syori = in ? 0 : 1;
-        } else if (watched == s2_) {
-            syori = in ? 1 : 2;
-        } else if (watched == s3_ && in) {
-            syori = 2;
-        }
-        if (syori >= 0) {
-            editor_.SnToSm(std::uint8_t(syori), s1_, s2_, s3_, z_);
-        }
-        return false;
-    }
-
-  private:
-    Form2& editor_;
-    QComboBox *s1_, *s2_, *s3_;
-    QLineEdit* z_;
-};
+// Puts items into a class box without reporting the change, keeping the text
+// it showed when the new list holds it, else selecting the first item.
+void Refill(QComboBox* box, const QStringList& items) {
+    const QSignalBlocker quiet(box);
+    const QString shown = box->currentText();
+    box->clear();
+    box->addItems(items);
+    const qsizetype kept = items.indexOf(shown);
+    box->setCurrentIndex(kept >= 0 ? int(kept) : items.isEmpty() ? -1 : 0);
+}
 
 QString DifferenceQuestion(Currency d) {
     const QString note =
@@ -103,10 +82,15 @@ bool IsAccountCodeText(const QString& code) {
 
 void ConnectClassBoxes(Form2& editor, QComboBox* S1cb, QComboBox* S2cb, QComboBox* S3cb,
                        QLineEdit* Ztb) {
-    auto* filter = new ClassBoxFocus(editor, S1cb, S2cb, S3cb, Ztb);
-    S1cb->installEventFilter(filter);
-    S2cb->installEventFilter(filter);
-    S3cb->installEventFilter(filter);
+    // Only a change of the class above refills a list: moving the focus
+    // through the boxes, or opening one's drop-down, leaves every choice and
+    // the opening balance as they are.
+    QObject::connect(S1cb, &QComboBox::currentIndexChanged, S1cb, [&editor, S1cb, S2cb, S3cb, Ztb] {
+        editor.SnToSm(1, S1cb, S2cb, S3cb, Ztb);
+        editor.jZNyuryoku(S1cb, Ztb);
+    });
+    QObject::connect(S2cb, &QComboBox::currentIndexChanged, S2cb,
+                     [&editor, S1cb, S2cb, S3cb, Ztb] { editor.SnToSm(2, S1cb, S2cb, S3cb, Ztb); });
 }
 
 Form2::Form2(AppContext& context, MainWindowLink& main, Kind kind, QWidget* parent)
@@ -128,7 +112,7 @@ Form2::Form2(AppContext& context, MainWindowLink& main, Kind kind, QWidget* pare
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView1->header()->setSectionsMovable(false);
     ListView1->setMinimumSize(620, 300);
-    const int widths[] = {50, 120, 60, 160, 110, 90};
+    const int widths[] = {50, 120, 60, 160, 110, kBalanceColumnWidth};
     for (int c = 0; c < 6; ++c) {
         ListView1->setColumnWidth(c, widths[c]);
     }
@@ -200,39 +184,26 @@ void Form2::LoadList() {
 
 void Form2::SnToSm(std::uint8_t syori, QComboBox* S1cb, QComboBox* S2cb, QComboBox* S3cb,
                    QLineEdit* Ztb) {
+    // Each list is looked up by the text chosen above it, and the lists below
+    // are refilled with it, so a box never offers a class of another branch.
     const ClassTable& table = ClassTable::Instance();
-    QComboBox* target = nullptr;
-    QStringList items;
     switch (syori) {
         case 0:
-            S1cb->clear();
-            S2cb->clear();
-            S3cb->clear();
-            target = S1cb;
-            items = table.TopClasses();
+            Refill(S1cb, table.TopClasses());
+            jZNyuryoku(S1cb, Ztb);
+            SnToSm(1, S1cb, S2cb, S3cb, Ztb);
             break;
         case 1:
-            S2cb->clear();
-            S3cb->clear();
-            target = S2cb;
-            // By position, not by text: where the selected item stands in the box.
-            items = table.SecondLevels(S1cb->currentIndex() + 1);
+            Refill(S2cb, table.SecondLevels(table.TopPosition(S1cb->currentText())));
+            SnToSm(2, S1cb, S2cb, S3cb, Ztb);
             break;
-        case 2:
-            S3cb->clear();
-            target = S3cb;
-            items = table.ThirdLevels(S1cb->currentIndex() + 1, S2cb->currentIndex() + 2);
+        case 2: {
+            const int t = table.TopPosition(S1cb->currentText());
+            Refill(S3cb, table.ThirdLevels(t, table.SecondPosition(t, S2cb->currentText())));
             break;
+        }
         default:
-            return;
-    }
-    target->addItems(items);
-    // A list-only box selects its first item by itself; the balance rule must
-    // still see the box as it was before the choice is made.
-    target->setCurrentIndex(-1);
-    jZNyuryoku(S1cb, Ztb);
-    if (!items.isEmpty()) {
-        target->setCurrentIndex(0);
+            break;
     }
 }
 
@@ -282,7 +253,7 @@ QTreeWidgetItem* Form2::MakeItem(const AccountListRow& row) const {
     return item;
 }
 
-void Form2::AddRow(const AccountListRow& row) {
+int Form2::AddRow(const AccountListRow& row) {
     // Ascending by the code text (so "10" comes before "9"); a row goes after
     // the rows with the same code.
     int at = RowCount();
@@ -293,6 +264,60 @@ void Form2::AddRow(const AccountListRow& row) {
         }
     }
     ListView1->insertTopLevelItem(at, MakeItem(row));
+    FitBalanceColumn();
+    return at;
+}
+
+void Form2::SelectRow(int index) {
+    if (QTreeWidgetItem* item = ListView1->topLevelItem(index)) {
+        ListView1->setCurrentItem(item);
+        ListView1->scrollToItem(item);
+    }
+}
+
+void Form2::FitBalanceColumn() {
+    // Wide enough for the widest amount listed, never narrower than designed.
+    const QFontMetrics metrics = ListView1->fontMetrics();
+    int width = kBalanceColumnWidth;
+    for (int i = 0; i < RowCount(); ++i) {
+        width = std::max(
+            width, metrics.horizontalAdvance(ListView1->topLevelItem(i)->text(BalanceColumn)) + 16);
+    }
+    if (ListView1->columnWidth(BalanceColumn) < width) {
+        ListView1->setColumnWidth(BalanceColumn, width);
+    }
+}
+
+int Form2::FindName(const QString& name, int except) const {
+    for (int i = 0; i < RowCount(); ++i) {
+        if (i != except && ListView1->topLevelItem(i)->text(NameColumn) == name) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+QString Form2::RenamedInJournal(QString name) const {
+    for (const auto& [from, to] : renames_) {
+        if (name == from) {
+            name = to;
+        }
+    }
+    return name;
+}
+
+int Form2::JournalRowsUsing(const QString& name) const {
+    int rows = 0;
+    for (const JournalEntry& e : ctx_.book.journal) {
+        if (RenamedInJournal(e.debitAccount) == name || RenamedInJournal(e.creditAccount) == name) {
+            ++rows;
+        }
+    }
+    return rows;
+}
+
+void Form2::AddRename(const QString& from, const QString& to) {
+    renames_.emplace_back(from, to);
 }
 
 void Form2::RemoveRow(int index) {
@@ -324,6 +349,7 @@ int Form2::SelectedRow() const {
 }
 
 void Form2::OnAdd() {
+    CommitPendingComposition();
     if (!CheckAccountFields(
             ctx_.prompts, QStringLiteral("コードと金額は半角数字のみを使って入力してください。"))) {
         return;
@@ -344,6 +370,7 @@ void Form2::OnAdd() {
 }
 
 void Form2::OnChange() {
+    CommitPendingComposition();
     const int row = SelectedRow();
     if (row < 0) {
         ctx_.prompts.inform(QStringLiteral("リストから変更したいアイテムを選択してください。"));
@@ -354,6 +381,7 @@ void Form2::OnChange() {
 }
 
 void Form2::OnDelete() {
+    CommitPendingComposition();
     const int row = SelectedRow();
     if (row < 0) {
         ctx_.prompts.inform(QStringLiteral("リストから削除したいアイテムを選択してください。"));
@@ -364,16 +392,15 @@ void Form2::OnDelete() {
                              Buttons::YesNo, Answer::Yes) != Answer::Yes) {
         return;
     }
-    for (const JournalEntry& e : ctx_.book.journal) {
-        if (e.debitAccount == name || e.creditAccount == name) {
-            ctx_.prompts.inform(name + u"は仕訳で使用されているので削除できません"_qs, Icon::Error);
-            return;
-        }
+    if (JournalRowsUsing(name) > 0) {
+        ctx_.prompts.inform(name + u"は仕訳で使用されているので削除できません"_qs, Icon::Error);
+        return;
     }
     RemoveRow(row);
 }
 
 void Form2::OnFinish() {
+    CommitPendingComposition();
     std::vector<Account> accounts;
     Currency d;
     try {
@@ -402,6 +429,15 @@ void Form2::OnFinish() {
     ctx_.book.resetAccounts();
     if (!accounts.empty()) {
         ctx_.book.accounts = std::move(accounts);
+    }
+    if (!renames_.empty()) {
+        main_.journalModel().ResetWith([this] {
+            for (JournalEntry& e : ctx_.book.journal) {
+                e.debitAccount = RenamedInJournal(e.debitAccount);
+                e.creditAccount = RenamedInJournal(e.creditAccount);
+            }
+        });
+        renames_.clear();
     }
     // Every name of the new table, the placeholder's empty one included.
     QStringList names;

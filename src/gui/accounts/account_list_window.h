@@ -4,9 +4,11 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
-#include "gui/accounts/account_fields.h"
 #include "book/currency.h"
+#include "gui/accounts/account_fields.h"
 
 struct AppContext;
 class MainWindowLink;
@@ -42,9 +44,11 @@ class Form2 : public QDialog, public AccountFields {
 
     Kind kind() const { return kind_; }
 
-    // Refills one class box from the classification table, by the position
-    // selected in the boxes above it: syori 0 the top class, 1 the second
-    // level, 2 the third level. Used with this window's boxes and with Form8's.
+    // Refills one class box from the classification table, by the classes
+    // chosen in the boxes above it, and the boxes below it after it: syori 0
+    // the top class, 1 the second level, 2 the third level. A box keeps its
+    // choice when the new list holds it. Used with this window's boxes and
+    // with Form8's.
     void SnToSm(std::uint8_t syori, QComboBox* S1cb, QComboBox* S2cb, QComboBox* S3cb,
                 QLineEdit* Ztb);
     // The opening balance is open only for the balance-sheet classes.
@@ -56,11 +60,22 @@ class Form2 : public QDialog, public AccountFields {
     // The row 変更 and 削除 act on: the current row, or the first when the
     // user has chosen none; -1 when the list is empty.
     int SelectedRow() const;
-    // Puts a row at its place in code order (after rows with the same code).
-    void AddRow(const AccountListRow& row);
+    // Puts a row at its place in code order (after rows with the same code);
+    // returns its index.
+    int AddRow(const AccountListRow& row);
     void RemoveRow(int index);
+    // Makes a row the current and selected one.
+    void SelectRow(int index);
     // Index of a row with this code or this name, or -1.
     int FindClash(const QString& code, const QString& name) const;
+    // Index of a row other than `except` bearing this name, or -1.
+    int FindName(const QString& name, int except) const;
+
+    // Journal rows follow a rename of their account when the editor
+    // finishes. How many rows name `name` as debit or credit account, the
+    // renames taken so far applied.
+    int JournalRowsUsing(const QString& name) const;
+    void AddRename(const QString& from, const QString& to);
 
     // Buttons.
     void OnAdd();     // 追加
@@ -87,14 +102,19 @@ class Form2 : public QDialog, public AccountFields {
   private:
     void LoadList();
     QTreeWidgetItem* MakeItem(const AccountListRow& row) const;
+    // An account name as the journal will name it once the renames are made.
+    QString RenamedInJournal(QString name) const;
+    void FitBalanceColumn();
 
     AppContext& ctx_;
     MainWindowLink& main_;
     Kind kind_;
+    std::vector<std::pair<QString, QString>> renames_;  // in the order taken
 };
 
-// The focus handlers of the three class boxes of an account editor: entering
-// a box refills it, leaving the first two refills the next one.
+// The three class boxes of an account editor: a change of the top class
+// refills the boxes below it and sets the opening balance's state, a change of
+// the second level refills the third.
 void ConnectClassBoxes(Form2& editor, QComboBox* S1cb, QComboBox* S2cb, QComboBox* S3cb,
                        QLineEdit* Ztb);
 

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QTableView>
 
+#include "gui/widgets/composition.h"
 #include "gui/widgets/app_context.h"
 #include "gui/journal/insert_entry.h"
 #include "gui/widgets/journal_model.h"
@@ -15,6 +16,7 @@
 #include "ledger/period_balances.h"
 
 void Form1::OnAddEntry() {
+    CommitPendingComposition();
     const EntryTexts texts = EnteredTexts();
     const EntryCheck check = ValidateEntry(ctx_.book, texts);
     if (!InsertEntry(ctx_, *journalModel_, 0, texts, check)) {
@@ -43,28 +45,29 @@ void Form1::OnAddEntry() {
 }
 
 void Form1::OnBalanceInquiry() {
+    CommitPendingComposition();
     const std::optional<QDate> date = ParseDateText(Text5->text());
     if (!date) {
         ctx_.prompts.inform(QStringLiteral("正しい日付を入力してください。"));
         Text5->setFocus();
         return;
     }
-    PeriodBalanceTable table;
-    LedgerError error;
-    if (!ComputePeriodBalances(ctx_.book, OpenStartDate(), *date, &table, &error)) {
-        // A journal row the computation cannot read: say which, show no figure.
-        ctx_.prompts.inform(error.message(), Prompts::Icon::Error);
-        return;
-    }
     const QString wanted = Combo3->currentText();
-    for (const PeriodBalanceRow& row : table) {
-        // The placeholder of a book without accounts is no account to ask for.
-        if (!row.name.isEmpty() && row.name == wanted) {
-            Label12->setText(row.name);
-            Label11->setText(Text5->text());
-            Label9->setText(FormatAmount(row.balance));
+    // The placeholder of a book without accounts is no account to ask for.
+    const qsizetype account = wanted.isEmpty() ? -1 : ctx_.book.findAccount(wanted);
+    if (account >= 0) {
+        // Only this account's balance: another account's figures cannot stop it.
+        PeriodBalanceRow row;
+        LedgerError error;
+        if (!ComputeAccountBalance(ctx_.book, account, OpenStartDate(), *date, &row, &error)) {
+            // A journal row the computation cannot read: say which, show no figure.
+            ctx_.prompts.inform(error.message(), Prompts::Icon::Error);
             return;
         }
+        Label12->setText(row.name);
+        Label11->setText(Text5->text());
+        Label9->setText(FormatAmount(row.balance));
+        return;
     }
     ctx_.prompts.inform(QStringLiteral("指定勘定科目が見つかりませんでした。"));
 }

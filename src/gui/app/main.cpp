@@ -2,6 +2,7 @@
 #include <QIcon>
 #include <QPrinter>
 #include <QSessionManager>
+#include <csignal>
 
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/common_dialog.h"
@@ -13,6 +14,9 @@
 #include "gui/app/start_up.h"
 
 int main(int argc, char** argv) {
+    // A write past the file-size limit then fails like a full disk instead of
+    // ending the program with the unsaved book.
+    std::signal(SIGXFSZ, SIG_IGN);
     GuardedApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("torivo"));
     QGuiApplication::setDesktopFileName(QStringLiteral("torivo"));

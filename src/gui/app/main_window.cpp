@@ -1,5 +1,6 @@
 #include "gui/app/main_window.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -18,13 +19,15 @@
 #include <QToolBar>
 #include <QWindow>
 
+#include "book/app_state.h"
 #include "gui/widgets/amount_field.h"
 #include "gui/widgets/app_context.h"
+#include "gui/widgets/composition.h"
 #include "gui/widgets/design_layout.h"
 #include "gui/widgets/journal_model.h"
+#include "gui/widgets/journal_search_row.h"
 #include "gui/widgets/text_limits.h"
 #include "gui/widgets/up_down.h"
-#include "book/app_state.h"
 
 namespace {
 // The font of the entry fields, the account boxes and the inquiry's results.
@@ -32,15 +35,94 @@ QFont EntryFont() {
     return DesignFont(11.25);
 }
 
+// The suggestion list under an account box. The list is a window of its own,
+// but it never takes the keyboard: the box keeps the focus, so the input
+// method keeps composing into the box (a list that grabbed the keys let the
+// first key after it slip past the input method). While the list is open the
+// arrows, page keys and Esc work it. Enter or Tab on a highlighted suggestion
+// takes it into the box and does nothing more, as in the box's own drop-down;
+// the next Enter is the window's. With no suggestion highlighted the list
+// closes and the key goes on as if it had not been open.
+class SuggestionList : public QObject {
+  public:
+    SuggestionList(QComboBox* box, QCompleter* completer)
+        : QObject(completer), box_(box), completer_(completer), list_(completer->popup()) {
+        list_->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+        list_->setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+
+    // The box's keys and focus come to the box from the keyboard, to its line
+    // edit when they are sent to it directly; the window's moves close the list.
+    void Watch(QObject* object) { object->installEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (!list_->isVisible()) {
+            return false;
+        }
+        switch (event->type()) {
+            case QEvent::KeyPress:
+                return OnKey(static_cast<QKeyEvent*>(event));
+            case QEvent::FocusOut:
+            case QEvent::Move:
+            case QEvent::WindowDeactivate:
+                list_->hide();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+  private:
+    bool OnKey(QKeyEvent* key) {
+        switch (key->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+            case Qt::Key_Escape:
+                QCoreApplication::sendEvent(list_, key);
+                return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Tab: {
+                const QModelIndex current = list_->currentIndex();
+                list_->hide();
+                if (!current.isValid()) {
+                    return false;
+                }
+                box_->setEditText(current.data(completer_->completionRole()).toString());
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+
+    QComboBox* box_;
+    QCompleter* completer_;
+    QAbstractItemView* list_;
+};
+
 // The main window's account boxes: the entry font, and suggestions in a list
 // below the box, never completed into the typed text: what stands in the box
 // is exactly what the user typed or chose.
 QComboBox* Suggesting(QComboBox* box) {
     box->setFont(EntryFont());
-    box->completer()->setCompletionMode(QCompleter::PopupCompletion);
-    box->completer()->setCaseSensitivity(Qt::CaseSensitive);
-    box->completer()->setFilterMode(Qt::MatchStartsWith);
+    QCompleter* completer = box->completer();
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->setCaseSensitivity(Qt::CaseSensitive);
+    completer->setFilterMode(Qt::MatchStartsWith);
     return box;
+}
+
+// Called once the window's own key filters are in place: the list's keys
+// come before them.
+void ListSuggestions(QComboBox* box) {
+    auto* list = new SuggestionList(box, box->completer());
+    list->Watch(box);
+    list->Watch(box->lineEdit());
+    list->Watch(box->window());
 }
 
 QLineEdit* InEntryFont(QLineEdit* field) {
@@ -80,21 +162,25 @@ Form1::Form1(AppContext& context, QWidget* parent) : QMainWindow(parent), ctx_(c
     StatusBar1->addWidget(statusText_, 1);
     setStatusBar(StatusBar1);
 
-    // Menu shortcuts act inside the text boxes too, and Enter is the default
-    // button Command5.
+    // Menu shortcuts act inside the text boxes too, and Enter runs the button
+    // of the panel it is pressed in: 表示 in the balance inquiry, else the
+    // default button Command5.
     for (QLineEdit* edit : findChildren<QLineEdit*>()) {
-        edit->installEventFilter(this);
+        if (!SearchRow->isAncestorOf(edit)) {  // Enter in the search adds nothing
+            edit->installEventFilter(this);
+        }
     }
-    // While an account box's suggestion list is open, Enter reaches the box
-    // past the filter above.
-    for (QComboBox* box : {Combo1, Combo2, Combo3}) {
+    // Enter in an account box reaches the box past the filter above (the box,
+    // not its line edit, has the keyboard), as does Enter that the open
+    // suggestion list hands back.
+    for (QComboBox* box : {Combo1, Combo2}) {
         connect(box->lineEdit(), &QLineEdit::returnPressed, this, &Form1::OnAddEntry);
     }
-
-    // Dates and amounts are typed in half-width digits.
-    for (QLineEdit* e : {Text1, Text2, Text3, Text5}) {
-        e->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhLatinOnly);
+    connect(Combo3->lineEdit(), &QLineEdit::returnPressed, this, &Form1::OnBalanceInquiry);
+    for (QComboBox* box : {Combo1, Combo2, Combo3}) {
+        ListSuggestions(box);
     }
+
     Text1->setFocus();
 
     // The design's outer size and place; a little taller where the menu bar
@@ -118,7 +204,10 @@ void Form1::BuildMenus() {
             a->setShortcut(key);
             a->setShortcutContext(Qt::WindowShortcut);
         }
-        connect(a, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
+        connect(a, &QAction::triggered, this, [this, slot] {
+            CommitPendingComposition();
+            (this->*slot)();
+        });
         return a;
     };
     auto separator = [](QMenu* menu, const char* name) {
@@ -136,6 +225,8 @@ void Form1::BuildMenus() {
                          QKeySequence(Qt::CTRL | Qt::Key_S), &Form1::OnOverwriteSave);
     namehozonAction = item(fileMenu, "namehozon", QStringLiteral("名前をつけて保存"),
                            QKeySequence(Qt::CTRL | Qt::Key_A), &Form1::OnSaveAs);
+    fukugenAction = item(fileMenu, "fukugen", QStringLiteral("バックアップから復元..."),
+                         QKeySequence(), &Form1::OnRestoreBackup);
     separator(fileMenu, "kugiri2");
     menuPrintSetAction = item(fileMenu, "menuPrintSet", QStringLiteral("印刷設定"), QKeySequence(),
                               &Form1::OnPrinterSetup);
@@ -149,6 +240,8 @@ void Form1::BuildMenus() {
     insatsuMenu->setObjectName(QStringLiteral("insatsu"));
     hyoujiAction = item(insatsuMenu, "hyouji", QStringLiteral("表示・印刷・Excel保存"),
                         QKeySequence(Qt::CTRL | Qt::Key_P), &Form1::OnReportWindow);
+    trendChartAction = item(insatsuMenu, "trendChart", QStringLiteral("月次推移グラフ"),
+                            QKeySequence(), &Form1::OnTrendChart);
 
     optionMenu = bar->addMenu(QStringLiteral("設定(&O)"));
     optionMenu->setObjectName(QStringLiteral("option"));
@@ -190,7 +283,10 @@ void Form1::BuildToolbar(QWidget* client) {
             key);
         a->setData(key);
         a->setToolTip(key);
-        connect(a, &QAction::triggered, this, [this, key] { OnToolbarButton(key); });
+        connect(a, &QAction::triggered, this, [this, key] {
+            CommitPendingComposition();
+            OnToolbarButton(key);
+        });
     }
 }
 
@@ -267,7 +363,7 @@ void Form1::BuildInquiryPanel(QWidget* client) {
     y += 450;
     Label21 = MakeLabel(Frame4, "Label21", QStringLiteral("日付"));
     Place(Label21, kLabelX, y, kLabelW, kRowH);
-    Text5 = InEntryFont(MakeField(Frame4, "Text5", limits::kDate));
+    Text5 = InEntryFont(MakeNumberField(Frame4, "Text5", limits::kDate));
     Place(Text5, kFieldX, y, 1560, kRowH);
     UpDown2 = Make<UpDown>(Frame4, "UpDown2");
     Place(UpDown2, kFieldX + 1560, y, 255, kRowH);
@@ -303,9 +399,13 @@ void Form1::BuildJournalList(QWidget* client) {
     Frame1 = MakeFrame(client, "Frame1", QStringLiteral("仕訳帳"));
     Place(Frame1, 5280, 720, 9855, 9015);
     journalModel_ = new JournalModel(ctx_.book, this);
+    journalFilter_ = new JournalFilterModel(ctx_.book, this);
+    journalFilter_->setSourceModel(journalModel_);
+    SearchRow = new JournalSearchRow(*journalFilter_, Frame1);
+    Place(SearchRow, 5400 - 5280, 960 - 720, 9615, kSearchRowTwips - 60);
     ListView1 = Make<QTableView>(Frame1, "ListView1");
-    Place(ListView1, 5400 - 5280, 960 - 720, 9615, 8655);
-    ListView1->setModel(journalModel_);
+    Place(ListView1, 5400 - 5280, 960 - 720 + kSearchRowTwips, 9615, 8655 - kSearchRowTwips);
+    ListView1->setModel(journalFilter_);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -325,9 +425,9 @@ void Form1::BuildJournalList(QWidget* client) {
     }
     ListView1->setColumnHidden(JournalModel::PriorityKey, true);
     // A new row is brought into view wherever its date puts it.
-    connect(journalModel_, &QAbstractItemModel::rowsInserted, ListView1,
+    connect(journalFilter_, &QAbstractItemModel::rowsInserted, ListView1,
             [this](const QModelIndex&, int first, int) {
-                ListView1->scrollTo(journalModel_->index(first, 0));
+                ListView1->scrollTo(journalFilter_->index(first, 0));
             });
     connect(ListView1, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) {
@@ -353,6 +453,7 @@ void Form1::SetAccountBoxNames(const QStringList& names) {
         box->setCurrentIndex(-1);
         box->setEditText(QString());
     }
+    SearchRow->setAccounts(names);
 }
 
 void Form1::ClearAccountBoxes() {
@@ -360,6 +461,7 @@ void Form1::ClearAccountBoxes() {
         box->clear();
         box->setEditText(QString());
     }
+    SearchRow->setAccounts({});
 }
 
 void Form1::ClearInquiryResult() {
@@ -387,7 +489,18 @@ int Form1::SelectedJournalRow() const {
     if (rows.isEmpty()) {
         return 0;
     }
-    return rows.constFirst().row() + 1;
+    // The list may be filtered: the journal row is the one behind the shown row.
+    return journalFilter_->mapToSource(rows.constFirst()).row() + 1;
+}
+
+void Form1::SelectJournalRow(int position) {
+    const QModelIndex at = journalModel_->index(position - 1, 0);
+    if (!at.isValid()) {
+        return;
+    }
+    ListView1->selectionModel()->setCurrentIndex(
+        at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ListView1->scrollTo(at);
 }
 
 QSize Form1::FrameExtra() const {
@@ -474,7 +587,9 @@ void Form1::ApplyResizeRule() {
     if (h <= 2340 || w <= 5745 || isMinimized()) {
         return;
     }
-    ListView1->resize(TwipsToPixels(w - 5745), TwipsToPixels(h - 2340));
+    // The search row takes the top of the list's place.
+    SearchRow->resize(TwipsToPixels(w - 5745), TwipsToPixels(kSearchRowTwips - 60));
+    ListView1->resize(TwipsToPixels(w - 5745), TwipsToPixels(h - 2340 - kSearchRowTwips));
     Frame1->resize(TwipsToPixels(w - 5505), TwipsToPixels(h - 1980));
 }
 
@@ -513,7 +628,11 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            OnAddEntry();
+            if (watched == Text5 || watched == Combo3->lineEdit()) {
+                OnBalanceInquiry();
+            } else {
+                OnAddEntry();
+            }
             return true;
         }
     }

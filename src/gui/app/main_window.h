@@ -8,7 +8,9 @@
 #include "gui/widgets/main_window_link.h"
 
 struct AppContext;
+class JournalFilterModel;
 class JournalModel;
+class JournalSearchRow;
 class QAction;
 class QComboBox;
 class QGroupBox;
@@ -44,6 +46,7 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     void SetStatusPath(const QString& path) override;
     QString StatusPath() const override;
     int SelectedJournalRow() const override;
+    void SelectJournalRow(int position) override;
 
     // Outer size and place in twips, as the settings file keeps them.
     int OuterHeightTwips() const;
@@ -64,6 +67,7 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     void OnOpen();            // open
     void OnOverwriteSave();   // uwagaki
     void OnSaveAs();          // namehozon
+    void OnRestoreBackup();   // fukugen
     void OnPrinterSetup();    // menuPrintSet
     void OnOptions();         // menuOption
     void OnAbout();           // varsion
@@ -74,6 +78,7 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     void OnBasicInfo();     // kiso
     void OnAccountList();   // kamoku
     void OnReportWindow();  // hyouji
+    void OnTrendChart();    // trendChart: the monthly trend of the latest fiscal year
     void OnEditEntry();     // Command6, double-click on the list
 
     // The exit flow; true when the program may end.
@@ -104,15 +109,19 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     QLabel *Label8 = nullptr, *Label9 = nullptr, *Label10 = nullptr, *Label11 = nullptr,
            *Label12 = nullptr, *Label19 = nullptr;
     QGroupBox* Frame1 = nullptr;
-    QTableView* ListView1 = nullptr;
+    QTableView* ListView1 = nullptr;  // shows the journal through the search's filter
+    JournalSearchRow* SearchRow = nullptr;
+    // Height of the search row above the list, taken from the list's design height.
+    static constexpr int kSearchRowTwips = 420;
     QStatusBar* StatusBar1 = nullptr;
 
     // Menus and their items.
     QMenu *fileMenu = nullptr, *insatsuMenu = nullptr, *optionMenu = nullptr, *helpMenu = nullptr;
     QAction *newAction = nullptr, *openAction = nullptr, *uwagakiAction = nullptr,
             *namehozonAction = nullptr, *menuPrintSetAction = nullptr, *endAction = nullptr,
-            *hyoujiAction = nullptr, *kisoAction = nullptr, *kamokuAction = nullptr,
-            *menuOptionAction = nullptr, *varsionAction = nullptr;
+            *hyoujiAction = nullptr, *trendChartAction = nullptr, *kisoAction = nullptr,
+            *kamokuAction = nullptr, *menuOptionAction = nullptr, *varsionAction = nullptr,
+            *fukugenAction = nullptr;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -138,5 +147,6 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
 
     AppContext& ctx_;
     JournalModel* journalModel_ = nullptr;
+    JournalFilterModel* journalFilter_ = nullptr;
     QLabel* statusText_ = nullptr;
 };

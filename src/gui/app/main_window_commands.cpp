@@ -30,6 +30,9 @@ void Form1::OnOverwriteSave() {
 void Form1::OnSaveAs() {
     SaveAsCommand(*this);
 }
+void Form1::OnRestoreBackup() {
+    RestoreBackupCommand(*this);
+}
 void Form1::OnPrinterSetup() {
     RunPrinterSetup(ctx_);
 }

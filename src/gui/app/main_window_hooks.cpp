@@ -1,13 +1,16 @@
 // The main window's commands that open windows of other parts of the program.
 // Each is connected to its menu item, toolbar button or button in Form1; the
 // windows they open are added here as they come.
+#include "gui/widgets/composition.h"
 #include "gui/app/main_window.h"
 #include "gui/reports/report_window.h"
 
+#include "book/date_text.h"
 #include "gui/accounts/account_list_window.h"
 #include "gui/book/basic_info_window.h"
 #include "gui/book/new_book_window.h"
 #include "gui/journal/entry_correction_window.h"
+#include "gui/reports/trend_chart_window.h"
 
 // Menu item `new` (Ctrl+N): the new-book sequence.
 void Form1::OnNewBook() {
@@ -45,5 +48,11 @@ void Form1::OnReportWindow() {
 // Command6 and a double-click on the journal list: the correction window for
 // the selected row.
 void Form1::OnEditEntry() {
+    CommitPendingComposition();
     OpenEntryCorrection(*this);
+}
+
+// Menu item trendChart: the chart of the fiscal year of the latest entry.
+void Form1::OnTrendChart() {
+    TrendChartWindow::Open(ctx_, ReportRequest::All, OpenEndDate(), this);
 }

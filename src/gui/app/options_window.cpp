@@ -6,12 +6,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/design_layout.h"
 #include "gui/widgets/prompts.h"
 #include "book/settings_file.h"
+#include "book/backup_setting.h"
 
 Form5::Form5(AppContext& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnly), ctx_(context) {
@@ -53,6 +55,15 @@ Form5::Form5(AppContext& context, QWidget* parent)
     for (int i = 0; i < 6; ++i) {
         Frame1->layout()->addWidget(Check[size_t(i)]);
     }
+    Frame5 = frame("Frame5", QStringLiteral("バックアップ"));
+    Label2 =
+        MakeLabel(this, "Label2", QStringLiteral("保存のたびに残す以前の版の数（0で残さない）"));
+    Label2->setWordWrap(true);
+    Text1 = Make<QSpinBox>(this, "Text1");
+    Text1->setRange(0, kMaxBackupCount);
+    Text1->setValue(ReadBackupCount(ctx_.state.iniFile));
+    Frame5->layout()->addWidget(Label2);
+    Frame5->layout()->addWidget(Text1);
     Frame3->layout()->addWidget(Check[6]);
     Frame2->layout()->addWidget(Check[7]);
     Frame4->layout()->addWidget(Check[8]);
@@ -69,6 +80,7 @@ Form5::Form5(AppContext& context, QWidget* parent)
     grid->addWidget(Frame3, 1, 1);
     grid->addWidget(Frame2, 2, 1);
     grid->addWidget(Frame4, 3, 1);
+    grid->addWidget(Frame5, 4, 1);
     auto* buttons = ButtonRow({Command1, Command2});
     grid->addLayout(buttons, 5, 0, 1, 2);
     grid->setRowStretch(4, 1);
@@ -86,6 +98,9 @@ void Form5::OnSet() {
             SettingEntry{QStringLiteral("Option"), QString::number(i), QString::number(value)});
         ctx_.options.values[size_t(i)] = value;
     }
+    // A key of the program's own, after the nine options.
+    entries.push_back(SettingEntry{QStringLiteral("Backup"), QStringLiteral("Count"),
+                                   QString::number(Text1->value())});
     if (!WriteSettings(ctx_.state.iniFile, entries)) {
         // The options hold for this run; the user learns they were not kept.
         ctx_.prompts.inform(QStringLiteral("申し訳ありません。エラーが発生しました。"));

@@ -8,9 +8,11 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QSpinBox;
 
-// The options window: one check box per option flag. 設定 stores all nine in
-// the settings file and in OptionFlags at once; キャンセル changes nothing.
+// The options window: one check box per option flag, and how many earlier
+// versions of a book the backup folder keeps. 設定 stores all of them in the
+// settings file (and the flags in OptionFlags) at once; キャンセル changes nothing.
 class Form5 : public QDialog {
     Q_OBJECT
   public:
@@ -20,7 +22,10 @@ class Form5 : public QDialog {
     void OnSet();
 
     QLabel* Label1 = nullptr;
-    QGroupBox *Frame1 = nullptr, *Frame2 = nullptr, *Frame3 = nullptr, *Frame4 = nullptr;
+    QGroupBox *Frame1 = nullptr, *Frame2 = nullptr, *Frame3 = nullptr, *Frame4 = nullptr,
+              *Frame5 = nullptr;
+    QLabel* Label2 = nullptr;
+    QSpinBox* Text1 = nullptr;          // backups kept per book; 0 keeps none
     std::array<QCheckBox*, 9> Check{};  // objectName "Check(0)" … "Check(8)"
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;

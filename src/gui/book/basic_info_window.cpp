@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "gui/widgets/app_context.h"
+#include "gui/widgets/composition.h"
 #include "gui/widgets/design_layout.h"
 #include "gui/widgets/main_window_link.h"
 #include "gui/widgets/prompts.h"
@@ -77,12 +78,31 @@ void Form3::StoreFields() {
     ctx_.state.markChanged();
 }
 
+bool Form3::CompanyNameGiven() {
+    // A book without a company name counts as no book at all: the next open
+    // would replace it without asking.
+    if (Text1->text().trimmed().isEmpty()) {
+        ctx_.prompts.inform(QStringLiteral("会社名を入力してください。"));
+        Text1->setFocus();
+        return false;
+    }
+    return true;
+}
+
 void Form3::OnChange() {
+    CommitPendingComposition();
+    if (!CompanyNameGiven()) {
+        return;
+    }
     StoreFields();
     accept();
 }
 
 void Form3::OnNext() {
+    CommitPendingComposition();
+    if (!CompanyNameGiven()) {
+        return;
+    }
     Q_EMIT nextRequested();
 }
 

@@ -44,6 +44,8 @@ class Form3 : public QDialog {
     void backRequested();
 
   private:
+    // Refuses an empty or blank company name with a message.
+    bool CompanyNameGiven();
     AppContext& ctx_;
     MainWindowLink& main_;
     Kind kind_;

@@ -1,5 +1,6 @@
 #include "gui/book/book_commands.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "gui/widgets/app_context.h"
@@ -7,7 +8,10 @@
 #include "gui/widgets/journal_model.h"
 #include "gui/widgets/main_window_link.h"
 #include "gui/widgets/prompts.h"
+#include "book/backup_setting.h"
+#include "book/book_backups.h"
 #include "book/book_file.h"
+#include "book/owned_temp_files.h"
 
 namespace {
 using Icon = Prompts::Icon;
@@ -35,15 +39,38 @@ void ReportSaveResult(Prompts& prompts, SaveResult result) {
 
 bool LoadBook(MainWindowLink& form, const QString& path) {
     AppContext& ctx = form.context();
-    if (ctx.book.isOpen() &&
+    // A changed book without a company name (a cancelled new book) holds
+    // work too: ask before either is replaced.
+    if ((ctx.book.isOpen() || ctx.state.Henkou == 1) &&
         ctx.prompts.message(
             QStringLiteral("編集中のファイルの内容が破棄されますがよろしいでしょうか？"),
             Icon::Question, Buttons::YesNo, Answer::No) != Answer::Yes) {
         return false;
     }
-    if (!FileExistsAt(path)) {
+    // Something that exists but is no regular file (a pipe, a device) cannot
+    // be opened, as the command line says too; only what is not there is missing.
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists() || info.isDir()) {
         ShowMissing(ctx.prompts);
         return false;
+    }
+    // Two programs saving one book would each drop the other's entries.
+    if (info.isFile() && BookLockedElsewhere(path, ctx.bookLock) &&
+        ctx.prompts.message(QStringLiteral("このファイルは他のTorivoで開かれています。"
+                                           "両方で保存すると、先に保存した方の変更が失われます。"
+                                           "このまま開きますか？"),
+                            Icon::Question, Buttons::YesNo, Answer::No) != Answer::Yes) {
+        return false;
+    }
+    RemoveStaleTempFiles(path);
+    // A save over the book itself that was cut off may have left it half new.
+    if (const QString copy = InterruptedSaveCopy(BackupFolder(), path); !copy.isEmpty()) {
+        ctx.prompts.inform(
+            QStringLiteral("このファイルへの前回の保存は途中で終わりました。"
+                           "内容が壊れている可能性があります。保存する前の内容は「%1」に"
+                           "残っています（「バックアップから復元...」で開けます）。")
+                .arg(copy),
+            Icon::Error);
     }
     // The file is read into a book of its own; the book in memory is replaced
     // only when the whole file was read.
@@ -60,6 +87,8 @@ bool LoadBook(MainWindowLink& form, const QString& path) {
     form.ShowBasicInfo();
     form.RefillAccountBoxes();
     form.SetStatusPath(path);
+    // Opened anyway while another program holds the lock: this one goes without.
+    ctx.bookLock.hold(path);
     return true;
 }
 
@@ -81,7 +110,9 @@ SaveResult SaveBook(MainWindowLink& form, SaveMode mode, const QString& path) {
         ctx.prompts.inform(QStringLiteral("勘定科目数が多いので削除してから保存してください。"));
         return SaveResult::Failed;
     }
-    const BookWriteResult written = WriteBookFile(ctx.book, target);
+    BookSaveOptions options;
+    options.keepBackups = ReadBackupCount(ctx.state.iniFile);
+    const BookWriteResult written = WriteBookFile(ctx.book, target, options);
     if (written.status == BookWriteStatus::TooManyAccounts) {
         ctx.prompts.inform(QStringLiteral("勘定科目数が多いので削除してから保存してください。"));
         return SaveResult::Failed;
@@ -90,6 +121,8 @@ SaveResult SaveBook(MainWindowLink& form, SaveMode mode, const QString& path) {
         return SaveResult::Failed;
     }
     form.SetStatusPath(target);
+    // A renamed file is a new file: the lock moves to it.
+    ctx.bookLock.hold(target);
     return SaveResult::Saved;
 }
 
@@ -115,4 +148,22 @@ void OverwriteSaveCommand(MainWindowLink& form) {
 
 void SaveAsCommand(MainWindowLink& form) {
     ReportSaveResult(form.context().prompts, SaveBook(form, SaveMode::AskName, QString()));
+}
+
+void RestoreBackupCommand(MainWindowLink& form) {
+    AppContext& ctx = form.context();
+    const QString folder = BackupFolder();
+    QDir().mkpath(folder);  // so the dialog opens there even before the first backup
+    Prompts::FileRequest request;
+    request.filter = BookFileFilter();
+    request.initialName = folder + u'/';
+    const std::optional<QString> chosen = ctx.prompts.openFile(request);
+    if (!chosen || !LoadBook(form, *chosen)) {
+        return;
+    }
+    // The copy is the user's book again only once saved under a name of the
+    // user's: an overwrite save must not write into the backup folder.
+    ctx.bookLock.release();
+    form.SetStatusPath(QString());
+    ctx.state.markChanged();
 }

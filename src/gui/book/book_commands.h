@@ -26,3 +26,6 @@ void OpenBookCommand(MainWindowLink& form);
 void OverwriteSaveCommand(MainWindowLink& form);
 // Menu item `namehozon`.
 void SaveAsCommand(MainWindowLink& form);
+// Menu item `fukugen`: an open dialog on the backup folder; the chosen copy is
+// loaded as an unsaved book without a file, so the next save asks for a name.
+void RestoreBackupCommand(MainWindowLink& form);

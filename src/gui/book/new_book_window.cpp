@@ -7,17 +7,17 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "gui/accounts/account_list_window.h"
 #include "accounts/class_table.h"
+#include "book/date_text.h"
+#include "gui/accounts/account_list_window.h"
+#include "gui/book/basic_info_window.h"
+#include "gui/book/book_commands.h"
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/common_dialog.h"
 #include "gui/widgets/design_layout.h"
 #include "gui/widgets/journal_model.h"
 #include "gui/widgets/main_window_link.h"
 #include "gui/widgets/prompts.h"
-#include "gui/book/basic_info_window.h"
-#include "gui/book/book_commands.h"
-#include "book/date_text.h"
 #include "ledger/period_balances.h"
 
 namespace {
@@ -43,7 +43,8 @@ Form4::Form4(QWidget* parent) : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnl
     options->addWidget(Option2);
     options->addWidget(Option1);
 
-    Command2 = Make<QPushButton>(this, "Command2", QStringLiteral("次へ(&N)"));
+    // Alt+N belongs to the option 新規作成 in this window.
+    Command2 = Make<QPushButton>(this, "Command2", QStringLiteral("次へ(&G)"));
     Command2->setDefault(true);
     Command3 = Make<QPushButton>(this, "Command3", QStringLiteral("キャンセル(&C)"));
     Command3->setAutoDefault(false);
@@ -88,11 +89,41 @@ bool TakeOverPreviousBook(MainWindowLink& main, const QString& path) {
     return true;
 }
 
+namespace {
+// Whether the book in memory may give way to a new one. Unsaved changes are
+// offered to be saved first, as on exit; otherwise the user confirms the discard.
+bool MayDiscardForNewBook(MainWindowLink& main) {
+    AppContext& ctx = main.context();
+    if (ctx.state.Henkou != 1) {
+        return ctx.prompts.message(
+                   QStringLiteral("編集中のデータが破棄されますが新規作成しますか？"),
+                   Prompts::Icon::Question, Prompts::Buttons::YesNo,
+                   Prompts::Answer::No) == Prompts::Answer::Yes;
+    }
+    const Prompts::Answer answer = ctx.prompts.message(
+        QStringLiteral("ファイルを上書き保存してから新規作成しますか？"), Prompts::Icon::Question,
+        Prompts::Buttons::YesNoCancel, Prompts::Answer::Yes);
+    if (answer == Prompts::Answer::Cancel) {
+        return false;
+    }
+    if (answer == Prompts::Answer::Yes) {
+        const SaveResult saved = SaveBook(main, SaveMode::Overwrite, ctx.state.FilePath);
+        if (saved == SaveResult::Failed) {
+            ctx.prompts.inform(
+                QStringLiteral("申し訳ありません。ファイルが保存できませんでした。"));
+            return false;
+        }
+        if (saved == SaveResult::Cancelled) {
+            return false;
+        }
+    }
+    return true;
+}
+}  // namespace
+
 void NewBookCommand(MainWindowLink& main) {
     AppContext& ctx = main.context();
-    if (ctx.prompts.message(QStringLiteral("編集中のデータが破棄されますが新規作成しますか？"),
-                            Prompts::Icon::Question, Prompts::Buttons::YesNo,
-                            Prompts::Answer::No) != Prompts::Answer::Yes) {
+    if (!MayDiscardForNewBook(main)) {
         return;
     }
     main.journalModel().ResetWith([&ctx] {

@@ -9,10 +9,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/journal/insert_entry.h"
 #include "gui/widgets/amount_field.h"
 #include "gui/widgets/app_context.h"
+#include "gui/widgets/composition.h"
 #include "gui/widgets/design_layout.h"
-#include "gui/journal/insert_entry.h"
 #include "gui/widgets/journal_model.h"
 #include "gui/widgets/main_window_link.h"
 #include "gui/widgets/prompts.h"
@@ -91,14 +92,19 @@ Form7::Form7(MainWindowLink& main, int position, QWidget* parent)
 }
 
 void Form7::OnChange() {
+    CommitPendingComposition();
     const EntryTexts texts = EnteredTexts();
     const EntryCheck check = ValidateEntry(ctx_.book, texts);
-    if (InsertEntry(ctx_, main_.journalModel(), position_, texts, check)) {
+    int placed = 0;
+    if (InsertEntry(ctx_, main_.journalModel(), position_, texts, check, &placed)) {
+        // The selection follows the changed row wherever it now stands.
+        main_.SelectJournalRow(placed);
         accept();
     }
 }
 
 void Form7::OnDelete() {
+    CommitPendingComposition();
     if (ctx_.prompts.message(QStringLiteral("選択項目を削除してもよろしいでしょうか"),
                              Prompts::Icon::Question, Prompts::Buttons::YesNo,
                              Prompts::Answer::Yes) != Prompts::Answer::Yes) {

@@ -6,7 +6,7 @@
 #include "journal/entry_insert.h"
 
 bool InsertEntry(AppContext& context, JournalModel& journal, int replacedRow,
-                 const EntryTexts& texts, const EntryCheck& check) {
+                 const EntryTexts& texts, const EntryCheck& check, int* placedRow) {
     context.state.markChanged();
     if (!check.ok) {
         context.prompts.inform(check.messages);
@@ -22,10 +22,12 @@ bool InsertEntry(AppContext& context, JournalModel& journal, int replacedRow,
     if (InsertEntryRow(scratch, scratchState, 0, texts, check) < 0 || scratch.journal.empty()) {
         return false;
     }
-    if (replacedRow >= 1) {
-        journal.RemoveRow(replacedRow);
+    JournalEntry row = std::move(scratch.journal.front());
+    const qsizetype at = replacedRow >= 1 ? journal.ReplaceRow(replacedRow, std::move(row))
+                                          : journal.InsertRow(std::move(row));
+    if (placedRow != nullptr) {
+        *placedRow = int(at) + 1;
     }
-    journal.InsertRow(std::move(scratch.journal.front()));
     return true;
 }
 

@@ -8,10 +8,11 @@ class JournalModel;
 // InsertEntry: with a failed check, shows all its messages in one box (no
 // icon, OK) and writes nothing; otherwise removes row `replacedRow` (1-based;
 // 0 for a new entry) and puts the new row at its place in the journal, which
-// the list shows at once. Henkou becomes 1 either way. True when a row was
-// written.
+// the list shows at once; a replaced row whose 優先番号 stays the same keeps
+// its place. Henkou becomes 1 either way. True when a row was written; its
+// 1-based position then goes to *placedRow when given.
 bool InsertEntry(AppContext& context, JournalModel& journal, int replacedRow,
-                 const EntryTexts& texts, const EntryCheck& check);
+                 const EntryTexts& texts, const EntryCheck& check, int* placedRow = nullptr);
 
 // Deletes journal entry `position` (1-based) so that the list follows, and
 // raises Henkou; false when there is no such row.

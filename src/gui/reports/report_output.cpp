@@ -14,6 +14,8 @@
 #include "gui/reports/print_target.h"
 #include "reports/print/printed_reports.h"
 #include "ledger/report_table.h"
+#include "ledger/monthly_trend.h"
+#include "ledger/trial_balance.h"
 
 namespace {
 
@@ -50,6 +52,16 @@ bool Compute(const ReportRequest& request, const ReportOutputContext& context) {
             case ReportRequest::Journal:
                 ok = BuildJournalListing(context.book, request.startDate, request.endDate,
                                          &context.table, &error);
+                break;
+            case ReportRequest::TrialBalance:
+                ok = BuildTrialBalance(
+                    context.book, request.periodKind, request.startDate, request.endDate,
+                    request.printIdle != 0, &context.table,
+                    [&context](const QString& text) { ShowError(context.prompts, text); }, &error);
+                break;
+            case ReportRequest::MonthlyTrend:
+                ok = BuildMonthlyTrend(context.book, request.periodKind, request.endDate,
+                                       &context.table, &error);
                 break;
             case ReportRequest::AllLedgers:
                 return true;  // computed account by account by the output itself

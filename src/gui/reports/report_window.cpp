@@ -21,10 +21,12 @@
 
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/common_dialog.h"
+#include "gui/widgets/composition.h"
 #include "gui/widgets/design_layout.h"
 #include "gui/widgets/printer_setup.h"
 #include "gui/widgets/progress_window.h"
 #include "gui/widgets/prompts.h"
+#include "gui/widgets/text_limits.h"
 #include "gui/widgets/up_down.h"
 #include "book/date_text.h"
 #include "ledger/find_account.h"
@@ -34,6 +36,7 @@
 #include "gui/reports/report_output.h"
 #include "reports/spreadsheet/libreoffice_app.h"
 #include "book/settings_file.h"
+#include "gui/reports/trend_chart_window.h"
 
 namespace {
 
@@ -42,6 +45,16 @@ constexpr int kDefaultColumnTwips = 1440;
 
 const QString& BalanceSheetName() {
     static const QString name = QStringLiteral("貸借対照表");
+    return name;
+}
+
+const QString& TrialBalanceName() {
+    static const QString name = QStringLiteral("合計残高試算表");
+    return name;
+}
+
+const QString& MonthlyTrendName() {
+    static const QString name = QStringLiteral("月次推移表");
     return name;
 }
 
@@ -336,6 +349,7 @@ void Form12::BuildPeriodFrame() {
     Label1 = Place(Make<QLabel>(Frame5, "Label1", QStringLiteral("まで")), 2040, 2040);
     for (QLineEdit* box : {Text1, Text2}) {
         box->setMaxLength(10);
+        LimitNumberField(box, 10);
         box->installEventFilter(this);
     }
     ConnectDateStepping(UpDown2, Text2);
@@ -424,6 +438,7 @@ void Form12::BuildList() {
         {&Command3, "Command3", QStringLiteral("Excel保存"), 10680, &Form12::OnExcelSave},
         {&Command4, "Command4", QStringLiteral("Excel印刷"), 11880, &Form12::OnExcelPrint},
         {&Command1, "Command1", QStringLiteral("閉じる(&C)"), 13080, nullptr},
+        {&CommandChart, "CommandChart", QStringLiteral("グラフ"), 8280, &Form12::OnTrendChart},
     };
     for (const Button& b : buttons) {
         QPushButton* button = Make<QPushButton>(this, b.name, b.caption);
@@ -468,6 +483,8 @@ void Form12::OnTargetChosen() {
     } else if (Option2->isChecked()) {
         Combo4->addItem(QStringLiteral("損益計算書"));
         Combo4->addItem(BalanceSheetName());
+        Combo4->addItem(TrialBalanceName());
+        Combo4->addItem(MonthlyTrendName());
     } else if (Option6->isChecked()) {
         Combo4->addItem(QStringLiteral("仕訳帳"));
     } else if (Option10->isChecked()) {
@@ -532,6 +549,7 @@ bool Form12::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Form12::OnExecute() {
+    CommitPendingComposition();
     ReportRequest request;
     // 1. Period kind.
     request.periodKind = Option9->isChecked()   ? ReportRequest::UpToDate
@@ -573,6 +591,10 @@ void Form12::OnExecute() {
         request.kind = ReportRequest::Journal;
     } else if (target == QStringLiteral("全勘定科目")) {
         request.kind = ReportRequest::AllLedgers;
+    } else if (target == TrialBalanceName()) {
+        request.kind = ReportRequest::TrialBalance;
+    } else if (target == MonthlyTrendName()) {
+        request.kind = ReportRequest::MonthlyTrend;
     } else if (FindAccount(ctx_.book, target) == -1) {
         ctx_.prompts.message(
             QStringLiteral("「") + target + QStringLiteral("」は登録勘定科目ではありません。"),
@@ -619,49 +641,90 @@ void Form12::OnExecute() {
     ctx_.currentRequest = request;
     RunOutput(ctx_.currentRequest, request.outputMode, ctx_.dialog.fileName);
 
-    // 8. The table now holds this report (complete, or as far as it got), so
-    // 印刷 and Excel保存 refer to it from here on.
+    // 8. The table now holds this report (complete, or as far as it got); the
+    // buttons under the list go by it, and lastRequest records it.
     ctx_.currentRequest.rememberAsLast(&ctx_.lastRequest);
 }
 
+const ReportRequest& Form12::ShownRequest() const {
+    return shown_ ? *shown_ : ctx_.currentRequest;
+}
+
 void Form12::OnExcelSave() {
+    CommitPendingComposition();
+    const ReportRequest request = ShownRequest();
     ctx_.dialog.filter = WorkbookFilter();
-    ctx_.dialog.fileName = ctx_.lastRequest.target;
+    ctx_.dialog.fileName = request.target;
     const std::optional<QString> path = ctx_.dialog.ShowSave();
     if (!path) {
         return;
     }
-    RunOutput(ctx_.currentRequest, ReportRequest::SpreadsheetSave, *path);
+    RunOutput(request, ReportRequest::SpreadsheetSave, *path);
 }
 
 void Form12::OnExcelPrint() {
-    RunOutput(ctx_.currentRequest, ReportRequest::SpreadsheetPrint, QString());
+    CommitPendingComposition();
+    const ReportRequest request = ShownRequest();
+    RunOutput(request, ReportRequest::SpreadsheetPrint, QString());
 }
 
 void Form12::OnPrint() {
-    const std::uint8_t kind = ctx_.lastRequest.kind;
-    const QString account = Combo4->text();
+    CommitPendingComposition();
+    const ReportRequest request = ShownRequest();
+    if (!shown_ || request.kind == ReportRequest::AllLedgers) {
+        // No rows of that report in the list (a window opened anew, or the
+        // all-accounts run, which leaves none): compute it again to print it.
+        if (request.kind == ReportRequest::AllLedgers &&
+            ctx_.prompts.message(QStringLiteral("大量に上を印刷しますが実行しますか？"),
+                                 Prompts::Icon::Information, Prompts::Buttons::YesNo,
+                                 Prompts::Answer::Yes) != Prompts::Answer::Yes) {
+            return;
+        }
+        RunOutput(request, ReportRequest::Print, QString());
+        return;
+    }
+    const QString& account = request.target;
     const PrintNotice notice = [this](const QString& text) { ctx_.prompts.inform(text); };
     const PrintJob job = [&](PageDevice& device) {
-        switch (kind) {
+        switch (request.kind) {
             case ReportRequest::IncomeStatement:
                 return PrintIncomeStatement(device, ctx_.book, table_);
             case ReportRequest::BalanceSheet:
                 return PrintBalanceSheet(device, ctx_.book, table_);
             case ReportRequest::Journal:
                 return PrintJournal(device, ctx_.book, table_);
+            case ReportRequest::TrialBalance:
+                return PrintTrialBalance(device, ctx_.book, table_);
+            case ReportRequest::MonthlyTrend:
+                return PrintMonthlyTrend(device, ctx_.book, table_);
             default:
                 return PrintLedger(device, ctx_.book, table_, account, false, notice);
         }
     };
     PrintTargetOptions options;
-    const QString name = kind == ReportRequest::Ledger ? account : ctx_.lastRequest.target;
-    if (!name.isEmpty()) {
+    if (!request.target.isEmpty()) {
         options.suggestedPdfName =
-            QString(name).replace(QLatin1Char('/'), QLatin1Char('_')) + QStringLiteral(".pdf");
+            QString(request.target).replace(QLatin1Char('/'), QLatin1Char('_')) +
+            QStringLiteral(".pdf");
     }
     options.printerNames = printerNames;
     RunPrintJob(ctx_.printer, ctx_.prompts, job, options);
+}
+
+// The chart of the monthly trend for the window's period: the fiscal year
+// that holds its end (すべて: the latest entry's).
+void Form12::OnTrendChart() {
+    CommitPendingComposition();
+    if (Option8->isChecked()) {
+        TrendChartWindow::Open(ctx_, ReportRequest::All, OpenEndDate(), this);
+        return;
+    }
+    const std::optional<QDate> end = ParseDateText(Text1->text());
+    if (!end) {
+        ctx_.prompts.inform(QStringLiteral("適切な日付を入力してください。"));
+        return;
+    }
+    TrendChartWindow::Open(ctx_, ReportRequest::UpToDate, *end, this);
 }
 
 void Form12::OnPrinterSetup() {
@@ -677,6 +740,8 @@ bool Form12::RunOutput(const ReportRequest& request, std::uint8_t mode, const QS
     }
     model_->BeginChange();
     table_.clear();
+    // The list holds this report from here on, as far as the run gets.
+    shown_ = request;
     const ReportOutputContext context{
         ctx_.book,
         table_,
@@ -721,6 +786,7 @@ void Form12::ApplyResizeRule() {
         Command3->move(TwipsToPixels(w - 3705), top);
         Command4->move(TwipsToPixels(w - 2505), top);
         Command6->move(TwipsToPixels(w - 4905), top);
+        CommandChart->move(TwipsToPixels(w - 6105), top);
     }
 }
 

@@ -78,7 +78,8 @@ class ReportTargetBox : public QWidget {
 // 表示・印刷設定 — the report window. The user picks a report, a period, an
 // output mode and the two ledger options; 実行 fills the shared current
 // request, computes the report into the window's table and shows, prints or
-// saves it. The buttons under the list print or export the latest report again.
+// saves it. The buttons under the list print or export again the report the list
+// shows.
 // Modeless beside the main window; closing it deletes it, the two requests
 // stay in the AppContext.
 class Form12 : public QDialog {
@@ -106,6 +107,7 @@ class Form12 : public QDialog {
     void OnExcelPrint();    // Command4 Excel印刷
     void OnPrint();         // Command6 印刷
     void OnPrinterSetup();  // Command5 プリンタを確認・変更
+    void OnTrendChart();    // CommandChart グラフ: the chart of the monthly trend
 
     // The target options as a mouse release over them changes them: Combo4 is
     // refilled for the selected target.
@@ -139,6 +141,7 @@ class Form12 : public QDialog {
     QGroupBox* Frame2 = nullptr;
     QTableView* ListView1 = nullptr;
     QPushButton *Command6 = nullptr, *Command3 = nullptr, *Command4 = nullptr, *Command1 = nullptr;
+    QPushButton* CommandChart = nullptr;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -156,6 +159,10 @@ class Form12 : public QDialog {
     void CheckDateOnLeaving(QLineEdit* box);
     // Clears the table, runs the output, shows the result.
     bool RunOutput(const ReportRequest& request, std::uint8_t mode, const QString& filePath);
+    // The report the buttons under the list output again: the one whose run
+    // filled the list; in a window that has run none, the latest report of the
+    // program's run.
+    const ReportRequest& ShownRequest() const;
     void ShowTable();
 
     AppContext& ctx_;
@@ -163,4 +170,5 @@ class Form12 : public QDialog {
     ReportTableModel* model_ = nullptr;
     Form16* progress_ = nullptr;
     bool checkingDate_ = false;
+    std::optional<ReportRequest> shown_;  // the request of the latest run into the list
 };

@@ -2,6 +2,7 @@
 
 #include "book/app_state.h"
 #include "book/book.h"
+#include "book/book_lock.h"
 #include "ledger/report_request.h"
 
 class CommonDialog;
@@ -19,6 +20,7 @@ class QPrinter;
 // - prompts: every message box and dialog goes through it.
 // - dialog: the main window's shared file and printer dialog CommonDialog1.
 // - printer: the program's printer; printer set-up changes it, printing uses it.
+// - bookLock: held on the file of the open book, so another program is warned.
 struct AppContext {
     AppContext(Prompts& prompts_, CommonDialog& dialog_, QPrinter& printer_)
         : prompts(prompts_), dialog(dialog_), printer(printer_) {}
@@ -30,6 +32,7 @@ struct AppContext {
     OptionFlags options;
     ReportRequest currentRequest;
     ReportRequest lastRequest;
+    BookLock bookLock;
 
     Prompts& prompts;
     CommonDialog& dialog;

@@ -13,6 +13,10 @@ class UpDown;
 QComboBox* MakeAccountBox(QWidget* parent, const char* name);
 // A text field holding at most maxBytes bytes a book file can store.
 QLineEdit* MakeField(QWidget* parent, const char* name, int maxBytes, bool rightAligned = false);
+// The same for a date, amount or code: half-width characters only, the input
+// method off.
+QLineEdit* MakeNumberField(QWidget* parent, const char* name, int maxBytes,
+                           bool rightAligned = false);
 
 // The fields of one journal entry, as the main window's entry panel and the
 // entry correction window both have them: date with its arrows and example,

@@ -95,6 +95,17 @@ qsizetype JournalModel::InsertRow(JournalEntry row) {
     return at;
 }
 
+qsizetype JournalModel::ReplaceRow(int position, JournalEntry row) {
+    const qsizetype at = position - 1;
+    if (book_.journal[size_t(at)].priorityKey == row.priorityKey) {
+        book_.journal[size_t(at)] = std::move(row);
+        Q_EMIT dataChanged(index(int(at), 0), index(int(at), ColumnCount - 1));
+        return at;
+    }
+    RemoveRow(position);
+    return InsertRow(std::move(row));
+}
+
 bool JournalModel::RemoveRow(int position) {
     if (position < 1 || size_t(position) > book_.journal.size()) {
         return false;

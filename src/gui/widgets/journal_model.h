@@ -34,6 +34,10 @@ class JournalModel : public QAbstractTableModel {
     // Puts the row at its place in 優先番号 order (after equal keys); returns
     // its 0-based index.
     qsizetype InsertRow(JournalEntry row);
+    // Replaces entry `position` (1-based) by row and returns the row's 0-based
+    // index: in place when its 優先番号 is unchanged, so rows with the same
+    // key keep their order; else at its place as InsertRow puts it.
+    qsizetype ReplaceRow(int position, JournalEntry row);
     // Removes entry `position` (1-based); false when there is no such row.
     bool RemoveRow(int position);
     // Runs a change that may replace the whole book (a load, a new book) and

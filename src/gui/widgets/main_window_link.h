@@ -33,6 +33,8 @@ class MainWindowLink {
     virtual QString StatusPath() const = 0;
     // The selected journal row, 1-based; 0 when none is selected.
     virtual int SelectedJournalRow() const = 0;
+    // Makes journal row `position` (1-based) the selected and current one.
+    virtual void SelectJournalRow(int position) = 0;
 
   protected:
     ~MainWindowLink() = default;

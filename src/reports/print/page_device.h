@@ -14,6 +14,9 @@ class PageDevice {
 
     virtual void setUnitsMillimetres() = 0;
     virtual void setPaperA4() = 0;
+    // A4 turned sideways, for the tables too wide for a portrait page; asked for
+    // after setPaperA4. A device that cannot turn its paper keeps it upright.
+    virtual void setPaperA4Landscape() {}
 
     // Points. The face is the device's own; reports never choose one.
     virtual void setFontSize(float points) = 0;

@@ -1,9 +1,13 @@
 #include "reports/print/pdf_page_output.h"
 
+#include <stdio.h>
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <algorithm>
+#include <random>
+
+#include "book/owned_temp_files.h"
 
 namespace {
 
@@ -19,9 +23,12 @@ QPdfWriter& Prepared(QPdfWriter& writer) {
 
 PdfPageOutput::PdfPageOutput(const QString& path)
     : path_(path),
-      writer_(path),
+      temporary_(OwnedTempFilePath(path, std::random_device{}())),
+      writer_(temporary_),
       device_(Prepared(writer_),
-              QStringLiteral("PDFファイル「%1」に書き込めませんでした。").arg(path)) {}
+              QStringLiteral("PDFファイル「%1」に書き込めませんでした。").arg(path)) {
+    RemoveStaleTempFiles(path);
+}
 
 bool IsCompletePdf(const QString& path) {
     QFile file(path);
@@ -43,15 +50,22 @@ bool IsCompletePdf(const QString& path) {
 }
 
 QString PdfPageOutput::finish() {
-    if (!device_.started() || device_.failed() || device_.aborted() || IsCompletePdf(path_)) {
+    if (finished_) {
         return {};
     }
-    QFile::remove(path_);
+    finished_ = true;
+    if (!device_.started() || device_.failed() || device_.aborted()) {
+        QFile::remove(temporary_);
+        return {};
+    }
+    if (IsCompletePdf(temporary_) && ::rename(QFile::encodeName(temporary_).constData(),
+                                              QFile::encodeName(path_).constData()) == 0) {
+        return {};
+    }
+    QFile::remove(temporary_);
     return device_.failureText();
 }
 
 PdfPageOutput::~PdfPageOutput() {
-    if (device_.aborted()) {
-        QFile::remove(path_);
-    }
+    finish();
 }

@@ -7,9 +7,10 @@
 
 // A PDF file as the page device: A4 at 1440 dpi, no side margins (the 10 mm
 // left edge of every table is margin enough, and the journal, the widest
-// table, then fits the sheet) and 5 mm above and below. The file is written
-// when the report draws its first line and finished by endDocument; the file
-// of an aborted document is removed.
+// table, then fits the sheet) and 5 mm above and below. The PDF is written
+// beside the file when the report draws its first line and moved over it
+// only when it is complete, so a failed or aborted output never replaces an
+// older PDF.
 // Whether the file is a whole PDF: it ends with "%%EOF" after a "startxref"
 // offset that points at its cross-reference table. Qt's PDF writer does not
 // report failed writes (a full disk); a file it could not finish fails this.
@@ -24,9 +25,9 @@ class PdfPageOutput {
 
     QtPageDevice& device() { return device_; }
 
-    // After the document ended: empty when the file was written completely (or
-    // nothing was drawn and so no file made); else the failure text, and the
-    // cut-short file is removed.
+    // After the document ended: empty when the file was written completely and
+    // is in place (or nothing was drawn and so no file made); else the failure
+    // text, and the cut-short file is removed. The destructor does the same.
     QString finish();
 
     // The margins and resolution every printed page is laid out with.
@@ -35,6 +36,8 @@ class PdfPageOutput {
 
   private:
     QString path_;
+    QString temporary_;
+    bool finished_ = false;
     QPdfWriter writer_;
     QtPageDevice device_;
 };

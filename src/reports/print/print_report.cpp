@@ -11,6 +11,10 @@ PrintResult PrintReport(const ReportRequest& request, PageDevice& device, const 
             return PrintBalanceSheet(device, book, table);
         case ReportRequest::Journal:
             return PrintJournal(device, book, table);
+        case ReportRequest::TrialBalance:
+            return PrintTrialBalance(device, book, table);
+        case ReportRequest::MonthlyTrend:
+            return PrintMonthlyTrend(device, book, table);
         case ReportRequest::AllLedgers:
             return PrintAllLedgers(device, book, request, table, progress);
         default:

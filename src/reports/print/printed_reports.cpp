@@ -175,3 +175,80 @@ PrintResult PrintJournal(PageDevice& device, const Book& book, const ReportTable
     closePage();
     return FinishDocument(device);
 }
+
+namespace {
+
+// The column captions of a table's heading row at y, spread over their cells,
+// framed by the row's top rule and a rule at every edge.
+void DrawCaptionRow(PageDevice& device, const PageLayout& l, const ColumnEdges& x, float y,
+                    const ReportTable& table, float fontSize) {
+    for (size_t c = 0; c + 1 < x.size(); ++c) {
+        const QString caption = c < table.columns().size() ? table.columns()[c].header : QString();
+        DrawCellText(device, x[c], y, x[c + 1] - x[c], l.rowH, caption, fontSize, CellAlign::Spread,
+                     0);
+    }
+    DrawHorizontalRule(device, x.front(), x.back(), y);
+    DrawVerticalRules(device, x, y, y + l.rowH);
+}
+
+// A table of labels then amounts: the first `labels` columns left, the rest
+// right, each page with the head, the company line and caption and the
+// heading row; rows broken by the remaining height.
+PrintResult PrintAmountTable(PageDevice& device, const Book& book, const ReportTable& table,
+                             const QString& title, const ColumnEdges& x, PageState& s, int labels,
+                             float fontSize) {
+    const PageLayout& l = s.layout;
+    const auto closePage = [&] {
+        DrawHorizontalRule(device, x.front(), x.back(), s.y);
+        DrawVerticalRules(device, x, s.top, s.y);
+    };
+    const int columns = int(x.size()) - 1;
+    for (int r = 0; r < table.rowCount() && !device.failed(); ++r) {
+        if (StartsPage(device, s, r, 1, closePage)) {
+            DrawPageHead(device, l, title, x.back(), &s.pageCounter, &s.y);
+            DrawStatementHead(device, s, book, table, x[size_t(labels)], x.back());
+            DrawCaptionRow(device, l, x, s.y, table, fontSize);
+            s.y += l.rowH;
+            s.top = s.y;
+        }
+        for (int c = 0; c < columns; ++c) {
+            DrawCellText(device, x[size_t(c)], s.y, x[size_t(c) + 1] - x[size_t(c)], l.rowH,
+                         TableCell(table, r, c), fontSize,
+                         c < labels ? CellAlign::Left : CellAlign::Right, l.inset);
+        }
+        DrawHorizontalRule(device, x.front(), x.back(), s.y);
+        s.y += l.rowH;
+    }
+    if (device.failed()) {
+        return DeviceFailure(device);
+    }
+    closePage();
+    return FinishDocument(device);
+}
+
+}  // namespace
+
+PrintResult PrintTrialBalance(PageDevice& device, const Book& book, const ReportTable& table) {
+    PageState s = StartDocument(device);
+    const PageLayout& l = s.layout;
+    const float amount = 15 * l.w5;
+    const ColumnEdges x =
+        MakeColumnEdges(l.x0, {9 * l.wA, 8 * l.wA, amount, amount, amount, amount});
+    return PrintAmountTable(device, book, table, QStringLiteral("合計残高試算表"), x, s, 2, 11);
+}
+
+PrintResult PrintMonthlyTrend(PageDevice& device, const Book& book, const ReportTable& table) {
+    SetUpPage(device, 11, 5);
+    device.setPaperA4Landscape();
+    PageState s;
+    s.layout = MeasurePageLayout(device);
+    s.printableHeight = device.printableHeight();
+    const PageLayout& l = s.layout;
+    // Twelve months and the year's total beside the labels: the amounts at 8
+    // points keep all thirteen columns on one landscape page.
+    const float amount = 8.5f * l.w5;
+    const ColumnEdges x =
+        MakeColumnEdges(l.x0, {6 * l.wA, 5 * l.wA, amount, amount, amount, amount, amount, amount,
+                               amount, amount, amount, amount, amount, amount, 9.5f * l.w5});
+    return PrintAmountTable(device, book, table, QStringLiteral("月次推移表"), x, s, 2, 8);
+}

@@ -14,6 +14,9 @@ struct ReportRequest;
 PrintResult PrintIncomeStatement(PageDevice& device, const Book& book, const ReportTable& table);
 PrintResult PrintBalanceSheet(PageDevice& device, const Book& book, const ReportTable& table);
 PrintResult PrintJournal(PageDevice& device, const Book& book, const ReportTable& table);
+// 合計残高試算表 on portrait pages; 月次推移表 on landscape pages.
+PrintResult PrintTrialBalance(PageDevice& device, const Book& book, const ReportTable& table);
+PrintResult PrintMonthlyTrend(PageDevice& device, const Book& book, const ReportTable& table);
 
 // Prints by the request's kind: 1 income statement, 2 balance sheet, 3 journal,
 // 4 every account's ledger (recomputing and then clearing `table`), anything

@@ -49,6 +49,15 @@ QtPageDevice::~QtPageDevice() {
 void QtPageDevice::setPaperA4() {
     if (!started_) {
         device_.setPageSize(QPageSize(QPageSize::A4));
+        // The program's printer is shared: a landscape report must not turn the next one.
+        device_.setPageOrientation(QPageLayout::Portrait);
+    }
+}
+
+void QtPageDevice::setPaperA4Landscape() {
+    if (!started_) {
+        device_.setPageSize(QPageSize(QPageSize::A4));
+        device_.setPageOrientation(QPageLayout::Landscape);
     }
 }
 

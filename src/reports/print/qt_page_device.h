@@ -48,6 +48,7 @@ class QtPageDevice final : public PageDevice {
 
     void setUnitsMillimetres() override {}
     void setPaperA4() override;
+    void setPaperA4Landscape() override;
     void setFontSize(float points) override;
     float fontSize() const override { return size_; }
     float textWidth(const QString& text) override;

@@ -238,3 +238,44 @@ void WriteLedgerSheet(Worksheet& sheet, const Book& book, const ReportTable& tab
             }
         });
 }
+
+namespace {
+
+// A table of `labels` text columns then amounts, from A on: company in A4 and
+// caption in C4 as the income statement has them; with `headers` the column
+// captions go into row 5 over the template's own.
+void WriteAmountTableSheet(Worksheet& sheet, const Book& book, const ReportTable& table, int labels,
+                           bool headers, ProgressSink& progress) {
+    const int columns = table.columnCount();
+    WriteHeaderText(sheet, 4, A, book.company.companyName);
+    sheet.setValue(4, C, TextCell(table.caption()));
+    if (headers) {
+        for (int c = 0; c < columns; ++c) {
+            sheet.setValue(5, A + c, TextCell(table.columns()[size_t(c)].header));
+        }
+    }
+    StartRows(progress, table.rowCount(), false);
+    WriteTableRows(
+        sheet, table, A + columns - 1,
+        [&](int i) {
+            RowCells row{A, {}};
+            for (int c = 0; c < columns; ++c) {
+                const QString& text = TableCell(table, i, c);
+                row.values.push_back(c < labels ? TextCell(text) : AmountCell(text));
+            }
+            return row;
+        },
+        nullptr, [&](int rowNumber) { progress.setValue(rowNumber); });
+}
+
+}  // namespace
+
+void WriteTrialBalanceSheet(Worksheet& sheet, const Book& book, const ReportTable& table,
+                            ProgressSink& progress) {
+    WriteAmountTableSheet(sheet, book, table, 2, false, progress);
+}
+
+void WriteMonthlyTrendSheet(Worksheet& sheet, const Book& book, const ReportTable& table,
+                            ProgressSink& progress) {
+    WriteAmountTableSheet(sheet, book, table, 2, true, progress);
+}

@@ -36,6 +36,14 @@ QString JournalPeriodText(const Book& book, const QDate& start, const QDate& end
 // sheet every account sheet is copied from).
 void WriteLedgerSheet(Worksheet& sheet, const Book& book, const ReportTable& table,
                       const QString& accountName, bool withinBatch, ProgressSink& progress);
+// Trial balance (区分, 勘定科目, 前期繰越, 借方合計, 貸方合計, 残高): A4 company,
+// C4 caption, rows A..F.
+void WriteTrialBalanceSheet(Worksheet& sheet, const Book& book, const ReportTable& table,
+                            ProgressSink& progress);
+// Monthly trend (項目, 科目, twelve months, 合計): A4 company, C4 caption, the
+// month captions in row 5 (the year may start in any month), rows A..O.
+void WriteMonthlyTrendSheet(Worksheet& sheet, const Book& book, const ReportTable& table,
+                            ProgressSink& progress);
 // The ledger header's formats: D4, A4 and A5 shrink to fit; E4 distributed,
 // centred vertically and indented.
 void FormatLedgerHeader(Worksheet& sheet);

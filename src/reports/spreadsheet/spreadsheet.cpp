@@ -1,5 +1,7 @@
 #include "reports/spreadsheet/spreadsheet.h"
 
+#include "book/owned_temp_files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -172,13 +174,14 @@ void ReplaceFileWith(const QString& path,
     struct stat existing {};
     const bool existed = ::stat(targetName.constData(), &existing) == 0;
 
-    // Named as every temporary file of ours beside a file it replaces.
+    // Named as every temporary file of ours beside a file it replaces, so a
+    // crash's leftovers are cleaned up like those of a book.
+    RemoveStaleTempFiles(target);
     QString temporary;
     int fd = -1;
     std::random_device random;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                    QStringLiteral(".%1.tmp").arg(random(), 8, 16, QLatin1Char('0'));
+        temporary = OwnedTempFilePath(target, random());
         fd = ::open(QFile::encodeName(temporary).constData(),
                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) {

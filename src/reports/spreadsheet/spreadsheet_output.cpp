@@ -93,6 +93,12 @@ bool RunSpreadsheetOutput(const Book& book, ReportTable& table, const ReportRequ
                     *sheet, book, table, progress,
                     JournalPeriodText(book, request.startDate, request.endDate));
                 break;
+            case ReportRequest::TrialBalance:
+                WriteTrialBalanceSheet(*sheet, book, table, progress);
+                break;
+            case ReportRequest::MonthlyTrend:
+                WriteMonthlyTrendSheet(*sheet, book, table, progress);
+                break;
             case ReportRequest::AllLedgers:
                 BuildAllLedgersWorkbook(
                     *workbook, sheet, book, table,

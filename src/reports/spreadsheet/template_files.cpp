@@ -15,6 +15,10 @@ QString TemplateFileName(std::uint8_t kind) {
             return QStringLiteral("bsfile.xls");
         case 3:
             return QStringLiteral("siwake.xls");
+        case 5:
+            return QStringLiteral("tbfile.xls");
+        case 6:
+            return QStringLiteral("trendfile.xls");
         default:
             return {};
     }

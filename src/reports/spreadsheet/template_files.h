@@ -7,7 +7,8 @@
 // The template workbooks of spreadsheet output and where they are found.
 
 // "trvoprintfile.xls" for the ledgers (kinds 0 and 4), "plfile.xls",
-// "bsfile.xls", "siwake.xls"; empty for any other kind.
+// "bsfile.xls", "siwake.xls", "tbfile.xls" (trial balance), "trendfile.xls"
+// (monthly trend); empty for any other kind.
 QString TemplateFileName(std::uint8_t kind);
 // The 1-based worksheet the writer fills: 2 for the ledgers, else 1.
 int TemplateSheetIndex(std::uint8_t kind);

@@ -1,20 +1,9 @@
 // The account change window over the editor's list.
+#include <QApplication>
 #include <QTreeWidget>
 
 #include "account_windows_fixture.h"
 #include "gui/accounts/account_change_window.h"
-
-namespace {
-// Row index of a name in the editor's list.
-int RowNamed(const Form2& w, const QString& name) {
-    for (int i = 0; i < w.RowCount(); ++i) {
-        if (w.RowAt(i).name == name) {
-            return i;
-        }
-    }
-    return -1;
-}
-}  // namespace
 
 TEST_F(AccountEditorTest, ChangeWindowOpensOnTheSelectedRow) {
     ctx.book.accounts[3].class1 = u"税金"_qs;  // an old book's name for the tax class
@@ -37,8 +26,11 @@ TEST_F(AccountEditorTest, ChangeWindowOpensOnTheSelectedRow) {
             EXPECT_EQ(w.Text4->text(), c.name);
             EXPECT_EQ(w.Text1->text(), c.balance);
             EXPECT_EQ(w.Text1->isEnabled(), c.enabled);
-            EXPECT_EQ(w.Combo1->count(), 1);
-            EXPECT_EQ(w.Combo2->count(), 1);
+            // The table's lists, the row's own classes chosen.
+            const AccountListRow row = editor.RowAt(RowNamed(editor, c.name));
+            EXPECT_EQ(w.Combo1->currentText(), row.class1);
+            EXPECT_EQ(w.Combo2->currentText(), row.class2);
+            EXPECT_GE(w.Combo1->count(), 6);
             w.Command2->click();
             return w.result();
         });
@@ -66,6 +58,7 @@ TEST_F(AccountEditorTest, ChangeAtOnceWritesTheRowBackUnchanged) {
 
 TEST_F(AccountEditorTest, ChangedRowTakesItsPlaceInCodeOrder) {
     Form2 editor(ctx, form, Form2::Kind::Menu, &form);
+    editor.ListView1->setCurrentItem(editor.ListView1->topLevelItem(0));
     Form8 w(ctx, editor, RowNamed(editor, u"現金"_qs), &editor);
     w.Text3->setText(u"700"_qs);
     w.Text4->setText(u"手許現金"_qs);
@@ -76,6 +69,9 @@ TEST_F(AccountEditorTest, ChangedRowTakesItsPlaceInCodeOrder) {
     EXPECT_EQ(Column(editor, 1), (QStringList{u"普通預金"_qs, u"資本金"_qs, u"手許現金"_qs,
                                               u"売上高"_qs, u"消耗品費"_qs}));
     EXPECT_EQ(editor.RowAt(2).balance(), Currency::FromRaw(60000 * Currency::kScale));
+    // The selection follows the changed row to its new place.
+    EXPECT_EQ(editor.SelectedRow(), 2);
+    EXPECT_EQ(editor.ListView1->currentItem(), editor.ListView1->topLevelItem(2));
     EXPECT_EQ(ctx.book.accounts[0].name, u"現金");  // the book waits for the editor
 }
 
@@ -103,43 +99,77 @@ TEST_F(AccountEditorTest, ChangeRefusals) {
     }
 }
 
-TEST_F(AccountEditorTest, ChangeAcceptsTheCodeOrNameOfAnotherRow) {
+// The code of another row is accepted, its name is not: the journal finds
+// accounts by name.
+TEST_F(AccountEditorTest, ChangeAcceptsTheCodeButNotTheNameOfAnotherRow) {
     Form2 editor(ctx, form, Form2::Kind::Menu, &form);
     const QString otherCode = editor.RowAt(RowNamed(editor, u"普通預金"_qs)).code;
+    {
+        Form8 w(ctx, editor, RowNamed(editor, u"現金"_qs), &editor);
+        w.Text4->setText(u"普通預金"_qs);
+        prompts.expectOk(u"同じ勘定科目名は利用できません"_qs);
+        w.Command1->click();
+        EXPECT_NE(w.result(), QDialog::Accepted);
+    }
     Form8 w(ctx, editor, RowNamed(editor, u"現金"_qs), &editor);
     w.Text3->setText(otherCode);
-    w.Text4->setText(u"普通預金"_qs);
     w.Command1->click();
     EXPECT_EQ(w.result(), QDialog::Accepted);
-    int named = 0;
-    for (int i = 0; i < editor.RowCount(); ++i) {
-        named += editor.RowAt(i).name == u"普通預金" ? 1 : 0;
-    }
-    EXPECT_EQ(named, 2);
+    EXPECT_EQ(Column(editor, 0).count(otherCode), 2);
+    EXPECT_EQ(Column(editor, 1).count(u"普通預金"_qs), 1);
+    EXPECT_TRUE(prompts.allConsumed());
 }
 
-// Until the user enters the top-class box, the second level is looked up by
-// the position of the box's one item, which stands for the first top class.
-TEST_F(AccountEditorTest, ChangeWindowLooksClassesUpByPosition) {
+// The boxes list the table's classes of the row from the start: the second
+// level of a 負債 account lists 負債's, tabbing through the top class changes
+// nothing, and a real change of it follows the table.
+TEST_F(AccountEditorTest, ChangeWindowListsFollowTheRowsClasses) {
     ctx.book.accounts.push_back(Account{u"借入金"_qs, u"負債"_qs, u"固定負債"_qs, QString(),
                                         u"311"_qs, Currency::FromRaw(0)});
     Form2 editor(ctx, form, Form2::Kind::Menu, &form);
     Form8 w(ctx, editor, RowNamed(editor, u"借入金"_qs), &editor);
-    w.Text1->setText(u"700"_qs);
-    Enter(w.Combo2);
-    EXPECT_EQ(Items(w.Combo2), (QStringList{u"流動資産"_qs, u"固定資産"_qs, u"繰延資産"_qs}));
+    ASSERT_TRUE(ShownActive(&w));
     EXPECT_EQ(w.Combo1->currentText(), u"負債");
-    EXPECT_TRUE(w.Text1->isEnabled());  // "負債" still shows in the top box
+    EXPECT_EQ(Items(w.Combo2), (QStringList{u"流動負債"_qs, u"固定負債"_qs}));
+    EXPECT_EQ(w.Combo2->currentText(), u"固定負債");
+    w.Text1->setText(u"700"_qs);
+    w.Text4->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), w.Combo3);
+    EXPECT_EQ(w.Combo1->currentText(), u"負債");
+    EXPECT_EQ(w.Combo2->currentText(), u"固定負債");
     EXPECT_EQ(w.Text1->text(), u"700");
-    // Entering the top box lists all six, starts at 資産 and closes the balance.
-    Enter(w.Combo1);
-    EXPECT_EQ(w.Combo1->count(), 6);
-    EXPECT_EQ(w.Combo1->currentText(), u"資産");
-    EXPECT_EQ(w.Combo2->count(), 0);
+    EXPECT_TRUE(w.Text1->isEnabled());
+
+    w.Combo1->setCurrentIndex(2);  // 資本
+    EXPECT_EQ(w.Combo2->currentText(), u"資本金");
+    EXPECT_EQ(w.Text1->text(), u"700");
+    w.Combo1->setCurrentIndex(3);  // 収益
+    EXPECT_EQ(Items(w.Combo2), (QStringList{u"売上高"_qs, u"営業外収益"_qs, u"特別利益"_qs}));
     EXPECT_EQ(w.Text1->text(), u"0");
     EXPECT_FALSE(w.Text1->isEnabled());
-    w.Combo1->setCurrentIndex(1);
-    Leave(w.Combo1);
-    EXPECT_EQ(Items(w.Combo2), (QStringList{u"流動負債"_qs, u"固定負債"_qs}));
-    EXPECT_TRUE(w.Text1->isEnabled());
+    w.Command1->click();
+    const AccountListRow changed = editor.RowAt(RowNamed(editor, u"借入金"_qs));
+    EXPECT_EQ(changed.class1, u"収益");
+    EXPECT_EQ(changed.class2, u"売上高");
+}
+
+// A class the table does not hold (an older book's 税金) shows as the row has
+// it and must be replaced by one of the table's before the change is taken.
+TEST_F(AccountEditorTest, ChangeRefusesClassesOutsideTheTable) {
+    ctx.book.accounts[3].class1 = u"税金"_qs;
+    Form2 editor(ctx, form, Form2::Kind::Menu, &form);
+    Form8 w(ctx, editor, RowNamed(editor, u"売上高"_qs), &editor);
+    EXPECT_EQ(w.Combo1->currentText(), u"税金");
+    EXPECT_EQ(w.Combo2->currentText(), u"売上高");
+    prompts.expectOk(u"所属1・所属2・所属3の組み合わせが正しくありません。"_qs);
+    w.Command1->click();
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    w.Combo1->setCurrentIndex(3);  // 収益
+    w.Command1->click();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(editor.RowAt(RowNamed(editor, u"売上高"_qs)).class1, u"収益");
+    EXPECT_TRUE(prompts.allConsumed());
 }

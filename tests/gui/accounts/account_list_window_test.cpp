@@ -4,6 +4,9 @@
 
 #include "account_windows_fixture.h"
 #include "book/amount_text.h"
+#include "book/book_file.h"
+#include "gui/accounts/account_change_window.h"
+#include "gui/widgets/journal_model.h"
 
 using Icon = Prompts::Icon;
 using Buttons = Prompts::Buttons;
@@ -188,4 +191,164 @@ TEST_F(AccountEditorTest, FinishingKeepsStoredFractions) {
     EXPECT_EQ(w.RowAt(0).balanceText, u"50,001");
     w.Command1->click();
     EXPECT_EQ(ctx.book.accounts[0].openingBalance, Currency::FromRaw(500005000));
+}
+
+// Account names are the journal's keys: through 追加 and through 変更 a name
+// with blanks at either end, made of blanks or borne by another account is
+// refused, and what is accepted comes back the same from the book file.
+TEST_F(AccountEditorTest, AccountNamesAreKeysThroughAddChangeSaveAndLoad) {
+    const QString missing = u"未入力があります。すべて入力してください。"_qs;
+    const QString blanks = u"勘定科目名の先頭と末尾に空白は使えません。"_qs;
+    struct Case {
+        const char* why;
+        QString name;
+        QString addMessage, changeMessage;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"trailing half-width blank", u"現金 "_qs, blanks, blanks},
+        {"trailing full-width blank", u"現金　"_qs, blanks, blanks},
+        {"leading full-width blank", u"　小口現金"_qs, blanks, blanks},
+        {"leading half-width blank", u" 小口現金"_qs, blanks, blanks},
+        {"half-width blanks only", u"   "_qs, missing, missing},
+        {"full-width blank only", u"　"_qs, missing, missing},
+        {"another account's name", u"資本金"_qs, u"同じコードならびに勘定科目名は利用できません"_qs,
+         u"同じ勘定科目名は利用できません"_qs},
+        {"a blank inside", u"小口 現金"_qs, {}, {}},
+        {"full-width blank inside", u"定期　預金"_qs, {}, {}},
+    };
+    QString changed = u"普通預金"_qs;  // the row 変更 is tried on
+    int code = 120;
+    for (const Case& c : cases) {
+        for (const bool viaChange : {false, true}) {
+            const std::string why = std::string(c.why) + (viaChange ? " (変更)" : " (追加)");
+            const QString message = viaChange ? c.changeMessage : c.addMessage;
+            // An accepted name stays taken: 変更 tries a name of its own.
+            const QString name = viaChange && message.isEmpty() ? c.name + u"2"_qs : c.name;
+            Form2 editor(ctx, form, Form2::Kind::Menu, &form);
+            if (!message.isEmpty()) {
+                prompts.expectOk(message);
+            }
+            if (viaChange) {
+                Form8 w(ctx, editor, RowNamed(editor, changed), &editor);
+                w.Text4->setText(name);
+                w.Command1->click();
+                EXPECT_EQ(w.result() == QDialog::Accepted, message.isEmpty()) << why;
+                if (message.isEmpty()) {
+                    changed = name;
+                }
+            } else {
+                Add(editor, QString::number(++code), name, 0, 0, u"0"_qs);
+            }
+            EXPECT_TRUE(prompts.allConsumed()) << why;
+            if (message.isEmpty()) {
+                EXPECT_TRUE(Column(editor, 1).contains(name)) << why;
+                editor.Command1->click();
+                ASSERT_EQ(editor.result(), QDialog::Accepted) << why;
+            }
+            EXPECT_EQ(Column(editor, 1).count(u"現金"_qs), 1) << why;
+        }
+    }
+    const QString path = TempPath(u"names.trvo"_qs);
+    ASSERT_EQ(WriteBookFile(ctx.book, path).status, BookWriteStatus::Ok);
+    const BookReadResult read = ReadBookFile(path);
+    ASSERT_EQ(read.status, BookReadStatus::Ok);
+    QStringList before, after;
+    for (const Account& a : ctx.book.accounts) {
+        before.push_back(a.name);
+    }
+    for (const Account& a : read.book.accounts) {
+        after.push_back(a.name);
+    }
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(after.removeDuplicates(), 0);
+    EXPECT_TRUE(after.contains(u"小口 現金"_qs));
+    EXPECT_TRUE(after.contains(u"定期　預金"_qs));
+    EXPECT_TRUE(after.contains(u"定期　預金2"_qs));  // the last change of 普通預金
+}
+
+// Renaming an account that journal rows use renames those rows when the
+// editor finishes, after a question naming how many rows change.
+TEST_F(AccountEditorTest, RenameCarriesTheJournalRowsAlong) {
+    ctx.book.journal = {
+        Row(u"2004/04/01"_qs, u"消耗品費"_qs, u"3,000"_qs, u"現金"_qs, u"用紙"_qs, u"200404019"_qs),
+        Row(u"2004/04/02"_qs, u"現金"_qs, u"9,000"_qs, u"売上高"_qs, u"売上"_qs, u"20040402111"_qs),
+        Row(u"2004/04/03"_qs, u"普通預金"_qs, u"1,000"_qs, u"資本金"_qs, u"増資"_qs,
+            u"20040403131"_qs),
+    };
+    form.journalModel().ResetWith([] {});
+    auto rename = [&](Form2& editor, const QString& from, const QString& to) {
+        Form8 w(ctx, editor, RowNamed(editor, from), &editor);
+        w.Text4->setText(to);
+        w.Command1->click();
+        return w.result() == QDialog::Accepted;
+    };
+    auto question = [](const QString& from, int rows, const QString& to) {
+        return u"「"_qs + from + u"」を使っている仕訳"_qs + QString::number(rows) +
+               u"件の勘定科目名も「"_qs + to + u"」に変更します。よろしいですか？"_qs;
+    };
+    auto journalNames = [&] {
+        QStringList names;
+        for (const JournalEntry& e : ctx.book.journal) {
+            names << e.debitAccount << e.creditAccount;
+        }
+        return names;
+    };
+    const QStringList original = journalNames();
+    {
+        // No to the question: the window stays, the list and the journal keep the name.
+        Form2 editor(ctx, form, Form2::Kind::Menu, &form);
+        prompts.expectMessage(question(u"現金"_qs, 2, u"手許現金"_qs), Icon::Question,
+                              Buttons::YesNo, Answer::Yes, Answer::No);
+        EXPECT_FALSE(rename(editor, u"現金"_qs, u"手許現金"_qs));
+        EXPECT_GE(RowNamed(editor, u"現金"_qs), 0);
+        // Yes, then キャンセル of the editor: the journal is untouched.
+        prompts.expectMessage(question(u"現金"_qs, 2, u"手許現金"_qs), Icon::Question,
+                              Buttons::YesNo, Answer::Yes, Answer::Yes);
+        EXPECT_TRUE(rename(editor, u"現金"_qs, u"手許現金"_qs));
+        editor.Command2->click();
+        EXPECT_EQ(journalNames(), original);
+        EXPECT_EQ(ctx.book.accounts[0].name, u"現金");
+    }
+    {
+        // Two renames of one account, one of another, and a delete of the
+        // renamed account, which the journal still uses.
+        Form2 editor(ctx, form, Form2::Kind::Menu, &form);
+        prompts.expectMessage(question(u"現金"_qs, 2, u"手許現金"_qs), Icon::Question,
+                              Buttons::YesNo, Answer::Yes, Answer::Yes);
+        EXPECT_TRUE(rename(editor, u"現金"_qs, u"手許現金"_qs));
+        prompts.expectMessage(question(u"手許現金"_qs, 2, u"小口現金"_qs), Icon::Question,
+                              Buttons::YesNo, Answer::Yes, Answer::Yes);
+        EXPECT_TRUE(rename(editor, u"手許現金"_qs, u"小口現金"_qs));
+        prompts.expectMessage(question(u"普通預金"_qs, 1, u"当座預金"_qs), Icon::Question,
+                              Buttons::YesNo, Answer::Yes, Answer::Yes);
+        EXPECT_TRUE(rename(editor, u"普通預金"_qs, u"当座預金"_qs));
+        editor.ListView1->setCurrentItem(
+            editor.ListView1->topLevelItem(RowNamed(editor, u"小口現金"_qs)));
+        prompts.expectMessage(u"小口現金を削除してもよろしいでしょうか"_qs, Icon::None,
+                              Buttons::YesNo, Answer::Yes, Answer::Yes);
+        prompts.expectOk(u"小口現金は仕訳で使用されているので削除できません"_qs, Icon::Error);
+        editor.Command6->click();
+        EXPECT_TRUE(prompts.allConsumed());
+        EXPECT_EQ(journalNames(), original);  // nothing before the editor finishes
+        editor.Command1->click();
+        ASSERT_EQ(editor.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(journalNames(), (QStringList{u"消耗品費"_qs, u"小口現金"_qs, u"小口現金"_qs,
+                                           u"売上高"_qs, u"当座預金"_qs, u"資本金"_qs}));
+    EXPECT_EQ(form.journalModel().index(1, JournalModel::DebitAccount).data().toString(),
+              u"小口現金");
+}
+
+// The 残高 column is wide enough for the largest amount listed, loaded or added.
+TEST_F(AccountEditorTest, BalanceColumnShowsLargeAmountsWhole) {
+    ctx.book.accounts[0].openingBalance = Yen(900000000000000);
+    Form2 w(ctx, form, Form2::Kind::Menu, &form);
+    const QFontMetrics metrics = w.ListView1->fontMetrics();
+    auto fits = [&](const QString& text) {
+        return w.ListView1->columnWidth(5) > metrics.horizontalAdvance(text);
+    };
+    EXPECT_TRUE(fits(u"900,000,000,000,000"_qs));
+    Add(w, u"112"_qs, u"小口現金"_qs, 0, 0, u"-800,000,000,000,000"_qs);
+    ASSERT_EQ(w.RowCount(), 6);
+    EXPECT_TRUE(fits(u"-800,000,000,000,000"_qs));
 }

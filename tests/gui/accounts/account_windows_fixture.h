@@ -19,6 +19,16 @@ inline void Leave(QWidget* w) {
     QCoreApplication::sendEvent(w, &e);
 }
 
+// Row index of a name in the editor's list, or -1.
+inline int RowNamed(const Form2& w, const QString& name) {
+    for (int i = 0; i < w.RowCount(); ++i) {
+        if (w.RowAt(i).name == name) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 // The sample book in memory and the account list editor in its menu form,
 // driven directly (the menu opens the same window through Prompts::exec).
 class AccountEditorTest : public MainWindowTest {

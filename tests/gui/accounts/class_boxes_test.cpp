@@ -1,4 +1,5 @@
 // The cascading class boxes of the account editors and their focus handlers.
+#include <QAbstractItemView>
 #include <QApplication>
 
 #include "account_windows_fixture.h"
@@ -32,28 +33,30 @@ void RunStep(Form2& w, const std::string& step) {
 }
 }  // namespace
 
-TEST_F(AccountEditorTest, ClassBoxesFollowTheFocus) {
+// Every list follows the class chosen above it; moving the focus through the
+// boxes changes nothing.
+TEST_F(AccountEditorTest, ClassBoxesFollowTheClassAbove) {
     const QStringList tops = {u"資産"_qs, u"負債"_qs, u"資本"_qs,
                               u"収益"_qs, u"費用"_qs, u"法人税等"_qs};
     const QStringList assets = {u"流動資産"_qs, u"固定資産"_qs, u"繰延資産"_qs};
+    const QStringList liabilities = {u"流動負債"_qs, u"固定負債"_qs};
     const QStringList capital = {u"資本金"_qs, u"資本剰余金"_qs, u"利益剰余金"_qs,
                                  u"その他有価証券評価差額金"_qs, u"自己株式"_qs};
     const QStringList fixed = {u"有形固定資産"_qs, u"無形固定資産"_qs, u"投資等"_qs};
     const BoxCase cases[] = {
-        {"loaded", {}, tops, {}, {}, 0, -1, -1, "0", false},
-        {"enter top class", {"in1"}, tops, {}, {}, 0, -1, -1, "0", false},
-        {"liabilities keep the typed balance",
-         {"in1", "pick1:1", "text:500", "out1"},
+        {"loaded", {}, tops, assets, {}, 0, 0, -1, "0", true},
+        {"focus through the boxes keeps every choice",
+         {"pick1:1", "pick2:1", "text:500", "in1", "out1", "in2", "out2", "in3", "in1", "out1"},
          tops,
-         {u"流動負債"_qs, u"固定負債"_qs},
+         liabilities,
          {},
          1,
-         0,
+         1,
          -1,
          "500",
          true},
         {"income clears the balance",
-         {"in1", "pick1:0", "out1", "text:500", "in1", "pick1:3", "out1"},
+         {"text:500", "pick1:3"},
          tops,
          {u"売上高"_qs, u"営業外収益"_qs, u"特別利益"_qs},
          {},
@@ -62,38 +65,8 @@ TEST_F(AccountEditorTest, ClassBoxesFollowTheFocus) {
          -1,
          "0",
          false},
-        {"fixed assets list three third levels",
-         {"in1", "out1", "in2", "pick2:1", "out2"},
-         tops,
-         assets,
-         fixed,
-         0,
-         1,
-         0,
-         "0",
-         true},
-        {"current assets have no third level",
-         {"in1", "out1", "in2", "out2", "in3"},
-         tops,
-         assets,
-         {},
-         0,
-         0,
-         -1,
-         "0",
-         true},
-        {"corporate tax has one second level",
-         {"in1", "pick1:5", "out1", "in2", "out2"},
-         tops,
-         {u"法人税等"_qs},
-         {},
-         5,
-         0,
-         -1,
-         "0",
-         false},
-        {"second level by the position chosen in the top box",
-         {"pick1:2", "in2"},
+        {"back to a balance-sheet class opens the balance again",
+         {"pick1:3", "pick1:2"},
          tops,
          capital,
          {},
@@ -102,16 +75,46 @@ TEST_F(AccountEditorTest, ClassBoxesFollowTheFocus) {
          -1,
          "0",
          true},
-        {"third level with nothing chosen above lists nothing",
-         {"in1", "in3"},
+        {"fixed assets list three third levels",
+         {"pick2:1"},
          tops,
-         {},
-         {},
+         assets,
+         fixed,
          0,
-         -1,
+         1,
+         0,
+         "0",
+         true},
+        {"a new top class empties the third levels of the old one",
+         {"pick2:1", "pick1:1"},
+         tops,
+         liabilities,
+         {},
+         1,
+         0,
          -1,
          "0",
          true},
+        {"retained earnings list their third levels",
+         {"pick1:2", "pick2:2"},
+         tops,
+         capital,
+         {u"利益準備金"_qs, u"任意積立金"_qs, u"繰越利益"_qs},
+         2,
+         2,
+         0,
+         "0",
+         true},
+        {"corporate tax has one second level",
+         {"pick1:5"},
+         tops,
+         {u"法人税等"_qs},
+         {},
+         5,
+         0,
+         -1,
+         "0",
+         false},
     };
     for (const BoxCase& c : cases) {
         Form2 w(ctx, form, Form2::Kind::Menu, &form);
@@ -149,4 +152,44 @@ TEST_F(AccountEditorTest, TabbingThroughTheBoxesAndOpeningTheirLists) {
     QTest::keyClick(w.Combo2, Qt::Key_Tab);
     EXPECT_EQ(w.Combo2->currentText(), u"固定負債");
     EXPECT_EQ(w.Combo3->count(), 0);
+}
+
+// Opening the top-class box's list for the first time, choosing 収益 in it and
+// pressing Enter: the row must be stored with a second level of 収益.
+TEST_F(AccountEditorTest, FirstDropDownOfTheTopClassWithRealEvents) {
+    Form2 w(ctx, form, Form2::Kind::Menu, &form);
+    ASSERT_TRUE(ShownActive(&w));
+    w.Text3->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(w.Text3, u"821"_qs);
+    QTest::keyClick(w.Text3, Qt::Key_Tab);
+    w.Text4->setText(u"受取利息"_qs);
+    QTest::mouseClick(w.Combo1, Qt::LeftButton);
+    QAbstractItemView* list = w.Combo1->view();
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }));
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(list, Qt::Key_Down);
+    }
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); }));
+    EXPECT_EQ(w.Combo1->currentText(), u"収益");
+    EXPECT_EQ(Items(w.Combo2), (QStringList{u"売上高"_qs, u"営業外収益"_qs, u"特別利益"_qs}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // 追加, the default button
+    ASSERT_EQ(w.RowCount(), 6);
+    const AccountListRow added = w.RowAt(w.FindClash(u"821"_qs, u"受取利息"_qs));
+    EXPECT_EQ(added.class1, u"収益");
+    EXPECT_EQ(added.class2, u"売上高");
+    EXPECT_EQ(added.balanceText, u"0");
+}
+
+// A pair the class table does not hold is refused when the row is taken.
+TEST_F(AccountEditorTest, ClassPairsOutsideTheTableAreRefused) {
+    Form2 w(ctx, form, Form2::Kind::Menu, &form);
+    w.Text3->setText(u"112"_qs);
+    w.Text4->setText(u"小口現金"_qs);
+    w.Combo2->addItem(u"売上高"_qs);  // what a stale list could offer
+    w.Combo2->setCurrentIndex(w.Combo2->count() - 1);
+    prompts.expectOk(u"所属1・所属2・所属3の組み合わせが正しくありません。"_qs);
+    w.Command4->click();
+    EXPECT_EQ(w.RowCount(), 5);
+    EXPECT_TRUE(prompts.allConsumed());
 }

@@ -10,11 +10,12 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "gui/widgets/design_layout.h"
-#include "gui/journal/insert_entry.h"
-#include "gui/widgets/journal_model.h"
-#include "gui/widgets/up_down.h"
 #include "book/date_text.h"
+#include "gui/journal/insert_entry.h"
+#include "gui/widgets/design_layout.h"
+#include "gui/widgets/journal_model.h"
+#include "gui/widgets/journal_search_row.h"
+#include "gui/widgets/up_down.h"
 #include "ledger/period_balances.h"
 #include "main_window_fixture.h"
 
@@ -90,6 +91,7 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignPlaces) {
         {"open", u"ファイルを開く", "Ctrl+O"},
         {"uwagaki", u"上書き保存", "Ctrl+S"},
         {"namehozon", u"名前をつけて保存", "Ctrl+A"},
+        {"fukugen", u"バックアップから復元...", ""},
         {"menuPrintSet", u"印刷設定", ""},
         {"end", u"終了", "Ctrl+X"},
         {"hyouji", u"表示・印刷・Excel保存", "Ctrl+P"},
@@ -119,8 +121,10 @@ TEST_F(MainWindowTest, ResizeRuleFollowsOnlyWindowsLargeEnough) {
         form.resize(TwipsToPixels(w) - frame.width(), TwipsToPixels(h) - frame.height());
     };
     resizeOuter(13500, 9000);
-    EXPECT_EQ(form.ListView1->size(),
-              QSize(TwipsToPixels(13500 - 5745), TwipsToPixels(9000 - 2340)));
+    // The search row takes its height from the top of the list.
+    EXPECT_EQ(form.ListView1->size(), QSize(TwipsToPixels(13500 - 5745),
+                                            TwipsToPixels(9000 - 2340 - Form1::kSearchRowTwips)));
+    EXPECT_EQ(form.SearchRow->width(), form.ListView1->width());
     EXPECT_EQ(form.Frame1->size(), QSize(TwipsToPixels(13500 - 5505), TwipsToPixels(9000 - 1980)));
     const QSize listBefore = form.ListView1->size();
     const QSize frameBefore = form.Frame1->size();
@@ -333,6 +337,18 @@ TEST_F(InquiryTest, UnreadableJournalRowIsReported) {
     EXPECT_TRUE(form.Label9->text().isEmpty());
 }
 
+TEST_F(InquiryTest, AnotherAccountOutOfRangeDoesNotStopIt) {
+    for (int i = 0; i < 2; ++i) {
+        ctx.book.journal.push_back(Row(u"2004/01/11"_qs, u"消耗品費"_qs, u"900,000,000,000,000"_qs,
+                                       u"売上高"_qs, u"huge"_qs, u"200401119"_qs));
+    }
+    Ask(u"現金"_qs, u"2004/12/31"_qs);
+    EXPECT_EQ(Result(), (QStringList{u"現金"_qs, u"2004/12/31"_qs, u"-29,000"_qs}));
+    prompts.expectOk(u"「消耗品費」の残高が計算できる範囲を超えました。"_qs, Icon::Error);
+    Ask(u"消耗品費"_qs, u"2004/12/31"_qs);
+    EXPECT_EQ(form.Label12->text(), u"現金"_qs);
+}
+
 TEST_F(EntryPanelTest, AccountBoxKeepsWhatWasTypedAndEnterAddsOnce) {
     ShowActive();
     Fill(u"2004/04/01"_qs, QString(), u"10"_qs, u"現金"_qs, u"10"_qs, u"x"_qs);
@@ -342,4 +358,33 @@ TEST_F(EntryPanelTest, AccountBoxKeepsWhatWasTypedAndEnterAddsOnce) {
     prompts.expectOk(u"「売上」は勘定科目のリストにありません。\r\n"_qs);
     QTest::keyClick(EditOf(form.Combo1), Qt::Key_Return);
     EXPECT_TRUE(ctx.book.journal.empty());
+}
+
+// Enter runs the button of the panel it is pressed in: 表示 in the balance
+// inquiry (account box and date), 追加 in the entry panel.
+TEST_F(EntryPanelTest, EnterRunsTheButtonOfItsPanel) {
+    ShowActive();
+    Fill(u"2004/04/01"_qs, u"現金"_qs, u"100"_qs, u"売上高"_qs, u"100"_qs, u"売上"_qs);
+    form.Combo3->setEditText(u"現金"_qs);
+    form.Text5->setText(u"2004/04/01"_qs);
+    struct Case {
+        const char* where;
+        QWidget* field;
+        size_t journalRows;
+        QString balance;
+    };
+    const Case cases[] = {
+        {"inquiry date", form.Text5, 0, u"50,000"_qs},
+        {"inquiry account", EditOf(form.Combo3), 0, u"50,000"_qs},
+        {"entry description", form.Text4, 1, u"50,000"_qs},
+        {"inquiry date after the entry", form.Text5, 1, u"50,100"_qs},
+    };
+    for (const Case& c : cases) {
+        c.field->setFocus();
+        QTest::keyClick(c.field, Qt::Key_Return);
+        EXPECT_EQ(ctx.book.journal.size(), c.journalRows) << c.where;
+        EXPECT_EQ(form.Label9->text(), c.balance) << c.where;
+        EXPECT_EQ(form.Label12->text(), u"現金") << c.where;
+    }
+    EXPECT_TRUE(prompts.allConsumed());
 }

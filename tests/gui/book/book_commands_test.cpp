@@ -64,6 +64,17 @@ TEST_F(FileCommandTest, LoadOverAnOpenBookAsksFirst) {
     EXPECT_EQ(ctx.book.company.companyName, u"株式会社トリボ");
 }
 
+// A cancelled new book leaves no company name, but entries typed since are
+// work all the same.
+TEST_F(FileCommandTest, LoadOverChangedRowsWithoutACompanyAsksFirst) {
+    ctx.book.journal = {JournalEntry{}};
+    ctx.state.markChanged();
+    prompts.expectMessage(kDiscard, Icon::Question, Buttons::YesNo, Answer::No, Answer::No);
+    EXPECT_FALSE(LoadBook(form, bookPath));
+    EXPECT_EQ(ctx.book.journal.size(), 1u);
+    EXPECT_TRUE(ctx.book.company.companyName.isEmpty());
+}
+
 TEST_F(FileCommandTest, FailedLoadsLeaveEverythingAsItWas) {
     form.SetStatusPath(bookPath);
     const QString damaged = TempPath(u"damaged.trvo"_qs);

@@ -1,17 +1,18 @@
 // The new-book command and its sequence Form4 → Form3 → Form2, the take-over
 // of a previous book, and the basic information window.
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include "book/book_file.h"
 #include "gui/accounts/account_list_window.h"
-#include "gui/widgets/common_dialog.h"
-#include "gui/widgets/journal_model.h"
 #include "gui/app/main_window_fixture.h"
 #include "gui/book/basic_info_window.h"
-#include "book/book_file.h"
 #include "gui/book/new_book_window.h"
+#include "gui/widgets/common_dialog.h"
+#include "gui/widgets/journal_model.h"
 
 using Icon = Prompts::Icon;
 using Buttons = Prompts::Buttons;
@@ -292,4 +293,95 @@ TEST_F(NewBookTest, BasicInformationFromTheMenu) {
     EXPECT_EQ(form.Label16->text(), u"3月期末");
     EXPECT_EQ(form.Label18->text(), u"2005年度");
     EXPECT_EQ(ctx.state.Henkou, 1);
+}
+
+// Over a changed book the new-book command offers to save it first; nothing
+// is thrown away unless the user says so.
+TEST_F(NewBookTest, ChangedBookIsOfferedToBeSavedFirst) {
+    const QString question = u"ファイルを上書き保存してから新規作成しますか？"_qs;
+    const QString saved = TempPath(u"saved.trvo"_qs);
+    struct Case {
+        const char* why;
+        Answer answer;
+        std::optional<QString> saveAs;  // the save dialog's reply, when it is shown
+        bool newBook;
+    };
+    const Case cases[] = {
+        {"cancel", Answer::Cancel, std::nullopt, false},
+        {"yes, save dialog cancelled", Answer::Yes, std::nullopt, false},
+        {"yes, saved", Answer::Yes, saved, true},
+        {"no", Answer::No, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        ctx.book = SampleBook();
+        ctx.book.journal.push_back(Row(u"2004/04/01"_qs, u"消耗品費"_qs, u"3,000"_qs, u"現金"_qs,
+                                       u"コピー用紙"_qs, u"200404019"_qs));
+        form.SetStatusPath(QString());  // no file yet: saving asks for a name
+        ctx.state.Henkou = 1;
+        prompts.expectMessage(question, Icon::Question, Buttons::YesNoCancel, Answer::Yes,
+                              c.answer);
+        if (c.answer == Answer::Yes) {
+            prompts.expectSaveFile(c.saveAs);
+        }
+        form.newAction->trigger();
+        EXPECT_TRUE(prompts.allConsumed()) << c.why;
+        NewBookSequence* seq = NewBookSequence::Of(form);
+        EXPECT_EQ(seq != nullptr, c.newBook) << c.why;
+        EXPECT_EQ(ctx.book.journal.empty(), c.newBook) << c.why;
+        if (seq != nullptr) {
+            seq->form4()->Command3->click();
+        }
+    }
+    const BookReadResult read = ReadBookFile(saved);
+    ASSERT_EQ(read.status, BookReadStatus::Ok);
+    EXPECT_EQ(read.book.journal.size(), 1u);
+}
+
+// A company name is what makes a book count as open: Form3 refuses an empty
+// or blank one in both its forms.
+TEST_F(NewBookTest, BasicInformationRefusesABlankCompanyName) {
+    for (const QString& name : {QString(), u"  "_qs, u"　"_qs}) {
+        prompts.expectDialog([&](QDialog& d) {
+            auto& w = dynamic_cast<Form3&>(d);
+            w.Text1->setText(name);
+            prompts.expectOk(u"会社名を入力してください。"_qs);
+            w.Command1->click();
+            EXPECT_NE(w.result(), QDialog::Accepted);
+            return int(QDialog::Rejected);
+        });
+        form.kisoAction->trigger();
+        EXPECT_EQ(ctx.book.company.companyName, u"株式会社トリボ");
+        EXPECT_EQ(ctx.state.Henkou, 0);
+    }
+    NewBookSequence* seq = StartNewBook();
+    seq->form4()->Command2->click();
+    Form3* f3 = seq->form3();
+    f3->Text1->setText(u"　"_qs);
+    prompts.expectOk(u"会社名を入力してください。"_qs);
+    f3->Command3->click();
+    EXPECT_EQ(seq->form2(), nullptr);
+    EXPECT_TRUE(f3->isVisible());
+    f3->Text1->setText(u"新会社"_qs);
+    f3->Command3->click();
+    ASSERT_NE(seq->form2(), nullptr);
+    EXPECT_EQ(ctx.book.company.companyName, u"新会社");
+    EXPECT_TRUE(prompts.allConsumed());
+    seq->form2()->Command2->click();
+}
+
+// Each mnemonic of the new-book window leads to one control only.
+TEST_F(NewBookTest, NewBookWindowMnemonicsAreDistinct) {
+    NewBookSequence* seq = StartNewBook();
+    Form4* f4 = seq->form4();
+    QStringList keys;
+    for (QAbstractButton* b : f4->findChildren<QAbstractButton*>()) {
+        const qsizetype amp = b->text().indexOf(u'&');
+        if (amp >= 0) {
+            keys.push_back(b->text().mid(amp + 1, 1).toUpper());
+        }
+    }
+    EXPECT_EQ(keys.size(), 4);
+    EXPECT_EQ(keys.removeDuplicates(), 0) << keys.join(u',').toStdString();
+    EXPECT_EQ(f4->Command2->text(), u"次へ(&G)");
+    f4->Command3->click();
 }

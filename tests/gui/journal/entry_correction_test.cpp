@@ -1,12 +1,14 @@
 // The entry correction window on a row of the main window's journal list.
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
 
-#include "gui/widgets/journal_model.h"
 #include "gui/app/main_window_fixture.h"
-#include "gui/widgets/up_down.h"
 #include "gui/journal/entry_correction_window.h"
+#include "gui/widgets/journal_model.h"
+#include "gui/widgets/journal_search_row.h"
+#include "gui/widgets/up_down.h"
 
 using Icon = Prompts::Icon;
 using Buttons = Prompts::Buttons;
@@ -74,7 +76,12 @@ TEST_F(EntryCorrectionTest, OpensWithTheRowAndItsOwnAccountsFirst) {
     });
 }
 
+// A changed row takes its place in 優先番号 order, keeps it among rows of the
+// same key when the key stays, and stays the selected row of the list.
 TEST_F(EntryCorrectionTest, ChangedRowsTakeTheirPlace) {
+    // A second row with the key of row 2.
+    form.journalModel().InsertRow(Row(u"2004/04/02"_qs, u"現金"_qs, u"2,000"_qs, u"売上高"_qs,
+                                      u"売上2"_qs, u"20040402111"_qs));
     struct Case {
         const char* what;
         int row;
@@ -84,23 +91,29 @@ TEST_F(EntryCorrectionTest, ChangedRowsTakeTheirPlace) {
         QString key;
     };
     const Case cases[] = {
-        {"description only",
+        {"description only, the first of two rows with one key",
          2,
          [](Form7& w) { w.Text4->setText(u"現金売上"_qs); },
-         {u"文具"_qs, u"現金売上"_qs, u"預入"_qs, u"改名前"_qs},
+         {u"文具"_qs, u"現金売上"_qs, u"売上2"_qs, u"預入"_qs, u"改名前"_qs},
          1,
+         u"20040402111"_qs},
+        {"description only, the second of two rows with one key",
+         3,
+         [](Form7& w) { w.Text4->setText(u"売上二"_qs); },
+         {u"文具"_qs, u"売上"_qs, u"売上二"_qs, u"預入"_qs, u"改名前"_qs},
+         2,
          u"20040402111"_qs},
         {"a later date",
          1,
          [](Form7& w) { w.Text1->setText(u"2004/4/5"_qs); },
-         {u"売上"_qs, u"預入"_qs, u"改名前"_qs, u"文具"_qs},
-         3,
+         {u"売上"_qs, u"売上2"_qs, u"預入"_qs, u"改名前"_qs, u"文具"_qs},
+         4,
          u"200404059"_qs},
         {"a debit code sorting later within the day",
          2,
          [](Form7& w) { w.Combo1->setEditText(u"消耗品費"_qs); },
-         {u"文具"_qs, u"預入"_qs, u"売上"_qs, u"改名前"_qs},
-         2,
+         {u"文具"_qs, u"売上2"_qs, u"預入"_qs, u"売上"_qs, u"改名前"_qs},
+         3,
          u"200404029"_qs},
     };
     for (const Case& c : cases) {
@@ -113,7 +126,9 @@ TEST_F(EntryCorrectionTest, ChangedRowsTakeTheirPlace) {
         });
         EXPECT_EQ(Descriptions(), c.order) << c.what;
         EXPECT_EQ(ctx.book.journal[size_t(c.at)].priorityKey, c.key) << c.what;
-        EXPECT_EQ(form.journalModel().rowCount(), 4) << c.what;
+        EXPECT_EQ(form.journalModel().rowCount(), 5) << c.what;
+        EXPECT_EQ(form.SelectedJournalRow(), c.at + 1) << c.what;
+        EXPECT_EQ(form.ListView1->currentIndex().row(), c.at) << c.what;
         EXPECT_EQ(ctx.state.Henkou, 1) << c.what;
         form.journalModel().ResetWith([&] { ctx.book.journal = before; });
     }
@@ -202,8 +217,54 @@ TEST_F(EntryCorrectionTest, DateArrowsAmountsAndLimits) {
         CommitText(w.Text4, u"a"_qs);
         EXPECT_EQ(w.Text4->text(), QString(15, QChar(u'摘')));
         w.Text4->clear();
-        CommitText(w.Text4, u"café"_qs);
-        EXPECT_EQ(w.Text4->text(), u"");
+        CommitText(w.Text4, u"café"_qs);  // keeps what the page can hold
+        EXPECT_EQ(w.Text4->text(), u"caf");
         w.Command3->click();
     });
+}
+
+// The search row filters the list; correction and deletion on a shown row act
+// on the journal row behind it, and the filter stays through changes.
+TEST_F(EntryCorrectionTest, FilteredRowsActOnTheirJournalRows) {
+    JournalSearchRow& search = *form.SearchRow;
+    search.SearchText->setText(u"預"_qs);  // as an input method commits it
+    EXPECT_EQ(form.ListView1->model()->rowCount(), 1);
+    EXPECT_EQ(search.SearchCount->text(), u"1件 / 全4件"_qs);
+    Correct(1, [](Form7& w) {
+        EXPECT_EQ(w.position(), 3);
+        w.Text4->setText(u"預け入れ"_qs);
+        w.Command1->click();
+    });
+    EXPECT_EQ(Descriptions(), (QStringList{u"文具"_qs, u"売上"_qs, u"預け入れ"_qs, u"改名前"_qs}));
+    EXPECT_EQ(search.SearchCount->text(), u"1件 / 全4件"_qs);  // the corrected row still matches
+
+    // Shown rows 1 and 2 are journal rows 2 and 4; delete the second.
+    search.clearSearch();
+    search.SearchAccount->setEditText(u"売上高"_qs);
+    EXPECT_EQ(search.SearchCount->text(), u"2件 / 全4件"_qs);
+    Correct(2, [&](Form7& w) {
+        EXPECT_EQ(w.position(), 4);
+        prompts.expectMessage(u"選択項目を削除してもよろしいでしょうか"_qs, Icon::Question,
+                              Buttons::YesNo, Answer::Yes, Answer::Yes);
+        w.Command2->click();
+    });
+    EXPECT_EQ(Descriptions(), (QStringList{u"文具"_qs, u"売上"_qs, u"預け入れ"_qs}));
+    EXPECT_EQ(search.SearchCount->text(), u"1件 / 全3件"_qs);
+
+    // A new row joins the list only when it matches; the search stays.
+    form.journalModel().InsertRow(
+        Row(u"2004/04/05"_qs, u"現金"_qs, u"10"_qs, u"売上高"_qs, u"追加"_qs, u"20040405111"_qs));
+    form.journalModel().InsertRow(
+        Row(u"2004/04/06"_qs, u"消耗品費"_qs, u"10"_qs, u"現金"_qs, u"追加"_qs, u"20040406911"_qs));
+    EXPECT_EQ(search.SearchAccount->currentText(), u"売上高"_qs);
+    EXPECT_EQ(search.SearchCount->text(), u"2件 / 全5件"_qs);
+    const QModelIndex shown = form.ListView1->model()->index(1, JournalModel::Description);
+    EXPECT_EQ(shown.data().toString(), u"追加"_qs);
+
+    // Esc in any box empties the whole search.
+    QTest::keyClicks(search.SearchAmountFrom, u"5"_qs);
+    QTest::keyClick(search.SearchAmountFrom, Qt::Key_Escape);
+    EXPECT_TRUE(search.SearchAccount->currentText().isEmpty());
+    EXPECT_TRUE(search.SearchAmountFrom->text().isEmpty());
+    EXPECT_EQ(search.SearchCount->text(), u"5件 / 全5件"_qs);
 }

@@ -8,12 +8,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QFileInfo>
 
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/common_dialog.h"
@@ -25,6 +27,7 @@
 #include "gui/reports/report_window.h"
 #include "reports/spreadsheet/memory_workbook.h"
 #include "support/fake_prompts.h"
+#include "ledger/trial_balance.h"
 
 namespace {
 
@@ -190,7 +193,8 @@ TEST_F(ReportWindowTest, PeriodOptionsEnableTheDateBoxesAndTheArrowsWorkWhileDis
 TEST_F(ReportWindowTest, TargetsRefillTheListOnMouseReleaseOnly) {
     ShowActive();
     Choose(window->Option2);
-    EXPECT_EQ(Items(window->Combo4), (QStringList{u"損益計算書"_qs, u"貸借対照表"_qs}));
+    EXPECT_EQ(Items(window->Combo4), (QStringList{u"損益計算書"_qs, u"貸借対照表"_qs,
+                                                  u"合計残高試算表"_qs, u"月次推移表"_qs}));
     EXPECT_EQ(window->Combo4->text(), u"損益計算書"_qs);
     Choose(window->Option6);
     EXPECT_EQ(Items(window->Combo4), QStringList{u"仕訳帳"_qs});
@@ -383,6 +387,26 @@ TEST_F(ReportWindowTest, BalanceSheetProfitMismatchIsToldWithoutIcon) {
     EXPECT_GT(window->table().rowCount(), 0);
 }
 
+// The trial balance of a book whose opening balances do not balance: told in
+// a box and in the caption, shown, and printed by 印刷 as it stands.
+TEST_F(ReportWindowTest, TrialBalanceCheckIsToldAndTheTableShownAndPrinted) {
+    ctx.book.accounts[0].openingBalance = *Currency::FromUnits(150);
+    prompts.expectOk(TrialBalanceBalancesMismatch(), Icon::Error);
+    Run(u"合計残高試算表"_qs);
+    EXPECT_TRUE(window->Frame2->title().endsWith(u"※残高の貸借が不一致"_qs));
+    EXPECT_EQ(window->ListView1->model()->columnCount(), 6);
+    EXPECT_EQ(window->ListView1->model()->headerData(2, Qt::Horizontal).toString(), u"前期繰越"_qs);
+    const QString pdf = File(u"試算表.pdf"_qs);
+    prompts.expectSaveFile(pdf);
+    window->Command6->click();
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+
+    // The trend of the same book, twelve months and the year.
+    Run(u"月次推移表"_qs);
+    EXPECT_EQ(window->ListView1->model()->columnCount(), 15);
+    EXPECT_EQ(window->ListView1->model()->headerData(2, Qt::Horizontal).toString(), u"1月"_qs);
+}
+
 TEST_F(ReportWindowTest, AllAccountsAsksBeforePrintingAndNeverBecomesTheLastRequest) {
     Choose(window->Option6);
     Run(u"仕訳帳"_qs);
@@ -414,10 +438,14 @@ TEST_F(ReportWindowTest, AllAccountsAsksBeforePrintingAndNeverBecomesTheLastRequ
     window->Command2->click();
     EXPECT_TRUE(apps.empty());
 
-    // Excel保存 of the 全勘定科目 run still proposes the journal's name.
+    // The re-output buttons act on the report that was run, the 全勘定科目
+    // one: Excel保存 proposes its name, 印刷 asks before printing every ledger.
     prompts.expectSaveFile(std::nullopt);
     window->Command3->click();
-    EXPECT_EQ(prompts.fileRequests().back().initialName, u"仕訳帳"_qs);
+    EXPECT_EQ(prompts.fileRequests().back().initialName, u"全勘定科目"_qs);
+    prompts.expectMessage(question, Icon::Information, Buttons::YesNo, Answer::Yes, Answer::No);
+    window->Command6->click();
+    EXPECT_EQ(window->table().columnCount(), 0);
 }
 
 TEST_F(ReportWindowTest, ExcelSaveAsksForTheFileAndSavesThroughTheSpreadsheet) {
@@ -478,11 +506,129 @@ TEST_F(ReportWindowTest, ButtonsUnderTheListRepeatTheLatestReport) {
     window->Command5->click();
     EXPECT_EQ(printer.colorMode(), QPrinter::GrayScale);
 
-    // A ledger's 印刷 takes the account from what the list box shows now.
+    // A ledger's 印刷 takes the account of the ledger shown, not what the list
+    // box holds now.
     Run(u"現金"_qs);
     window->Combo4->setText(u"不明"_qs);
-    prompts.expectOk(u"勘定科目がありませんでした。"_qs);
+    prompts.expectSaveFile(File(u"cash.pdf"_qs));
     window->Command6->click();
+    EXPECT_EQ(prompts.fileRequests().back().initialName, u"現金.pdf"_qs);
+    EXPECT_TRUE(QFile::exists(File(u"cash.pdf"_qs)));
+}
+
+std::vector<std::string> TableRows(const ReportTable& table) {
+    std::vector<std::string> out;
+    for (int i = 0; i < table.rowCount(); ++i) {
+        out.push_back(table.row(i).join(u'|').toStdString());
+    }
+    return out;
+}
+
+// The ledger rows as the workbook holds them from row 6 on: month and day
+// numbers, texts, amounts as numbers.
+std::vector<std::string> SheetRows(const MemorySheet& sheet) {
+    std::vector<std::string> out;
+    for (int r = 6; r <= sheet.lastUsedRow(); ++r) {
+        QStringList cells;
+        for (int c = 1; c <= 7; ++c) {
+            const CellValue v = sheet.value(r, c);
+            cells << (v.kind == CellValue::Kind::Number ? QString::number(v.number, 'f', 0)
+                                                        : v.text);
+        }
+        out.push_back(cells.join(u'|').toStdString());
+    }
+    return out;
+}
+
+QString PdfText(const QString& pdf) {
+    QProcess p;
+    p.start(u"pdftotext"_qs, {u"-layout"_qs, pdf, u"-"_qs});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// 印刷, Excel保存 and Excel印刷 output the report the list shows (its account,
+// period and options), whatever the controls hold by then; screen, print and
+// workbook show the same rows of a 現金 account that runs overdrawn.
+TEST_F(ReportWindowTest, ReOutputIsOfTheReportOnScreen) {
+    ctx.book.journal.insert(
+        ctx.book.journal.begin() + 1,
+        Entry(u"2024/04/15"_qs, u"売上"_qs, u"2,000"_qs, u"現金"_qs, u"返金"_qs));
+    window->Check1->setChecked(true);
+    Run(u"現金"_qs);
+    const std::vector<std::string> shown = TableRows(window->table());
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         "||期首繰越|100||100",
+                         "2024/04/01|売上|売上計上|1,000||1,100",
+                         "2024/04/15|売上|返金||2,000|-900",
+                         "2024/04/30||次月繰越|900||",
+                         "|||2,000|2,000|",
+                         "2024/05/01||前月繰越||900|-900",
+                         "2024/05/10|売上|追加|500||-400",
+                         "||次期繰越|400||",
+                         "|||900|900|",
+                     }));
+
+    // The controls now ask for another account, period and options.
+    window->Combo4->setText(u"資本金"_qs);
+    Choose(window->Option9);
+    window->Text1->setText(u"2024/04/30"_qs);
+    window->Check1->setChecked(false);
+
+    const QString pdf = File(u"printed.pdf"_qs);
+    prompts.expectSaveFile(pdf);
+    window->Command6->click();
+    EXPECT_EQ(prompts.fileRequests().back().initialName, u"現金.pdf"_qs);
+    const QString printed = PdfText(pdf);
+    EXPECT_TRUE(printed.contains(u"101"_qs)) << printed.toStdString();  // 現金's code
+    EXPECT_FALSE(printed.contains(u"301"_qs));                          // not 資本金's
+    for (const char16_t* amount : {u"2,000", u"-900", u"1,100", u"-400"}) {
+        EXPECT_TRUE(printed.contains(QString::fromUtf16(amount))) << printed.toStdString();
+    }
+
+    std::vector<MemorySheet> written;
+    window->spreadsheetApp = [&written] {
+        auto app = std::make_unique<MemorySpreadsheetApp>();
+        MemorySpreadsheetApp* raw = app.get();
+        app->setHook([raw, &written](const QString& operation) {
+            if (operation == u"saveAs"_qs || operation == u"printSheets"_qs) {
+                written.push_back(raw->workbook()->sheetData(2));
+            }
+        });
+        return std::unique_ptr<SpreadsheetApp>(std::move(app));
+    };
+    prompts.expectSaveFile(File(u"cash.xls"_qs));
+    window->Command3->click();
+    EXPECT_EQ(prompts.fileRequests().back().initialName, u"現金"_qs);
+    prompts.expectSaveFile(File(u"sheet.pdf"_qs));
+    window->Command4->click();
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(TableRows(window->table()), shown);
+    const std::vector<std::string> sheetRows = {
+        "|||期首繰越|100||100",
+        "4|1|売上|売上計上|1000||1100",
+        "4|15|売上|返金||2000|-900",
+        "4|30||次月繰越|900||",
+        "||||2000|2000|",
+        "5|1||前月繰越||900|-900",
+        "5|10|売上|追加|500||-400",
+        "|||次期繰越|400||",
+        "||||900|900|",
+    };
+    for (const MemorySheet& sheet : written) {
+        EXPECT_EQ(sheet.value(4, 5), CellValue::Text(u"現金"_qs));
+        EXPECT_EQ(sheet.value(4, 4), CellValue::Text(u"101"_qs));
+        EXPECT_EQ(SheetRows(sheet), sheetRows);
+    }
+
+    // A window opened anew outputs the report of the one before.
+    delete window;
+    window = new Form12(ctx);
+    window->printerNames = QStringList();
+    prompts.expectSaveFile(File(u"again.pdf"_qs));
+    window->Command6->click();
+    EXPECT_EQ(prompts.fileRequests().back().initialName, u"現金.pdf"_qs);
+    EXPECT_EQ(TableRows(window->table()), shown);
 }
 
 TEST_F(ReportWindowTest, AnUnreadableBookIsToldAndTheRowsSoFarStay) {

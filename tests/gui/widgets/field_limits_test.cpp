@@ -1,10 +1,13 @@
 // Byte limits and unstorable characters in the text fields.
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 
-#include "gui/widgets/text_limits.h"
 #include "gui/app/main_window_fixture.h"
+#include "gui/widgets/refusal_tip.h"
+#include "gui/widgets/text_limits.h"
 
 TEST_F(MainWindowTest, TextFieldsRefuseWhatABookCannotHold) {
     ShowActive();
@@ -18,17 +21,18 @@ TEST_F(MainWindowTest, TextFieldsRefuseWhatABookCannotHold) {
     EXPECT_EQ(description->toolTip(), TooLongMessage(30));
 
     description->clear();
-    CommitText(description, u"𠮷野家"_qs);  // no code in the page
-    EXPECT_TRUE(description->text().isEmpty());
+    CommitText(description, u"𠮷野家"_qs);  // no code in the page for the first one
+    EXPECT_EQ(description->text(), u"野家");
     EXPECT_EQ(description->toolTip(), UnstorableCharacterMessage(u"𠮷"_qs));
     QTest::keyClicks(description, u"ok"_qs);  // typing on clears the hint
     EXPECT_TRUE(description->toolTip().isEmpty());
 
-    // A paste is refused like typing.
-    QApplication::clipboard()->setText(u"café"_qs);
+    // A character typed alone is refused.
     description->clear();
-    description->paste();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, u"é"_qs);
+    QApplication::sendEvent(description, &key);
     EXPECT_TRUE(description->text().isEmpty());
+    EXPECT_EQ(description->toolTip(), UnstorableCharacterMessage(u"é"_qs));
 
     // The input method's dashes become the code page's own.
     CommitText(form.Text4, u"1〜2−3"_qs);
@@ -41,5 +45,32 @@ TEST_F(MainWindowTest, TextFieldsRefuseWhatABookCannotHold) {
     EXPECT_EQ(form.Text1->text(), u"2004/01/10");
     EditOf(form.Combo1)->setFocus();
     CommitText(EditOf(form.Combo1), QString(16, u'あ'));
-    EXPECT_TRUE(form.Combo1->currentText().isEmpty());
+    EXPECT_EQ(form.Combo1->currentText(), QString(15, u'あ'));
+}
+
+// The refusal note under a field covers part of the next one; a click there
+// must reach that field, and the note goes once the field is left.
+TEST_F(MainWindowTest, RefusalNoteLetsTheClickThrough) {
+    ShowActive();
+    form.Text1->setFocus();
+    form.Text1->clear();
+    QTest::keyClicks(form.Text1, u"2004/01/100"_qs);  // the eleventh character is refused
+    QLabel* tip = RefusalTipOf(form.Text1);
+    ASSERT_NE(tip, nullptr);
+    ASSERT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->text(), TooLongMessage(10));
+    EXPECT_EQ(QApplication::focusWidget(), form.Text1);  // shown without taking the focus
+    QLineEdit* next = EditOf(form.Combo1);
+    const QRect nextRect(next->mapToGlobal(QPoint(0, 0)), next->size());
+    const QRect overlap = tip->geometry() & nextRect;
+    ASSERT_FALSE(overlap.isEmpty());  // the note lies over the debit account box
+    EXPECT_TRUE(tip->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(tip->windowFlags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_NE(QApplication::widgetAt(overlap.center()), tip);
+    QTest::mouseClick(next, Qt::LeftButton, {}, next->mapFromGlobal(overlap.center()));
+    EXPECT_TRUE(QApplication::focusWidget() == next || QApplication::focusWidget() == form.Combo1);
+    EXPECT_FALSE(tip->isVisible());
+    CommitText(next, u"現金"_qs);
+    EXPECT_EQ(form.Combo1->currentText(), u"現金");
+    EXPECT_EQ(form.Text1->text(), u"2004/01/10");
 }

@@ -3,6 +3,7 @@
 
 #include "reports/spreadsheet/libreoffice_app.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>

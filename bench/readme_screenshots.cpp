@@ -1,0 +1,86 @@
+// The README's pictures of the newer windows, taken from the real windows over
+// the example book: readme_screenshots BOOK OUTPUT_FOLDER (run under a display
+// with the IPA fonts, e.g. Xvfb).
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+
+#include "book/date_text.h"
+#include "gui/app/gui_setup.h"
+#include "gui/app/main_window.h"
+#include "gui/book/book_commands.h"
+#include "gui/reports/report_window.h"
+#include "gui/reports/trend_chart_window.h"
+#include "gui/widgets/app_context.h"
+#include "gui/widgets/common_dialog.h"
+#include "gui/widgets/journal_search_row.h"
+#include "gui/widgets/prompts.h"
+#include "ledger/report_request.h"
+
+namespace {
+
+class SilentPrompts : public Prompts {
+  public:
+    Answer message(const QString&, Icon, Buttons, Answer d) override { return d; }
+    std::optional<QString> openFile(const FileRequest&) override { return std::nullopt; }
+    std::optional<QString> saveFile(const FileRequest&) override { return std::nullopt; }
+    bool printerSetup(QPrinter&) override { return false; }
+    int exec(QDialog&) override { return 0; }
+};
+
+bool Save(QWidget* window, const QString& path) {
+    for (int i = 0; i < 20; ++i) {
+        QApplication::processEvents();
+        QTest::qWait(20);
+    }
+    return window->grab().save(path, "PNG");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    SetUpJapaneseEnvironment();
+    const QStringList args = QApplication::arguments();
+    if (args.size() != 3) {
+        return 2;
+    }
+    const QDir out(args[2]);
+    SilentPrompts prompts;
+    CommonDialog dialog{prompts};
+    QPrinter printer;
+    AppContext ctx{prompts, dialog, printer};
+    Form1 form{ctx};
+    form.endProgram = nullptr;
+    form.resize(1100, 700);
+    form.show();
+    if (!LoadBook(form, args[1])) {
+        return 1;
+    }
+    form.SearchRow->SearchText->setText(QStringLiteral("北斗建設"));
+    form.SearchRow->SearchDateFrom->setText(QStringLiteral("2024/05/01"));
+    bool ok = Save(&form, out.filePath(QStringLiteral("search.png")));
+    form.SearchRow->clearSearch();
+
+    form.OnReportWindow();
+    Form12* report = form.findChild<Form12*>();
+    report->resize(1150, 700);
+    report->Option2->setChecked(true);
+    report->OnTargetChosen();
+    report->Combo4->setText(QStringLiteral("合計残高試算表"));
+    report->OnExecute();
+    ok = Save(report, out.filePath(QStringLiteral("trial_balance.png"))) && ok;
+    report->Combo4->setText(QStringLiteral("月次推移表"));
+    report->OnExecute();
+    ok = Save(report, out.filePath(QStringLiteral("monthly_trend.png"))) && ok;
+
+    TrendChartWindow* chart = TrendChartWindow::Open(ctx, ReportRequest::All, OpenEndDate(), &form);
+    chart->resize(900, 560);
+    ok = chart && Save(chart, out.filePath(QStringLiteral("trend_chart.png"))) && ok;
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,162 @@
+#include "gui/widgets/journal_search_row.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "book/book.h"
+
+JournalFilterModel::JournalFilterModel(const Book& book, QObject* parent)
+    : QSortFilterProxyModel(parent), book_(book) {
+    // Rows stay in journal order; the filter is re-run only when the search changes
+    // or a row is added, not for every repaint.
+    setDynamicSortFilter(false);
+}
+
+void JournalFilterModel::setSourceModel(QAbstractItemModel* source) {
+    QSortFilterProxyModel::setSourceModel(source);
+    // The matcher remembers what it read by the texts' storage; once rows come
+    // or go, storage may be reused for other texts, so it starts afresh.
+    const auto forget = [this] { matcher_ = JournalSearchMatcher(matcher_.search()); };
+    connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this, forget);
+    connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
+    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, forget);
+}
+
+void JournalFilterModel::setSearch(const JournalSearch& search) {
+    matcher_ = JournalSearchMatcher(search);
+    // A full re-filter: rows dropped range by range would cost a signal and a
+    // shift of the mapping per range, far too slow on a large journal.
+    invalidate();
+}
+
+bool JournalFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
+    if (sourceParent.isValid() || matcher_.search().isEmpty()) {
+        return true;
+    }
+    if (sourceRow < 0 || size_t(sourceRow) >= book_.journal.size()) {
+        return false;
+    }
+    return matcher_.matches(book_.journal[size_t(sourceRow)]);
+}
+
+namespace {
+
+QLineEdit* MakeBox(QWidget* parent, const char* name, const QString& placeholder, int width) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setPlaceholderText(placeholder);
+    box->setClearButtonEnabled(false);
+    box->setMinimumWidth(width);
+    return box;
+}
+
+}  // namespace
+
+JournalSearchRow::JournalSearchRow(JournalFilterModel& filter, QWidget* parent)
+    : QWidget(parent), filter_(filter) {
+    setObjectName(QStringLiteral("JournalSearchRow"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+
+    auto* caption = new QLabel(QStringLiteral("検索"), this);
+    SearchText = MakeBox(this, "SearchText", QStringLiteral("適用"), 80);
+    SearchAccount = new QComboBox(this);
+    SearchAccount->setObjectName(QStringLiteral("SearchAccount"));
+    SearchAccount->setEditable(true);
+    SearchAccount->setInsertPolicy(QComboBox::NoInsert);
+    SearchAccount->lineEdit()->setPlaceholderText(QStringLiteral("勘定科目"));
+    SearchAccount->setMinimumWidth(90);
+    SearchAmountFrom = MakeBox(this, "SearchAmountFrom", QStringLiteral("金額から"), 60);
+    SearchAmountTo = MakeBox(this, "SearchAmountTo", QStringLiteral("まで"), 60);
+    SearchDateFrom = MakeBox(this, "SearchDateFrom", QStringLiteral("日付から"), 86);
+    SearchDateTo = MakeBox(this, "SearchDateTo", QStringLiteral("まで"), 86);
+    SearchClear = new QPushButton(QStringLiteral("クリア"), this);
+    SearchClear->setObjectName(QStringLiteral("SearchClear"));
+    SearchClear->setAutoDefault(false);
+    SearchCount = new QLabel(this);
+    SearchCount->setObjectName(QStringLiteral("SearchCount"));
+    SearchCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    SearchCount->setMinimumWidth(110);
+
+    layout->addWidget(caption);
+    layout->addWidget(SearchText, 3);
+    layout->addWidget(SearchAccount, 2);
+    layout->addWidget(SearchAmountFrom, 1);
+    layout->addWidget(new QLabel(QStringLiteral("～"), this));
+    layout->addWidget(SearchAmountTo, 1);
+    layout->addWidget(SearchDateFrom, 1);
+    layout->addWidget(new QLabel(QStringLiteral("～"), this));
+    layout->addWidget(SearchDateTo, 1);
+    layout->addWidget(SearchClear);
+    layout->addWidget(SearchCount);
+
+    for (QLineEdit* box : {SearchText, SearchAccount->lineEdit(), SearchAmountFrom, SearchAmountTo,
+                           SearchDateFrom, SearchDateTo}) {
+        connect(box, &QLineEdit::textChanged, this, &JournalSearchRow::apply);
+        box->installEventFilter(this);
+    }
+    connect(SearchClear, &QPushButton::clicked, this, &JournalSearchRow::clearSearch);
+    // The filter drops a row before the journal has lost it: the count follows
+    // the journal model's own signals, which come after.
+    if (QAbstractItemModel* source = filter_.sourceModel()) {
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+            connect(source, signal, this, &JournalSearchRow::updateCount);
+        }
+        connect(source, &QAbstractItemModel::modelReset, this, &JournalSearchRow::updateCount);
+    }
+    updateCount();
+}
+
+void JournalSearchRow::setAccounts(const QStringList& names) {
+    const QString typed = SearchAccount->currentText();
+    clearing_ = true;
+    SearchAccount->clear();
+    SearchAccount->addItems(names);
+    SearchAccount->setCurrentIndex(-1);
+    SearchAccount->setEditText(typed);
+    clearing_ = false;
+    apply();
+}
+
+void JournalSearchRow::clearSearch() {
+    clearing_ = true;
+    for (QLineEdit* box :
+         {SearchText, SearchAmountFrom, SearchAmountTo, SearchDateFrom, SearchDateTo}) {
+        box->clear();
+    }
+    SearchAccount->setCurrentIndex(-1);
+    SearchAccount->setEditText(QString());
+    clearing_ = false;
+    apply();
+}
+
+void JournalSearchRow::apply() {
+    if (clearing_) {
+        return;
+    }
+    filter_.setSearch(MakeJournalSearch(SearchText->text(), SearchAccount->currentText(),
+                                        SearchAmountFrom->text(), SearchAmountTo->text(),
+                                        SearchDateFrom->text(), SearchDateTo->text()));
+    updateCount();
+}
+
+void JournalSearchRow::updateCount() {
+    const QAbstractItemModel* source = filter_.sourceModel();
+    const int all = source ? source->rowCount() : 0;
+    SearchCount->setText(QStringLiteral("%1件 / 全%2件").arg(filter_.rowCount()).arg(all));
+}
+
+bool JournalSearchRow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        clearSearch();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

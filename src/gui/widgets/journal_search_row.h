@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QSortFilterProxyModel>
+#include <QWidget>
+
+#include "ledger/journal_search.h"
+
+struct Book;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The journal list as the search leaves it: a filter over the journal model,
+// reading the book's rows in place (no copy of the journal). Rows keep the
+// journal's order; mapToSource gives the journal row behind a shown one.
+class JournalFilterModel : public QSortFilterProxyModel {
+    Q_OBJECT
+  public:
+    JournalFilterModel(const Book& book, QObject* parent = nullptr);
+
+    void setSourceModel(QAbstractItemModel* source) override;
+    void setSearch(const JournalSearch& search);
+    const JournalSearch& search() const { return matcher_.search(); }
+
+  protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+  private:
+    const Book& book_;
+    mutable JournalSearchMatcher matcher_;
+};
+
+// 仕訳検索: the row above the journal list. Each change of a box filters the
+// list at once; Esc in a box or the clear button empties them all. Shows how
+// many rows are left: "N件 / 全M件".
+class JournalSearchRow : public QWidget {
+    Q_OBJECT
+  public:
+    // `filter` has its source model already.
+    JournalSearchRow(JournalFilterModel& filter, QWidget* parent = nullptr);
+
+    // The account names offered by the account box, in table order.
+    void setAccounts(const QStringList& names);
+    void clearSearch();
+    void updateCount();
+
+    QLineEdit* SearchText = nullptr;
+    QComboBox* SearchAccount = nullptr;
+    QLineEdit *SearchAmountFrom = nullptr, *SearchAmountTo = nullptr;
+    QLineEdit *SearchDateFrom = nullptr, *SearchDateTo = nullptr;
+    QPushButton* SearchClear = nullptr;
+    QLabel* SearchCount = nullptr;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void apply();
+
+    JournalFilterModel& filter_;
+    bool clearing_ = false;
+};

@@ -1,0 +1,269 @@
+#include "ledger/trial_balance.h"
+
+#include <vector>
+
+#include "accounts/class_table.h"
+#include "book/amount_text.h"
+#include "book/date_text.h"
+#include "ledger/journal_reading.h"
+#include "ledger/period_balances.h"
+#include "ledger/report_request.h"
+
+namespace {
+
+using ledger_detail::DateKeyOf;
+using ledger_detail::DateOfKey;
+
+// One account's figures, or the sum of a group of them.
+struct Figures {
+    Currency broughtForward, debit, credit, balance;
+
+    void add(const Figures& other) {
+        broughtForward += other.broughtForward;
+        debit += other.debit;
+        credit += other.credit;
+        balance += other.balance;
+    }
+    QStringList cells(const QString& label, const QString& name) const {
+        return {label,
+                name,
+                FormatAmount(broughtForward),
+                FormatAmount(debit),
+                FormatAmount(credit),
+                FormatAmount(balance)};
+    }
+};
+
+struct AccountFigures {
+    Figures figures;
+    bool active = false;  // postings in the period
+};
+
+// +1 debit-natured, -1 credit-natured, 0 neither: the sign rule on one unit.
+int NatureOf(const QString& topClass) {
+    const Currency one = *Currency::FromUnits(1);
+    const Currency signedOne = SignedAmount(EntrySide::Debit, topClass, one);
+    return signedOne == one ? 1 : signedOne.isZero() ? 0 : -1;
+}
+
+void SetCaption(std::uint8_t periodKind, const QDate& start, const QDate& end,
+                const ledger_detail::DateKeySpan& span, ReportTable* table) {
+    QDate from;
+    QDate to;
+    switch (periodKind) {
+        case ReportRequest::UpToDate:
+            from = DateOfKey(span.earliest);
+            to = end;
+            break;
+        case ReportRequest::Range:
+            from = start;
+            to = end;
+            break;
+        case ReportRequest::All:
+            from = DateOfKey(span.earliest);
+            to = DateOfKey(span.latest);
+            break;
+        default:
+            return;
+    }
+    table->setCaption(u"自"_qs + FormatDate(from) + u"至"_qs + FormatDate(to));
+}
+
+// The period's debit and credit totals of every account, and from them and the
+// balances at the end the balance brought forward.
+bool ComputeFigures(const Book& book, const QDate& start, const QDate& end,
+                    std::vector<AccountFigures>* out, ledger_detail::DateKeySpan* span,
+                    LedgerError* error) {
+    PeriodBalanceTable balances;
+    std::vector<ledger_detail::RowPosting> postings;
+    // Balances at the end count everything from the book's start; the period's
+    // own postings are then taken back out for the balance brought forward.
+    if (!ledger_detail::ComputePeriodBalancesIndexed(book, OpenStartDate(), end, &balances,
+                                                     &postings, error, span)) {
+        return false;
+    }
+    out->assign(balances.size(), AccountFigures{});
+    const int startKey = DateKeyOf(start);
+    const int endKey = DateKeyOf(end);
+    ledger_detail::AmountReader amounts;
+    for (qsizetype i = 0; i < qsizetype(postings.size()); ++i) {
+        const ledger_detail::RowPosting& p = postings[size_t(i)];
+        if (p.dateKey < startKey || p.dateKey > endKey) {
+            continue;
+        }
+        const JournalEntry& row = book.journal[size_t(i)];
+        Currency amount;
+        if (p.debit >= 0) {
+            if (!amounts.read(row.debitAmount, i, &amount, error)) {
+                return false;
+            }
+            AccountFigures& a = (*out)[size_t(p.debit)];
+            a.figures.debit += amount;
+            a.active = true;
+        }
+        if (p.credit >= 0) {
+            if (!amounts.read(row.creditAmount, i, &amount, error)) {
+                return false;
+            }
+            AccountFigures& a = (*out)[size_t(p.credit)];
+            a.figures.credit += amount;
+            a.active = true;
+        }
+    }
+    for (size_t k = 0; k < balances.size(); ++k) {
+        Figures& f = (*out)[k].figures;
+        const QString& topClass = balances[k].class1;
+        f.balance = balances[k].balance;
+        f.broughtForward = f.balance - SignedAmount(EntrySide::Debit, topClass, f.debit) -
+                           SignedAmount(EntrySide::Credit, topClass, f.credit);
+    }
+    return true;
+}
+
+}  // namespace
+
+QString TrialBalanceTotalsMismatch() {
+    return u"エラー：試算表の借方合計と貸方合計が一致しません。帳簿が壊れている可能性があります。"_qs;
+}
+
+QString TrialBalanceBalancesMismatch() {
+    return u"エラー：試算表の借方残高と貸方残高が一致しません。期首残高が間違っている可能性があります。"_qs;
+}
+
+bool BuildTrialBalance(const Book& book, std::uint8_t periodKind, const QDate& start,
+                       const QDate& end, bool printIdle, ReportTable* table,
+                       const TrialBalanceNotice& notice, LedgerError* error) {
+    std::vector<AccountFigures> figures;
+    ledger_detail::DateKeySpan span{DateKeyOf(OpenEndDate()), DateKeyOf(ZeroDate())};
+    try {
+        if (!ComputeFigures(book, start, end, &figures, &span, error)) {
+            return false;
+        }
+    } catch (const CurrencyOverflow&) {
+        *error = LedgerError::Overflow(u"合計残高試算表"_qs);
+        return false;
+    }
+    SetCaption(periodKind, start, end, span, table);
+
+    using Align = ReportTable::Align;
+    table->addColumn(u"区分"_qs, Align::Left, 3000);
+    table->addColumn(u"勘定科目"_qs, Align::Left);
+    table->addColumn(u"前期繰越"_qs, Align::Right);
+    table->addColumn(u"借方合計"_qs, Align::Right);
+    table->addColumn(u"貸方合計"_qs, Align::Right);
+    table->addColumn(u"残高"_qs, Align::Right);
+
+    const std::vector<Account>& accounts = book.accounts;
+    const auto shown = [&](size_t k) {
+        const AccountFigures& a = figures[k];
+        return a.active || !a.figures.balance.isZero() ||
+               (printIdle && !accounts[k].isPlaceholder());
+    };
+    std::vector<bool> placed(accounts.size(), false);
+    Figures debitNatured;
+    Figures creditNatured;
+    Figures all;
+    const auto count = [&](size_t k) {
+        placed[k] = true;
+        const Figures& f = figures[k].figures;
+        all.add(f);
+        const int nature = NatureOf(accounts[k].class1);
+        if (nature > 0) {
+            debitNatured.add(f);
+        } else if (nature < 0) {
+            creditNatured.add(f);
+        }
+    };
+
+    try {
+        const ClassTable& classes = ClassTable::Instance();
+        for (int t = 1; t < ClassTable::kTops; ++t) {
+            const QString& top = classes.cell(t, 1, 1);
+            if (top.isEmpty()) {
+                continue;
+            }
+            Figures topSum;
+            bool topShown = false;
+            for (const QString& second : classes.SecondLevels(t)) {
+                Figures groupSum;
+                bool groupShown = false;
+                for (size_t k = 0; k < accounts.size(); ++k) {
+                    if (accounts[k].class1 != top || accounts[k].class2 != second) {
+                        continue;
+                    }
+                    count(k);
+                    if (!shown(k)) {
+                        continue;
+                    }
+                    if (!topShown) {
+                        table->appendRow({top});
+                        topShown = true;
+                    }
+                    table->appendRow(figures[k].figures.cells(groupShown ? QString() : second,
+                                                              accounts[k].name));
+                    groupShown = true;
+                    groupSum.add(figures[k].figures);
+                }
+                if (groupShown) {
+                    table->appendRow(groupSum.cells(second + u"計"_qs, QString()));
+                    topSum.add(groupSum);
+                }
+            }
+            if (topShown) {
+                table->appendRow(topSum.cells(top + u"合計"_qs, QString()));
+            }
+        }
+        // Accounts outside the class table still carry postings: without them the
+        // totals would not balance.
+        bool otherShown = false;
+        Figures otherSum;
+        for (size_t k = 0; k < accounts.size(); ++k) {
+            if (placed[k]) {
+                continue;
+            }
+            count(k);
+            if (!shown(k)) {
+                continue;
+            }
+            if (!otherShown) {
+                table->appendRow({u"分類外"_qs});
+                otherShown = true;
+            }
+            table->appendRow(figures[k].figures.cells(accounts[k].class2, accounts[k].name));
+            otherSum.add(figures[k].figures);
+        }
+        if (otherShown) {
+            table->appendRow(otherSum.cells(u"分類外合計"_qs, QString()));
+        }
+
+        table->appendRow(
+            {u"合計"_qs, QString(), QString(), FormatAmount(all.debit), FormatAmount(all.credit)});
+        table->appendRow({u"借方残高計"_qs, u"資産・費用・法人税等"_qs,
+                          FormatAmount(debitNatured.broughtForward), QString(), QString(),
+                          FormatAmount(debitNatured.balance)});
+        table->appendRow({u"貸方残高計"_qs, u"負債・資本・収益"_qs,
+                          FormatAmount(creditNatured.broughtForward), QString(), QString(),
+                          FormatAmount(creditNatured.balance)});
+    } catch (const CurrencyOverflow&) {
+        *error = LedgerError::Overflow(u"合計残高試算表"_qs);
+        return false;
+    }
+
+    QStringList problems;
+    if (all.debit != all.credit) {
+        problems << u"借方合計と貸方合計が不一致"_qs;
+        if (notice) {
+            notice(TrialBalanceTotalsMismatch());
+        }
+    }
+    if (debitNatured.balance != creditNatured.balance) {
+        problems << u"残高の貸借が不一致"_qs;
+        if (notice) {
+            notice(TrialBalanceBalancesMismatch());
+        }
+    }
+    if (!problems.isEmpty()) {
+        table->setCaption(table->caption() + u"　※"_qs + problems.join(u"・"_qs));
+    }
+    return true;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include "ledger/monthly_trend.h"
+
+class QChart;
+
+// The trend chart: bars of monthly 売上高 and 費用, a line of 当期純利益 (its
+// running sum when `cumulative`), the amount axis in 円 with thousands
+// separators, every label in the IPA face. The caller owns the chart.
+QChart* BuildTrendChart(const TrendSeries& series, const QString& caption, bool cumulative);
+
+// `chart` laid out at `size` pixels and drawn on white; takes the chart.
+QImage RenderTrendChart(QChart* chart, QSize size);
+
+// The chart drawn into a PNG file of `size` pixels; false when it cannot be written.
+bool WriteTrendChartPng(const TrendSeries& series, const QString& caption, bool cumulative,
+                        const QString& path, QSize size = QSize(1200, 700));

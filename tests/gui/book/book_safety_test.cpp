@@ -1,0 +1,192 @@
+// What guards a book beyond one save: the warning when another program has
+// the book open, the backups each save keeps (their number set in the options
+// window) and the command that restores one.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "book/backup_setting.h"
+#include "book/book_backups.h"
+#include "book/book_file.h"
+#include "book/settings_file.h"
+#include "gui/app/main_window_fixture.h"
+#include "gui/app/options_window.h"
+#include "gui/book/book_commands.h"
+
+namespace {
+using Icon = Prompts::Icon;
+using Buttons = Prompts::Buttons;
+using Answer = Prompts::Answer;
+
+const QString kOpenElsewhere =
+    u"このファイルは他のTorivoで開かれています。両方で保存すると、先に保存した方の変更が失われます。このまま開きますか？"_qs;
+const QString kOverwrite = u"上書き保存しますよろしいでしょうか？"_qs;
+const QString kSaved = u"保存に成功しました。"_qs;
+
+class BookSafetyTest : public MainWindowTest {
+  protected:
+    BookSafetyTest() {
+        Book b = SampleBook();
+        bookPath = TempPath(u"sample.trvo"_qs);
+        EXPECT_EQ(WriteBookFile(b, bookPath).status, BookWriteStatus::Ok);
+        QDir(BackupFolder()).removeRecursively();
+    }
+    // Another program holding the book's lock, as a second Torivo does.
+    void HoldElsewhere(QProcess& holder) {
+        // One process that opens the book, locks it and waits: its end frees it.
+        holder.start(u"sh"_qs,
+                     {u"-c"_qs, u"exec 9<\"$0\" && flock -x 9 && exec sleep 60"_qs, bookPath});
+        ASSERT_TRUE(holder.waitForStarted());
+        for (int i = 0; i < 200 && !BookLockedElsewhere(bookPath, ctx.bookLock); ++i) {
+            QTest::qWait(10);
+        }
+        ASSERT_TRUE(BookLockedElsewhere(bookPath, ctx.bookLock));
+    }
+    void Save() {
+        prompts.expectMessage(kOverwrite, Icon::Question, Buttons::YesNo, Answer::Yes, Answer::Yes)
+            .expectOk(kSaved, Icon::Information);
+        ctx.book.company.fiscalYear += u'+';
+        form.uwagakiAction->trigger();
+    }
+    QString bookPath;
+};
+}  // namespace
+
+TEST_F(BookSafetyTest, AnotherProgramWithTheBookOpenIsNamedFirst) {
+    {
+        QProcess holder;
+        HoldElsewhere(holder);
+        // No: nothing is loaded.
+        prompts.expectMessage(kOpenElsewhere, Icon::Question, Buttons::YesNo, Answer::No,
+                              Answer::No);
+        EXPECT_FALSE(LoadBook(form, bookPath));
+        EXPECT_FALSE(ctx.book.isOpen());
+        // Yes: opened anyway, without the lock the other one holds.
+        prompts.expectMessage(kOpenElsewhere, Icon::Question, Buttons::YesNo, Answer::No,
+                              Answer::Yes);
+        EXPECT_TRUE(LoadBook(form, bookPath));
+        EXPECT_FALSE(ctx.bookLock.holds(bookPath));
+        holder.kill();
+        holder.waitForFinished();
+    }
+    // The other program ended (even killed): its lock went with it.
+    ctx.book = Book{};
+    EXPECT_TRUE(LoadBook(form, bookPath));
+    EXPECT_TRUE(ctx.bookLock.holds(bookPath));
+    // This window loading its own book again is not warned about itself, and
+    // a save that renames a new file over the book keeps the lock on it.
+    ctx.book = Book{};
+    EXPECT_TRUE(LoadBook(form, bookPath));
+    Save();
+    EXPECT_TRUE(ctx.bookLock.holds(bookPath));
+    // What this window holds, another program sees.
+    BookLock other;
+    EXPECT_TRUE(BookLockedElsewhere(bookPath, other));
+    EXPECT_FALSE(other.hold(bookPath));
+}
+
+TEST_F(BookSafetyTest, SavesKeepAsManyBackupsAsTheOptionsSay) {
+    ASSERT_TRUE(LoadBook(form, bookPath));
+    // Unset: ten; the options window shows and changes the number.
+    prompts.expectDialog([](QDialog& d) {
+        auto& w = dynamic_cast<Form5&>(d);
+        EXPECT_EQ(w.Text1->value(), kDefaultBackupCount);
+        w.Text1->setValue(2);
+        w.Command1->click();
+        return w.result();
+    });
+    form.OnOptions();
+    EXPECT_EQ(ReadBackupCount(ctx.state.iniFile), 2);
+    EXPECT_EQ(ReadSetting(ctx.state.iniFile, u"Option"_qs, u"8"_qs), u"1");
+
+    QByteArray before[3];
+    for (QByteArray& b : before) {
+        QFile f(bookPath);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        b = f.readAll();
+        Save();
+    }
+    const QStringList copies = BackupsOf(BackupFolder(), bookPath);
+    ASSERT_EQ(copies.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QFile f(copies[i]);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before[i + 1]) << i;
+    }
+
+    ASSERT_TRUE(WriteBackupCount(ctx.state.iniFile, 0));
+    Save();
+    EXPECT_EQ(BackupsOf(BackupFolder(), bookPath), copies);
+}
+
+TEST_F(BookSafetyTest, RestoringABackupGivesAnUnsavedBookWithoutAFile) {
+    ASSERT_TRUE(LoadBook(form, bookPath));
+    ASSERT_TRUE(WriteBackupCount(ctx.state.iniFile, 5));
+    Save();
+    const QStringList copies = BackupsOf(BackupFolder(), bookPath);
+    ASSERT_EQ(copies.size(), 1);
+
+    ctx.book = Book{};
+    prompts.expectOpenFile(std::nullopt);
+    form.fukugenAction->trigger();
+    ASSERT_EQ(prompts.fileRequests().size(), 1u);
+    EXPECT_EQ(prompts.fileRequests()[0].initialName, BackupFolder() + u'/');
+    EXPECT_EQ(prompts.fileRequests()[0].filter, BookFileFilter());
+    EXPECT_FALSE(ctx.book.isOpen());
+
+    prompts.expectOpenFile(copies[0]);
+    form.fukugenAction->trigger();
+    EXPECT_EQ(ctx.book.company.fiscalYear, SampleBook().company.fiscalYear);
+    EXPECT_TRUE(form.StatusPath().isEmpty());
+    EXPECT_TRUE(ctx.state.FilePath.isEmpty());
+    EXPECT_EQ(ctx.state.Henkou, 1);
+    // The overwrite save asks for a name instead of writing into the backups.
+    const QString chosen = TempPath(u"restored.trvo"_qs);
+    prompts.expectSaveFile(chosen).expectOk(kSaved, Icon::Information);
+    form.uwagakiAction->trigger();
+    EXPECT_EQ(ReadBookFile(chosen).book.company.fiscalYear, SampleBook().company.fiscalYear);
+    EXPECT_EQ(BackupsOf(BackupFolder(), bookPath), copies);
+}
+
+TEST_F(BookSafetyTest, APipeIsACannotOpenNotAMissingFile) {
+    // The same words as the command line: the name is there, but no book.
+    const QString pipe = TempPath(u"pipe.trvo"_qs);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    prompts.expectOk(u"ファイルを開けませんでした。"_qs, Icon::Error);
+    EXPECT_FALSE(LoadBook(form, pipe));
+    prompts.expectOk(u"ファイルが存在しません。ファイル名を確認してください。"_qs, Icon::Error);
+    EXPECT_FALSE(LoadBook(form, TempPath(u"gone.trvo"_qs)));
+}
+
+TEST_F(BookSafetyTest, ASaveOverTheBookThatWasCutOffIsToldAtTheNextOpen) {
+    // What a killed in-place save leaves: the copy of the old book and its
+    // marker, named with the process id of the writer that no longer runs.
+    const int fd = ::open(QFile::encodeName(bookPath).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    QString copy;
+    ASSERT_EQ(MakeBackupCopy(fd, bookPath, BackupFolder(), &copy), u""_qs);
+    ::close(fd);
+    const pid_t gone = ::fork();
+    if (gone == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(gone, nullptr, 0);
+    ASSERT_TRUE(QFile(copy + u".%1.saving"_qs.arg(gone)).open(QIODevice::WriteOnly));
+
+    prompts.expectOk(
+        u"このファイルへの前回の保存は途中で終わりました。内容が壊れている可能性があります。"
+        u"保存する前の内容は「%1」に残っています（「バックアップから復元...」で開けます）。"_qs.arg(
+            copy),
+        Icon::Error);
+    ASSERT_TRUE(LoadBook(form, bookPath));
+    // A whole save later, nothing is said any more.
+    Save();
+    ctx.book = Book{};
+    EXPECT_TRUE(LoadBook(form, bookPath));
+}
