@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <map>
 
-#include "book/date_text.h"
 #include "all_ledgers_fixture.h"
+#include "book/date_text.h"
 #include "reports/spreadsheet/libreoffice_app.h"
 #include "reports/spreadsheet/memory_workbook.h"
 #include "reports/spreadsheet/spreadsheet_output.h"
@@ -57,8 +57,8 @@ bool Output(const SpreadsheetAppFactory& factory, const QString& path, QString* 
     SpreadsheetOutputOptions options;
     options.templateFolders = {QStringLiteral(TORIVO_TEMPLATE_DIR)};
     return RunSpreadsheetOutput(
-        book, table, AllLedgersRequest(), ReportRequest::SpreadsheetSave, path, progress,
-        factory, [&](const QString& m) { *error = m; }, options);
+        book, table, AllLedgersRequest(), ReportRequest::SpreadsheetSave, path, progress, factory,
+        [&](const QString& m) { *error = m; }, options);
 }
 
 // An in-memory application that outlives the output, to be looked at after.
@@ -119,8 +119,8 @@ void BM_AllLedgersWorkbookLibreOffice(benchmark::State& state) {
             return;
         }
         // Office started and template open; account sheets made; contents; saved.
-        const QString firstSheet = QStringLiteral("「") + book.accounts[0].name +
-                                   QStringLiteral("」シート作成中...");
+        const QString firstSheet =
+            QStringLiteral("「") + book.accounts[0].name + QStringLiteral("」シート作成中...");
         sums["start_s"] += progress.at[firstSheet];
         sums["sheets_s"] +=
             progress.at[QStringLiteral("ひな型シートの削除中...")] - progress.at[firstSheet];
@@ -142,8 +142,8 @@ void BM_AllLedgersWorkbookLibreOffice(benchmark::State& state) {
         sheets = memory->workbook()->sheetCount() - 1;
     }
     state.counters["sheets"] = sheets;
-    state.counters["ms_per_sheet"] = 1000.0 * sums["sheets_s"] / double(state.iterations()) /
-                                     std::max(1, sheets);
+    state.counters["ms_per_sheet"] =
+        1000.0 * sums["sheets_s"] / double(state.iterations()) / std::max(1, sheets);
 }
 
 void BM_CsvOfTheSameCellsConvertedBySoffice(benchmark::State& state) {

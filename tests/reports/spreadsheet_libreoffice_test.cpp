@@ -271,8 +271,8 @@ TEST(LibreOfficeOutput, AllAccountsPrintEveryAccountSheetInOneJob) {
         for (int c = 0; c < 6; ++c) {
             t->addColumn(QString::number(c), ReportTable::Align::Left);
         }
-        t->appendRow({S("2024/05/01"), S("売上"), S(""), S("10"), S(""),
-                      QString::number((i + 1) * 111)});
+        t->appendRow(
+            {S("2024/05/01"), S("売上"), S(""), S("10"), S(""), QString::number((i + 1) * 111)});
         *result = 1;
         return true;
     };

@@ -2,8 +2,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <functional>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "reports/spreadsheet/all_ledgers_workbook.h"
 #include "reports/spreadsheet/memory_workbook.h"
@@ -163,13 +163,13 @@ TEST(BuildAllLedgersWorkbook, SingleAccountStartsFullAndEndsAtZero) {
 
 TEST(BuildAllLedgersWorkbook, NamesNoSheetCanBearAreSubstitutedAndLinked) {
     const QString longName = S("12345678901234567890123456789012");
-    const QStringList accounts{S("現金"), S("仮払/立替"), S("Cash"), S("cash"), S("目次"),
-                               longName,  S("a[1]*?:\\"), S("'引用'")};
+    const QStringList accounts{S("現金"), S("仮払/立替"), S("Cash"),      S("cash"),
+                               S("目次"), longName,       S("a[1]*?:\\"), S("'引用'")};
     AllLedgersRun r(accounts, accounts);
     r.ledgers.checkNames = false;
     MemoryWorkbook& wb = r.run();
-    const QStringList expected{S("目次"),     S("現金"),     S("仮払_立替"),
-                               S("Cash"),     S("cash (2)"), S("目次 (2)"),
+    const QStringList expected{S("目次"),         S("現金"),     S("仮払_立替"),
+                               S("Cash"),         S("cash (2)"), S("目次 (2)"),
                                longName.left(31), S("a_1_____"), S("_引用_")};
     EXPECT_EQ(wb.sheetNames(), expected);
     const MemorySheet& contents = wb.sheetData(1);
@@ -474,9 +474,9 @@ TEST(ReplaceFileWith, RefusesProtectedTargetsAndFollowsLinks) {
     struct Case {
         const char* what;
         std::function<void(const QString& dir)> setUp;
-        const char* save;      // relative to the folder
-        const char* refusal;   // part of the message; nullptr: saved
-        const char* changed;   // file that must hold "new" afterwards
+        const char* save;     // relative to the folder
+        const char* refusal;  // part of the message; nullptr: saved
+        const char* changed;  // file that must hold "new" afterwards
     } cases[] = {
         {"new file", [](const QString&) {}, "a.xls", nullptr, "a.xls"},
         {"existing file keeps its permissions",
@@ -505,8 +505,8 @@ TEST(ReplaceFileWith, RefusesProtectedTargetsAndFollowsLinks) {
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
         c.setUp(dir.path());
-        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden |
-                                                              QDir::NoDotAndDotDot);
+        const QStringList before =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         const QString path = dir.filePath(S(c.save));
         const QFileDevice::Permissions perms = QFileInfo(path).permissions();
         QString error;
@@ -531,8 +531,8 @@ TEST(ReplaceFileWith, RefusesProtectedTargetsAndFollowsLinks) {
             EXPECT_TRUE(QFileInfo(dir.filePath(S("link.xls"))).isSymLink());
         }
         // No temporary file is left, whatever happened.
-        const QStringList after = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden |
-                                                             QDir::NoDotAndDotDot);
+        const QStringList after =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         for (const QString& name : after) {
             EXPECT_FALSE(name.endsWith(S(".tmp"))) << name.toStdString();
         }

@@ -76,8 +76,9 @@ const LoadedModule& LoadModule(const QString& programDir) {
 }
 
 QString ProgramDirFor(const LibreOfficeOptions& options) {
-    return IsOfficeProgramDir(options.programDir) ? options.programDir
-                                                  : FindOfficeProgramDir(options.configuredProgramDir);
+    return IsOfficeProgramDir(options.programDir)
+               ? options.programDir
+               : FindOfficeProgramDir(options.configuredProgramDir);
 }
 
 }  // namespace

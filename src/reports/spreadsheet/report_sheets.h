@@ -4,8 +4,8 @@
 #include <QString>
 
 #include "book/book.h"
-#include "reports/progress.h"
 #include "ledger/report_table.h"
+#include "reports/progress.h"
 #include "reports/spreadsheet/spreadsheet.h"
 
 // The four sheet writers: they copy one report's table into a worksheet of its

@@ -136,13 +136,15 @@ QString SaveTargetProblem(const QString& path) {
     const QFileInfo info(target);
     const QString folder = info.absolutePath();
     if (!QFileInfo(folder).isDir()) {
-        return QStringLiteral("保存先のフォルダ") + Quoted(folder) + QStringLiteral("がありません。");
+        return QStringLiteral("保存先のフォルダ") + Quoted(folder) +
+               QStringLiteral("がありません。");
     }
     if (LockedByOffice(target) || (target != QFileInfo(path).absoluteFilePath() &&
                                    LockedByOffice(QFileInfo(path).absoluteFilePath()))) {
         return QStringLiteral("ファイル") + Quoted(target) +
-               QStringLiteral("はほかのところ（LibreOfficeなど）で開かれているため保存できません。"
-                              "閉じてからもう一度保存してください。");
+               QStringLiteral(
+                   "はほかのところ（LibreOfficeなど）で開かれているため保存できません。"
+                   "閉じてからもう一度保存してください。");
     }
     const QByteArray name = QFile::encodeName(target);
     struct stat st {};

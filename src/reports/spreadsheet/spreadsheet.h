@@ -202,7 +202,8 @@ QString SaveTargetProblem(const QString& path);
 // SpreadsheetError when SaveTargetProblem refuses the target or the file
 // cannot be put in place; whatever `write` throws passes through, and the
 // temporary file is gone either way.
-void ReplaceFileWith(const QString& path, const std::function<void(const QString& temporary)>& write);
+void ReplaceFileWith(const QString& path,
+                     const std::function<void(const QString& temporary)>& write);
 
 // A template the application cannot open as a workbook, or one without the
 // sheet a writer fills: "ひな形ファイルが壊れています。" and the file.

@@ -89,9 +89,8 @@ bool RunSpreadsheetOutput(const Book& book, ReportTable& table, const ReportRequ
                 WriteBalanceSheet(*sheet, book, table, progress);
                 break;
             case ReportRequest::Journal:
-                WriteJournalSheet(
-                    *sheet, book, table, progress,
-                    JournalPeriodText(book, request.startDate, request.endDate));
+                WriteJournalSheet(*sheet, book, table, progress,
+                                  JournalPeriodText(book, request.startDate, request.endDate));
                 break;
             case ReportRequest::TrialBalance:
                 WriteTrialBalanceSheet(*sheet, book, table, progress);

@@ -356,8 +356,7 @@ class LoWorkbook final : public Workbook, public std::enable_shared_from_this<Lo
     // applied in the order it was first used, and the writers format every
     // sheet alike, so each cell gets its formats in the order they were set.
     void deferFormat(const std::string& kind, const Sequence<rtl::OUString>& names,
-                     const Sequence<Any>& values,
-                     const Reference<css::sheet::XSpreadsheet>& sheet,
+                     const Sequence<Any>& values, const Reference<css::sheet::XSpreadsheet>& sheet,
                      const std::vector<CellRange>& ranges) {
         auto it = std::find_if(pending_.begin(), pending_.end(),
                                [&](const PendingFormat& p) { return p.kind == kind; });
@@ -510,7 +509,8 @@ class LoWorksheet final : public Worksheet {
 
     void setDistributedIndented(const CellRange& range) override {
         // The names in alphabetical order, as a multi-property call wants them.
-        defer("distributed-indented", {"HoriJustify", "HoriJustifyMethod", "ParaIndent", "VertJustify"},
+        defer("distributed-indented",
+              {"HoriJustify", "HoriJustifyMethod", "ParaIndent", "VertJustify"},
               {Any(css::table::CellHoriJustify_BLOCK),
                Any(sal_Int32(css::table::CellJustifyMethod::DISTRIBUTE)), Any(sal_Int16(353)),
                Any(sal_Int32(css::table::CellVertJustify2::CENTER))},
@@ -757,9 +757,10 @@ void LoWorkbook::applyFormats() {
                     return at;
                 }
             }
-            const sal_Int16 at = Reference<css::sheet::XCellRangeAddressable>(sheet, UNO_QUERY_THROW)
-                                     ->getRangeAddress()
-                                     .Sheet;
+            const sal_Int16 at =
+                Reference<css::sheet::XCellRangeAddressable>(sheet, UNO_QUERY_THROW)
+                    ->getRangeAddress()
+                    .Sheet;
             positions.emplace_back(sheet, at);
             return at;
         };
@@ -982,8 +983,8 @@ Workbook& LoApp::openTemplate(const QString& path) {
     if (!session_->process) {
         session_->start();
     }
-    const Reference<css::lang::XComponent> document = session_->call(
-        TemplateDamagedMessage(path), [&] {
+    const Reference<css::lang::XComponent> document =
+        session_->call(TemplateDamagedMessage(path), [&] {
             Reference<css::frame::XComponentLoader> loader(session_->desktop, UNO_QUERY_THROW);
             return loader->loadComponentFromURL(
                 FileUrl(path), rtl::OUString("_blank"), 0,
