@@ -406,6 +406,19 @@ TEST(LibreOfficeBackend, KeptCellsKeepWhatTheSheetHolds) {
     // A name the spreadsheet application refuses leaves the sheet as it was.
     EXPECT_THROW(sheet->setName(S("a/b")), SpreadsheetError);
     EXPECT_EQ(sheet->name(), S("損益計算書"));
+    // Copies of a sheet whose name fills the 31 characters, and copies of
+    // those copies, get names of their own.
+    const QString longName = S("1234567890123456789012345678901");
+    sheet->setName(longName);
+    workbook.copySheetAfter(*sheet, *sheet);
+    workbook.copySheetAfter(*workbook.sheet(2), *workbook.sheet(2));
+    QStringList names = workbook.sheetNames();
+    ASSERT_EQ(names.size(), 3);
+    EXPECT_EQ(names[0], longName);
+    for (const QString& name : names) {
+        EXPECT_LE(name.size(), 31) << name.toStdString();
+    }
+    EXPECT_EQ(names.removeDuplicates(), 0);
     app->quit();
     EXPECT_THROW(sheet->value(1, 1), SpreadsheetError);
 }

@@ -34,7 +34,7 @@ void BuildAllLedgersWorkbook(Workbook& workbook, std::unique_ptr<Worksheet>& cur
             progress.setDetail(QStringLiteral("「") + account.name +
                                QStringLiteral("」シート作成中..."));
             const std::unique_ptr<Worksheet> blank = workbook.sheet(made + 2);
-            workbook.copySheetAfter(*blank, *current);
+            workbook.copySheetAfter(*blank, *blank);
             current = workbook.sheet(made + 2);
             WriteLedgerSheet(*current, book, table, account.name, true, progress);
             // A name no sheet can bear gets one it can; the contents link to it.

@@ -798,13 +798,9 @@ void LoWorkbook::copySheetAfter(const Worksheet& source, const Worksheet& after)
     if (at < 0 || !all.contains(sourceName)) {
         throw SpreadsheetError(QStringLiteral("コピーするシートがブックにありません。"));
     }
-    QString copyName;
-    for (int k = 2;; ++k) {
-        copyName = sourceName + QStringLiteral(" (%1)").arg(k);
-        if (SheetNameProblem(copyName, all).isEmpty()) {
-            break;
-        }
-    }
+    // The source's name made unique and cut to fit, so copies of copies (or
+    // of a sheet with a long name) always get one.
+    const QString copyName = UsableSheetName(sourceName, all);
     session_->call(QStringLiteral("シートをコピーできませんでした。"), [&] {
         sheets_->copyByName(ToOUString(sourceName), ToOUString(copyName), sal_Int16(at + 1));
     });
