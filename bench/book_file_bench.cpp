@@ -8,9 +8,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <map>
+#include <vector>
 
 #include "book/book_file.h"
 #include "book_generator.h"
@@ -45,18 +47,20 @@ std::size_t HeapInUse() {
     return m.uordblks + m.hblkhd;
 }
 
+// The floor: the file's bytes from the page cache into a buffer already in
+// memory (a fresh buffer would add the first touch of every page to it).
 void ReadBytes(benchmark::State& state) {
     const QString& path = BookPath(state.range(0));
-    qint64 size = 0;
+    const qint64 size = QFileInfo(path).size();
+    std::vector<char> buffer(static_cast<size_t>(size));
     for (auto _ : state) {
         QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            state.SkipWithError("cannot open");
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
+            f.read(buffer.data(), size) != size) {
+            state.SkipWithError("cannot read");
             break;
         }
-        const QByteArray bytes = f.readAll();
-        size = bytes.size();
-        benchmark::DoNotOptimize(bytes.constData());
+        benchmark::DoNotOptimize(buffer.data());
     }
     state.SetBytesProcessed(state.iterations() * size);
 }
@@ -73,7 +77,7 @@ void Load(benchmark::State& state) {
             state.SkipWithError("load failed");
             break;
         }
-        benchmark::DoNotOptimize(r.book.journal.data());
+        benchmark::DoNotOptimize(r.book.journal.rows().data());
         state.PauseTiming();  // freeing the book is not part of a load
         r = BookReadResult{};
         state.ResumeTiming();

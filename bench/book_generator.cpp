@@ -251,6 +251,51 @@ QString Describe(const char16_t* pattern, const QDate& date, Random& rng) {
     return d;
 }
 
+// Amounts of one kind of entry: most are new, the rest repeat one already used
+// for the same kind.
+class AmountSource {
+  public:
+    qint64 next(Random& rng, qint64 lo, qint64 hi) {
+        if (!history_.empty() && rng.below(1000) >= kFreshPerMille) {
+            return history_[size_t(rng.below(qint64(history_.size())))];
+        }
+        const qint64 yen = Fresh(rng, lo, hi);
+        history_.push_back(yen);
+        return yen;
+    }
+
+  private:
+    static constexpr int kFreshPerMille = 800;
+
+    // Spread evenly over the decades between lo and hi (a long tail of large
+    // amounts), mostly exact yen, some to tens, a few to thousands; now and
+    // then far above the usual range.
+    static qint64 Fresh(Random& rng, qint64 lo, qint64 hi) {
+        if (rng.below(200) == 0) {
+            hi *= 10 + rng.below(90);
+        }
+        qint64 decadeLo = 1;
+        while (decadeLo * 10 <= lo) {
+            decadeLo *= 10;
+        }
+        std::vector<qint64> decades;
+        for (qint64 d = decadeLo; d <= hi; d *= 10) {
+            decades.push_back(d);
+        }
+        const qint64 d = decades[size_t(rng.below(qint64(decades.size())))];
+        qint64 yen = std::clamp(rng.between(d, d * 10 - 1), lo, hi);
+        const qint64 style = rng.below(10);
+        if (style == 9 && yen >= 10000) {
+            yen = yen / 1000 * 1000;
+        } else if (style >= 7 && yen >= 100) {
+            yen = yen / 10 * 10;
+        }
+        return std::max<qint64>(yen, 1);
+    }
+
+    std::vector<qint64> history_;
+};
+
 }  // namespace
 
 Book GenerateBook(const BookGeneratorOptions& options) {
@@ -275,7 +320,10 @@ Book GenerateBook(const BookGeneratorOptions& options) {
     }
     const qsizetype accountCount = qsizetype(book.accounts.size());
 
-    book.journal.reserve(size_t(options.entries));
+    std::vector<JournalEntry> journal;
+    journal.reserve(size_t(options.entries));
+    const bool realistic = options.amounts == AmountStyle::Realistic;
+    std::vector<AmountSource> amountSources(std::size(kTemplates) + 1);
     for (qint64 n = 0; n < options.entries; ++n) {
         const QDate date = options.firstDay.addDays(rng.below(std::max(1, options.days)));
         qsizetype d = 0;
@@ -292,23 +340,32 @@ Book GenerateBook(const BookGeneratorOptions& options) {
             const Template& t = *usable[i];
             d = pairs[i].first;
             c = pairs[i].second;
-            yen = rng.between(t.minYen, t.maxYen);
-            yen = t.maxYen >= 10000 ? yen / 100 * 100 : yen / 10 * 10;
+            if (realistic) {
+                yen = amountSources[size_t(&t - kTemplates)].next(rng, t.minYen, t.maxYen);
+            } else {
+                yen = rng.between(t.minYen, t.maxYen);
+                yen = t.maxYen >= 10000 ? yen / 100 * 100 : yen / 10 * 10;
+            }
             description = Describe(t.descriptions[rng.below(4)], date, rng);
         } else {
             d = qsizetype(rng.below(accountCount));
             c = (d + 1 + qsizetype(rng.below(accountCount - 1))) % accountCount;
-            yen = rng.between(1, 5000) * 100;
+            yen = realistic ? amountSources.back().next(rng, 100, 500000)
+                            : rng.between(1, 5000) * 100;
             description = QStringLiteral("振替 No.%1").arg(n + 1);
         }
         const Account& debit = book.accounts[size_t(d)];
         const QString amount = FormatAmount(Yen(yen));
-        book.journal.push_back(JournalEntry{FormatDate(date), debit.name, amount,
-                                            book.accounts[size_t(c)].name, amount, description,
-                                            FormatDateKey(date) + debit.code.left(3)});
+        journal.push_back(JournalEntry{FormatDate(date), debit.name, amount,
+                                       book.accounts[size_t(c)].name, amount, description,
+                                       FormatDateKey(date) + debit.code.left(3)});
     }
     std::stable_sort(
-        book.journal.begin(), book.journal.end(),
+        journal.begin(), journal.end(),
         [](const JournalEntry& a, const JournalEntry& b) { return a.priorityKey < b.priorityKey; });
+    book.journal.reserve(journal.size());
+    for (const JournalEntry& e : journal) {
+        book.journal.push_back(e);
+    }
     return book;
 }

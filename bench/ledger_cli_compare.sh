@@ -1,7 +1,10 @@
 #!/bin/sh
 # Times `torivo-report bs` (loading the book included) against ledger-cli's
 # `ledger bal ^Assets ^Liabilities ^Equity` on the same generated book, one run
-# each, and prints both times and their ratio.
+# each, and prints both times and their ratio. The book's amounts look like a
+# real book's (torivo-generate's default: about 220,000 distinct amount texts per
+# million entries, most not round), which is what ledger-cli's parser meets in
+# practice; "--amounts round" books flatter both sides.
 #
 #   bench/ledger_cli_compare.sh [BUILD_DIR] [ENTRIES] [ACCOUNTS]
 #

@@ -9,28 +9,18 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "silent_prompts.h"
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/common_dialog.h"
 #include "gui/app/gui_setup.h"
 #include "gui/widgets/journal_model.h"
 #include "gui/app/main_window.h"
-#include "gui/widgets/prompts.h"
 #include "gui/book/book_commands.h"
 #include "book/book_file.h"
 #include "book_generator.h"
 #include "gui/widgets/journal_search_row.h"
 
 namespace {
-// Answers every box with its default and every dialog with a cancel; the
-// benchmarks show none.
-class SilentPrompts : public Prompts {
-  public:
-    Answer message(const QString&, Icon, Buttons, Answer d) override { return d; }
-    std::optional<QString> openFile(const FileRequest&) override { return std::nullopt; }
-    std::optional<QString> saveFile(const FileRequest&) override { return std::nullopt; }
-    bool printerSetup(QPrinter&) override { return false; }
-    int exec(QDialog&) override { return 0; }
-};
 
 struct Window {
     SilentPrompts prompts;
@@ -105,7 +95,40 @@ void BM_AddEntry(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_AddEntry)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AddEntry)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// The first entry added right after a book was opened: the journal as the
+// reader left it, nothing warmed up by earlier additions.
+void BM_FirstAddAfterOpening(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.trvo"));
+    if (WriteBookFile(LargeBook(int(state.range(0))), path).status != BookWriteStatus::Ok) {
+        state.SkipWithError("could not write the book");
+        return;
+    }
+    std::unique_ptr<Window> w;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.reset();
+        w = std::make_unique<Window>();
+        if (!LoadBook(w->form, path)) {
+            state.SkipWithError("load failed");
+            return;
+        }
+        const Account& debit = w->ctx.book.accounts.front();
+        w->form.Text1->setText(QStringLiteral("2029/06/15"));
+        w->form.Combo1->setEditText(debit.name);
+        w->form.Text2->setText(QStringLiteral("1,000"));
+        w->form.Combo2->setEditText(w->ctx.book.accounts.back().name);
+        w->form.Text3->setText(QStringLiteral("1,000"));
+        w->form.Text4->setText(QStringLiteral("ベンチ"));
+        w->form.ListView1->viewport()->repaint();
+        state.ResumeTiming();
+        w->form.OnAddEntry();
+        w->form.ListView1->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_FirstAddAfterOpening)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Iterations(3);
 // One keystroke in the search row's 適用 box on a large journal: the filter runs
 // over every row and the list is painted again. The typed text alternates so
 // every round filters afresh; each is found in about one row in ten.

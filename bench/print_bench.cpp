@@ -3,6 +3,7 @@
 // draws nothing. Counters: rows/s (table rows printed per second) and pages.
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <map>
@@ -34,6 +35,16 @@ qint64 AllLedgerRows() {
         }
     }
     return rows;
+}
+
+// Pages of a PDF the Qt writer made: its page objects.
+double PdfPages(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QByteArray data = file.readAll();
+    return double(data.count("/Type /Page") - data.count("/Type /Pages"));
 }
 
 // Fixed metrics, draws nothing: the cost of the layout itself.
@@ -77,6 +88,9 @@ void BM_JournalToPdf(benchmark::State& state) {
             state.SkipWithError("journal failed");
         }
     }
+    const double pages = PdfPages(dir.filePath(QStringLiteral("journal.pdf")));
+    state.counters["pages/s"] =
+        benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["rows/s"] =
         benchmark::Counter(double(table.rowCount()), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["rows"] = double(table.rowCount());
@@ -94,6 +108,9 @@ void BM_AllLedgersToPdf(benchmark::State& state) {
             state.SkipWithError("ledgers failed");
         }
     }
+    const double pages = PdfPages(dir.filePath(QStringLiteral("ledgers.pdf")));
+    state.counters["pages/s"] =
+        benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["rows/s"] =
         benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["rows"] = double(rows);

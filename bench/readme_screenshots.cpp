@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "silent_prompts.h"
 #include "book/date_text.h"
 #include "gui/app/gui_setup.h"
 #include "gui/app/main_window.h"
@@ -19,19 +20,10 @@
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/common_dialog.h"
 #include "gui/widgets/journal_search_row.h"
-#include "gui/widgets/prompts.h"
 #include "ledger/report_request.h"
 
 namespace {
 
-class SilentPrompts : public Prompts {
-  public:
-    Answer message(const QString&, Icon, Buttons, Answer d) override { return d; }
-    std::optional<QString> openFile(const FileRequest&) override { return std::nullopt; }
-    std::optional<QString> saveFile(const FileRequest&) override { return std::nullopt; }
-    bool printerSetup(QPrinter&) override { return false; }
-    int exec(QDialog&) override { return 0; }
-};
 
 bool Save(QWidget* window, const QString& path) {
     for (int i = 0; i < 20; ++i) {

@@ -1,4 +1,4 @@
-// torivo-generate --seed S --entries N --accounts A OUT.trvo
+// torivo-generate --seed S --entries N --accounts A [--amounts realistic|round] OUT.trvo
 // Writes a plausible book, the same for the same arguments.
 #include <QCoreApplication>
 #include <QTextStream>
@@ -27,18 +27,24 @@ int main(int argc, char** argv) {
                 options.accounts = v.toInt(&ok);
                 ok = ok && options.accounts >= 2 && options.accounts <= 990;
             }
+        } else if (a == u"--amounts" && i + 1 < args.size()) {
+            const QString& v = args[++i];
+            ok = v == u"realistic" || v == u"round";
+            options.amounts = v == u"round" ? AmountStyle::Round : AmountStyle::Realistic;
         } else if (!a.startsWith(u'-') && out.isEmpty()) {  // "-h" is no file name
             out = a;
         } else {
             ok = false;
         }
         if (!ok) {
-            err << "usage: torivo-generate [--seed S] [--entries N] [--accounts 2..990] OUT.trvo\n";
+            err << "usage: torivo-generate [--seed S] [--entries N] [--accounts 2..990] "
+               "[--amounts realistic|round] OUT.trvo\n";
             return 2;
         }
     }
     if (out.isEmpty()) {
-        err << "usage: torivo-generate [--seed S] [--entries N] [--accounts 2..990] OUT.trvo\n";
+        err << "usage: torivo-generate [--seed S] [--entries N] [--accounts 2..990] "
+               "[--amounts realistic|round] OUT.trvo\n";
         return 2;
     }
     const BookWriteResult r = WriteBookFile(GenerateBook(options), out);

@@ -8,15 +8,12 @@ void Book::resetAccounts() {
 }
 
 qsizetype Book::insertionIndex(const QString& priorityKey) const {
-    const auto it = std::upper_bound(
-        journal.begin(), journal.end(), priorityKey,
-        [](const QString& key, const JournalEntry& row) { return key < row.priorityKey; });
-    return it - journal.begin();
+    return journal.upperBound(priorityKey);
 }
 
 qsizetype Book::insertEntry(JournalEntry entry) {
     const qsizetype at = insertionIndex(entry.priorityKey);
-    journal.insert(journal.begin() + at, std::move(entry));
+    journal.insert(journal.begin() + at, entry);
     return at;
 }
 

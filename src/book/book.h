@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "book/currency.h"
+#include "book/journal.h"
 
 // The one book in memory: basic information, chart of accounts, journal.
 
@@ -26,17 +27,6 @@ struct Account {
     bool isPlaceholder() const { return name.isEmpty() || code.isEmpty(); }
 };
 
-// One journal row: seven texts, exactly as shown and stored.
-struct JournalEntry {
-    QString date;  // "yyyy/mm/dd"
-    QString debitAccount;
-    QString debitAmount;  // as shown, normally "#,##0"
-    QString creditAccount;
-    QString creditAmount;
-    QString description;  // 適用
-    QString priorityKey;  // 優先番号: "yyyymmdd" + first three characters of the debit code
-};
-
 // Byte limits of the entry windows (code page 932 bytes) and of the file fields.
 namespace limits {
 constexpr int kCompanyName = 50;
@@ -53,7 +43,7 @@ constexpr int kMaxAccounts = 990;  // records 11 to 1000 of the book file
 struct Book {
     CompanyInfo company;
     std::vector<Account> accounts{Account{}};  // never empty: the placeholder
-    std::vector<JournalEntry> journal;         // ascending priorityKey
+    Journal journal;                           // ascending priorityKey
 
     bool isOpen() const { return !company.companyName.isEmpty(); }
 

@@ -5,21 +5,23 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <optional>
+#include <thread>
 #include <vector>
 
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#endif
+#include <unistd.h>
 
 #include "book/amount_text.h"
 #include "book/book_backups.h"
 #include "book/cp932.h"
+#include "book/date_text.h"
 #include "book/file_replacement.h"
 
 using book_file::Field;
@@ -28,23 +30,6 @@ using book_file::kRecordSize;
 namespace {
 
 // ---------------------------------------------------------------- reading
-
-// A million rows take some 170 MB, filled front to back at once: large pages
-// spare the kernel a fault per 4 KiB. Only a hint; nothing depends on it.
-void PrepareLargeBlock(void* data, size_t bytes) {
-#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
-    constexpr size_t kLarge = size_t(16) << 20;
-    const size_t page = 4096;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
-    const auto end = reinterpret_cast<std::uintptr_t>(data) + bytes;
-    if (bytes >= kLarge && end > begin) {
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-    }
-#else
-    Q_UNUSED(data);
-    Q_UNUSED(bytes);
-#endif
-}
 
 // Trailing blanks are padding; 0x20 is never the second byte of a double-byte
 // character, so trimming bytes is the same as trimming the decoded text.
@@ -132,81 +117,101 @@ std::uint64_t HashKey(const FieldKey& w) {
     return h ^ (h >> 32);
 }
 
-// Field texts of one journal column, decoded once per distinct byte string. A
-// million rows name a few dozen accounts and a few hundred dates; sharing one
-// QString per distinct text keeps a loaded book smaller than its file.
+// Field texts of one journal column, decoded once per distinct byte string,
+// handed out as ids into the column's text pool. A million rows name a few
+// dozen accounts and a few hundred dates; one text per distinct value keeps a
+// loaded book far smaller than its file.
 //
 // Lookups are the reader's hot path. A column may hold a hundred thousand
 // distinct texts (a description numbered per row) among a few hundred frequent
 // ones, so the texts sit in a dense list in first-seen order, the hash index
 // holds only a tag and a list position per slot, and a small direct-mapped
-// cache in front answers the frequent texts without touching the index.
+// cache in front answers the frequent texts without touching the index. An
+// adaptive column gives up looking texts up once most of them turn out new:
+// it then only compares with the text before and otherwise adds.
 class FieldInterner {
   public:
-    // nullptr when the bytes are not code page 932. `p` has kKeyBytes readable
-    // bytes, `n` is the field's trimmed length.
-    const QString* intern(const char* p, qsizetype n) {
-        if (n == 0) {
-            return &empty_;
-        }
+    static constexpr std::uint32_t kBad = ~std::uint32_t(0);
+
+    explicit FieldInterner(bool adaptive = false) : adaptive_(adaptive) {}
+
+    // The text's id, or kBad when the bytes are not code page 932. `p` has
+    // kKeyBytes readable bytes, `n` is the field's trimmed length.
+    std::uint32_t intern(const char* p, qsizetype n) {
         const FieldKey key = MakeFieldKey(p, n);
         // Sorted journals repeat a date or key for many rows in a row.
-        if (last_ < entries_.size() && SameKey(entries_[last_].key, key)) {
-            return &entries_[last_].text;
+        if (last_ != kNone && SameKey(lastKey_, key)) {
+            return last_;
+        }
+        if (appending_) {
+            return add(p, n, key);
+        }
+        if (adaptive_ && ++lookups_ == kProbe) {
+            if (texts_.size() * 2 > kProbe) {
+                appending_ = true;
+                slots_ = {};
+                return add(p, n, key);
+            }
         }
         const std::uint64_t h = HashKey(key);
         const std::uint32_t tag = std::uint32_t(h >> 32);
         std::uint32_t& front = front_[h & (kFrontSize - 1)];
-        if (front < entries_.size() && SameKey(entries_[front].key, key)) {
-            last_ = front;
-            return &entries_[front].text;
+        if (front < keys_.size() && SameKey(keys_[front], key)) {
+            return hit(front, key);
         }
-        if ((entries_.size() + 1) * 2 > slots_.size()) {
+        if ((keys_.size() + 1) * 2 > slots_.size()) {
             grow();
         }
         const size_t mask = slots_.size() - 1;
         for (size_t i = tag & mask;; i = (i + 1) & mask) {
             const std::uint64_t slot = slots_[i];
             if (slot == 0) {
-                std::optional<QString> text = DecodeField(p, n);
-                if (!text) {
-                    return nullptr;
+                const std::uint32_t at = add(p, n, key);
+                if (at != kBad) {
+                    keys_.push_back(key);
+                    slots_[i] = std::uint64_t(tag) << 32 | (std::uint64_t(at) + 1);
+                    front = at;
                 }
-                if (entries_.size() >= kMaxEntries) {  // a file of terabytes: stop sharing
-                    scratch_ = std::move(*text);
-                    return &scratch_;
-                }
-                const std::uint32_t at = std::uint32_t(entries_.size());
-                entries_.push_back(Entry{key, std::move(*text)});
-                slots_[i] = std::uint64_t(tag) << 32 | (std::uint64_t(at) + 1);
-                front = last_ = at;
-                return &entries_[at].text;
+                return at;
             }
             if (std::uint32_t(slot >> 32) == tag) {
                 const std::uint32_t at = std::uint32_t(slot) - 1;
-                if (SameKey(entries_[at].key, key)) {
-                    front = last_ = at;
-                    return &entries_[at].text;
+                if (SameKey(keys_[at], key)) {
+                    front = at;
+                    return hit(at, key);
                 }
             }
         }
     }
 
+    const QString& text(std::uint32_t id) const { return texts_[id]; }
+    size_t size() const { return texts_.size(); }
+    std::vector<QString> take() { return std::move(texts_); }
+
   private:
     static constexpr size_t kFrontSize = 1024;
     static constexpr std::uint32_t kNone = ~std::uint32_t(0);
-    static constexpr size_t kMaxEntries = size_t(1) << 31;
+    static constexpr size_t kProbe = 16384;
 
-    struct Entry {
-        FieldKey key;
-        QString text;
-    };
-
+    std::uint32_t hit(std::uint32_t at, const FieldKey& key) {
+        last_ = at;
+        lastKey_ = key;
+        return at;
+    }
+    std::uint32_t add(const char* p, qsizetype n, const FieldKey& key) {
+        std::optional<QString> decoded = DecodeField(p, n);
+        if (!decoded || texts_.size() >= kNone - 1) {
+            return kBad;
+        }
+        const auto at = std::uint32_t(texts_.size());
+        texts_.push_back(std::move(*decoded));
+        return hit(at, key);
+    }
     void grow() {
         slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, 0);
         const size_t mask = slots_.size() - 1;
-        for (size_t at = 0; at < entries_.size(); ++at) {
-            const std::uint32_t tag = std::uint32_t(HashKey(entries_[at].key) >> 32);
+        for (size_t at = 0; at < keys_.size(); ++at) {
+            const std::uint32_t tag = std::uint32_t(HashKey(keys_[at]) >> 32);
             size_t i = tag & mask;
             while (slots_[i] != 0) {
                 i = (i + 1) & mask;
@@ -215,12 +220,15 @@ class FieldInterner {
         }
     }
 
-    std::vector<Entry> entries_;
+    bool adaptive_;
+    bool appending_ = false;
+    size_t lookups_ = 0;
+    std::vector<FieldKey> keys_;        // of the looked-up texts (all of them until appending)
+    std::vector<QString> texts_;        // by id
     std::vector<std::uint64_t> slots_;  // 0 empty, else tag << 32 | (position + 1)
     std::array<std::uint32_t, kFrontSize> front_ = MakeEmptyFront();
     std::uint32_t last_ = kNone;
-    QString empty_;
-    QString scratch_;
+    FieldKey lastKey_{};
 
     static std::array<std::uint32_t, kFrontSize> MakeEmptyFront() {
         std::array<std::uint32_t, kFrontSize> f;
@@ -254,10 +262,12 @@ std::optional<qint64> ParseCount(const char* p, qsizetype n) {
 constexpr std::array<Field, 7> kJournalFields = {book_file::kF1, book_file::kF2, book_file::kF3,
                                                  book_file::kF4, book_file::kF5, book_file::kF6,
                                                  book_file::kF7};
-// A key reads kKeyBytes from the field's start, inside the record.
+// A key reads kKeyBytes from the field's start, inside the record; so does the
+// key of what follows the eight date digits of a 優先番号.
 static_assert(std::all_of(kJournalFields.begin(), kJournalFields.end(), [](Field f) {
     return f.width < kKeyBytes && f.offset + kKeyBytes <= kRecordSize;
 }));
+static_assert(book_file::kF7.offset + 8 + kKeyBytes <= kRecordSize);
 
 constexpr size_t kDebitAmount = 2;
 constexpr size_t kCreditAmount = 4;
@@ -269,35 +279,300 @@ bool SameAmountBytes(const char* record) {
                        size_t(kJournalFields[kDebitAmount].width)) == 0;
 }
 
+// A journal record whose entry fields are all zero bytes: the writer never
+// leaves one (it fills every entry field with text and blanks), so it is a hole
+// of a sparse or zero-filled file, not an entry.
+bool IsZeroRecord(const char* record) {
+    constexpr int kEntryBytes = book_file::kF7.offset + book_file::kF7.width;
+    if (record[0] != 0) {
+        return false;
+    }
+    static const std::array<char, kEntryBytes> zeros{};
+    return std::memcmp(record, zeros.data(), kEntryBytes) == 0;
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The value of an amount field whose bytes are exactly FormatAmount's form of a
+// whole number ("-" for negatives, groups of three, no leading zeros); false for
+// every other text, which the general rule then reads.
+bool ReadFormattedAmount(const char* p, qsizetype n, Currency* out) {
+    qsizetype i = 0;
+    const bool negative = n > 0 && p[0] == '-';
+    i = negative ? 1 : 0;
+    const qsizetype lead = i;
+    std::uint64_t units = 0;
+    while (i < n && IsDigit(p[i]) && i - lead < 4) {
+        units = units * 10 + std::uint64_t(p[i] - '0');
+        ++i;
+    }
+    const qsizetype digits = i - lead;
+    if (digits == 0 || digits > 3 || (p[lead] == '0' && (digits > 1 || i < n || negative))) {
+        return false;
+    }
+    while (i < n) {
+        if (i + 4 > n || p[i] != ',' || !IsDigit(p[i + 1]) || !IsDigit(p[i + 2]) ||
+            !IsDigit(p[i + 3])) {
+            return false;
+        }
+        units = units * 1000 +
+                std::uint64_t((p[i + 1] - '0') * 100 + (p[i + 2] - '0') * 10 + (p[i + 3] - '0'));
+        i += 4;
+    }
+    constexpr std::uint64_t kMaxUnits = std::uint64_t(INT64_MAX) / Currency::kScale;
+    if (units > kMaxUnits) {
+        return false;
+    }
+    const auto raw = std::int64_t(units) * Currency::kScale;
+    *out = Currency::FromRaw(negative ? -raw : raw);
+    return true;
+}
+
+// The eight ASCII digits of a date key as one word, as they stand at the start
+// of a 優先番号.
+std::uint64_t KeyDigitWord(int dateKey) {
+    char digits[8];
+    for (int i = 7; i >= 0; --i) {
+        digits[i] = char('0' + dateKey % 10);
+        dateKey /= 10;
+    }
+    std::uint64_t w;
+    std::memcpy(&w, digits, 8);
+    return w;
+}
+
+// Reads the file with ordinary positional reads in large blocks. Nothing of
+// the file stays mapped, so a file that shrinks or whose pages cannot be had
+// while it is read gives a short read, reported like any other damage. Several
+// threads may read through one at once.
+class FileBlocks {
+  public:
+    explicit FileBlocks(int fd) : fd_(fd) {}
+    // Reads exactly n bytes at `at` into buffer; false when fewer came (the
+    // file ended or a read failed).
+    bool read(std::vector<char>* buffer, qint64 at, qint64 n) const {
+        buffer->resize(size_t(n));
+        qint64 got = 0;
+        while (got < n) {
+            const ssize_t r = ::pread(fd_, buffer->data() + got, size_t(n - got), off_t(at + got));
+            if (r < 0 && errno == EINTR) {
+                continue;
+            }
+            if (r <= 0) {
+                return false;
+            }
+            got += r;
+        }
+        return true;
+    }
+
+  private:
+    int fd_;
+};
+
+// What went wrong in record n: `what` follows "レコード n".
+struct RecordFailure {
+    qint64 record = 0;  // 0: nothing went wrong
+    QString what;
+};
+
+QString NotCodePage932() {
+    return QStringLiteral("にコードページ932の文字でないバイトがあります");
+}
+QString ShortRead() {
+    return QStringLiteral("が読めません（件数とファイルの大きさが合いません）");
+}
+
+// Parses a run of journal records into rows, with ids into its own pools; the
+// reader merges the pools of all runs afterwards.
+class ChunkParser {
+  public:
+    // Entries first..last (1-based, inclusive) into rows[0 .. last - first].
+    void run(const FileBlocks& blocks, qint64 first, qint64 last, Journal::Row* rows) {
+        constexpr qint64 kBlockRecords = 16384;  // 4 MB a read
+        std::vector<char> block;
+        for (qint64 e = first; e <= last;) {
+            const qint64 take = std::min(kBlockRecords, last - e + 1);
+            const qint64 n0 = book_file::kFirstJournalRecord - 1 + e;
+            if (!blocks.read(&block, (n0 - 1) * kRecordSize, take * kRecordSize)) {
+                failure = {n0, ShortRead()};
+                return;
+            }
+            for (qint64 k = 0; k < take; ++k, ++e) {
+                if (!parse(block.data() + k * kRecordSize, &rows[e - first])) {
+                    failure.record = n0 + k;
+                    return;
+                }
+            }
+        }
+    }
+
+    FieldInterner dates;
+    FieldInterner names;  // both account columns
+    FieldInterner amounts{true};
+    FieldInterner descriptions{true};
+    FieldInterner keys{true};
+    FieldInterner keySuffixes;
+    RecordFailure failure;
+
+  private:
+    bool parse(const char* r, Journal::Row* row) {
+        if (IsZeroRecord(r)) {
+            failure.what =
+                QStringLiteral("がゼロのバイトだけです（件数とファイルの大きさが合いません）");
+            return false;
+        }
+        failure.what = NotCodePage932();
+        const std::uint32_t date = column(dates, r, book_file::kF1);
+        if (date == FieldInterner::kBad) {
+            return false;
+        }
+        if (date == dateKeys_.size()) {  // a date text first seen
+            const int key = DateTextKey(dates.text(date));
+            dateKeys_.push_back(key);
+            keyWords_.push_back(KeyDigitWord(key));
+        }
+        row->date = date;
+        row->dateKey = dateKeys_[date];
+        row->debitAccount = column(names, r, book_file::kF2);
+        row->creditAccount = column(names, r, book_file::kF4);
+        row->description = column(descriptions, r, book_file::kF6);
+        if (row->debitAccount == FieldInterner::kBad || row->creditAccount == FieldInterner::kBad ||
+            row->description == FieldInterner::kBad ||
+            !amount(r, book_file::kF3, &row->debitAmount, &row->debit)) {
+            return false;
+        }
+        // Most rows credit what they debit: the same bytes, the same text.
+        if (SameAmountBytes(r)) {
+            row->creditAmount = row->debitAmount;
+            row->credit = row->debit;
+        } else if (!amount(r, book_file::kF5, &row->creditAmount, &row->credit)) {
+            return false;
+        }
+        const char* p = r + book_file::kF7.offset;
+        const qsizetype length = TrimmedLength(p, book_file::kF7.width);
+        std::uint64_t digits = 0;
+        if (length >= 8) {
+            std::memcpy(&digits, p, 8);
+        }
+        const bool derived = row->dateKey != 0 && length >= 8 && digits == keyWords_[date];
+        const std::uint32_t id =
+            derived ? keySuffixes.intern(p + 8, length - 8) : keys.intern(p, length);
+        if (id == FieldInterner::kBad) {
+            return false;
+        }
+        row->priorityKey = derived ? JournalBuilder::DerivedKey(id) : JournalBuilder::PooledKey(id);
+        return true;
+    }
+
+    static std::uint32_t column(FieldInterner& interner, const char* r, Field f) {
+        const char* p = r + f.offset;
+        return interner.intern(p, TrimmedLength(p, f.width));
+    }
+
+    bool amount(const char* r, Field f, std::uint32_t* code, Currency* value) {
+        const char* p = r + f.offset;
+        const qsizetype n = TrimmedLength(p, f.width);
+        if (ReadFormattedAmount(p, n, value)) {
+            *code = JournalBuilder::FormattedAmount();
+            return true;
+        }
+        const std::uint32_t id = amounts.intern(p, n);
+        if (id == FieldInterner::kBad) {
+            return false;
+        }
+        if (id == amountValues_.size()) {
+            amountValues_.push_back(ParseAmount(amounts.text(id)));
+        }
+        const std::optional<Currency>& v = amountValues_[id];
+        *value = v.value_or(Currency());
+        *code = JournalBuilder::PooledAmount(id, v.has_value());
+        return true;
+    }
+
+    std::vector<int> dateKeys_;                          // by date id
+    std::vector<std::uint64_t> keyWords_;                // by date id: KeyDigitWord of its key
+    std::vector<std::optional<Currency>> amountValues_;  // by amount id
+};
+
+// Texts of one column from several runs in one pool. Interned columns keep one
+// id per distinct text (account names must: rows are matched to an account by
+// id); the others are simply laid end to end.
+class PoolMerger {
+  public:
+    PoolMerger(TextPool* pool, bool distinct) : texts_(pool->bulk()), distinct_(distinct) {}
+    // Local id -> pool id for one run's texts (an offset when not distinct).
+    std::vector<std::uint32_t> add(std::vector<QString> texts) {
+        std::vector<std::uint32_t> map;
+        if (!distinct_) {
+            map.push_back(std::uint32_t(texts_.size()));
+            if (texts_.empty()) {
+                texts_ = std::move(texts);
+            } else {
+                std::move(texts.begin(), texts.end(), std::back_inserter(texts_));
+            }
+            return map;
+        }
+        map.reserve(texts.size());
+        for (QString& t : texts) {
+            auto it = index_.constFind(t);
+            if (it == index_.constEnd()) {
+                it = index_.insert(t, std::uint32_t(texts_.size()));
+                texts_.push_back(std::move(t));
+            }
+            map.push_back(*it);
+        }
+        return map;
+    }
+
+  private:
+    std::vector<QString>& texts_;
+    bool distinct_;
+    QHash<QString, std::uint32_t> index_;
+};
+
 class Reader {
   public:
-    Reader(const char* data, qint64 size) : data_(data), size_(size) {}
+    Reader(int fd, qint64 size) : blocks_(fd), size_(size) {}
 
     BookReadResult read() {
         BookReadResult result;
         result.status = BookReadStatus::Unreadable;
         if (size_ < kRecordSize) {
-            result.detail = QStringLiteral("the file has no header record");
+            result.detail = QStringLiteral("ファイルが短すぎます（見出しのレコードがありません）");
             return result;
         }
-        const char* header = record(1);
+        // Header and account records: the first 1000 records at most.
+        const qint64 headBytes =
+            std::min<qint64>(size_ / kRecordSize, book_file::kFirstJournalRecord - 1) * kRecordSize;
+        if (!blocks_.read(&head_, 0, headBytes)) {
+            return std::move(shortRead(&result, 1));
+        }
+        const char* header = head_.data();
         const std::optional<qint64> accountCount =
             ParseCount(header + book_file::kF5.offset, book_file::kF5.width);
         const std::optional<qint64> entryCount =
             ParseCount(header + book_file::kF7.offset, book_file::kF7.width);
         if (!accountCount || !entryCount) {
-            result.detail = QStringLiteral("a count in the header is not a number");
+            result.detail = QStringLiteral("見出しのレコードの件数が数字ではありません");
             return result;
         }
         if (*accountCount > limits::kMaxAccounts) {
             result.detail =
-                QStringLiteral("the account count is above %1").arg(limits::kMaxAccounts);
+                QStringLiteral("勘定科目の件数が%1を超えています").arg(limits::kMaxAccounts);
             return result;
         }
         const qint64 records = size_ / kRecordSize;
         if ((*accountCount > 0 && *accountCount > records - (book_file::kFirstAccountRecord - 1)) ||
             (*entryCount > 0 && *entryCount > records - (book_file::kFirstJournalRecord - 1))) {
-            result.detail = QStringLiteral("the file is shorter than its counts");
+            result.detail = QStringLiteral(
+                                "件数とファイルの大きさが合いません（勘定科目 %1 件、仕訳 %2 件、"
+                                "ファイルは %3 レコード）")
+                                .arg(*accountCount)
+                                .arg(*entryCount)
+                                .arg(records);
             return result;
         }
 
@@ -306,7 +581,7 @@ class Reader {
         if (!text(header, book_file::kF8, &book.company.companyName) ||
             !text(header, book_file::kF6, &book.company.fiscalYear) ||
             !text(header, book_file::kF2, &book.company.closingPeriod)) {
-            return fail(&result, 1);
+            return std::move(fail(&result, 1));
         }
 
         if (*accountCount > 0) {
@@ -315,64 +590,114 @@ class Reader {
         }
         for (qint64 i = 0; i < *accountCount; ++i) {
             const qint64 n = book_file::kFirstAccountRecord + i;
-            const char* r = record(n);
+            const char* r = head_.data() + (n - 1) * kRecordSize;
             Account a;
             QString balance;
             if (!text(r, book_file::kF8, &a.name) || !text(r, book_file::kF7, &a.code) ||
                 !text(r, book_file::kF2, &a.class1) || !text(r, book_file::kF4, &a.class2) ||
                 !text(r, book_file::kF6, &a.class3) || !text(r, book_file::kF3, &balance)) {
-                return fail(&result, n);
+                return std::move(fail(&result, n));
             }
             const std::optional<Currency> value = ParseAmount(balance);
             if (!value) {
-                result.book = Book{};
-                result.accountRecords = 0;
-                result.detail =
-                    QStringLiteral("record %1: the opening balance is not a number").arg(n);
-                return result;
+                return std::move(
+                    fail(&result, n, QStringLiteral("の期首残高が数字ではありません")));
             }
             a.openingBalance = *value;
             book.accounts.push_back(std::move(a));
         }
+        head_ = {};
 
-        book.journal.reserve(size_t(*entryCount));
-        PrepareLargeBlock(book.journal.data(), book.journal.capacity() * sizeof(JournalEntry));
-        bool sorted = true;
-        for (qint64 e = 1; e <= *entryCount; ++e) {
-            const qint64 n = book_file::kFirstJournalRecord - 1 + e;
-            const char* r = record(n);
-            const QString* t[kJournalFields.size()];
-            for (size_t c = 0; c < kJournalFields.size(); ++c) {
-                // Most rows credit what they debit: the same bytes, the same text.
-                t[c] = c == kCreditAmount && SameAmountBytes(r) ? t[kDebitAmount] : column(r, c);
-                if (t[c] == nullptr) {
-                    return fail(&result, n);
-                }
-            }
-            // Copies of the shared texts (their characters stay shared).
-            book.journal.push_back(JournalEntry{*t[0], *t[1], *t[2], *t[3], *t[4], *t[5], *t[6]});
-            // Rows of one key share its characters: no comparison needed.
-            if (sorted && e > 1) {
-                const QString& key = book.journal[size_t(e - 1)].priorityKey;
-                const QString& previous = book.journal[size_t(e - 2)].priorityKey;
-                sorted = (key.constData() == previous.constData() && key.size() == previous.size()) ||
-                         !(key < previous);
-            }
-        }
-        // Rows land in priorityKey order, equal keys in file order: the same as
-        // inserting them one by one, without the quadratic cost on odd files.
-        if (!sorted) {
-            std::stable_sort(book.journal.begin(), book.journal.end(),
-                             [](const JournalEntry& a, const JournalEntry& b) {
-                                 return a.priorityKey < b.priorityKey;
-                             });
+        if (*entryCount > 0 && !readJournal(*entryCount, &result)) {
+            return result;
         }
         result.status = BookReadStatus::Ok;
         return result;
     }
 
   private:
-    const char* record(qint64 n) const { return data_ + (n - 1) * kRecordSize; }
+    bool readJournal(qint64 entryCount, BookReadResult* result) {
+        JournalBuilder builder(&result->book.journal);
+        std::vector<Journal::Row>& rows = builder.rows();
+        // Room for the entries to come: the first additions after a load then
+        // never move the whole journal.
+        rows.reserve(size_t(entryCount + entryCount / 8 + 1024));
+        rows.resize(size_t(entryCount));
+        // Runs of records parsed side by side: a small book in one, a large one
+        // in up to four (past that the reads from the page cache dominate).
+        constexpr qint64 kRecordsPerRun = 1 << 15;
+        const qint64 runs =
+            std::clamp<qint64>(std::min<qint64>(std::thread::hardware_concurrency(), 4), 1,
+                               std::max<qint64>(1, entryCount / kRecordsPerRun));
+        std::vector<ChunkParser> parsers(static_cast<size_t>(runs));
+        std::vector<std::thread> threads;
+        const auto firstOf = [&](qint64 run) { return 1 + entryCount * run / runs; };
+        for (qint64 run = 0; run < runs; ++run) {
+            const auto work = [&, run] {
+                const qint64 first = firstOf(run);
+                parsers[size_t(run)].run(blocks_, first, firstOf(run + 1) - 1,
+                                         rows.data() + (first - 1));
+            };
+            if (run + 1 < runs) {
+                threads.emplace_back(work);
+            } else {
+                work();
+            }
+        }
+        for (std::thread& t : threads) {
+            t.join();
+        }
+        // The earliest damaged record, as a reader going front to back finds it.
+        for (const ChunkParser& p : parsers) {
+            if (p.failure.record != 0) {
+                fail(result, p.failure.record, p.failure.what);
+                return false;
+            }
+        }
+        PoolMerger dates(&builder.dates(), true);
+        PoolMerger names(&builder.names(), true);
+        PoolMerger amounts(&builder.amounts(), false);
+        PoolMerger descriptions(&builder.descriptions(), false);
+        PoolMerger keys(&builder.keys(), false);
+        PoolMerger suffixes(&builder.keySuffixes(), true);
+        for (qint64 run = 0; run < runs; ++run) {
+            ChunkParser& p = parsers[size_t(run)];
+            const std::vector<std::uint32_t> dateIds = dates.add(p.dates.take());
+            const std::vector<std::uint32_t> nameIds = names.add(p.names.take());
+            const std::uint32_t amountBase = amounts.add(p.amounts.take()).front();
+            const std::uint32_t descriptionBase = descriptions.add(p.descriptions.take()).front();
+            const std::uint32_t keyBase = keys.add(p.keys.take()).front();
+            const std::vector<std::uint32_t> suffixIds = suffixes.add(p.keySuffixes.take());
+            const bool identity = run == 0;  // the first run's ids are the pools' own
+            if (identity) {
+                continue;
+            }
+            for (qint64 i = firstOf(run) - 1; i < firstOf(run + 1) - 1; ++i) {
+                Journal::Row& r = rows[size_t(i)];
+                r.date = dateIds[r.date];
+                r.debitAccount = nameIds[r.debitAccount];
+                r.creditAccount = nameIds[r.creditAccount];
+                r.description += descriptionBase;
+                for (std::uint32_t* code : {&r.debitAmount, &r.creditAmount}) {
+                    if (!Journal::IsFormattedAmount(*code)) {
+                        *code =
+                            JournalBuilder::PooledAmount(Journal::AmountPoolId(*code) + amountBase,
+                                                         Journal::AmountCodeIsValue(*code));
+                    }
+                }
+                r.priorityKey =
+                    Journal::IsDerivedKey(r.priorityKey)
+                        ? JournalBuilder::DerivedKey(suffixIds[Journal::KeyPoolId(r.priorityKey)])
+                        : JournalBuilder::PooledKey(r.priorityKey + keyBase);
+            }
+        }
+        builder.descriptions().reserve(builder.descriptions().size() +
+                                       size_t(entryCount / 8 + 1024));
+        // Rows land in priorityKey order, equal keys in file order: the same as
+        // inserting them one by one, without the quadratic cost on odd files.
+        builder.sortByKey();
+        return true;
+    }
 
     static bool text(const char* r, Field f, QString* out) {
         const char* p = r + f.offset;
@@ -384,25 +709,23 @@ class Reader {
         return true;
     }
 
-    // The shared text of journal column c of record r; nullptr when its bytes
-    // are not code page 932.
-    const QString* column(const char* r, size_t c) {
-        const Field f = kJournalFields[c];
-        const char* p = r + f.offset;
-        return columns_[c].intern(p, TrimmedLength(p, f.width));
-    }
-
-    static BookReadResult fail(BookReadResult* result, qint64 recordNumber) {
+    // Record n is damaged: `what` follows "レコード n". The result keeps no part
+    // of the book.
+    static BookReadResult& fail(BookReadResult* result, qint64 recordNumber,
+                                const QString& what = NotCodePage932()) {
         result->book = Book{};
         result->accountRecords = 0;
-        result->detail =
-            QStringLiteral("record %1 holds bytes that are not code page 932").arg(recordNumber);
-        return std::move(*result);
+        result->status = BookReadStatus::Unreadable;
+        result->detail = QStringLiteral("レコード %1 ").arg(recordNumber) + what;
+        return *result;
+    }
+    static BookReadResult& shortRead(BookReadResult* result, qint64 recordNumber) {
+        return fail(result, recordNumber, ShortRead());
     }
 
-    const char* data_;
+    FileBlocks blocks_;
     qint64 size_;
-    std::array<FieldInterner, kJournalFields.size()> columns_;
+    std::vector<char> head_;
 };
 
 // ---------------------------------------------------------------- writing
@@ -424,11 +747,12 @@ class RecordBuffer {
         put(f, *bytes);
         return true;
     }
-    void put(Field f, const QByteArray& bytes) {
+    void put(Field f, const QByteArray& bytes) { put(f, bytes.constData(), bytes.size()); }
+    void put(Field f, const char* bytes, qsizetype size) {
         // Cut at the field width, but never between the two bytes of a
         // character: half a character would make the file unreadable.
         qsizetype n = 0;
-        while (n < bytes.size()) {
+        while (n < size) {
             const qsizetype step = IsLeadByte(uchar(bytes[n])) ? 2 : 1;
             if (n + step > f.width) {
                 break;
@@ -436,7 +760,7 @@ class RecordBuffer {
             n += step;
         }
         char* p = bytes_.data() + f.offset;
-        std::memcpy(p, bytes.constData(), size_t(n));
+        std::memcpy(p, bytes, size_t(n));
         std::memset(p + n, ' ', size_t(f.width - n));
     }
     const char* data() const { return bytes_.data(); }
@@ -445,30 +769,65 @@ class RecordBuffer {
     std::array<char, kRecordSize> bytes_{};
 };
 
-// Encodes one journal column, remembering the last text: rows loaded from a file
-// share their repeated texts, so the same string usually comes again.
-class ColumnEncoder {
+// Encodes the texts of one journal pool, each id once. A pool with about as
+// many texts as rows (texts that hardly repeat) keeps only the last one: its
+// rows rarely share a text with any but their neighbour.
+class PoolEncoder {
   public:
-    const QByteArray* encode(const QString& text) {
-        if (valid_ && text.constData() == last_.constData() && text.size() == last_.size()) {
-            return &bytes_;
+    PoolEncoder(const TextPool& pool, size_t rows)
+        : pool_(pool),
+          cached_(pool.size() <= kCacheAll || pool.size() * 2 <= rows ? pool.size() : 0) {}
+
+    // nullptr when the text has a character code page 932 cannot hold.
+    const QByteArray* encode(std::uint32_t id) {
+        if (!cached_.empty()) {
+            std::optional<QByteArray>& slot = cached_[id];
+            if (!slot && !(slot = cp932::Encode(pool_.at(id)))) {
+                return nullptr;
+            }
+            return &*slot;
         }
-        std::optional<QByteArray> b = cp932::Encode(text);
-        if (!b) {
-            valid_ = false;
-            return nullptr;
+        if (lastId_ != id || !last_) {
+            last_ = cp932::Encode(pool_.at(id));
+            lastId_ = id;
         }
-        last_ = text;
-        bytes_ = std::move(*b);
-        valid_ = true;
-        return &bytes_;
+        return last_ ? &*last_ : nullptr;
     }
 
   private:
-    QString last_;
-    QByteArray bytes_;
-    bool valid_ = false;
+    static constexpr std::uint32_t kCacheAll = 1u << 16;
+    const TextPool& pool_;
+    std::vector<std::optional<QByteArray>> cached_;
+    std::uint32_t lastId_ = ~std::uint32_t(0);
+    std::optional<QByteArray> last_;
 };
+
+// FormatAmount's text of a whole amount, as the bytes it encodes to (ASCII),
+// written backwards from `end`; returns where it starts.
+char* FormattedAmountBytes(Currency value, char* end) {
+    const std::int64_t raw = value.raw();
+    const std::uint64_t mag = raw < 0 ? std::uint64_t(0) - std::uint64_t(raw) : std::uint64_t(raw);
+    std::uint64_t units = mag / Currency::kScale;
+    if (mag % Currency::kScale >= Currency::kScale / 2) {
+        ++units;
+    }
+    const bool negative = raw < 0 && units != 0;
+    char* p = end;
+    int inGroup = 0;
+    do {
+        if (inGroup == 3) {
+            *--p = ',';
+            inGroup = 0;
+        }
+        *--p = char('0' + units % 10);
+        units /= 10;
+        ++inGroup;
+    } while (units != 0);
+    if (negative) {
+        *--p = '-';
+    }
+    return p;
+}
 
 // The new file's bytes go out through this: a large buffer, one write per fill.
 class OutFile {
@@ -557,7 +916,8 @@ class Writer {
     QString write() {
         RecordBuffer rec;
         const qint64 accounts = qint64(book_.accounts.size());
-        const qint64 entries = qint64(book_.journal.size());
+        const Journal& journal = book_.journal;
+        const qint64 entries = qint64(journal.size());
         if (!rec.set(book_file::kF2, book_.company.closingPeriod) ||
             !rec.set(book_file::kF6, book_.company.fiscalYear) ||
             !rec.set(book_file::kF8, book_.company.companyName)) {
@@ -580,22 +940,30 @@ class Writer {
                 return ioError();
             }
         }
-        std::array<ColumnEncoder, 7> enc;
+        const size_t n = journal.size();
+        PoolEncoder dates(journal.datePool(), n);
+        PoolEncoder names(journal.namePool(), n);
+        PoolEncoder amounts(journal.amountPool(), n);
+        PoolEncoder descriptions(journal.descriptionPool(), n);
+        PoolEncoder keys(journal.keyPool(), n);
+        PoolEncoder suffixes(journal.keySuffixPool(), n);
+        const std::vector<Journal::Row>& rows = journal.rows();
         for (qint64 e = 1; e <= entries; ++e) {
-            const JournalEntry& row = book_.journal[size_t(e - 1)];
-            const QString* texts[7] = {&row.date,          &row.debitAccount, &row.debitAmount,
-                                       &row.creditAccount, &row.creditAmount, &row.description,
-                                       &row.priorityKey};
-            static constexpr Field fields[7] = {book_file::kF1, book_file::kF2, book_file::kF3,
-                                                book_file::kF4, book_file::kF5, book_file::kF6,
-                                                book_file::kF7};
-            for (size_t c = 0; c < 7; ++c) {
-                const QByteArray* b = enc[c].encode(*texts[c]);
-                if (b == nullptr) {
-                    return unstorable(QStringLiteral("journal entry %1").arg(e));
-                }
-                rec.put(fields[c], *b);
+            const Journal::Row& row = rows[size_t(e - 1)];
+            const QByteArray* d = dates.encode(row.date);
+            const QByteArray* da = names.encode(row.debitAccount);
+            const QByteArray* ca = names.encode(row.creditAccount);
+            const QByteArray* de = descriptions.encode(row.description);
+            if (!d || !da || !ca || !de ||
+                !putAmount(&rec, book_file::kF3, row.debitAmount, row.debit, amounts) ||
+                !putAmount(&rec, book_file::kF5, row.creditAmount, row.credit, amounts) ||
+                !putKey(&rec, row, keys, suffixes)) {
+                return unstorable(QStringLiteral("journal entry %1").arg(e));
             }
+            rec.put(book_file::kF1, *d);
+            rec.put(book_file::kF2, *da);
+            rec.put(book_file::kF4, *ca);
+            rec.put(book_file::kF6, *de);
             if (!emit(book_file::kFirstJournalRecord - 1 + e, rec)) {
                 return ioError();
             }
@@ -610,6 +978,48 @@ class Writer {
     }
 
   private:
+    static bool putAmount(RecordBuffer* rec, Field f, std::uint32_t code, Currency value,
+                          PoolEncoder& pool) {
+        if (Journal::IsFormattedAmount(code)) {
+            char buffer[32];
+            char* end = buffer + sizeof buffer;
+            const char* start = FormattedAmountBytes(value, end);
+            rec->put(f, start, end - start);
+            return true;
+        }
+        const QByteArray* b = pool.encode(Journal::AmountPoolId(code));
+        if (b == nullptr) {
+            return false;
+        }
+        rec->put(f, *b);
+        return true;
+    }
+    static bool putKey(RecordBuffer* rec, const Journal::Row& row, PoolEncoder& keys,
+                       PoolEncoder& suffixes) {
+        const std::uint32_t id = Journal::KeyPoolId(row.priorityKey);
+        if (!Journal::IsDerivedKey(row.priorityKey)) {
+            const QByteArray* b = keys.encode(id);
+            if (b != nullptr) {
+                rec->put(book_file::kF7, *b);
+            }
+            return b != nullptr;
+        }
+        const QByteArray* suffix = suffixes.encode(id);
+        if (suffix == nullptr) {
+            return false;
+        }
+        char bytes[book_file::kF7.width + 8];
+        int key = row.dateKey;
+        for (int i = 7; i >= 0; --i) {
+            bytes[i] = char('0' + key % 10);
+            key /= 10;
+        }
+        const qsizetype n = std::min<qsizetype>(suffix->size(), sizeof bytes - 8);
+        std::memcpy(bytes + 8, suffix->constData(), size_t(n));
+        rec->put(book_file::kF7, bytes, 8 + n);
+        return true;
+    }
+
     // Writes record n, after whatever lies between the last record and it.
     bool emit(qint64 n, const RecordBuffer& rec) {
         const qint64 at = (n - 1) * kRecordSize;
@@ -658,39 +1068,23 @@ BookReadResult ReadBookFile(const QString& path) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists() || info.isDir()) {
         result.status = BookReadStatus::Missing;
-        result.detail = QStringLiteral("no such file");
+        result.detail = QStringLiteral("ファイルがありません");
         return result;
     }
     if (!info.isFile()) {
         // A pipe would block the load forever and a device like /dev/zero never
         // ends; neither is a book.
         result.status = BookReadStatus::Unreadable;
-        result.detail = QStringLiteral("not a regular file");
+        result.detail = QStringLiteral("通常のファイルではありません");
         return result;
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         result.status = BookReadStatus::Unreadable;
-        result.detail = file.errorString();
+        result.detail = QStringLiteral("ファイルを読めません（%1）").arg(file.errorString());
         return result;
     }
-    qint64 size = file.size();
-    QByteArray copy;
-    const char* data = nullptr;
-    if (size > 0) {
-        data = reinterpret_cast<const char*>(file.map(0, size));
-    }
-    if (data == nullptr) {  // not mappable (an empty or special file): read it instead
-        copy = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            result.status = BookReadStatus::Unreadable;
-            result.detail = file.errorString();
-            return result;
-        }
-        data = copy.constData();
-        size = copy.size();
-    }
-    return Reader(data, size).read();
+    return Reader(file.handle(), file.size()).read();
 }
 
 BookWriteResult WriteBookFile(const Book& book, const QString& path,

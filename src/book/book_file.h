@@ -33,13 +33,18 @@ struct BookReadResult {
     BookReadStatus status = BookReadStatus::Unreadable;
     Book book;                  // the whole book when Ok; a fresh empty book otherwise
     qint64 accountRecords = 0;  // the header's account count (0 loads as the placeholder)
-    QString detail;             // why it failed, for logs and the command line (English)
+    // What is wrong and where (for example the record number), in words the
+    // user reads under "ファイルを開けませんでした。".
+    QString detail;
 };
 
 // Reads the whole file into a new Book. Nothing is trusted: counts that are not
 // numbers, negative, larger than the file or above 990 accounts, a file shorter
 // than its counts, an opening balance that is no number and bytes that are not
-// code page 932 all give Unreadable. An account count of 0 gives the placeholder
+// code page 932 all give Unreadable, and so do journal records of nothing but
+// zero bytes (holes of a sparse or zero-filled file). The file is read with
+// ordinary reads, so one that shrinks while it is read is reported, not
+// crashed on. An account count of 0 gives the placeholder
 // account (the table is never empty). Journal texts are taken as they are; a bad
 // date or amount in a row is for the computations to report.
 BookReadResult ReadBookFile(const QString& path);

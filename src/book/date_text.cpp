@@ -57,3 +57,22 @@ QString StepDate(const QString& text, int days) {
     }
     return FormatDate(next);
 }
+
+int DateTextKey(QStringView text) {
+    // The stored form "yyyy/mm/dd" without building a date; others go through
+    // the general parser.
+    if (text.size() == 10 && text[4] == u'/' && text[7] == u'/') {
+        int key = 0;
+        for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+            const char16_t u = text[i].unicode();
+            if (u < u'0' || u > u'9') {
+                return 0;
+            }
+            key = key * 10 + int(u - u'0');
+        }
+        const int y = key / 10000;
+        return y >= 1 && QDate::isValid(y, key / 100 % 100, key % 100) ? key : 0;
+    }
+    const std::optional<QDate> date = ParseDateText(text);
+    return date ? date->year() * 10000 + date->month() * 100 + date->day() : 0;
+}

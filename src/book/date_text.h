@@ -32,3 +32,7 @@ inline QDate ZeroDate() {
 // The date-field up/down arrows: one day forward or back, written "yyyy/mm/dd";
 // a text that is no date comes back unchanged, as does a step past the calendar.
 QString StepDate(const QString& text, int days);
+
+// The date of a date text as the number yyyymmdd (ordered as the dates are), or
+// 0 when ParseDateText refuses the text.
+int DateTextKey(QStringView text);

@@ -31,7 +31,9 @@ struct Line {
 
 std::vector<Line> SplitLines(const QByteArray& data) {
     std::vector<Line> lines;
-    qsizetype at = 0;
+    // An editor that saved the file with a UTF-8 byte-order mark must not hide
+    // the first section; the mark stays in the file untouched.
+    qsizetype at = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (at < data.size()) {
         qsizetype nl = data.indexOf('\n', at);
         const qsizetype end = nl < 0 ? data.size() : nl + 1;
@@ -272,12 +274,18 @@ bool SettingsFileExists(const QString& iniPath) {
     return info.exists() && info.isFile();
 }
 
-QString DefaultSettingsPath() {
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    const QFileInfo folder(programFolder);
-    if (!programFolder.isEmpty() && folder.isDir() && folder.isWritable()) {
-        return programFolder + QStringLiteral("/iniFile.ini");
+QString SettingsPathIn(const QString& programFolder, const QString& configFolder) {
+    if (!programFolder.isEmpty()) {
+        const QString portable = programFolder + QStringLiteral("/iniFile.ini");
+        if (QFileInfo(portable).isFile()) {
+            return portable;
+        }
     }
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
-           QStringLiteral("/iniFile.ini");
+    return configFolder + QStringLiteral("/torivo/iniFile.ini");
+}
+
+QString DefaultSettingsPath() {
+    // GenericConfigLocation is $XDG_CONFIG_HOME, or ~/.config without it.
+    return SettingsPathIn(QCoreApplication::applicationDirPath(),
+                          QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }

@@ -29,8 +29,16 @@ struct SettingEntry {
 // "]" in a section name, "=" in a key, an empty section or key).
 bool WriteSettings(const QString& iniPath, const std::vector<SettingEntry>& entries);
 
+// Key of section "AutoLoad" beside "Path" for a last book whose path code page
+// 932 cannot hold: the path's UTF-8 bytes, percent-encoded.
+inline constexpr char kUtf8PathKey[] = "PathUtf8";
+
 bool SettingsFileExists(const QString& iniPath);
 
-// "iniFile.ini" in the program's folder when that folder is writable, else in
-// the user's configuration folder.
+// Where the settings file is: "iniFile.ini" beside the program when one is
+// already there (a portable copy), else "torivo/iniFile.ini" in the user's
+// configuration folder. A program folder is never chosen just because it is
+// writable: after an install that is a bin folder shared by everything.
+QString SettingsPathIn(const QString& programFolder, const QString& configFolder);
+// SettingsPathIn for this program and $XDG_CONFIG_HOME (default ~/.config).
 QString DefaultSettingsPath();

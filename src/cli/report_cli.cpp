@@ -114,6 +114,9 @@ std::optional<Book> LoadCliBook(CliContext& ctx, const QString& path, qint64* ac
             break;
         case BookReadStatus::Unreadable:
             ctx.err << QStringLiteral("ファイルを開けませんでした。") << Qt::endl;
+            if (!r.detail.isEmpty()) {
+                ctx.err << r.detail << Qt::endl;
+            }
             break;
     }
     return std::nullopt;
@@ -132,6 +135,10 @@ QString CsvCell(const QString& text) {
 }
 
 QString TsvCell(const QString& text) {
+    // Most cells need no change: hand them back shared, without a copy.
+    if (!text.contains(u'\t') && !text.contains(u'\n') && !text.contains(u'\r')) {
+        return text;
+    }
     QString cell = text;
     for (QChar& c : cell) {
         if (c == u'\t' || c == u'\n' || c == u'\r') {
@@ -144,16 +151,14 @@ QString TsvCell(const QString& text) {
 }  // namespace
 
 void WriteRecord(const QStringList& cells, TextFormat format, QTextStream& out) {
-    QStringList line;
-    line.reserve(cells.size());
-    for (const QString& c : cells) {
-        line << (format == TextFormat::Csv ? CsvCell(c) : TsvCell(c));
+    const bool csv = format == TextFormat::Csv;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (i > 0) {
+            out << (csv ? u',' : u'\t');
+        }
+        out << (csv ? CsvCell(cells[i]) : TsvCell(cells[i]));
     }
-    if (format == TextFormat::Csv) {
-        out << line.join(u',') << "\r\n";
-    } else {
-        out << line.join(u'\t') << '\n';
-    }
+    out << (csv ? "\r\n" : "\n");
 }
 
 void WriteReportTable(const ReportTable& table, TextFormat format, QTextStream& out) {

@@ -74,7 +74,6 @@ bool AllLedgersBatch::Build(int accountIndex, ReportTable* table, std::uint8_t* 
     source.rows = rows_.data() + rowStart_[size_t(source.account)];
     source.rowCount = rowStart_[size_t(source.account) + 1] - rowStart_[size_t(source.account)];
     source.postings = &postings_;
-    source.amounts = &amounts_;
     source.dateTexts = &dateTexts_;
     return ledger_detail::WriteGeneralLedger(book_, request, source, table, result, error);
 }

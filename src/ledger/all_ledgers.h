@@ -36,7 +36,6 @@ class AllLedgersBatch {
     LedgerError error_;
     PeriodBalanceTable broughtForward_;
     std::vector<ledger_detail::RowPosting> postings_;
-    ledger_detail::AmountReader amounts_;
     ledger_detail::DateTextCache dateTexts_;
     std::vector<int> firstIndex_;                        // per account: first with its name
     // Rows naming the account of first index a: rows_[rowStart_[a] .. rowStart_[a + 1]).

@@ -234,9 +234,6 @@ bool WriteGeneralLedger(const Book& book, const ReportRequest& request, const Le
     DateTextCache localDateTexts;
     LedgerWriter writer(account, table, source.dateTexts ? source.dateTexts : &localDateTexts);
     writer.WriteColumns();
-    DateReader dates;
-    AmountReader localAmounts;
-    AmountReader& amounts = source.amounts ? *source.amounts : localAmounts;
     try {
         if ((request.periodKind == ReportRequest::UpToDate ||
              request.periodKind == ReportRequest::All) &&
@@ -247,10 +244,11 @@ bool WriteGeneralLedger(const Book& book, const ReportRequest& request, const Le
             writer.Open(u"繰越"_qs, broughtForward);
         }
 
-        const qsizetype count = source.rows ? source.rowCount : qsizetype(book.journal.size());
+        const Journal& journal = book.journal;
+        const std::optional<std::uint32_t> targetId = journal.accountId(target);
+        const qsizetype count = source.rows ? source.rowCount : qsizetype(journal.size());
         for (qsizetype n = 0; n < count; ++n) {
             const qsizetype i = source.rows ? source.rows[n] : n;
-            const JournalEntry& row = book.journal[size_t(i)];
             bool onDebit = false;
             bool onCredit = false;
             int date = 0;
@@ -262,14 +260,15 @@ bool WriteGeneralLedger(const Book& book, const ReportRequest& request, const Le
                 onDebit = p.debit == source.account && source.account >= 0;
                 onCredit = p.credit == source.account && source.account >= 0;
                 date = p.dateKey;
-            } else {
-                onDebit = row.debitAccount == target;
-                onCredit = row.creditAccount == target;
+            } else if (targetId) {
+                // Rows naming one account carry one name id.
+                onDebit = journal.debitAccountId(i) == *targetId;
+                onCredit = journal.creditAccountId(i) == *targetId;
             }
             if (!onDebit && !onCredit) {
                 continue;
             }
-            if (!source.postings && !dates.read(row, i, &date, error)) {
+            if (!source.postings && !ReadRowDateKey(journal, i, &date, error)) {
                 return false;
             }
             if (date < startKey || date > endKey) {
@@ -278,18 +277,18 @@ bool WriteGeneralLedger(const Book& book, const ReportRequest& request, const Le
             writer.BeforePosting(date);
             Currency amount;
             if (onDebit) {
-                if (!amounts.read(row.debitAmount, i, &amount, error)) {
+                if (!ReadRowDebitAmount(journal, i, &amount, error)) {
                     return false;
                 }
-                writer.Post(EntrySide::Debit, row.date, date, row.creditAccount, row.description,
-                            row.debitAmount, amount);
+                writer.Post(EntrySide::Debit, journal.date(i), date, journal.creditAccount(i),
+                            journal.description(i), journal.debitAmount(i), amount);
             }
             if (onCredit) {
-                if (!amounts.read(row.creditAmount, i, &amount, error)) {
+                if (!ReadRowCreditAmount(journal, i, &amount, error)) {
                     return false;
                 }
-                writer.Post(EntrySide::Credit, row.date, date, row.debitAccount, row.description,
-                            row.creditAmount, amount);
+                writer.Post(EntrySide::Credit, journal.date(i), date, journal.debitAccount(i),
+                            journal.description(i), journal.creditAmount(i), amount);
             }
             writer.AfterPosting(date);
         }

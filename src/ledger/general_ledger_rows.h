@@ -35,8 +35,6 @@ struct LedgerSource {
     qsizetype rowCount = 0;
     // Dates and accounts of every journal row, when already read; else parsed.
     const std::vector<RowPosting>* postings = nullptr;
-    // Amount texts already read, kept from one account's ledger to the next.
-    AmountReader* amounts = nullptr;
     // Month-section dates, kept from one account's ledger to the next.
     DateTextCache* dateTexts = nullptr;
 };

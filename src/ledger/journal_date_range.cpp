@@ -7,15 +7,12 @@
 std::pair<QDate, QDate> JournalDateRange(const Book& book) {
     int earliest = ledger_detail::DateKeyOf(OpenEndDate());
     int latest = ledger_detail::DateKeyOf(ZeroDate());
-    ledger_detail::DateReader dates;
-    LedgerError unused;
-    for (qsizetype i = 0; i < qsizetype(book.journal.size()); ++i) {
-        int key = 0;
-        if (!dates.read(book.journal[size_t(i)], i, &key, &unused)) {
+    for (const Journal::Row& row : book.journal.rows()) {
+        if (row.dateKey == 0) {
             continue;
         }
-        earliest = std::min(earliest, key);
-        latest = std::max(latest, key);
+        earliest = std::min(earliest, int(row.dateKey));
+        latest = std::max(latest, int(row.dateKey));
     }
     return {ledger_detail::DateOfKey(earliest), ledger_detail::DateOfKey(latest)};
 }

@@ -14,16 +14,16 @@ bool BuildJournalListing(const Book& book, const QDate& start, const QDate& end,
     table->addColumn(u"適用"_qs, Align::Left, 3000);
     const int startKey = ledger_detail::DateKeyOf(start);
     const int endKey = ledger_detail::DateKeyOf(end);
-    ledger_detail::DateReader dates;
-    for (qsizetype i = 0; i < qsizetype(book.journal.size()); ++i) {
-        const JournalEntry& row = book.journal[size_t(i)];
+    const Journal& journal = book.journal;
+    for (qsizetype i = 0; i < qsizetype(journal.size()); ++i) {
         int date = 0;
-        if (!dates.read(row, i, &date, error)) {
+        if (!ledger_detail::ReadRowDateKey(journal, i, &date, error)) {
             return false;
         }
         if (startKey <= date && date <= endKey) {
-            table->appendRow({row.date, row.debitAccount, row.debitAmount, row.creditAccount,
-                              row.creditAmount, row.description});
+            table->appendRow({journal.date(i), journal.debitAccount(i), journal.debitAmount(i),
+                              journal.creditAccount(i), journal.creditAmount(i),
+                              journal.description(i)});
         }
     }
     return true;

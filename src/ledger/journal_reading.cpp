@@ -22,42 +22,9 @@ QDate DateOfKey(int key) {
     return QDate(key / 10000, key / 100 % 100, key % 100);
 }
 
-namespace {
-
-int Digit(QChar c) {
-    const char16_t u = c.unicode();
-    return u >= u'0' && u <= u'9' ? int(u - u'0') : -1;
-}
-
-// The stored form "yyyy/mm/dd" read without building a date; -1 when the text
-// is not of that shape (the general parser then decides).
-int StoredFormKey(const QString& text) {
-    if (text.size() != 10 || text[4] != u'/' || text[7] != u'/') {
-        return -1;
-    }
-    int key = 0;
-    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-        const int digit = Digit(text[i]);
-        if (digit < 0) {
-            return -1;
-        }
-        key = key * 10 + digit;
-    }
-    return key;
-}
-
-}  // namespace
-
 bool ReadEntryDateKey(const JournalEntry& row, qsizetype index, int* key, LedgerError* error) {
-    const int stored = StoredFormKey(row.date);
-    if (stored >= 0) {
-        const int y = stored / 10000;
-        if (y >= 1 && QDate::isValid(y, stored / 100 % 100, stored % 100)) {
-            *key = stored;
-            return true;
-        }
-    } else if (const std::optional<QDate> parsed = ParseDateText(row.date)) {
-        *key = DateKeyOf(*parsed);
+    *key = DateTextKey(row.date);
+    if (*key != 0) {
         return true;
     }
     *error = LedgerError::BadDate(int(index + 1), row.date);
@@ -82,6 +49,49 @@ AccountIndex::AccountIndex(const std::vector<Account>& accounts) {
             firstIndex_.insert(name, i);
         }
     }
+}
+
+}  // namespace ledger_detail
+
+namespace ledger_detail {
+
+bool ReadRowDateKey(const Journal& journal, qsizetype i, int* key, LedgerError* error) {
+    *key = journal.dateKey(i);
+    if (*key == 0) {
+        *error = LedgerError::BadDate(int(i + 1), journal.date(i));
+        return false;
+    }
+    return true;
+}
+
+bool ReadRowDebitAmount(const Journal& journal, qsizetype i, Currency* amount, LedgerError* error) {
+    const std::optional<Currency> v = journal.debitValue(i);
+    if (!v) {
+        *error = LedgerError::BadAmount(int(i + 1), journal.debitAmount(i));
+        return false;
+    }
+    *amount = *v;
+    return true;
+}
+
+bool ReadRowCreditAmount(const Journal& journal, qsizetype i, Currency* amount,
+                         LedgerError* error) {
+    const std::optional<Currency> v = journal.creditValue(i);
+    if (!v) {
+        *error = LedgerError::BadAmount(int(i + 1), journal.creditAmount(i));
+        return false;
+    }
+    *amount = *v;
+    return true;
+}
+
+std::vector<int> AccountsByNameId(const Book& book) {
+    AccountIndex index(book.accounts);
+    std::vector<int> byId(book.journal.accountNameCount());
+    for (std::uint32_t id = 0; id < byId.size(); ++id) {
+        byId[id] = index.find(book.journal.accountName(id));
+    }
+    return byId;
 }
 
 }  // namespace ledger_detail

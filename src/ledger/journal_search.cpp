@@ -52,12 +52,40 @@ bool JournalSearchMatcher::matches(const JournalEntry& row) {
         !amountInRange(row.creditAmount)) {
         return false;
     }
+    return textMatches(row.description);
+}
+
+bool JournalSearchMatcher::textMatches(const QString& text) const {
     if (text_.empty()) {
         return true;
     }
     // Exact code units, as QString::contains compares them, but without its
     // per-call set-up: this runs once per journal row on every keystroke.
-    const std::u16string_view description(
-        reinterpret_cast<const char16_t*>(row.description.utf16()), size_t(row.description.size()));
+    const std::u16string_view description(reinterpret_cast<const char16_t*>(text.utf16()),
+                                          size_t(text.size()));
     return description.find(text_) != std::u16string_view::npos;
+}
+
+bool JournalSearchMatcher::valueInRange(const std::optional<Currency>& amount) const {
+    return amount && (!search_.minAmount || *search_.minAmount <= *amount) &&
+           (!search_.maxAmount || *amount <= *search_.maxAmount);
+}
+
+bool JournalSearchMatcher::matches(const Journal& journal, qsizetype i) {
+    if (!search_.account.isEmpty() && journal.debitAccount(i) != search_.account &&
+        journal.creditAccount(i) != search_.account) {
+        return false;
+    }
+    if (search_.fromDateKey != 0 || search_.toDateKey != 0) {
+        const int key = journal.dateKey(i);
+        if (key == 0 || (search_.fromDateKey != 0 && key < search_.fromDateKey) ||
+            (search_.toDateKey != 0 && key > search_.toDateKey)) {
+            return false;
+        }
+    }
+    if ((search_.minAmount || search_.maxAmount) && !valueInRange(journal.debitValue(i)) &&
+        !valueInRange(journal.creditValue(i))) {
+        return false;
+    }
+    return textMatches(journal.description(i));
 }

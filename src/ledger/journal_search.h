@@ -42,9 +42,14 @@ class JournalSearchMatcher {
                 size_t(search_.text.size())) {}
     const JournalSearch& search() const { return search_; }
     bool matches(const JournalEntry& row);
+    // Row i of the journal, read from its stored values: the same answer as
+    // matches(journal[i]) without building the row's texts.
+    bool matches(const Journal& journal, qsizetype i);
 
   private:
     bool amountInRange(const QString& text);
+    bool valueInRange(const std::optional<Currency>& amount) const;
+    bool textMatches(const QString& description) const;
 
     JournalSearch search_;
     std::u16string text_;  // search_.text, for a plain code-unit search

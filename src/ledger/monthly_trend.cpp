@@ -91,7 +91,6 @@ bool BuildMonthlyTrend(const Book& book, std::uint8_t periodKind, const QDate& e
     const int firstKey = DateKeyOf(first);
     const int lastKey = DateKeyOf(last);
     const int firstMonth = first.year() * 12 + first.month() - 1;
-    ledger_detail::AmountReader amounts;
     try {
         for (qsizetype i = 0; i < qsizetype(postings.size()); ++i) {
             const ledger_detail::RowPosting& p = postings[size_t(i)];
@@ -100,17 +99,16 @@ bool BuildMonthlyTrend(const Book& book, std::uint8_t periodKind, const QDate& e
             }
             const size_t m =
                 size_t(p.dateKey / 10000 * 12 + p.dateKey / 100 % 100 - 1 - firstMonth);
-            const JournalEntry& row = book.journal[size_t(i)];
             Currency amount;
             if (p.debit >= 0) {
-                if (!amounts.read(row.debitAmount, i, &amount, error)) {
+                if (!ledger_detail::ReadRowDebitAmount(book.journal, i, &amount, error)) {
                     return false;
                 }
                 const PeriodBalanceRow& a = balances[size_t(p.debit)];
                 monthly[size_t(p.debit)][m] += SignedAmount(EntrySide::Debit, a.class1, amount);
             }
             if (p.credit >= 0) {
-                if (!amounts.read(row.creditAmount, i, &amount, error)) {
+                if (!ledger_detail::ReadRowCreditAmount(book.journal, i, &amount, error)) {
                     return false;
                 }
                 const PeriodBalanceRow& a = balances[size_t(p.credit)];

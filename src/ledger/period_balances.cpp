@@ -43,15 +43,10 @@ void ResetTable(const Book& book, PeriodBalanceTable* table, std::vector<int>* n
     }
 }
 
-// Applies one side of row `index` to table row `at`; false with *error on an
-// unreadable amount or a balance leaving the range.
-bool Apply(PeriodBalanceTable* table, const std::vector<int>& natures,
-           ledger_detail::AmountReader& amounts, int at, EntrySide side, const QString& amountText,
-           qsizetype index, LedgerError* error) {
-    Currency amount;
-    if (!amounts.read(amountText, index, &amount, error)) {
-        return false;
-    }
+// Adds one side of a row to table row `at`; false with *error on a balance
+// leaving the range.
+bool Apply(PeriodBalanceTable* table, const std::vector<int>& natures, int at, EntrySide side,
+           Currency amount, LedgerError* error) {
     PeriodBalanceRow& row = (*table)[size_t(at)];
     try {
         row.balance += Signed(side, natures[size_t(at)], amount);
@@ -77,19 +72,19 @@ bool ComputePeriodBalancesIndexed(const Book& book, const QDate& start, const QD
     *error = LedgerError();
     std::vector<int> natures;
     ResetTable(book, table, &natures);
-    AccountIndex index(book.accounts);
-    DateReader dates;
-    AmountReader amounts;
+    const std::vector<int> accountOf = AccountsByNameId(book);
+    const Journal& journal = book.journal;
+    const std::vector<Journal::Row>& entries = journal.rows();
     if (rows) {
         rows->clear();
-        rows->reserve(book.journal.size());
+        rows->reserve(entries.size());
     }
     const int startKey = DateKeyOf(start);
     const int endKey = DateKeyOf(end);
-    for (qsizetype i = 0; i < qsizetype(book.journal.size()); ++i) {
-        const JournalEntry& row = book.journal[size_t(i)];
+    for (qsizetype i = 0; i < qsizetype(entries.size()); ++i) {
+        const Journal::Row& row = entries[size_t(i)];
         int date = 0;
-        if (!dates.read(row, i, &date, error)) {
+        if (!ReadRowDateKey(journal, i, &date, error)) {
             return false;
         }
         if (span) {
@@ -100,20 +95,21 @@ bool ComputePeriodBalancesIndexed(const Book& book, const QDate& start, const QD
         if (!inPeriod && !rows) {
             continue;
         }
-        const int debit = index.find(row.debitAccount);
-        const int credit = index.find(row.creditAccount);
+        const int debit = accountOf[row.debitAccount];
+        const int credit = accountOf[row.creditAccount];
         if (rows) {
             rows->push_back(RowPosting{debit, credit, date});
         }
         if (!inPeriod) {
             continue;
         }
-        if (debit >= 0 &&
-            !Apply(table, natures, amounts, debit, EntrySide::Debit, row.debitAmount, i, error)) {
+        Currency amount;
+        if (debit >= 0 && (!ReadRowDebitAmount(journal, i, &amount, error) ||
+                           !Apply(table, natures, debit, EntrySide::Debit, amount, error))) {
             return false;
         }
-        if (credit >= 0 && !Apply(table, natures, amounts, credit, EntrySide::Credit,
-                                  row.creditAmount, i, error)) {
+        if (credit >= 0 && (!ReadRowCreditAmount(journal, i, &amount, error) ||
+                            !Apply(table, natures, credit, EntrySide::Credit, amount, error))) {
             return false;
         }
     }
@@ -137,15 +133,9 @@ bool ComputeAccountBalance(const Book& book, qsizetype account, const QDate& sta
         return true;
     }
     const int nature = Nature(a.class1);
-    ledger_detail::DateReader dates;
-    ledger_detail::AmountReader amounts;
     const int startKey = ledger_detail::DateKeyOf(start);
     const int endKey = ledger_detail::DateKeyOf(end);
-    const auto apply = [&](EntrySide side, const QString& text, qsizetype i) {
-        Currency amount;
-        if (!amounts.read(text, i, &amount, error)) {
-            return false;
-        }
+    const auto apply = [&](EntrySide side, Currency amount) {
         try {
             row->balance += Signed(side, nature, amount);
         } catch (const CurrencyOverflow&) {
@@ -155,19 +145,26 @@ bool ComputeAccountBalance(const Book& book, qsizetype account, const QDate& sta
         ++row->entryCount;
         return true;
     };
-    for (qsizetype i = 0; i < qsizetype(book.journal.size()); ++i) {
-        const JournalEntry& entry = book.journal[size_t(i)];
+    const Journal& journal = book.journal;
+    // Rows naming the account carry its name's id; none does when it has none.
+    const std::optional<std::uint32_t> id = journal.accountId(a.name);
+    for (qsizetype i = 0; i < qsizetype(journal.size()); ++i) {
         int date = 0;
-        if (!dates.read(entry, i, &date, error)) {
+        if (!ledger_detail::ReadRowDateKey(journal, i, &date, error)) {
             return false;
         }
-        if (date < startKey || date > endKey) {
+        if (!id || date < startKey || date > endKey) {
             continue;
         }
-        if (entry.debitAccount == a.name && !apply(EntrySide::Debit, entry.debitAmount, i)) {
+        Currency amount;
+        if (journal.debitAccountId(i) == *id &&
+            (!ledger_detail::ReadRowDebitAmount(journal, i, &amount, error) ||
+             !apply(EntrySide::Debit, amount))) {
             return false;
         }
-        if (entry.creditAccount == a.name && !apply(EntrySide::Credit, entry.creditAmount, i)) {
+        if (journal.creditAccountId(i) == *id &&
+            (!ledger_detail::ReadRowCreditAmount(journal, i, &amount, error) ||
+             !apply(EntrySide::Credit, amount))) {
             return false;
         }
     }

@@ -85,16 +85,14 @@ bool ComputeFigures(const Book& book, const QDate& start, const QDate& end,
     out->assign(balances.size(), AccountFigures{});
     const int startKey = DateKeyOf(start);
     const int endKey = DateKeyOf(end);
-    ledger_detail::AmountReader amounts;
     for (qsizetype i = 0; i < qsizetype(postings.size()); ++i) {
         const ledger_detail::RowPosting& p = postings[size_t(i)];
         if (p.dateKey < startKey || p.dateKey > endKey) {
             continue;
         }
-        const JournalEntry& row = book.journal[size_t(i)];
         Currency amount;
         if (p.debit >= 0) {
-            if (!amounts.read(row.debitAmount, i, &amount, error)) {
+            if (!ledger_detail::ReadRowDebitAmount(book.journal, i, &amount, error)) {
                 return false;
             }
             AccountFigures& a = (*out)[size_t(p.debit)];
@@ -102,7 +100,7 @@ bool ComputeFigures(const Book& book, const QDate& start, const QDate& end,
             a.active = true;
         }
         if (p.credit >= 0) {
-            if (!amounts.read(row.creditAmount, i, &amount, error)) {
+            if (!ledger_detail::ReadRowCreditAmount(book.journal, i, &amount, error)) {
                 return false;
             }
             AccountFigures& a = (*out)[size_t(p.credit)];

@@ -16,6 +16,9 @@ class ProgressSink {
     virtual void setMaximum(int maximum) = 0;          // ProgressBar1
     virtual void setValue(int value) = 0;
     virtual void setOkEnabled(bool enabled) = 0;  // Command1
+    // True once the user asked the run to stop (中止). Runs look at it before
+    // each account or page and then stop without finishing their output.
+    virtual bool cancelRequested() const { return false; }
 };
 
 // Progress for runs without a window (the command line, benchmarks).

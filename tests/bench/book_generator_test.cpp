@@ -8,6 +8,7 @@
 #include "book/book_file.h"
 #include "book/cp932.h"
 #include "book/date_text.h"
+#include "ledger/period_balances.h"
 
 namespace {
 
@@ -78,6 +79,50 @@ TEST(BookGenerator, MakesAConsistentBookTheSameForTheSameSeed) {
     const QByteArray bytesA = fa.readAll();
     EXPECT_EQ(bytesA, fb.readAll());
     EXPECT_NE(bytesA, fc.readAll());
+}
+
+// Generated books of either amount style, read and saved again, over the file
+// or as a new one, give the same bytes, the same rows and the same balances
+// (large ones are read in several runs side by side and merged).
+TEST(BookGenerator, GeneratedBooksSaveBackByteForByte) {
+    QTemporaryDir dir;
+    for (const AmountStyle style : {AmountStyle::Realistic, AmountStyle::Round}) {
+        for (const int accounts : {100, 990}) {
+            SCOPED_TRACE(accounts);
+            const int entries = style == AmountStyle::Realistic ? 100000 : 20000;
+            BookGeneratorOptions options;
+            options.entries = entries;
+            options.accounts = accounts;
+            options.amounts = style;
+            const Book book = GenerateBook(options);
+            const QString first =
+                dir.filePath(QStringLiteral("first-%1-%2.trvo").arg(entries).arg(accounts));
+            const QString again =
+                dir.filePath(QStringLiteral("again-%1-%2.trvo").arg(entries).arg(accounts));
+            ASSERT_EQ(WriteBookFile(book, first).status, BookWriteStatus::Ok);
+            const BookReadResult r = ReadBookFile(first);
+            ASSERT_EQ(r.status, BookReadStatus::Ok) << r.detail.toStdString();
+            EXPECT_TRUE(std::vector<JournalEntry>(r.book.journal) ==
+                        std::vector<JournalEntry>(book.journal));
+            ASSERT_EQ(WriteBookFile(r.book, again).status, BookWriteStatus::Ok);
+            ASSERT_EQ(WriteBookFile(r.book, first).status, BookWriteStatus::Ok);
+            QFile a(first), b(again);
+            ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+            const QByteArray bytes = a.readAll();
+            EXPECT_EQ(bytes.size(), (1000 + entries) * 252);
+            PeriodBalanceTable generated, loaded;
+            LedgerError error;
+            ASSERT_TRUE(ComputePeriodBalances(book, OpenStartDate(), QDate(2024, 12, 31),
+                                              &generated, &error));
+            ASSERT_TRUE(ComputePeriodBalances(r.book, OpenStartDate(), QDate(2024, 12, 31), &loaded,
+                                              &error));
+            for (size_t i = 0; i < generated.size(); ++i) {
+                EXPECT_EQ(generated[i].balance, loaded[i].balance) << i;
+                EXPECT_EQ(generated[i].entryCount, loaded[i].entryCount) << i;
+            }
+            EXPECT_TRUE(bytes == b.readAll());
+        }
+    }
 }
 
 }  // namespace

@@ -158,8 +158,9 @@ TEST_F(BookFile, TextsAreCutAtTheFieldWidthButNeverInsideACharacter) {
     Book book = SmallBook();
     // 1 + 2 × 50 = 101 bytes into a 100-byte field; 1 + 2 × 15 = 31 into 30.
     book.company.companyName = u"a"_qs + QString(50, QChar(0x3042));
-    book.journal[0].description = u"a"_qs + QString(15, QChar(0x4E9C));
-    book.journal[1].description = u"b"_qs.repeated(31);
+    book.journal.edit(
+        0, [&](JournalEntry& e) { e.description = u"a"_qs + QString(15, QChar(0x4E9C)); });
+    book.journal.edit(1, [&](JournalEntry& e) { e.description = u"b"_qs.repeated(31); });
     ASSERT_EQ(WriteBookFile(book, path("cut.trvo")).status, BookWriteStatus::Ok);
     const QByteArray bytes = Bytes(path("cut.trvo"));
     EXPECT_EQ(bytes.mid(152 + 99, 1), QByteArray(" "));
@@ -200,18 +201,27 @@ TEST_F(BookFile, RepeatedAndNearlyEqualJournalTextsReadBackExactly) {
     const QString wide = u"全角の適用を十五文字まで入れた"_qs;  // 30 bytes
     const QString narrow = u"abcdefghijklmnopqrstuvwxyz0123"_qs;
     const QStringList near = {
-        u"AB"_qs,           u"AB"_qs + nul, u"AB"_qs + nul + nul, u"AB "_qs + u"C"_qs,
-        narrow,             narrow.left(29) + u"4"_qs,            wide,
-        wide.left(14) + u"だ"_qs, u"ＡＢ"_qs,
+        u"AB"_qs,
+        u"AB"_qs + nul,
+        u"AB"_qs + nul + nul,
+        u"AB "_qs + u"C"_qs,
+        narrow,
+        narrow.left(29) + u"4"_qs,
+        wide,
+        wide.left(14) + u"だ"_qs,
+        u"ＡＢ"_qs,
     };
     Book book = SmallBook();
     book.journal.clear();
     for (int i = 0; i < 3000; ++i) {
         const int day = 1 + i / 100;
         const QString date = QStringLiteral("2024/04/%1").arg(day, 2, 10, QLatin1Char('0'));
-        const QString debit = FormatAmount(Currency::FromRaw((1 + i % 700) * 1370 * Currency::kScale));
+        const QString debit =
+            FormatAmount(Currency::FromRaw((1 + i % 700) * 1370 * Currency::kScale));
         // Most rows credit what they debit, some a different amount.
-        const QString credit = i % 7 == 0 ? FormatAmount(Currency::FromRaw((1 + i % 701) * 1370 * Currency::kScale)) : debit;
+        const QString credit =
+            i % 7 == 0 ? FormatAmount(Currency::FromRaw((1 + i % 701) * 1370 * Currency::kScale))
+                       : debit;
         const QString description =
             i % 10 == 0 ? QStringLiteral("振替 No.%1").arg(i) : near[i % near.size()];
         book.journal.push_back({date, i % 2 ? u"現金"_qs : u"売上高"_qs, debit,
@@ -251,27 +261,43 @@ TEST_F(BookFile, DamagedFilesAreRefusedAndLeftAsTheyWere) {
     };
     const qsizetype account2 = 11 * 252;  // record 12
     const qsizetype entry3 = 1002 * 252;  // record 1003
+    QByteArray zeroRecord = good;
+    zeroRecord.replace(entry3, 252, QByteArray(252, '\0'));
+    // A sparse or zero-filled file: the header counts rows that were never written.
+    const QByteArray sparseTail = field(141, 11, "5") + QByteArray(2 * 252, '\0');
     const struct {
         const char* what;
         QByteArray bytes;
+        QString detail = {};  // part of what the user is told, when it matters
     } cases[] = {
-        {"empty file", {}},
+        {"empty file", {}, u"見出しのレコードがありません"_qs},
         {"shorter than the header", good.left(200)},
-        {"last entry cut short", good.left(good.size() - 1)},
+        {"last entry cut short", good.left(good.size() - 1),
+         u"件数とファイルの大きさが合いません"_qs},
         {"accounts past the end", good.left(12 * 252)},
-        {"account count not a number", field(91, 20, "abc")},
+        {"account count not a number", field(91, 20, "abc"), u"件数が数字ではありません"_qs},
         {"account count negative", field(91, 20, "-1")},
         {"account count empty", field(91, 20, "")},
         {"account count above 990", field(91, 20, "991")},
         {"entry count larger than the file", field(141, 11, "4")},
         {"entry count huge", field(141, 11, "99999999999")},
         {"entry count with a sign", field(141, 11, "+3")},
-        {"company name not code page 932", field(152, 100, "\x81\x20")},
+        {"company name not code page 932", field(152, 100, "\x81\x20"), u"レコード 1 "_qs},
         {"lone lead byte at a field end", field(entry3 + 111, 30, QByteArray(29, 'x') + '\x82')},
         {"account name not code page 932", field(account2 + 152, 100, "\xA0")},
-        {"opening balance not a number", field(account2 + 41, 20, "12x")},
+        {"opening balance not a number", field(account2 + 41, 20, "12x"),
+         u"レコード 12 の期首残高が数字ではありません"_qs},
         {"opening balance empty", field(account2 + 41, 20, "")},
-        {"journal text not code page 932", field(entry3 + 11, 30, "\xFD\xFD")},
+        {"journal text not code page 932", field(entry3 + 11, 30, "\xFD\xFD"),
+         u"レコード 1003 にコードページ932の文字でないバイトがあります"_qs},
+        {"priority key not code page 932", field(entry3 + 141, 11, "\xFD\xFD"),
+         u"レコード 1003 にコードページ932"_qs},
+        {"priority key of the row's date and a bad code", field(entry3 + 141, 11, "20240531\xA0"),
+         u"レコード 1003 にコードページ932"_qs},
+        {"a journal record of zero bytes", zeroRecord,
+         u"レコード 1003 がゼロのバイトだけです（件数とファイルの大きさが合いません）"_qs},
+        {"zero records counted past the rows", sparseTail,
+         u"レコード 1004 がゼロのバイトだけです"_qs},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -279,6 +305,7 @@ TEST_F(BookFile, DamagedFilesAreRefusedAndLeftAsTheyWere) {
         const BookReadResult r = ReadBookFile(path("bad.trvo"));
         EXPECT_EQ(r.status, BookReadStatus::Unreadable);
         EXPECT_FALSE(r.detail.isEmpty());
+        EXPECT_TRUE(r.detail.contains(c.detail)) << r.detail.toStdString();
         ExpectFreshBook(r.book);
         EXPECT_EQ(Bytes(path("bad.trvo")), c.bytes);
     }
@@ -296,6 +323,69 @@ TEST_F(BookFile, AJournalTextThatIsNoDateOrAmountStillLoads) {
     ASSERT_EQ(r.status, BookReadStatus::Ok);
     EXPECT_EQ(r.book.journal[0].date, u"2024/13/45");
     EXPECT_EQ(r.book.journal[0].debitAmount, u"1,0x0");
+}
+
+// Amount texts are kept as they were typed or stored, whatever their form, and
+// their values are the numeric rule's.
+TEST_F(BookFile, UnusualAmountTextsReadBackAsTheyWereWithTheirValues) {
+    const QString texts[] = {u"+250"_qs,
+                             u"-500"_qs,
+                             u"1,234.5678"_qs,
+                             u"0.0001"_qs,
+                             u""_qs,
+                             u" 12"_qs,
+                             u"1000"_qs,
+                             u"-0"_qs,
+                             u"007"_qs,
+                             u"1,000.50"_qs,
+                             u"abc"_qs,
+                             u"0"_qs,
+                             u"922,337,203,685,477"_qs,
+                             u"922,337,203,685,478"_qs};
+    Book book = SmallBook();
+    book.journal.clear();
+    // Debit and credit differ, so each side is read on its own.
+    for (const QString& t : texts) {
+        book.journal.push_back(
+            {u"2024/04/01"_qs, u"現金"_qs, t, u"売上高"_qs, u"1,000"_qs, t, u"20240401111"_qs});
+    }
+    for (const QString& t : texts) {
+        book.journal.push_back(
+            {u"2024/04/02"_qs, u"現金"_qs, u"1,000"_qs, u"売上高"_qs, t, {}, u"20240402111"_qs});
+    }
+    const auto expectTexts = [&](const Book& b) {
+        ASSERT_EQ(b.journal.size(), 2 * std::size(texts));
+        for (size_t i = 0; i < std::size(texts); ++i) {
+            SCOPED_TRACE(texts[i].toStdString());
+            const qsizetype d = qsizetype(i);
+            const qsizetype c = qsizetype(std::size(texts) + i);
+            EXPECT_EQ(b.journal.debitAmount(d), texts[i]);
+            EXPECT_EQ(b.journal.creditAmount(c), texts[i]);
+            EXPECT_EQ(b.journal.debitValue(d), ParseAmount(texts[i]));
+            EXPECT_EQ(b.journal.creditValue(c), ParseAmount(texts[i]));
+            EXPECT_EQ(b.journal.creditValue(d), Amount(u"1000"));
+        }
+    };
+    expectTexts(book);
+    ASSERT_EQ(WriteBookFile(book, path("odd.trvo")).status, BookWriteStatus::Ok);
+    const BookReadResult r = ReadBookFile(path("odd.trvo"));
+    ASSERT_EQ(r.status, BookReadStatus::Ok) << r.detail.toStdString();
+    expectTexts(r.book);
+    ASSERT_EQ(WriteBookFile(r.book, path("again.trvo")).status, BookWriteStatus::Ok);
+    EXPECT_EQ(Bytes(path("again.trvo")), Bytes(path("odd.trvo")));
+}
+
+// A book read and saved again, over itself or as a new file, is the same file.
+TEST_F(BookFile, EveryFixtureSavesBackByteForByte) {
+    for (const char* name : {"small.trvo", "longer.trvo", "small_over_longer.trvo", "empty.trvo"}) {
+        SCOPED_TRACE(name);
+        const QByteArray original = Bytes(Fixture(name));
+        Put(path("copy.trvo"), original);
+        const BookReadResult r = ReadBookFile(path("copy.trvo"));
+        ASSERT_EQ(r.status, BookReadStatus::Ok) << r.detail.toStdString();
+        ASSERT_EQ(WriteBookFile(r.book, path("copy.trvo")).status, BookWriteStatus::Ok);
+        EXPECT_EQ(Bytes(path("copy.trvo")), original);
+    }
 }
 
 TEST_F(BookFile, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
@@ -333,7 +423,7 @@ TEST_F(BookFile, ATextTheCodePageCannotHoldFailsTheSaveWithoutWriting) {
     const QString book = path("book.trvo");
     QFile::copy(Fixture("small.trvo"), book);
     Book b = SmallBook();
-    b.journal[1].description = u"絵文字😀"_qs;
+    b.journal.edit(1, [&](JournalEntry& e) { e.description = u"絵文字😀"_qs; });
     EXPECT_EQ(WriteBookFile(b, book).status, BookWriteStatus::Failed);
     EXPECT_EQ(Bytes(book), Bytes(Fixture("small.trvo")));
     EXPECT_EQ(folderEntries(), QStringList{u"book.trvo"_qs});

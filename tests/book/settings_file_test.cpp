@@ -1,6 +1,7 @@
 #include "book/settings_file.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -101,6 +102,58 @@ TEST_F(SettingsFile, TextsThatCannotBeStoredFaithfullyWriteNothing) {
         EXPECT_EQ(bytes(), before);
     }
     EXPECT_FALSE(WriteSettings(dir.path(), {{u"Option"_qs, u"0"_qs, u"1"_qs}}));
+}
+
+TEST(SettingsLocation, ThePortableCopyBesideTheProgramElseTheUserConfigurationFolder) {
+    QTemporaryDir program;
+    QTemporaryDir config;
+    const QString portable = program.filePath(u"iniFile.ini"_qs);
+    const QString personal = config.filePath(u"torivo/iniFile.ini"_qs);
+    // A writable program folder alone does not make it the settings' place.
+    EXPECT_EQ(SettingsPathIn(program.path(), config.path()), personal);
+    EXPECT_EQ(SettingsPathIn(QString(), config.path()), personal);
+    // A folder of that name is no portable copy.
+    ASSERT_TRUE(QDir(program.path()).mkdir(u"iniFile.ini"_qs));
+    EXPECT_EQ(SettingsPathIn(program.path(), config.path()), personal);
+    ASSERT_TRUE(QDir(program.path()).rmdir(u"iniFile.ini"_qs));
+    {
+        QFile f(portable);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(SettingsPathIn(program.path(), config.path()), portable);
+    // An unwritable program folder with a copy in it still names the copy:
+    // closing then asks whether to end without saving.
+    ASSERT_TRUE(QFile::setPermissions(program.path(), QFile::ReadOwner | QFile::ExeOwner));
+    EXPECT_EQ(SettingsPathIn(program.path(), config.path()), portable);
+    QFile::setPermissions(program.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST(SettingsLocation, FollowsXdgConfigHome) {
+    QTemporaryDir config;
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    const QString path = DefaultSettingsPath();
+    if (saved.isEmpty()) {
+        qunsetenv("XDG_CONFIG_HOME");
+    } else {
+        qputenv("XDG_CONFIG_HOME", saved);
+    }
+    EXPECT_EQ(path, config.filePath(u"torivo/iniFile.ini"_qs));
+}
+
+TEST(SettingsLocation, AByteOrderMarkDoesNotHideTheFirstSection) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(u"iniFile.ini"_qs);
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xEF\xBB\xBF[FormSize]\r\nWidth=9000\r\n");
+    }
+    EXPECT_EQ(ReadSetting(ini, u"FormSize"_qs, u"Width"_qs), u"9000");
+    ASSERT_TRUE(WriteSettings(ini, {{u"FormSize"_qs, u"Width"_qs, u"8000"_qs}}));
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF[FormSize]\r\nWidth=8000\r\n"));
 }
 
 }  // namespace

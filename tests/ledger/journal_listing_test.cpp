@@ -37,7 +37,7 @@ TEST(JournalListing, CopiesRowsOfTheInclusivePeriodAsStored) {
     EXPECT_EQ(none.rowCount(), 0);
     EXPECT_EQ(none.columnCount(), 6);
 
-    b.book.journal[3].date = u"2004-05-01"_qs;
+    b.book.journal.edit(3, [&](JournalEntry& e) { e.date = u"2004-05-01"_qs; });
     ReportTable damaged;
     EXPECT_FALSE(
         BuildJournalListing(b.book, QDate(2004, 4, 1), QDate(2004, 4, 30), &damaged, &error));

@@ -159,12 +159,12 @@ TEST(ComputePeriodBalances, TextsSharingCharacterDataAreToldApartByLength) {
         b.entry(u"2004/04/01"_qs, u"x"_qs, u"10"_qs, QString::fromRawData(buffer, n));
     }
     // One date text over the buffer, then a longer one that is no date.
-    b.book.journal[0].date = QString::fromRawData(buffer + 3, 10);
+    b.book.journal.edit(0, [&](JournalEntry& e) { e.date = QString::fromRawData(buffer + 3, 10); });
     PeriodBalanceTable table;
     LedgerError error;
     ASSERT_TRUE(ComputePeriodBalances(b.book, OpenStartDate(), OpenEndDate(), &table, &error));
     ExpectTable(table, {{200000, 2}, {300000, 3}});
-    b.book.journal[1].date = QString::fromRawData(buffer + 3, 11);
+    b.book.journal.edit(1, [&](JournalEntry& e) { e.date = QString::fromRawData(buffer + 3, 11); });
     EXPECT_FALSE(ComputePeriodBalances(b.book, OpenStartDate(), OpenEndDate(), &table, &error));
     EXPECT_EQ(error.message(), u"仕訳帳の2行目の日付「2004/04/010」が読み取れません。"_qs);
 }
@@ -231,7 +231,7 @@ TEST(ComputeAccountBalance, OnlyItsOwnFiguresCanStopIt) {
     EXPECT_FALSE(ComputeAccountBalance(b.book, 2, OpenStartDate(), OpenEndDate(), &row, &error));
     EXPECT_EQ(error.message(), u"「預金」の残高が計算できる範囲を超えました。"_qs);
 
-    b.book.journal[3].date = u"2004/04/31"_qs;  // a row of other accounts
+    b.book.journal.edit(3, [](JournalEntry& e) { e.date = u"2004/04/31"_qs; });  // other accounts
     EXPECT_FALSE(ComputeAccountBalance(b.book, 0, OpenStartDate(), OpenEndDate(), &row, &error));
     EXPECT_EQ(error.message(), u"仕訳帳の4行目の日付「2004/04/31」が読み取れません。"_qs);
 }

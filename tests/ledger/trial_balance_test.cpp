@@ -90,14 +90,20 @@ TEST(TrialBalance, ChecksFailOnDamagedBooks) {
     };
     const Case cases[] = {
         // A side naming an account the table does not hold posts nowhere.
-        {"unknown account", [](Book& book) { book.journal[2].creditAccount = u"消えた科目"_qs; },
+        {"unknown account",
+         [](Book& book) {
+             book.journal.edit(2, [](JournalEntry& e) { e.creditAccount = u"消えた科目"_qs; });
+         },
          u"　※借方合計と貸方合計が不一致・残高の貸借が不一致"_qs, TrialBalanceTotalsMismatch()},
         // Opening balances whose two sides differ.
         {"opening balances",
          [](Book& book) { book.accounts[0].openingBalance = ledger_test::Units(1001); },
          u"　※残高の貸借が不一致"_qs, TrialBalanceBalancesMismatch()},
         // Debit and credit amounts of one row that differ.
-        {"unequal amounts", [](Book& book) { book.journal[1].creditAmount = u"70"_qs; },
+        {"unequal amounts",
+         [](Book& book) {
+             book.journal.edit(1, [](JournalEntry& e) { e.creditAmount = u"70"_qs; });
+         },
          u"　※借方合計と貸方合計が不一致・残高の貸借が不一致"_qs, TrialBalanceTotalsMismatch()},
     };
     for (const Case& c : cases) {
@@ -118,7 +124,7 @@ TEST(TrialBalance, ChecksFailOnDamagedBooks) {
 
 TEST(TrialBalance, UnreadableAmountIsAnError) {
     BookBuilder b = SmallBook();
-    b.book.journal[3].debitAmount = u"四百"_qs;
+    b.book.journal.edit(3, [](JournalEntry& e) { e.debitAmount = u"四百"_qs; });
     ReportTable table;
     LedgerError error;
     EXPECT_FALSE(BuildTrialBalance(b.book, ReportRequest::All, QDate(1900, 1, 1),

@@ -1,12 +1,18 @@
 // Damaged book files: each is refused with a reason and an empty book, or loads
 // the way the reader promises; none crashes, none leaves a file handle open.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QTemporaryDir>
 
+#include <ctime>
 #include <functional>
 
 #include "book/book_file.h"
+#include "child_process.h"
 #include "test_books.h"
 
 namespace reliability {
@@ -177,6 +183,64 @@ TEST(BadBookFile, PathsThatAreNoBookFile) {
         EXPECT_EQ(r.status, c.expected) << r.detail.toStdString();
         EXPECT_EQ(OpenFileCount(), files);
     }
+}
+
+// Another program cuts the book short and writes its tail back, again and
+// again, while it is read. Each load gives the whole book or refuses the file
+// with the usual reason; none ends the process (a mapped file would: SIGBUS).
+TEST(BadBookFile, ABookCutShortWhileItLoadsIsRefusedNotCrashedOn) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"shrinking.trvo"_qs);
+    const Book book = MakeBook(43, 12, 80000);  // read in several runs side by side
+    ASSERT_EQ(WriteBookFile(book, path).status, BookWriteStatus::Ok);
+    const QByteArray bytes = FileBytes(path);
+    const qint64 cut = (1000 + 50000) * kRecord;
+
+    const ChildResult r = RunInChild([&]() -> std::string {
+        const pid_t cutter = ::fork();
+        if (cutter == 0) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+            const timespec pause{0, 500000};
+            for (;;) {
+                if (fd < 0 || ::ftruncate(fd, cut) != 0) {
+                    ::_exit(1);
+                }
+                ::nanosleep(&pause, nullptr);
+                if (::pwrite(fd, bytes.constData() + cut, size_t(bytes.size() - cut), cut) < 0) {
+                    ::_exit(1);
+                }
+                ::nanosleep(&pause, nullptr);
+            }
+        }
+        if (cutter < 0) {
+            return "fork failed";
+        }
+        std::string failure;
+        int refused = 0;
+        for (int n = 0; n < 2000 && failure.empty() && (refused == 0 || n < 40); ++n) {
+            const BookReadResult read = ReadBookFile(path);
+            if (read.status == BookReadStatus::Ok) {
+                const std::string difference = BookDifference(read.book, book);
+                if (!difference.empty()) {
+                    failure = "loaded a different book: " + difference;
+                }
+            } else if (!read.detail.contains(u"件数とファイルの大きさが合いません"_qs) ||
+                       !BookDifference(read.book, Book{}).empty()) {
+                failure = "refused with " + read.detail.toStdString();
+            } else {
+                ++refused;
+            }
+        }
+        ::kill(cutter, SIGKILL);
+        ::waitpid(cutter, nullptr, 0);
+        if (failure.empty() && refused == 0) {
+            failure = "the file was never seen cut short";
+        }
+        return failure;
+    });
+    ASSERT_TRUE(r.finished) << "the reader did not survive";
+    EXPECT_EQ(r.report, "");
 }
 
 }  // namespace

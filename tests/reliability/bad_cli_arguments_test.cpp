@@ -26,15 +26,17 @@ class BadCliArguments : public ::testing::Test {
         ASSERT_EQ(WriteBookFile(MakeBook(61, 12, 30), good_).status, BookWriteStatus::Ok);
         // A journal row that only a damaged file can hold.
         Book badRow = MakeBook(62, 12, 5);
-        badRow.journal[2].date = u"2024/13/45"_qs;
+        badRow.journal.edit(2, [&](JournalEntry& e) { e.date = u"2024/13/45"_qs; });
         badRow_ = dir_.filePath(u"bad_row.trvo"_qs);
         ASSERT_EQ(WriteBookFile(badRow, badRow_).status, BookWriteStatus::Ok);
         // Two postings of 900 trillion to 現金: its balance leaves the range.
         Book huge = MakeBook(63, 12, 2);
-        for (JournalEntry& e : huge.journal) {
-            e.debitAccount = u"現金"_qs;
-            e.creditAccount = e.creditAccount == u"現金"_qs ? u"売上高"_qs : e.creditAccount;
-            e.debitAmount = e.creditAmount = u"900,000,000,000,000"_qs;
+        for (qsizetype i = 0; i < qsizetype(huge.journal.size()); ++i) {
+            huge.journal.edit(i, [](JournalEntry& e) {
+                e.debitAccount = u"現金"_qs;
+                e.creditAccount = e.creditAccount == u"現金"_qs ? u"売上高"_qs : e.creditAccount;
+                e.debitAmount = e.creditAmount = u"900,000,000,000,000"_qs;
+            });
         }
         huge_ = dir_.filePath(u"huge.trvo"_qs);
         ASSERT_EQ(WriteBookFile(huge, huge_).status, BookWriteStatus::Ok);
@@ -226,7 +228,9 @@ TEST_F(BadCliArguments, OutputThatCannotBeWrittenIsAFailure) {
 TEST_F(BadCliArguments, ControlBytesOfTheBookAreShownEscaped) {
     // A damaged row's date, quoted in the message, holds NUL and ESC bytes.
     Book book = MakeBook(64, 12, 3);
-    book.journal[1].date = u"2024/"_qs + QChar(0) + QChar(0) + u"/0"_qs + QChar(0x1b);
+    book.journal.edit(1, [](JournalEntry& e) {
+        e.date = u"2024/"_qs + QChar(0) + QChar(0) + u"/0"_qs + QChar(0x1b);
+    });
     const QString path = dir_.filePath(u"control.trvo"_qs);
     ASSERT_EQ(WriteBookFile(book, path).status, BookWriteStatus::Ok);
     const std::string out = dir_.filePath(u"out.txt"_qs).toStdString();

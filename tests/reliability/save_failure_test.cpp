@@ -150,6 +150,72 @@ TEST(SaveFailure, FullDisk) {
     }
 }
 
+TEST(SaveFailure, SparseBookOnAFullDiskLoadsAndFailsToSaveWithoutACrash) {
+    // A book whose unwritten records are holes (as a save leaves records 2-10
+    // and the unused account records) on a tmpfs that is full: reading the holes
+    // must not need room on the disk. Mapping the file did (SIGBUS).
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString mountPoint = dir.path();
+    const ChildResult res = RunInChild([&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=1m") !=
+                0) {
+            return "SKIP: cannot mount a small file system here";
+        }
+        const Book book = MakeBook(33, 5, 300);
+        const QString dense = mountPoint + u"/dense.trvo"_qs;
+        if (WriteBookFile(book, dense).status != BookWriteStatus::Ok) {
+            return "the book does not fit";
+        }
+        const QByteArray bytes = FileBytes(dense);
+        QFile::remove(dense);
+        // The same bytes with the zero records left as holes.
+        const QString path = mountPoint + u"/book.trvo"_qs;
+        QFile sparse(path);
+        if (!sparse.open(QIODevice::WriteOnly)) {
+            return "cannot create the book";
+        }
+        const std::pair<qint64, qint64> written[] = {{0, 1}, {10, 15}, {1000, 1300}};
+        for (const auto& [from, to] : written) {
+            if (!sparse.seek(from * kRecord) ||
+                sparse.write(bytes.mid(from * kRecord, (to - from) * kRecord)) !=
+                    (to - from) * kRecord) {
+                return "cannot write the book";
+            }
+        }
+        sparse.close();
+        // Fill the disk.
+        QFile filler(mountPoint + u"/filler"_qs);
+        if (!filler.open(QIODevice::WriteOnly)) {
+            return "cannot create the filler";
+        }
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+
+        std::string failure;
+        const BookReadResult r = ReadBookFile(path);
+        if (r.status != BookReadStatus::Ok) {
+            failure = "the sparse book does not load: " + r.detail.toStdString();
+        } else {
+            failure = BookDifference(r.book, book);
+        }
+        if (failure.empty()) {
+            failure = CheckFailedSave(book, path, FileBytes(path));
+        }
+        ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
+        return failure;
+    });
+    ASSERT_TRUE(res.finished) << "the process did not survive: " << res.report;
+    if (IsSkip(res.report)) {
+        GTEST_SKIP() << res.report;
+    }
+    EXPECT_EQ(res.report, "");
+}
+
 TEST(SaveFailure, ReadOnlyFileOrFolder) {
     // Root writes through any mode bits, so when the tests run as root the save
     // runs in a child that has given up root for an ordinary user id.

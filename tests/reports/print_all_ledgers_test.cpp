@@ -150,7 +150,7 @@ TEST(PrintAllLedgers, PlaceholderOfABookWithoutAccountsIsNotPrinted) {
 
 TEST(PrintAllLedgers, DamagedJournalStopsWithTheReasonAndAnOkButton) {
     Book book = ThreeAccounts();
-    book.journal[3].date = QStringLiteral("2024/13/01");
+    book.journal.edit(3, [&](JournalEntry& e) { e.date = QStringLiteral("2024/13/01"); });
     ReportTable table;
     RecordingPageDevice device;
     RecordingProgress progress;
@@ -158,9 +158,36 @@ TEST(PrintAllLedgers, DamagedJournalStopsWithTheReasonAndAnOkButton) {
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.message.contains(QStringLiteral("2024/13/01")));
     EXPECT_TRUE(device.ops().empty());
-    EXPECT_EQ(progress.calls.back(), QStringLiteral("ok 1"));
-    EXPECT_EQ(progress.calls[progress.calls.size() - 2],
-              QStringLiteral("detail ") + result.message);
+    // The window says why, no longer that it is working, and can be closed.
+    EXPECT_THAT(progress.calls.mid(progress.calls.size() - 3),
+                ElementsAre(QStringLiteral("detail ") + result.message,
+                            QStringLiteral("state 処理を中止しました。"), QStringLiteral("ok 1")));
+}
+
+TEST(PrintAllLedgers, StopAskedDuringTheFirstAccountDropsTheDocumentAtTheSecond) {
+    const Book book = ThreeAccounts();
+    ReportTable table;
+    RecordingPageDevice device;
+    // 中止 pressed while the first account's pages are drawn.
+    class StoppingProgress : public RecordingProgress {
+      public:
+        explicit StoppingProgress(const RecordingPageDevice& d) : device(d) {}
+        bool cancelRequested() const override { return !device.ops().empty(); }
+        const RecordingPageDevice& device;
+    } progress(device);
+    const PrintResult result = PrintAllLedgers(device, book, AllRequest(), table, progress);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.message.isEmpty());  // the user's own stop: no error box
+    // Only the first account was drawn, and the document was dropped, not sent.
+    EXPECT_EQ(device.findText(QStringLiteral("売上高")), nullptr);
+    ASSERT_FALSE(device.ops().empty());
+    EXPECT_EQ(device.ops().back().kind, Kind::AbortDocument);
+    EXPECT_TRUE(std::none_of(device.ops().begin(), device.ops().end(),
+                             [](const Op& op) { return op.kind == Kind::EndDocument; }));
+    EXPECT_EQ(table.rowCount(), 0);
+    EXPECT_THAT(progress.calls.mid(progress.calls.size() - 3),
+                ElementsAre(QStringLiteral("detail 印刷を取り消しました。"),
+                            QStringLiteral("state 中止しました。"), QStringLiteral("ok 1")));
 }
 
 TEST(PrintReport, ChoosesTheRoutineByKind) {

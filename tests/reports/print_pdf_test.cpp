@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageRanges>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "book/book.h"
+#include "ledger/report_table.h"
 #include "reports/print/page_layout.h"
 #include "reports/print/pdf_page_output.h"
 #include "reports/print/printed_ledger.h"
 #include "reports/print/printed_reports.h"
-#include "ledger/report_table.h"
+#include "reports/print/qt_page_device.h"
 
 namespace {
 
@@ -189,6 +194,136 @@ TEST_F(PrintPdf, AbortedDocumentLeavesNoFileAndAnOlderPdfAsItWas) {
     QFile older(path("older.pdf"));
     ASSERT_TRUE(older.open(QIODevice::ReadOnly));
     EXPECT_EQ(older.readAll(), QByteArray("an older good PDF"));
+}
+
+// Pages of journal rows, wide enough to reach the table's right edge.
+ReportTable LongJournal(int rows) {
+    ReportTable journal =
+        Table({QStringLiteral("日付"), QStringLiteral("借方"), QStringLiteral("借方金額"),
+               QStringLiteral("貸方"), QStringLiteral("貸方金額"), QStringLiteral("適用")});
+    for (int i = 0; i < rows; ++i) {
+        journal.appendRow({QStringLiteral("2024/04/%1").arg(1 + i % 28, 2, 10, QLatin1Char('0')),
+                           QStringLiteral("現金"), QStringLiteral("1,000"),
+                           QStringLiteral("売上高"), QStringLiteral("1,000"),
+                           QStringLiteral("店頭売上第%1号").arg(i + 1)});
+    }
+    return journal;
+}
+
+// Page `page` of a PDF as a grey image at 72 dpi (1 pixel ≈ 0.35 mm).
+QImage Rendered(const QString& pdf, int page, const QString& stem) {
+    Run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+         QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-gray"),
+         QStringLiteral("-singlefile"), pdf, stem});
+    return QImage(stem + QStringLiteral(".pgm"));
+}
+
+// The columns (or rows) of `image` that hold any ink, as [first, last].
+std::pair<int, int> InkSpan(const QImage& image, bool horizontal) {
+    int first = -1;
+    int last = -1;
+    const int outer = horizontal ? image.width() : image.height();
+    const int inner = horizontal ? image.height() : image.width();
+    for (int a = 0; a < outer; ++a) {
+        for (int b = 0; b < inner; ++b) {
+            const int x = horizontal ? a : b;
+            const int y = horizontal ? b : a;
+            if (qGray(image.pixel(x, y)) < 200) {
+                first = first < 0 ? a : first;
+                last = a;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+TEST_F(PrintPdf, APrintableAreaSmallerThanThePageShrinksThePageIntoIt) {
+    // A printer that cannot reach the outer 4.23 mm, laid out from the paper's
+    // edge as the program's printer is.
+    const QMarginsF hardware(4.23, 4.23, 4.23, 4.23);
+    struct Case {
+        const char* name;
+        QMarginsF minimum;
+    };
+    const Case cases[] = {{"no margins", QMarginsF()}, {"hardware margins", hardware}};
+    std::pair<int, int> unshrunk;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(c.name) + QStringLiteral(".pdf");
+        {
+            QPdfWriter writer(file);
+            writer.setResolution(PdfPageOutput::kResolution);
+            QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, c.minimum,
+                               QPageLayout::Millimeter, c.minimum);
+            layout.setMode(QPageLayout::FullPageMode);
+            ASSERT_TRUE(writer.setPageLayout(layout));
+            QtPageDevice device(writer, QString());
+            ASSERT_TRUE(PrintJournal(device, SampleBook(), LongJournal(80)).ok);
+            EXPECT_FLOAT_EQ(device.printableHeight(), 287);  // layout units stay
+        }
+        ASSERT_EQ(PageCount(file), 2);
+        EXPECT_TRUE(PdfText(file).contains(QStringLiteral("2頁")));
+        const QImage page = Rendered(file, 1, path(c.name));
+        ASSERT_FALSE(page.isNull());
+        const double pxPerMm = page.width() / 210.0;
+        const auto [left, right] = InkSpan(page, true);
+        const auto [top, bottom] = InkSpan(page, false);
+        if (c.minimum.isNull()) {
+            // From the paper's edge: the table's left rule 10 mm in.
+            EXPECT_NEAR(left / pxPerMm, 10, 1);
+            unshrunk = {left, right};
+            continue;
+        }
+        // Nothing outside what the printer reaches, and nothing cut: the
+        // table still spans nearly the same width, only a little smaller.
+        const double reach = 4.23 * pxPerMm;
+        EXPECT_GE(left, reach);
+        EXPECT_LE(right, page.width() - 1 - reach);
+        EXPECT_GE(top, reach);
+        EXPECT_LE(bottom, page.height() - 1 - reach);
+        EXPECT_GT(right - left, (unshrunk.second - unshrunk.first) * 0.9);
+        EXPECT_LT(right - left, unshrunk.second - unshrunk.first);
+    }
+}
+
+TEST_F(PrintPdf, OnlyThePagesOfTheChosenRangeArePrinted) {
+    struct Case {
+        const char* name;
+        int from, to;  // 0, 0: every page
+        int pages;
+        QStringList shown, left;
+    };
+    const Case cases[] = {
+        {"all", 0, 0, 3, {u"1頁"_qs, u"2頁"_qs, u"3頁"_qs}, {}},
+        {"second", 2, 2, 1, {u"2頁"_qs, u"第60号"_qs}, {u"1頁"_qs, u"3頁"_qs, u"第1号"_qs}},
+        {"from the second", 2, 9, 2, {u"2頁"_qs, u"3頁"_qs}, {u"1頁"_qs}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(c.name) + QStringLiteral(".pdf");
+        {
+            QPdfWriter writer(file);
+            writer.setResolution(PdfPageOutput::kResolution);
+            writer.setPageMargins(PdfPageOutput::Margins(), QPageLayout::Millimeter);
+            if (c.from > 0) {
+                QPageRanges ranges;
+                ranges.addRange(c.from, c.to);
+                writer.setPageRanges(ranges);
+            }
+            QtPageDevice device(writer, QString());
+            ASSERT_TRUE(PrintJournal(device, SampleBook(), LongJournal(130)).ok);
+        }
+        EXPECT_EQ(PageCount(file), c.pages);
+        const QString text = PdfText(file);
+        for (const QString& t : c.shown) {
+            EXPECT_TRUE(text.contains(t)) << t.toStdString();
+        }
+        for (const QString& t : c.left) {
+            EXPECT_FALSE(text.contains(t)) << t.toStdString();
+        }
+    }
 }
 
 }  // namespace

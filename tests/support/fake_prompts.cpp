@@ -97,7 +97,19 @@ std::optional<FakePrompts::Step> FakePrompts::next(Kind kind, const char* what) 
                       << ": " << what;
         return std::nullopt;
     }
+    if (s.whileShown) {
+        s.whileShown();
+    }
     return s;
+}
+
+FakePrompts& FakePrompts::whileShown(std::function<void()> action) {
+    if (script_.empty()) {
+        ADD_FAILURE() << "whileShown without a step";
+    } else {
+        script_.back().whileShown = std::move(action);
+    }
+    return *this;
 }
 
 Prompts::Answer FakePrompts::message(const QString& text, Icon icon, Buttons buttons,

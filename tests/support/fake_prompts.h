@@ -38,6 +38,9 @@ public:
     FakePrompts& expectPrinterSetup(bool reply);
     // The driver gets the dialog (not yet shown) and returns its result code.
     FakePrompts& expectDialog(std::function<int(QDialog&)> driver);
+    // What the user does elsewhere while the last expected box or dialog is
+    // open (runs when the program shows it).
+    FakePrompts& whileShown(std::function<void()> action);
 
     // What was shown.
     const std::vector<Shown>& messages() const { return messages_; }
@@ -60,6 +63,7 @@ private:
         std::optional<QString> file;
         bool printerReply = false;
         std::function<int(QDialog&)> driver;
+        std::function<void()> whileShown;
     };
     std::optional<Step> next(Kind kind, const char* what);
 

@@ -307,9 +307,15 @@ QString Form2::RenamedInJournal(QString name) const {
 }
 
 int Form2::JournalRowsUsing(const QString& name) const {
+    // Rows name accounts by id: decide once per distinct name, then count ids.
+    const Journal& journal = ctx_.book.journal;
+    std::vector<char> counted(journal.accountNameCount());
+    for (std::uint32_t id = 0; id < counted.size(); ++id) {
+        counted[id] = RenamedInJournal(journal.accountName(id)) == name;
+    }
     int rows = 0;
-    for (const JournalEntry& e : ctx_.book.journal) {
-        if (RenamedInJournal(e.debitAccount) == name || RenamedInJournal(e.creditAccount) == name) {
+    for (const Journal::Row& r : journal.rows()) {
+        if (counted[r.debitAccount] || counted[r.creditAccount]) {
             ++rows;
         }
     }
@@ -432,9 +438,9 @@ void Form2::OnFinish() {
     }
     if (!renames_.empty()) {
         main_.journalModel().ResetWith([this] {
-            for (JournalEntry& e : ctx_.book.journal) {
-                e.debitAccount = RenamedInJournal(e.debitAccount);
-                e.creditAccount = RenamedInJournal(e.creditAccount);
+            // In the order they were made, as RenamedInJournal follows them.
+            for (const auto& [from, to] : renames_) {
+                ctx_.book.journal.renameAccount(from, to);
             }
         });
         renames_.clear();

@@ -2,16 +2,10 @@
 
 #include <QIcon>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
 
 #include "gui/widgets/design_layout.h"
 #include "book/app_state.h"
-
-QString ProjectAddress() {
-    return QStringLiteral("https://torivo.example.jp/");
-}
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnly) {
     setObjectName(QStringLiteral("frmAbout"));
@@ -35,14 +29,8 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | kCaptionAndCl
         MakeLabel(this, "Label1", QStringLiteral("小規模企業・個人事業者向け向けの簡易会計ソフト"));
     Place(Label1, 840, 840, 4800, 270);
 
-    Text1 = Make<QLineEdit>(this, "Text1", ProjectAddress());
-    Text1->setReadOnly(true);
-    Text1->setFrame(false);
-    Text1->setFocusPolicy(Qt::ClickFocus);
-    QPalette p = Text1->palette();
-    p.setColor(QPalette::Base, palette().color(QPalette::Window));
-    Text1->setPalette(p);
-    Place(Text1, 840, 1170, 3240, 300);
+    // The program has no web home of its own to name, so the address line
+    // of the design is left out rather than showing an invented one.
 
     cmdOK = Make<QPushButton>(this, "cmdOK", QStringLiteral("閉じる"));
     cmdOK->setDefault(true);

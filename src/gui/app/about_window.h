@@ -3,11 +3,10 @@
 #include <QDialog>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 
 // The about window: program title, version from the build, a line about the
-// program and its web address. 閉じる (Enter or Esc) closes it.
+// program. 閉じる (Enter or Esc) closes it.
 class frmAbout : public QDialog {
     Q_OBJECT
   public:
@@ -17,9 +16,5 @@ class frmAbout : public QDialog {
     QLabel* lblTitle = nullptr;
     QLabel* lblVersion = nullptr;
     QLabel* Label1 = nullptr;
-    QLineEdit* Text1 = nullptr;
     QPushButton* cmdOK = nullptr;
 };
-
-// The project's web address shown in the about window.
-QString ProjectAddress();

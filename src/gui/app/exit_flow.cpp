@@ -1,5 +1,7 @@
 // The exit flow of Form1: offer to save, then keep the last book and the
 // window's place in the settings file.
+#include <QDir>
+#include <QUrl>
 #include <vector>
 
 #include "gui/widgets/app_context.h"
@@ -40,12 +42,15 @@ bool Form1::RunExitSteps() {
             }
         }
     }
-    // The settings file is code page 932: a book path it cannot hold (a folder
-    // named with "é", say) is left out rather than trapping the user in a window
-    // that can never close. The book is then simply not reopened next time.
-    const QString lastBook = cp932::IsStorable(StatusPath()) ? StatusPath() : QString();
+    const QString path = StatusPath();
+    const bool storable = cp932::IsStorable(path);
     const std::vector<SettingEntry> entries = {
-        {QStringLiteral("AutoLoad"), QStringLiteral("Path"), lastBook},
+        {QStringLiteral("AutoLoad"), QStringLiteral("Path"), storable ? path : QString()},
+        // Code page 932 cannot hold every path (a folder named "café"): such a
+        // path goes beside it in UTF-8, percent-encoded so the file stays code
+        // page 932, and the book still reopens next time.
+        {QStringLiteral("AutoLoad"), QString::fromLatin1(kUtf8PathKey),
+         storable ? QString() : QString::fromLatin1(QUrl::toPercentEncoding(path))},
         {QStringLiteral("FormSize"), QStringLiteral("Height"), QString::number(OuterHeightTwips())},
         {QStringLiteral("FormSize"), QStringLiteral("Width"), QString::number(OuterWidthTwips())},
         {QStringLiteral("FormSize"), QStringLiteral("Top"), QString::number(OuterTopTwips())},
@@ -54,8 +59,14 @@ bool Form1::RunExitSteps() {
          QString::number(WindowStateCode())},
     };
     if (!WriteSettings(ctx_.state.iniFile, entries)) {
-        prompts.inform(QStringLiteral("申し訳ありません。エラーが発生しました。"));
-        return false;
+        // An unwritable settings file must not trap the user (or a logout) in
+        // a window that can never close: one question, and Yes ends.
+        const Prompts::Answer answer =
+            prompts.message(QStringLiteral("設定ファイル「%1」に書き込めませんでした。\r\n"
+                                           "設定を保存せずに終了しますか？")
+                                .arg(QDir::toNativeSeparators(ctx_.state.iniFile)),
+                            Icon::Question, Prompts::Buttons::YesNo, Prompts::Answer::Yes);
+        return answer == Prompts::Answer::Yes;
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <clocale>
 
 void SetUpJapaneseEnvironment() {
     // Without these, fontconfig answers the Windows faces with DejaVu Sans and a
@@ -26,4 +27,21 @@ void SetUpJapaneseEnvironment() {
         QCoreApplication::installTranslator(&qtBase);
     }
     QApplication::setFont(QFont(QStringLiteral("IPAPGothic"), 9));
+}
+
+LocaleEnvironment UseJapaneseSystemLocale() {
+    LocaleEnvironment saved{qEnvironmentVariableIsSet("LC_ALL"), qgetenv("LC_ALL")};
+    qputenv("LC_ALL", "ja_JP.UTF-8");
+    return saved;
+}
+
+void RestoreLocaleEnvironment(const LocaleEnvironment& saved) {
+    if (saved.hadLcAll) {
+        qputenv("LC_ALL", saved.lcAll);
+    } else {
+        qunsetenv("LC_ALL");
+    }
+    // The application object set the C library's locale from the borrowed
+    // value (which need not be installed); the user's comes back.
+    std::setlocale(LC_ALL, "");
 }

@@ -17,7 +17,9 @@ int main(int argc, char** argv) {
     // A write past the file-size limit then fails like a full disk instead of
     // ending the program with the unsaved book.
     std::signal(SIGXFSZ, SIG_IGN);
+    const LocaleEnvironment locale = UseJapaneseSystemLocale();
     GuardedApplication app(argc, argv);
+    RestoreLocaleEnvironment(locale);
     QCoreApplication::setApplicationName(QStringLiteral("torivo"));
     QGuiApplication::setDesktopFileName(QStringLiteral("torivo"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/torivo.svg")));

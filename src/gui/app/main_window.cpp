@@ -157,7 +157,8 @@ Form1::Form1(AppContext& context, QWidget* parent) : QMainWindow(parent), ctx_(c
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(true);
     StatusBar1->setFixedHeight(TwipsToPixels(375));
-    statusText_ = MakeLabel(StatusBar1, "StatusBar1Text", QString());
+    statusText_ = new ElidedPathLabel(StatusBar1);
+    statusText_->setObjectName(QStringLiteral("StatusBar1Text"));
     statusText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     StatusBar1->addWidget(statusText_, 1);
     setStatusBar(StatusBar1);
@@ -476,12 +477,35 @@ void Form1::ShowBasicInfo() {
 }
 
 void Form1::SetStatusPath(const QString& path) {
-    statusText_->setText(path);
+    statusText_->setPath(path);
     ctx_.state.FilePath = path;
 }
 
 QString Form1::StatusPath() const {
-    return statusText_->text();
+    return statusText_->path();
+}
+
+ElidedPathLabel::ElidedPathLabel(QWidget* parent) : QLabel(parent) {
+    // Never asks for the width of its text: a long path would otherwise widen
+    // the window (and that width be saved for the next start).
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setMinimumWidth(1);
+}
+
+void ElidedPathLabel::setPath(const QString& path) {
+    path_ = path;
+    setToolTip(path);
+    showElided();
+}
+
+void ElidedPathLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    showElided();
+}
+
+void ElidedPathLabel::showElided() {
+    // The file name at the end matters most; the folders give way in the middle.
+    setText(fontMetrics().elidedText(path_, Qt::ElideMiddle, std::max(1, contentsRect().width())));
 }
 
 int Form1::SelectedJournalRow() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QMainWindow>
 #include <QString>
 #include <functional>
@@ -22,6 +23,22 @@ class QStatusBar;
 class QTableView;
 class QToolBar;
 class UpDown;
+
+// The status bar's path: shown whole when it fits, else shortened in the
+// middle; the whole path is its tooltip.
+class ElidedPathLabel : public QLabel {
+  public:
+    explicit ElidedPathLabel(QWidget* parent);
+    void setPath(const QString& path);
+    const QString& path() const { return path_; }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void showElided();
+    QString path_;
+};
 
 // The main window: basic information, journal entry, balance inquiry, the
 // journal list, the menus and the toolbar. Controls keep their design names,
@@ -148,5 +165,5 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     AppContext& ctx_;
     JournalModel* journalModel_ = nullptr;
     JournalFilterModel* journalFilter_ = nullptr;
-    QLabel* statusText_ = nullptr;
+    ElidedPathLabel* statusText_ = nullptr;
 };

@@ -51,47 +51,55 @@ QSize LargestScreenTwips() {
                : QSize(PixelsToTwips(largest.width()), PixelsToTwips(largest.height()));
 }
 
-// Step 8: the window's size, place and state of the last exit. False when a
-// value is missing or no number.
-bool RestoreWindow(Form1& form, const QString& iniFile) {
-    const std::optional<int> state = SettingNumber(iniFile, "WindowState");
-    if (!state) {
-        return false;
+// Below this a restored size is no size at all (a damaged or hand-edited
+// file): the design's stays.
+constexpr int kSmallestTwips = 1500;
+
+// Whether enough of the window's top edge is on some screen to grab and move it.
+bool Reachable(const QRect& frame) {
+    const QRect topEdge(frame.topLeft(), QSize(frame.width(), 24));
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect seen = screen->availableGeometry().intersected(topEdge);
+        if (seen.height() >= 8 && seen.width() >= std::min(64, frame.width())) {
+            return true;
+        }
     }
-    if (*state == 1) {
-        return true;  // closed minimised: the design size and place stay
-    }
-    const std::optional<int> height = SettingNumber(iniFile, "Height");
-    if (!height) {
-        return false;
+    return QGuiApplication::screens().isEmpty();
+}
+
+// Step 8: the window's size, place and state of the last exit. Each value that
+// is missing, no number or no usable size keeps the design's, and nothing else
+// depends on it: a damaged entry must not cost the user the book they asked for.
+void RestoreWindow(Form1& form, const QString& iniFile) {
+    const int state = SettingNumber(iniFile, "WindowState").value_or(0);
+    if (state == 1) {
+        return;  // closed minimised: the design size and place stay
     }
     const QSize largest = LargestScreenTwips();
-    form.SetOuterHeightTwips(std::min(*height, largest.height()));
-    const std::optional<int> width = SettingNumber(iniFile, "Width");
-    if (!width) {
-        return false;
+    if (const std::optional<int> height = SettingNumber(iniFile, "Height");
+        height && *height >= kSmallestTwips) {
+        form.SetOuterHeightTwips(std::min(*height, largest.height()));
     }
-    form.SetOuterWidthTwips(std::min(*width, largest.width()));
-    const std::optional<int> top = SettingNumber(iniFile, "Top");
-    if (!top) {
-        return false;
+    if (const std::optional<int> width = SettingNumber(iniFile, "Width");
+        width && *width >= kSmallestTwips) {
+        form.SetOuterWidthTwips(std::min(*width, largest.width()));
     }
-    form.SetOuterTopTwips(*top);
-    const std::optional<int> left = SettingNumber(iniFile, "Left");
-    if (!left) {
-        return false;
+    if (const std::optional<int> top = SettingNumber(iniFile, "Top")) {
+        form.SetOuterTopTwips(*top);
     }
-    form.SetOuterLeftTwips(*left);
-    // A place on a screen that is no longer attached would hide the window.
-    bool visible = false;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        visible = visible || screen->availableGeometry().intersects(form.frameGeometry());
+    if (const std::optional<int> left = SettingNumber(iniFile, "Left")) {
+        form.SetOuterLeftTwips(*left);
     }
-    if (!visible && !QGuiApplication::screens().isEmpty()) {
-        form.move(TwipsToPixels(60), TwipsToPixels(630));
+    // A place off every screen (one no longer attached, a damaged value) would
+    // hide the window: it goes to the design place on the primary screen.
+    if (!Reachable(form.frameGeometry())) {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        form.move(screen.topLeft() + QPoint(TwipsToPixels(60), TwipsToPixels(630)));
+        if (!Reachable(form.frameGeometry())) {
+            form.move(screen.topLeft());
+        }
     }
-    form.SetWindowStateCode(*state);
-    return true;
+    form.SetWindowStateCode(state == 2 ? 2 : 0);
 }
 }  // namespace
 
@@ -126,16 +134,21 @@ void RunStartUp(Form1& form, const StartUpInputs& inputs) {
     (void)ClassTable::Instance();
 
     const bool settingsExist = SettingsFileExists(ctx.state.iniFile);
-    if (settingsExist && ctx.options.on(OptionFlags::RestoreWindow) &&
-        !RestoreWindow(form, ctx.state.iniFile)) {
-        return;
+    if (settingsExist && ctx.options.on(OptionFlags::RestoreWindow)) {
+        RestoreWindow(form, ctx.state.iniFile);
     }
 
     if (!argumentBook.isEmpty()) {
         LoadBook(form, QFileInfo(argumentBook).absoluteFilePath());
     } else if (settingsExist && ctx.options.on(OptionFlags::LoadLastBook)) {
-        const QString last =
+        QString last =
             ReadSetting(ctx.state.iniFile, QStringLiteral("AutoLoad"), QStringLiteral("Path"));
+        if (last.isEmpty()) {
+            last = QString::fromUtf8(QByteArray::fromPercentEncoding(
+                ReadSetting(ctx.state.iniFile, QStringLiteral("AutoLoad"),
+                            QString::fromLatin1(kUtf8PathKey))
+                    .toLatin1()));
+        }
         if (!last.isEmpty() && QFileInfo(last).isFile()) {
             LoadBook(form, last);
         }

@@ -17,8 +17,8 @@ struct StartUpInputs {
 // Prepares the main window before it is shown: a fresh AppState and account
 // table, the options, today's date in both date fields, the window's last size
 // and place, and the book named on the command line or the book of the last
-// exit. A bad window-place value in the settings file ends start-up there,
-// silently, with no book loaded.
+// exit. A window-place value that is missing or no number keeps the design's;
+// a place off every screen is moved onto the primary one.
 void RunStartUp(Form1& form, const StartUpInputs& inputs);
 
 // The book named on the command line (quotes removed), or "" when the

@@ -80,7 +80,11 @@ bool LoadBook(MainWindowLink& form, const QString& path) {
         return false;
     }
     if (read.status != BookReadStatus::Ok) {
-        ctx.prompts.inform(QStringLiteral("ファイルを開けませんでした。"), Icon::Error);
+        QString message = QStringLiteral("ファイルを開けませんでした。");
+        if (!read.detail.isEmpty()) {
+            message += u'\n' + read.detail;
+        }
+        ctx.prompts.inform(message, Icon::Error);
         return false;
     }
     form.journalModel().ResetWith([&] { ctx.book = std::move(read.book); });

@@ -1,10 +1,13 @@
 #include "gui/reports/print_target.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSet>
 
 #include "gui/widgets/prompts.h"
 #include "reports/print/pdf_page_output.h"
@@ -44,13 +47,56 @@ QString PrinterFailure(const QPrinter& printer) {
         .arg(printer.printerName());
 }
 
+// The regular files this process has open in the temporary folders.
+QSet<QString> OpenTempFiles() {
+    QSet<QString> files;
+    const QStringList folders = {QDir::tempPath(), QStringLiteral("/tmp"),
+                                 QStringLiteral("/var/tmp")};
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        const QFileInfo target(QFileInfo(fds.filePath(fd)).symLinkTarget());
+        if (target.isFile() && folders.contains(target.absolutePath())) {
+            files.insert(target.absoluteFilePath());
+        }
+    }
+    return files;
+}
+
+// Qt's printer cannot abort a job: ending the painter always hands the spool
+// file it wrote to CUPS, so a stopped run would still print what it had drawn.
+// The spool file is the one temporary file opened since the job began;
+// removed, CUPS cannot read it and drops the job.
+class SpoolWatch {
+  public:
+    void jobStarts() { before_ = OpenTempFiles(); }
+    void dropSpool() const {
+        for (const QString& file : OpenTempFiles()) {
+            if (!before_.contains(file)) {
+                QFile::remove(file);
+            }
+        }
+    }
+
+  private:
+    QSet<QString> before_;
+};
+
 }  // namespace
 
 void PreparePrinter(QPrinter& printer) {
     printer.setResolution(PdfPageOutput::kResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
-    // Clamped to what the printer can reach; the journal needs the width.
-    printer.setPageMargins(PdfPageOutput::Margins(), QPageLayout::Millimeter);
+    // Margins the printer would clamp to its own minimum moved the whole page
+    // right and cut the journal's right edge; from the paper's edge the device
+    // knows the hardware margins and shrinks the page into them instead.
+    printer.setFullPage(true);
+}
+
+QString MissingPrinterMessage(const QString& printerName) {
+    return QStringLiteral(
+               "プリンタ「%1」が見つかりません。\r\n"
+               "「印刷設定」でプリンタを選び直してください。")
+        .arg(printerName);
 }
 
 PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& job,
@@ -61,13 +107,40 @@ PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& jo
         printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
     if (setUpToFile || !names.isEmpty()) {
         if (!setUpToFile && !names.contains(printer.printerName())) {
+            if (!printer.printerName().isEmpty()) {
+                // Printing on another printer than the one chosen would go
+                // unnoticed until the paper is missing.
+                prompts.message(MissingPrinterMessage(printer.printerName()), Prompts::Icon::Error,
+                                Prompts::Buttons::Ok, Prompts::Answer::Ok);
+                return PrintOutcome::Failed;
+            }
             const QString fallback = QPrinterInfo::defaultPrinterName();
             printer.setPrinterName(names.contains(fallback) ? fallback : names.first());
         }
         PreparePrinter(printer);
-        QtPageDevice device(printer, PrinterFailure(printer), [&printer] { printer.abort(); });
+        if (!options.jobName.isEmpty()) {
+            printer.setDocName(options.jobName);
+        }
+        SpoolWatch spool;
+        QtPageDevice device(printer, PrinterFailure(printer), [&printer, &spool, setUpToFile] {
+            if (!printer.abort() && !setUpToFile) {
+                spool.dropSpool();
+            }
+        });
+        device.setCancelCheck(options.cancelRequested);
+        if (setUpToFile) {
+            device.setOutputFile(printer.outputFileName());
+        } else {
+            device.setStartHook([&spool] {
+                spool.jobStarts();
+                return true;
+            });
+        }
         PrintResult result = job(device);
         Close(device, result);
+        if (setUpToFile && device.aborted()) {
+            QFile::remove(printer.outputFileName());  // a stopped job leaves no half file
+        }
         if (setUpToFile && result.ok && device.started() && !device.failed() &&
             !IsCompletePdf(printer.outputFileName())) {
             QFile::remove(printer.outputFileName());
@@ -80,8 +153,10 @@ PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& jo
     QPrinter pdf(QPrinter::HighResolution);
     pdf.setOutputFormat(QPrinter::PdfFormat);
     PreparePrinter(pdf);
+    pdf.setDocName(options.jobName);
     QString path;
     QtPageDevice device(pdf, QString());
+    device.setCancelCheck(options.cancelRequested);
     device.setStartHook([&] {
         Prompts::FileRequest request;
         request.filter = QStringLiteral("PDFファイル(*.pdf)|*.pdf");
@@ -93,6 +168,7 @@ PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& jo
         }
         path = *chosen;
         pdf.setOutputFileName(path);
+        device.setOutputFile(path);
         device.setFailureText(
             QStringLiteral("PDFファイル「%1」に書き込めませんでした。").arg(path));
         return true;

@@ -21,6 +21,9 @@ enum class PrintOutcome { Printed, Cancelled, Failed };
 struct PrintTargetOptions {
     QString suggestedPdfName;                 // the save dialog's initial name
     std::optional<QStringList> printerNames;  // installed printers; nullopt: ask the system
+    QString jobName;                          // the print job's name: the report's title
+    // Asked at every new page; true stops the job and drops what it printed.
+    std::function<bool()> cancelRequested;
 };
 
 using PrintJob = std::function<PrintResult(PageDevice& device)>;
@@ -28,10 +31,16 @@ using PrintJob = std::function<PrintResult(PageDevice& device)>;
 // Runs `job` on the target. A failure with a text (the printer or file could
 // not be used, the data could not be read) is shown in an error box. A failure
 // without one (the file question was cancelled, or the job has told the user
-// itself) is Cancelled and silent.
+// itself) is Cancelled and silent. A printer chosen in the set-up that is no
+// longer installed is told in an error box (Failed) rather than swapped
+// silently for another; a page range chosen in the printer dialog is honoured.
 PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& job,
                          const PrintTargetOptions& options = {});
 
-// The printer the program lays its pages out on: 1440 dpi, A4, the smallest
-// side margins the printer allows.
+// The printer the program lays its pages out on: 1440 dpi, A4, positions
+// measured from the paper's edge (the page is shrunk where the printer's
+// hardware margins leave less than the layout needs).
 void PreparePrinter(QPrinter& printer);
+
+// The name of a vanished printer's message.
+QString MissingPrinterMessage(const QString& printerName);

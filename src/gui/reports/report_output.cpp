@@ -16,6 +16,7 @@
 #include "ledger/report_table.h"
 #include "ledger/monthly_trend.h"
 #include "ledger/trial_balance.h"
+#include "reports/progress.h"
 
 namespace {
 
@@ -98,11 +99,67 @@ bool Print(const ReportRequest& request, const ReportOutputContext& context) {
     PrintTargetOptions options;
     options.suggestedPdfName = SuggestedName(request.target, QStringLiteral(".pdf"));
     options.printerNames = context.printerNames;
+    options.jobName = PrintJobName(request.kind, request.target);
+    options.cancelRequested = [&context] { return context.progress.cancelRequested(); };
     const PrintJob job = [&](PageDevice& device) {
         return PrintReport(request, device, context.book, context.table, context.progress, notice);
     };
     return RunPrintJob(context.printer, context.prompts, job, options) == PrintOutcome::Printed;
 }
+
+// The spreadsheet writers have no stop of their own: once the user asked to
+// stop, their next progress step (an account or a row done) throws. The output
+// catches it like any failure, before saving or printing anything, and closes
+// the spreadsheet application; the failure texts it then reports are not the
+// user's news and are dropped.
+class RunStopped : public std::exception {
+  public:
+    const char* what() const noexcept override { return "stopped by the user"; }
+};
+
+class StoppingProgress : public ProgressSink {
+  public:
+    explicit StoppingProgress(ProgressSink& inner) : inner_(inner) {}
+    bool stopped() const { return stopped_; }
+
+    void show() override { inner_.show(); }
+    void setCaption(const QString& text) override {
+        if (!stopped_) {
+            inner_.setCaption(text);
+        }
+    }
+    void setState(const QString& text) override {
+        if (!stopped_) {
+            inner_.setState(text);
+        }
+    }
+    void setDetail(const QString& text) override {
+        if (!stopped_) {
+            inner_.setDetail(text);
+        }
+    }
+    void setPercent(const QString& text) override {
+        inner_.setPercent(text);
+        stopHere();
+    }
+    void setMaximum(int maximum) override { inner_.setMaximum(maximum); }
+    void setValue(int value) override {
+        inner_.setValue(value);
+        stopHere();
+    }
+    void setOkEnabled(bool enabled) override { inner_.setOkEnabled(enabled); }
+    bool cancelRequested() const override { return inner_.cancelRequested(); }
+
+  private:
+    void stopHere() {
+        if (!stopped_ && inner_.cancelRequested()) {
+            stopped_ = true;
+            throw RunStopped();
+        }
+    }
+    ProgressSink& inner_;
+    bool stopped_ = false;
+};
 
 bool Spreadsheet(const ReportRequest& request, std::uint8_t mode, const QString& filePath,
                  const ReportOutputContext& context) {
@@ -122,9 +179,28 @@ bool Spreadsheet(const ReportRequest& request, std::uint8_t mode, const QString&
         context.spreadsheetApp
             ? context.spreadsheetApp
             : SpreadsheetAppFactory([] { return std::unique_ptr<SpreadsheetApp>(); });
-    return RunSpreadsheetOutput(
-        context.book, context.table, request, mode, filePath, context.progress, factory,
-        [&context](const QString& text) { ShowError(context.prompts, text); }, options);
+    StoppingProgress progress(context.progress);
+    const bool done = RunSpreadsheetOutput(
+        context.book, context.table, request, mode, filePath, progress, factory,
+        [&context, &progress](const QString& text) {
+            if (!progress.stopped()) {
+                ShowError(context.prompts, text);
+            }
+        },
+        options);
+    if (done && !progress.stopped() && mode == ReportRequest::SpreadsheetPrint &&
+        !options.printTarget.pdfPath.isEmpty()) {
+        // Printed into a file: say where it is, not that a printer has it.
+        context.progress.setDetail(
+            QStringLiteral("「%1」に保存しました。").arg(options.printTarget.pdfPath));
+    }
+    if (progress.stopped()) {
+        context.table.clear();
+        context.progress.setDetail(QStringLiteral("ワークブックは保存も印刷もしていません。"));
+        context.progress.setState(QStringLiteral("中止しました。"));
+        context.progress.setOkEnabled(true);
+    }
+    return done && !progress.stopped();
 }
 
 }  // namespace
@@ -139,7 +215,14 @@ std::optional<SpreadsheetPrintTarget> ChooseSpreadsheetPrintTarget(
     if (!names.isEmpty()) {
         // An empty name is the system's default queue.
         const QString chosen = printer.printerName();
-        return SpreadsheetPrintTarget{names.contains(chosen) ? chosen : QString(), QString()};
+        if (!chosen.isEmpty() && !names.contains(chosen)) {
+            // The printer chosen in the set-up is gone: another one would
+            // print unnoticed.
+            prompts.message(MissingPrinterMessage(chosen), Prompts::Icon::Error,
+                            Prompts::Buttons::Ok, Prompts::Answer::Ok);
+            return std::nullopt;
+        }
+        return SpreadsheetPrintTarget{chosen, QString()};
     }
     Prompts::FileRequest file;
     file.filter = QStringLiteral("PDFファイル(*.pdf)|*.pdf");

@@ -48,7 +48,8 @@ bool RunReportOutput(const ReportRequest& request, std::uint8_t mode, const QStr
 
 // The spreadsheet print's destination: the program's printer, or, with no
 // printer installed, a PDF file the user names (nullopt: the question was
-// cancelled).
+// cancelled, or the printer chosen in the set-up is no longer installed, which
+// is told in an error box).
 std::optional<SpreadsheetPrintTarget> ChooseSpreadsheetPrintTarget(
     QPrinter& printer, Prompts& prompts, const QString& suggestedName,
     const std::optional<QStringList>& printerNames);

@@ -17,6 +17,7 @@
 #include <QResizeEvent>
 #include <QTableView>
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 
 #include "gui/widgets/app_context.h"
@@ -129,6 +130,48 @@ bool LeavesForAnotherControl(const QEvent* event) {
     const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
     return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
+
+// The prompts of one output run: while a question or a file dialog waits,
+// the report list shows the table as far as the run has filled it (otherwise
+// it stays empty until the run ends), and hides it again afterwards.
+class ShowingPrompts : public Prompts {
+  public:
+    ShowingPrompts(Prompts& inner, std::function<void()> show, std::function<void()> hide)
+        : inner_(inner), show_(std::move(show)), hide_(std::move(hide)) {}
+
+    Answer message(const QString& text, Icon icon, Buttons buttons, Answer defaultButton) override {
+        const Shown shown(*this);
+        return inner_.message(text, icon, buttons, defaultButton);
+    }
+    std::optional<QString> openFile(const FileRequest& request) override {
+        const Shown shown(*this);
+        return inner_.openFile(request);
+    }
+    std::optional<QString> saveFile(const FileRequest& request) override {
+        const Shown shown(*this);
+        return inner_.saveFile(request);
+    }
+    bool printerSetup(QPrinter& printer) override {
+        const Shown shown(*this);
+        return inner_.printerSetup(printer);
+    }
+    int exec(QDialog& dialog) override {
+        const Shown shown(*this);
+        return inner_.exec(dialog);
+    }
+
+  private:
+    struct Shown {
+        explicit Shown(ShowingPrompts& p) : p_(p) { p_.show_(); }
+        ~Shown() { p_.hide_(); }
+        Shown(const Shown&) = delete;
+        Shown& operator=(const Shown&) = delete;
+        ShowingPrompts& p_;
+    };
+    Prompts& inner_;
+    std::function<void()> show_;
+    std::function<void()> hide_;
+};
 
 }  // namespace
 
@@ -708,6 +751,7 @@ void Form12::OnPrint() {
             QStringLiteral(".pdf");
     }
     options.printerNames = printerNames;
+    options.jobName = PrintJobName(request.kind, account);
     RunPrintJob(ctx_.printer, ctx_.prompts, job, options);
 }
 
@@ -738,14 +782,17 @@ bool Form12::RunOutput(const ReportRequest& request, std::uint8_t mode, const QS
         delete progress_;
         progress_ = new Form16(this);
     }
+    progress_->beginRun();
     model_->BeginChange();
     table_.clear();
+    ShowingPrompts prompts(
+        ctx_.prompts, [this] { ShowTable(); }, [this] { model_->BeginChange(); });
     // The list holds this report from here on, as far as the run gets.
     shown_ = request;
     const ReportOutputContext context{
         ctx_.book,
         table_,
-        ctx_.prompts,
+        prompts,
         ctx_.printer,
         *progress_,
         spreadsheetApp,
@@ -756,7 +803,12 @@ bool Form12::RunOutput(const ReportRequest& request, std::uint8_t mode, const QS
         printerNames,
         templateFolders,
     };
-    const bool done = RunReportOutput(request, mode, filePath, context);
+    bool done = false;
+    {
+        const RunInputGuard guard(*progress_);
+        done = RunReportOutput(request, mode, filePath, context);
+    }
+    progress_->endRun(done);
     ShowTable();
     return done;
 }

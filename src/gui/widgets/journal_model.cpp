@@ -18,25 +18,6 @@ int JournalModel::columnCount(const QModelIndex& parent) const {
 }
 
 namespace {
-const QString& Field(const JournalEntry& e, int column) {
-    switch (column) {
-        case JournalModel::Date:
-            return e.date;
-        case JournalModel::DebitAccount:
-            return e.debitAccount;
-        case JournalModel::DebitAmount:
-            return e.debitAmount;
-        case JournalModel::CreditAccount:
-            return e.creditAccount;
-        case JournalModel::CreditAmount:
-            return e.creditAmount;
-        case JournalModel::Description:
-            return e.description;
-        default:
-            return e.priorityKey;
-    }
-}
-
 Qt::Alignment ColumnAlignment(int column) {
     switch (column) {
         case JournalModel::DebitAccount:
@@ -56,7 +37,7 @@ QVariant JournalModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (role == Qt::DisplayRole) {
-        return Field(book_.journal[size_t(index.row())], index.column());
+        return book_.journal.text(index.row(), index.column());
     }
     if (role == Qt::TextAlignmentRole) {
         return QVariant::fromValue(ColumnAlignment(index.column()));
@@ -97,8 +78,8 @@ qsizetype JournalModel::InsertRow(JournalEntry row) {
 
 qsizetype JournalModel::ReplaceRow(int position, JournalEntry row) {
     const qsizetype at = position - 1;
-    if (book_.journal[size_t(at)].priorityKey == row.priorityKey) {
-        book_.journal[size_t(at)] = std::move(row);
+    if (book_.journal.priorityKey(at) == row.priorityKey) {
+        book_.journal.set(at, row);
         Q_EMIT dataChanged(index(int(at), 0), index(int(at), ColumnCount - 1));
         return at;
     }

@@ -41,7 +41,7 @@ bool JournalFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sour
     if (sourceRow < 0 || size_t(sourceRow) >= book_.journal.size()) {
         return false;
     }
-    return matcher_.matches(book_.journal[size_t(sourceRow)]);
+    return matcher_.matches(book_.journal, sourceRow);
 }
 
 namespace {
@@ -65,33 +65,33 @@ JournalSearchRow::JournalSearchRow(JournalFilterModel& filter, QWidget* parent)
     layout->setSpacing(4);
 
     auto* caption = new QLabel(QStringLiteral("検索"), this);
-    SearchText = MakeBox(this, "SearchText", QStringLiteral("適用"), 80);
+    SearchText = MakeBox(this, "SearchText", QStringLiteral("適用"), 40);
     SearchAccount = new QComboBox(this);
     SearchAccount->setObjectName(QStringLiteral("SearchAccount"));
     SearchAccount->setEditable(true);
     SearchAccount->setInsertPolicy(QComboBox::NoInsert);
     SearchAccount->lineEdit()->setPlaceholderText(QStringLiteral("勘定科目"));
-    SearchAccount->setMinimumWidth(90);
-    SearchAmountFrom = MakeBox(this, "SearchAmountFrom", QStringLiteral("金額から"), 60);
-    SearchAmountTo = MakeBox(this, "SearchAmountTo", QStringLiteral("まで"), 60);
-    SearchDateFrom = MakeBox(this, "SearchDateFrom", QStringLiteral("日付から"), 86);
-    SearchDateTo = MakeBox(this, "SearchDateTo", QStringLiteral("まで"), 86);
+    SearchAccount->setMinimumWidth(60);
+    SearchAmountFrom = MakeBox(this, "SearchAmountFrom", QStringLiteral("金額から"), 40);
+    SearchAmountTo = MakeBox(this, "SearchAmountTo", QStringLiteral("金額まで"), 40);
+    SearchDateFrom = MakeBox(this, "SearchDateFrom", QStringLiteral("日付から"), 56);
+    SearchDateTo = MakeBox(this, "SearchDateTo", QStringLiteral("日付まで"), 56);
     SearchClear = new QPushButton(QStringLiteral("クリア"), this);
     SearchClear->setObjectName(QStringLiteral("SearchClear"));
     SearchClear->setAutoDefault(false);
+    SearchClear->setFixedWidth(SearchClear->fontMetrics().horizontalAdvance(SearchClear->text()) + 20);
     SearchCount = new QLabel(this);
     SearchCount->setObjectName(QStringLiteral("SearchCount"));
     SearchCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    SearchCount->setMinimumWidth(110);
 
+    // The row must fit the list's width at the design size, with the count of
+    // a million-row journal: the boxes shrink, their placeholders name them.
     layout->addWidget(caption);
-    layout->addWidget(SearchText, 3);
+    layout->addWidget(SearchText, 2);
     layout->addWidget(SearchAccount, 2);
-    layout->addWidget(SearchAmountFrom, 1);
-    layout->addWidget(new QLabel(QStringLiteral("～"), this));
-    layout->addWidget(SearchAmountTo, 1);
+    layout->addWidget(SearchAmountFrom, 2);
+    layout->addWidget(SearchAmountTo, 2);
     layout->addWidget(SearchDateFrom, 1);
-    layout->addWidget(new QLabel(QStringLiteral("～"), this));
     layout->addWidget(SearchDateTo, 1);
     layout->addWidget(SearchClear);
     layout->addWidget(SearchCount);
@@ -150,6 +150,8 @@ void JournalSearchRow::updateCount() {
     const QAbstractItemModel* source = filter_.sourceModel();
     const int all = source ? source->rowCount() : 0;
     SearchCount->setText(QStringLiteral("%1件 / 全%2件").arg(filter_.rowCount()).arg(all));
+    // The boxes give way to the count, never the count to the boxes.
+    SearchCount->setMinimumWidth(SearchCount->sizeHint().width());
 }
 
 bool JournalSearchRow::eventFilter(QObject* watched, QEvent* event) {

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -11,6 +12,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <functional>
 
 #include "book/app_state.h"
 
@@ -150,6 +152,22 @@ Prompts::Answer QtPrompts::message(const QString& text, Icon icon, Buttons butto
 }
 
 namespace {
+// Runs `then` each time the watched dialog is about to show.
+class ShowRelabel : public QObject {
+  public:
+    ShowRelabel(std::function<void()> then, QObject* parent)
+        : QObject(parent), then_(std::move(then)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            then_();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> then_;
+};
+
 std::optional<QString> RunFileDialog(QWidget* parent, const Prompts::FileRequest& request,
                                      bool save) {
     QFileDialog dialog(parent, ProgramTitle());
@@ -192,10 +210,27 @@ bool QtPrompts::printerSetup(QPrinter& printer) {
         return false;
     }
     QPrintDialog dialog(&printer, parent());
+    PreparePrinterSetupDialog(dialog);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void PreparePrinterSetupDialog(QPrintDialog& dialog) {
     dialog.setWindowTitle(ProgramTitle());
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    return dialog.exec() == QDialog::Accepted;
+    // The dialog only chooses the printer and its settings; nothing prints
+    // when it closes, so its confirming button must not read "印刷".
+    auto relabel = [&dialog] {
+        for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>()) {
+            if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) {
+                ok->setText(QStringLiteral("OK"));
+            }
+        }
+    };
+    relabel();
+    // The dialog sets its own caption again when it is shown.
+    QObject::connect(&dialog, &QDialog::windowTitleChanged, &dialog, relabel);
+    dialog.installEventFilter(new ShowRelabel(relabel, &dialog));
 }
 
 int QtPrompts::exec(QDialog& dialog) {

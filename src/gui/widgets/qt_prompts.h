@@ -10,6 +10,7 @@
 // Prompts on real Qt message boxes and dialogs, titled with the program title,
 // with Japanese button texts.
 class QMessageBox;
+class QPrintDialog;
 
 class QtPrompts : public Prompts {
   public:
@@ -46,5 +47,8 @@ QString DisplayText(const QString& text);
 std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* parent, const QString& text,
                                              Prompts::Icon icon, Prompts::Buttons buttons,
                                              Prompts::Answer defaultButton);
+// The printer set-up dialog as QtPrompts shows it: program title, no print to
+// file, no selection, and "OK" on the confirming button.
+void PreparePrinterSetupDialog(QPrintDialog& dialog);
 // The answer of a box that has been closed.
 Prompts::Answer AnswerOf(const QMessageBox& box, Prompts::Buttons buttons);

@@ -48,4 +48,7 @@ class PageDevice {
     // tells the user what went wrong.
     virtual bool failed() const = 0;
     virtual QString failureText() const = 0;
+
+    // The file the pages go to when the device writes one (a PDF), else "".
+    virtual QString outputFile() const { return {}; }
 };

@@ -27,6 +27,7 @@ PdfPageOutput::PdfPageOutput(const QString& path)
       writer_(temporary_),
       device_(Prepared(writer_),
               QStringLiteral("PDFファイル「%1」に書き込めませんでした。").arg(path)) {
+    device_.setOutputFile(path);
     RemoveStaleTempFiles(path);
 }
 

@@ -32,7 +32,7 @@ class PdfPageOutput {
 
     // The margins and resolution every printed page is laid out with.
     static constexpr int kResolution = 1440;
-    static QMarginsF Margins() { return QMarginsF(0, 5, 0, 5); }  // millimetres
+    static QMarginsF Margins() { return QtPageDevice::LayoutMargins(); }  // millimetres
 
   private:
     QString path_;

@@ -21,3 +21,19 @@ PrintResult PrintReport(const ReportRequest& request, PageDevice& device, const 
             return PrintLedger(device, book, table, request.target, false, notice);
     }
 }
+
+QString PrintJobName(std::uint8_t kind, const QString& account) {
+    switch (kind) {
+        case ReportRequest::IncomeStatement:
+            return QStringLiteral("損益計算書");
+        case ReportRequest::BalanceSheet:
+            return QStringLiteral("貸借対照表");
+        case ReportRequest::Journal:
+            return QStringLiteral("仕訳帳");
+        case ReportRequest::AllLedgers:
+            return QStringLiteral("総勘定元帳");
+        default:
+            return account.isEmpty() ? QStringLiteral("総勘定元帳")
+                                     : QStringLiteral("総勘定元帳 ") + account;
+    }
+}

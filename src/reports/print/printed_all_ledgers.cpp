@@ -11,14 +11,20 @@
 
 namespace {
 
-// A run that cannot go on: the window says why and can be closed.
+// A run that cannot go on: the window says why and can be closed. What was
+// printed so far is dropped, so nothing half-made reaches the printer.
 PrintResult StopBatch(PageDevice& device, ProgressSink& progress, int printed, QString message) {
-    if (printed > 0) {
+    if (printed > 0 || progress.cancelRequested()) {
         device.abortDocument();
     }
-    // An empty message: the user stopped the run (cancelled the file question).
-    if (!message.isEmpty()) {
+    if (message.isEmpty() || progress.cancelRequested()) {
+        // The user stopped the run (中止, or the file question cancelled).
+        progress.setDetail(QStringLiteral("印刷を取り消しました。"));
+        progress.setState(QStringLiteral("中止しました。"));
+        message.clear();
+    } else {
         progress.setDetail(message);
+        progress.setState(QStringLiteral("処理を中止しました。"));
     }
     progress.setOkEnabled(true);
     return PrintResult::Failure(std::move(message));
@@ -44,6 +50,10 @@ PrintResult PrintAllLedgers(PageDevice& device, const Book& book, const ReportRe
     }
     int printed = 0;
     for (int i = 0; i <= lastIndex; ++i) {
+        if (progress.cancelRequested()) {
+            table.clear();
+            return StopBatch(device, progress, printed, QString());
+        }
         const QString& name = book.accounts[size_t(i)].name;
         std::uint8_t result = 0;
         LedgerError error;
@@ -70,11 +80,16 @@ PrintResult PrintAllLedgers(PageDevice& device, const Book& book, const ReportRe
     progress.setDetail(QStringLiteral("集計処理が終了しました。"));
     PrintResult outcome;
     if (printed > 0) {
+        if (progress.cancelRequested()) {
+            return StopBatch(device, progress, printed, QString());
+        }
         device.endDocument();
         if (device.failed()) {
             return StopBatch(device, progress, 0, device.failureText());
         }
-        progress.setDetail(QStringLiteral("印刷データをプリンタに送信しました。"));
+        const QString file = device.outputFile();
+        progress.setDetail(file.isEmpty() ? QStringLiteral("印刷データをプリンタに送信しました。")
+                                          : QStringLiteral("「%1」に保存しました。").arg(file));
     }
     progress.setOkEnabled(true);
     progress.setState(QStringLiteral("処理が完了しました。"));

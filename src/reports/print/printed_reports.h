@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <cstdint>
+
 #include "reports/print/print_support.h"
 
 class PageDevice;
@@ -23,3 +26,7 @@ PrintResult PrintMonthlyTrend(PageDevice& device, const Book& book, const Report
 // else the ledger of the account named in `target`.
 PrintResult PrintReport(const ReportRequest& request, PageDevice& device, const Book& book,
                         ReportTable& table, ProgressSink& progress, const PrintNotice& notice);
+
+// The print job's name, as the printer queue shows it: the report's title,
+// with the account for one ledger ("総勘定元帳 現金").
+QString PrintJobName(std::uint8_t kind, const QString& account);

@@ -1,6 +1,8 @@
 #include "reports/print/qt_page_device.h"
 
 #include <QFontDatabase>
+#include <QPageLayout>
+#include <QPageRanges>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPen>
@@ -15,8 +17,9 @@ constexpr qreal kDotsPerInch = 600;
 constexpr qreal kMmPerInch = 25.4;
 // Fonts below one point cannot be set; smaller sizes are drawn (and measured) at it.
 constexpr float kSmallestPoints = 1;
-// Width of a text measured once; longer texts are rarely measured twice.
-constexpr qsizetype kCachedTextLength = 4;
+// Widths kept per font size before the cache starts afresh: far more than the
+// distinct texts of a report's pages, and a bound for a huge one.
+constexpr qsizetype kCachedWidths = 1 << 16;
 
 }  // namespace
 
@@ -47,18 +50,30 @@ QtPageDevice::~QtPageDevice() {
 }
 
 void QtPageDevice::setPaperA4() {
-    if (!started_) {
+    if (started_) {
+        return;
+    }
+    // Setting the size again would also forget the printable margins the
+    // device knows for its paper.
+    if (!device_.pageLayout().pageSize().isEquivalentTo(QPageSize(QPageSize::A4))) {
         device_.setPageSize(QPageSize(QPageSize::A4));
-        // The program's printer is shared: a landscape report must not turn the next one.
+    }
+    // The program's printer is shared: a landscape report must not turn the next one.
+    if (device_.pageLayout().orientation() != QPageLayout::Portrait) {
         device_.setPageOrientation(QPageLayout::Portrait);
     }
+    fit_.reset();
 }
 
 void QtPageDevice::setPaperA4Landscape() {
-    if (!started_) {
-        device_.setPageSize(QPageSize(QPageSize::A4));
-        device_.setPageOrientation(QPageLayout::Landscape);
+    if (started_) {
+        return;
     }
+    if (!device_.pageLayout().pageSize().isEquivalentTo(QPageSize(QPageSize::A4))) {
+        device_.setPageSize(QPageSize(QPageSize::A4));
+    }
+    device_.setPageOrientation(QPageLayout::Landscape);
+    fit_.reset();
 }
 
 void QtPageDevice::setFontSize(float points) {
@@ -85,19 +100,23 @@ QtPageDevice::SizedFont& QtPageDevice::current() {
             SizedFont{std::move(font), std::move(metrics), ascent, height, {}});
     }
     current_ = slot.get();
-    if (painter_ && painter_->isActive()) {
+    // Handing the painter the font it already has still copies and compares it.
+    if (painter_ && painter_->isActive() && painterFont_ != current_) {
         painter_->setFont(current_->font);
+        painterFont_ = current_;
     }
     return *current_;
 }
 
 float QtPageDevice::textWidth(const QString& text) {
+    // Every text is measured at least twice (does it fit, where does it go)
+    // and most recur (names, dates, amounts): shaping it once per size is enough.
     SizedFont& f = current();
-    if (text.size() > kCachedTextLength) {
-        return float(f.metrics.horizontalAdvance(text) / dotsPerMm_);
-    }
     auto it = f.widths.constFind(text);
     if (it == f.widths.constEnd()) {
+        if (f.widths.size() >= kCachedWidths) {
+            f.widths.clear();
+        }
         it = f.widths.insert(text, f.metrics.horizontalAdvance(text));
     }
     return float(*it / dotsPerMm_);
@@ -108,7 +127,50 @@ float QtPageDevice::textHeight(const QString&) {
 }
 
 float QtPageDevice::printableHeight() {
-    return float(qreal(device_.height()) / qreal(device_.logicalDpiY()) * kMmPerInch);
+    return float(fit().frameHeight);
+}
+
+QtPageDevice::Fit QtPageDevice::FitFrame(const QRectF& paper, const QRectF& printable,
+                                         const QPointF& paintOrigin,
+                                         const QMarginsF& layoutMargins) {
+    const QRectF frame = paper.marginsRemoved(layoutMargins);
+    Fit fit;
+    fit.frameHeight = frame.height();
+    if (frame.isEmpty() || printable.isEmpty()) {
+        fit.origin = frame.topLeft() - paintOrigin;
+        return fit;
+    }
+    fit.scale = std::min(
+        {qreal(1), printable.width() / frame.width(), printable.height() / frame.height()});
+    const QSizeF shrunk = frame.size() * fit.scale;
+    // The frame keeps its place where it can and is pushed inside otherwise.
+    const qreal x = std::clamp(frame.left(), printable.left(),
+                               std::max(printable.left(), printable.right() - shrunk.width()));
+    const qreal y = std::clamp(frame.top(), printable.top(),
+                               std::max(printable.top(), printable.bottom() - shrunk.height()));
+    fit.origin = QPointF(x, y) - paintOrigin;
+    return fit;
+}
+
+const QtPageDevice::Fit& QtPageDevice::fit() {
+    if (!fit_) {
+        QPageLayout layout = device_.pageLayout();
+        layout.setUnits(QPageLayout::Millimeter);
+        const QRectF paper = layout.fullRect();
+        const QRectF paint = layout.paintRect();
+        // Laid out from the paper's edge, a printer reaches only what lies
+        // inside its hardware margins.
+        const QRectF printable = layout.mode() == QPageLayout::FullPageMode
+                                     ? paper.marginsRemoved(layout.minimumMargins())
+                                     : paint;
+        fit_ = FitFrame(paper, printable, paint.topLeft(), LayoutMargins());
+    }
+    return *fit_;
+}
+
+bool QtPageDevice::pageIncluded() const {
+    const QPageRanges ranges = device_.pageRanges();
+    return ranges.isEmpty() || ranges.contains(page_);
 }
 
 void QtPageDevice::fail() {
@@ -119,8 +181,9 @@ void QtPageDevice::fail() {
 }
 
 bool QtPageDevice::ensurePainting() {
-    if (failed_) {
-        return false;
+    pageTouched_ = true;
+    if (failed_ || !pageIncluded()) {
+        return false;  // a page outside the chosen range is not drawn at all
     }
     if (!started_) {
         if (startHook_ && !std::exchange(startHook_, nullptr)()) {
@@ -135,17 +198,52 @@ bool QtPageDevice::ensurePainting() {
         }
         started_ = true;
         painter_->setRenderHint(QPainter::Antialiasing, false);
+        const Fit& f = fit();
+        painter_->setTransform(
+            QTransform::fromTranslate(f.origin.x() * dotsPerMm_, f.origin.y() * dotsPerMm_)
+                .scale(f.scale, f.scale));
         painter_->setFont(current().font);
+        painterFont_ = current_;
         applyPen();
-    }
-    if (pendingPage_) {
-        pendingPage_ = false;
+    } else if (sheetPage_ != page_) {
         if (!device_.newPage()) {
             fail();
             return false;
         }
     }
+    sheetPage_ = page_;
     return true;
+}
+
+const std::optional<QGlyphRun>& QtPageDevice::glyphs(SizedFont& f, const QString& text) {
+    auto it = f.runs.constFind(text);
+    if (it != f.runs.constEnd()) {
+        return *it;
+    }
+    if (f.runs.size() >= kCachedWidths) {
+        f.runs.clear();
+    }
+    if (!f.raw) {
+        f.raw = QRawFont::fromFont(f.font);
+        f.raw->setPixelSize(f.font.pointSizeF() * qreal(device_.logicalDpiY()) / 72);
+    }
+    std::optional<QGlyphRun> run;
+    const QList<quint32> indexes = f.raw->glyphIndexesForString(text);
+    if (f.raw->isValid() && !indexes.isEmpty() && !indexes.contains(0)) {
+        const QList<QPointF> advances = f.raw->advancesForGlyphIndexes(indexes);
+        QList<QPointF> positions;
+        positions.reserve(advances.size());
+        QPointF at;
+        for (const QPointF& advance : advances) {
+            positions.push_back(at);
+            at += advance;
+        }
+        run.emplace();
+        run->setRawFont(*f.raw);
+        run->setGlyphIndexes(indexes);
+        run->setPositions(positions);
+    }
+    return *f.runs.insert(text, std::move(run));
 }
 
 void QtPageDevice::drawText(float x, float y, const QString& text) {
@@ -153,7 +251,12 @@ void QtPageDevice::drawText(float x, float y, const QString& text) {
     if (!ensurePainting()) {
         return;
     }
-    painter_->drawText(QPointF(toDots(x), toDots(y) + f.ascent), text);
+    const QPointF baseline(toDots(x), toDots(y) + f.ascent);
+    if (const std::optional<QGlyphRun>& run = glyphs(f, text)) {
+        painter_->drawGlyphRun(baseline, *run);
+    } else {
+        painter_->drawText(baseline, text);
+    }
 }
 
 void QtPageDevice::drawLine(float x1, float y1, float x2, float y2) {
@@ -188,20 +291,30 @@ void QtPageDevice::applyPen() {
 }
 
 void QtPageDevice::newPage() {
-    if (started_ && !failed_) {
-        pendingPage_ = true;
+    if (failed_) {
+        return;
+    }
+    if (cancelCheck_ && cancelCheck_()) {
+        abortDocument();
+        failureText_.clear();
+        failed_ = true;
+        return;
+    }
+    // The next page begins with the next drawing: a page asked for and never
+    // drawn on (right before the end) adds nothing.
+    if (pageTouched_) {
+        ++page_;
+        pageTouched_ = false;
     }
 }
 
 void QtPageDevice::endDocument() {
-    pendingPage_ = false;
     if (painter_ && painter_->isActive() && !painter_->end()) {
         failed_ = true;
     }
 }
 
 void QtPageDevice::abortDocument() {
-    pendingPage_ = false;
     if (painter_ && painter_->isActive()) {
         if (onAbort_) {
             onAbort_();

@@ -2,10 +2,16 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
+#include <QMarginsF>
+#include <QPointF>
+#include <QRawFont>
+#include <QRectF>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "reports/print/page_device.h"
 
@@ -40,6 +46,32 @@ class QtPageDevice final : public PageDevice {
     // Lets the caller ask for an output file only once there is something to print.
     void setStartHook(std::function<bool()> hook) { startHook_ = std::move(hook); }
     void setFailureText(QString text) { failureText_ = std::move(text); }
+    // Asked at every new page: true drops the document (as abortDocument) and
+    // makes failed() true with an empty text, so the report stops silently.
+    void setCancelCheck(std::function<bool()> check) { cancelCheck_ = std::move(check); }
+    // The file the pages go to, for the messages that name it.
+    void setOutputFile(QString path) { outputFile_ = std::move(path); }
+    QString outputFile() const override { return outputFile_; }
+
+    // Where every page is laid out, in millimetres from the paper's edges:
+    // no side margins (the tables' 10 mm left edge is margin enough, and the
+    // journal, the widest table, fills the width) and 5 mm above and below.
+    // The device's origin is the top-left corner of that frame. Where the
+    // device's printable area is smaller (a printer's hardware margins), the
+    // whole page is shrunk evenly into it rather than cut.
+    static QMarginsF LayoutMargins() { return QMarginsF(0, 5, 0, 5); }
+
+    // The shrink factor (1 when the frame fits) and where the frame's corner
+    // lands, in millimetres from the device's own origin.
+    struct Fit {
+        qreal scale = 1;
+        QPointF origin;
+        qreal frameHeight = 0;  // the frame's height in layout millimetres
+    };
+    // paper: the sheet; printable: what the device can reach; paintOrigin: the
+    // device's (0, 0); all in millimetres from the sheet's top-left corner.
+    static Fit FitFrame(const QRectF& paper, const QRectF& printable, const QPointF& paintOrigin,
+                        const QMarginsF& layoutMargins);
 
     // True once a document was dropped by abortDocument.
     bool aborted() const { return aborted_; }
@@ -71,9 +103,16 @@ class QtPageDevice final : public PageDevice {
         qreal ascent;
         qreal height;
         QHash<QString, qreal> widths;
+        // Texts shaped once into glyphs, drawn again without shaping; a text
+        // with a glyph the face lacks is not kept (drawn with font fallback).
+        std::optional<QRawFont> raw;
+        QHash<QString, std::optional<QGlyphRun>> runs;
     };
+    const std::optional<QGlyphRun>& glyphs(SizedFont& f, const QString& text);
     SizedFont& current();
     bool ensurePainting();
+    const Fit& fit();
+    bool pageIncluded() const;
     void fail();
     qreal toDots(float mm) const { return qreal(mm) * dotsPerMm_; }
     void applyPen();
@@ -82,6 +121,12 @@ class QtPageDevice final : public PageDevice {
     QString failureText_;
     std::function<void()> onAbort_;
     std::function<bool()> startHook_;
+    std::function<bool()> cancelCheck_;
+    QString outputFile_;
+    std::optional<Fit> fit_;
+    int page_ = 1;              // the document's page being drawn, from 1
+    int sheetPage_ = 1;         // the page the device's current sheet holds
+    bool pageTouched_ = false;  // something was drawn (or left out) on page_
     std::unique_ptr<QPainter> painter_;
     qreal dotsPerMm_;
     float size_ = 11;
@@ -89,7 +134,7 @@ class QtPageDevice final : public PageDevice {
     int widthDots_ = 1;
     QHash<int, std::shared_ptr<SizedFont>> fonts_;  // by size in hundredths of a point
     SizedFont* current_ = nullptr;
-    bool pendingPage_ = false;
+    const SizedFont* painterFont_ = nullptr;  // the font the painter was last given
     bool started_ = false;
     bool failed_ = false;
     bool aborted_ = false;

@@ -1,6 +1,9 @@
 // Closing the main window: the save question and the six settings.
+#include <sys/stat.h>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include "gui/widgets/app_context.h"
 #include "book/settings_file.h"
@@ -55,6 +58,8 @@ TEST_F(ExitFlowTest, ABookPathTheSettingsFileCannotHoldStillLetsTheProgramClose)
     form.close();
     EXPECT_TRUE(Closed());
     EXPECT_EQ(Setting("AutoLoad", "Path"), u"");
+    EXPECT_EQ(QUrl::fromPercentEncoding(Setting("AutoLoad", "PathUtf8").toLatin1()),
+              TempPath(u"café/book.trvo"_qs));
     EXPECT_EQ(Setting("FormSize", "WindowState"), u"0");
 }
 
@@ -107,13 +112,31 @@ TEST_F(ExitFlowTest, FailedOrCancelledSaveKeepsTheWindow) {
     EXPECT_EQ(ended, 0);
 }
 
-TEST_F(ExitFlowTest, SettingsThatCannotBeWrittenKeepTheWindow) {
-    ctx.state.Henkou = 0;
-    // A folder that cannot be made: a file stands where it should be.
+TEST_F(ExitFlowTest, SettingsThatCannotBeWrittenAskOnceWhetherToEndWithoutThem) {
+    // A folder where the file should be, a folder that cannot be made, a pipe.
     QFile blocker(TempPath(u"blocker"_qs));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    ctx.state.iniFile = TempPath(u"blocker/iniFile.ini"_qs);
-    prompts.expectOk(u"申し訳ありません。エラーが発生しました。"_qs);
-    EXPECT_FALSE(form.RunExitFlow());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"folder.ini"_qs));
+    const QString fifo = TempPath(u"fifo.ini"_qs);
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& ini :
+         {TempPath(u"blocker/iniFile.ini"_qs), TempPath(u"folder.ini"_qs), fifo}) {
+        SCOPED_TRACE(ini.toStdString());
+        ctx.state.iniFile = ini;
+        const QString ask = u"設定ファイル「"_qs + ini +
+                            u"」に書き込めませんでした。\r\n設定を保存せずに終了しますか？"_qs;
+        // The book's own question comes first; No keeps the window, Yes ends.
+        ctx.state.Henkou = 1;
+        ExpectAsk(Answer::No);
+        prompts.expectMessage(ask, Icon::Question, Buttons::YesNo, Answer::Yes, Answer::No);
+        ended = 0;
+        form.close();
+        EXPECT_FALSE(Closed());
+        ExpectAsk(Answer::No);
+        prompts.expectMessage(ask, Icon::Question, Buttons::YesNo, Answer::Yes, Answer::Yes);
+        form.close();
+        EXPECT_TRUE(Closed());
+        EXPECT_TRUE(prompts.allConsumed());
+    }
 }

@@ -326,7 +326,7 @@ TEST_F(InquiryTest, RefusesBadDatesAndUnknownAccounts) {
 }
 
 TEST_F(InquiryTest, UnreadableJournalRowIsReported) {
-    ctx.book.journal[1].debitAmount = u"abc"_qs;
+    ctx.book.journal.edit(1, [&](JournalEntry& e) { e.debitAmount = u"abc"_qs; });
     PeriodBalanceTable table;
     LedgerError error;
     ASSERT_FALSE(

@@ -54,6 +54,8 @@ TEST_F(MainWindowTest, AboutWindowShowsTitleAndBuildVersion) {
                                             .arg(TORIVO_VERSION_MINOR)
                                             .arg(TORIVO_VERSION_PATCH));
         EXPECT_TRUE(w.cmdOK->isDefault());
+        // No invented web address: the line is left out.
+        EXPECT_EQ(w.findChild<QLineEdit*>(), nullptr);
         w.show();
         QTest::keyClick(&w, Qt::Key_Escape);
         return w.result();

@@ -1,6 +1,9 @@
 // Start-up: options, dates, the window's last place and the book to load.
+#include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 
 #include "gui/widgets/app_context.h"
 #include "book/settings_file.h"
@@ -111,13 +114,90 @@ TEST_F(StartUpTest, LastBookGoneOrUnnamedLoadsNothingSilently) {
     }
 }
 
-TEST_F(StartUpTest, BadWindowPlaceEndsStartUpSilently) {
+TEST_F(StartUpTest, ADamagedWindowEntryKeepsItsDefaultAndNothingElseChanges) {
+    struct Case {
+        const char* name;
+        QByteArray formSize;  // the lines of [FormSize]
+        int height, width;    // outer twips expected; 0: the design's
+    };
+    const Case cases[] = {
+        {"width no number", "Height=9000\r\nWidth=wide\r\nTop=300\r\nLeft=450\r\nWindowState=0\r\n",
+         9000, 0},
+        {"width missing", "Height=9000\r\nTop=300\r\nLeft=450\r\nWindowState=0\r\n", 9000, 0},
+        {"state missing", "Height=9000\r\nWidth=12000\r\nTop=300\r\nLeft=450\r\n", 9000, 12000},
+        {"height zero", "Height=0\r\nWidth=12000\r\nTop=300\r\nLeft=450\r\nWindowState=0\r\n", 0,
+         12000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form1 window(ctx);
+        window.endProgram = [] {};
+        const int designHeight = window.OuterHeightTwips();
+        const int designWidth = window.OuterWidthTwips();
+        for (const QByteArray& bom : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+            QFile f(ini());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bom + "[FormSize]\r\n" + c.formSize +
+                    "[AutoLoad]\r\nPath=" + lastBook.toUtf8() + "\r\n");
+            f.close();
+            ctx.book = Book{};
+            RunStartUp(window, StartUpInputs{ini(), {argumentBook}, QDate(2004, 1, 10)});
+            EXPECT_EQ(window.OuterHeightTwips(), c.height ? c.height : designHeight);
+            EXPECT_EQ(window.OuterWidthTwips(), c.width ? c.width : designWidth);
+            EXPECT_EQ(window.OuterTopTwips(), 300);
+            // The book asked for on the command line still opens...
+            EXPECT_EQ(window.StatusPath(), argumentBook);
+            EXPECT_EQ(ctx.book.company.companyName, u"株式会社トリボ");
+        }
+        // ...and closing remembers it instead of wiping the last book.
+        ctx.state.Henkou = 0;
+        EXPECT_TRUE(window.RunExitFlow());
+        EXPECT_EQ(ReadSetting(ini(), u"AutoLoad"_qs, u"Path"_qs), argumentBook);
+    }
+}
+
+TEST_F(StartUpTest, AWindowOffEveryScreenOrWithoutSizeComesBackOntoTheScreen) {
     auto entries = Place("0");
-    entries[1].value = u"wide"_qs;  // Width
-    entries.back().value = lastBook;
+    entries[0].value = u"0"_qs;       // Height
+    entries[2].value = u"-16959"_qs;  // Top
+    entries[3].value = u"-99999"_qs;  // Left
     Settings(entries);
+    const QSize designSize = form.frameGeometry().size();
     Start();
-    EXPECT_EQ(form.OuterHeightTwips(), 9000);  // set before the bad value
-    EXPECT_FALSE(ctx.book.isOpen());           // nothing after it
-    EXPECT_EQ(form.Text1->text(), u"2004/01/10");
+    EXPECT_EQ(form.frameGeometry().height(), designSize.height());
+    const QRect screen = form.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(form.frameGeometry().topLeft()))
+        << form.frameGeometry().x() << "," << form.frameGeometry().y();
+}
+
+TEST_F(StartUpTest, ABookPathCodePage932CannotHoldStillReopens) {
+    const QString odd = TempPath(u"café.trvo"_qs);
+    ASSERT_TRUE(QFile::copy(lastBook, odd));
+    ctx.book = SampleBook();
+    form.SetStatusPath(odd);
+    ASSERT_TRUE(form.RunExitFlow());
+    EXPECT_EQ(ReadSetting(ini(), u"AutoLoad"_qs, u"Path"_qs), u"");  // the key keeps its meaning
+    ctx.book = Book{};
+    form.SetStatusPath(QString());
+    Start();
+    EXPECT_EQ(form.StatusPath(), odd);
+    EXPECT_EQ(ctx.book.company.companyName, u"前回の会社");
+    // A later path it can hold replaces the other.
+    form.SetStatusPath(lastBook);
+    ASSERT_TRUE(form.RunExitFlow());
+    EXPECT_EQ(ReadSetting(ini(), u"AutoLoad"_qs, u"PathUtf8"_qs), u"");
+}
+
+TEST_F(StartUpTest, ALongBookPathNeverWidensTheWindow) {
+    ShowActive();
+    const int width = form.frameGeometry().width();
+    const QString path = u"/home/"_qs + QString(1000, u'x') + u"/帳簿.trvo"_qs;
+    form.SetStatusPath(path);
+    QApplication::processEvents();
+    EXPECT_EQ(form.frameGeometry().width(), width);
+    EXPECT_EQ(form.StatusPath(), path);
+    const auto* shown = form.findChild<QLabel*>(u"StatusBar1Text"_qs);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->text().endsWith(u"/帳簿.trvo")) << shown->text().toStdString();
+    EXPECT_LT(shown->text().size(), path.size());
 }

@@ -85,7 +85,8 @@ TEST_F(FileCommandTest, FailedLoadsLeaveEverythingAsItWas) {
 
     prompts.expectOk(kMissing, Icon::Error);
     EXPECT_FALSE(LoadBook(form, TempPath(u"gone.trvo"_qs)));
-    prompts.expectOk(u"ファイルを開けませんでした。"_qs, Icon::Error);
+    prompts.expectOk(u"ファイルを開けませんでした。\n見出しのレコードの件数が数字ではありません"_qs,
+                     Icon::Error);
     EXPECT_FALSE(LoadBook(form, damaged));
     EXPECT_FALSE(ctx.book.isOpen());
     EXPECT_EQ(form.StatusPath(), bookPath);

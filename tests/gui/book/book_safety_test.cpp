@@ -158,7 +158,7 @@ TEST_F(BookSafetyTest, APipeIsACannotOpenNotAMissingFile) {
     // The same words as the command line: the name is there, but no book.
     const QString pipe = TempPath(u"pipe.trvo"_qs);
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
-    prompts.expectOk(u"ファイルを開けませんでした。"_qs, Icon::Error);
+    prompts.expectOk(u"ファイルを開けませんでした。\n通常のファイルではありません"_qs, Icon::Error);
     EXPECT_FALSE(LoadBook(form, pipe));
     prompts.expectOk(u"ファイルが存在しません。ファイル名を確認してください。"_qs, Icon::Error);
     EXPECT_FALSE(LoadBook(form, TempPath(u"gone.trvo"_qs)));

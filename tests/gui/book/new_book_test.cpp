@@ -243,7 +243,7 @@ TEST_F(NewBookTest, BackGoesOneWindowBackAndKeepsTheList) {
 
 TEST_F(NewBookTest, UnreadableJournalDateEndsTheTakeOverWithItsMessage) {
     Book previous = PreviousBook();
-    previous.journal[1].date = u"2004/13/45"_qs;
+    previous.journal.edit(1, [&](JournalEntry& e) { e.date = u"2004/13/45"_qs; });
     const QString path = WritePrevious(previous);
     NewBookSequence* seq = StartNewBook();
     seq->form4()->Option1->setChecked(true);

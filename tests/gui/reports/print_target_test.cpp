@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTemporaryDir>
 
 #include "book/book.h"
 #include "gui/reports/print_target.h"
+#include "gui/reports/report_output.h"
+#include "ledger/report_request.h"
+#include "ledger/report_table.h"
 #include "reports/print/printed_ledger.h"
 #include "reports/print/printed_reports.h"
-#include "ledger/report_table.h"
 #include "support/fake_prompts.h"
 
 namespace {
@@ -90,6 +93,40 @@ TEST_F(PrintTarget, PrinterSetUpToAFilePrintsThereWithoutAsking) {
     EXPECT_EQ(RunPrintJob(printer, prompts, journalJob(), NoPrinters()), PrintOutcome::Printed);
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(printer.resolution(), 1440);
+    // Laid out from the paper's edge; the job carries the report's title.
+    EXPECT_TRUE(printer.fullPage());
+    PrintTargetOptions named = NoPrinters();
+    named.jobName = PrintJobName(ReportRequest::Ledger, QStringLiteral("現金"));
+    EXPECT_EQ(RunPrintJob(printer, prompts, journalJob(), named), PrintOutcome::Printed);
+    EXPECT_EQ(printer.docName(), QStringLiteral("総勘定元帳 現金"));
+}
+
+TEST_F(PrintTarget, APrinterThatVanishedSinceItWasChosenIsToldNotSwapped) {
+    const QStringList installed = QPrinterInfo::availablePrinterNames();
+    if (installed.isEmpty()) {
+        GTEST_SKIP() << "needs an installed printer to choose";
+    }
+    printer.setPrinterName(installed.first());
+    PrintTargetOptions options = NoPrinters();
+    options.printerNames = QStringList{QStringLiteral("ANOTHER")};  // the chosen one is gone
+    bool ran = false;
+    prompts.expectOk(MissingPrinterMessage(installed.first()), Icon::Error);
+    EXPECT_EQ(RunPrintJob(
+                  printer, prompts,
+                  [&](PageDevice&) {
+                      ran = true;
+                      return PrintResult{};
+                  },
+                  options),
+              PrintOutcome::Failed);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(printer.printerName(), installed.first());
+    // The spreadsheet print does not swap it either.
+    prompts.expectOk(MissingPrinterMessage(installed.first()), Icon::Error);
+    EXPECT_FALSE(ChooseSpreadsheetPrintTarget(printer, prompts, QString(), options.printerNames));
+    const auto chosen = ChooseSpreadsheetPrintTarget(printer, prompts, QString(), installed);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->printerName, installed.first());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QFileInfo>
+#include <functional>
 
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/common_dialog.h"
@@ -448,6 +449,104 @@ TEST_F(ReportWindowTest, AllAccountsAsksBeforePrintingAndNeverBecomesTheLastRequ
     EXPECT_EQ(window->table().columnCount(), 0);
 }
 
+// Excel保存 of every ledger, with `during` run before the spreadsheet does
+// `operation` for the first time (the user acting while the run goes on).
+class LongRunTest : public ReportWindowTest {
+  protected:
+    void SaveAllLedgers(const char* operation, std::function<void()> during) {
+        window->spreadsheetApp = [this, operation, during] {
+            auto app = std::make_unique<MemorySpreadsheetApp>();
+            app->setHook([this, operation, during, done = false](const QString& op) mutable {
+                operations << op;
+                if (!done && op == QString::fromLatin1(operation)) {
+                    done = true;
+                    during();
+                }
+            });
+            apps.push_back(app.get());
+            return std::unique_ptr<SpreadsheetApp>(std::move(app));
+        };
+        window->Option5->setChecked(true);
+        prompts.expectSaveFile(File(u"all.xls"_qs));
+        Run(u"全勘定科目"_qs);
+    }
+    Form16& progress() { return window->progressWindow(); }
+    QStringList operations;  // what the spreadsheet was asked to do, in order
+};
+
+TEST_F(LongRunTest, ClicksAndKeysMadeDuringARunAreDroppedNotReplayed) {
+    ShowActive();
+    int runs = 0;
+    SaveAllLedgers("copySheetAfter", [&] {
+        ++runs;
+        // 実行 clicked and Enter pressed in the report window, the progress
+        // window's OK clicked: none may start, close or repeat anything.
+        QTest::mouseClick(window->Command2, Qt::LeftButton);
+        QTest::keyClick(window, Qt::Key_Return);
+        progress().Command1->setEnabled(true);  // even an enabled OK
+        QTest::mouseClick(progress().Command1, Qt::LeftButton);
+        EXPECT_TRUE(progress().isVisible());
+    });
+    EXPECT_EQ(runs, 1);
+    ASSERT_EQ(apps.size(), 1u);  // no second run started
+    EXPECT_EQ(operations.count(u"openTemplate"_qs), 1);
+    EXPECT_EQ(operations.count(u"saveAs"_qs), 1);
+    EXPECT_TRUE(progress().isVisible());
+    EXPECT_EQ(progress().Label1->text(), u"処理が完了しました。"_qs);
+    // After the run the window takes input again.
+    QTest::mouseClick(progress().Command1, Qt::LeftButton);
+    EXPECT_FALSE(progress().isVisible());
+}
+
+TEST_F(LongRunTest, StopAtTheSecondAccountSavesNoWorkbook) {
+    SaveAllLedgers("setName", [&] {
+        ASSERT_TRUE(progress().Command2->isVisible());
+        QTest::mouseClick(progress().Command2, Qt::LeftButton);
+    });
+    ASSERT_EQ(apps.size(), 1u);
+    EXPECT_EQ(operations.count(u"setName"_qs), 1);  // stopped at the second account
+    EXPECT_FALSE(operations.contains(u"saveAs"_qs));
+    EXPECT_TRUE(prompts.allConsumed());  // no error box for the user's own stop
+    EXPECT_EQ(progress().Label1->text(), u"中止しました。"_qs);
+    EXPECT_TRUE(progress().Command1->isEnabled());
+    EXPECT_FALSE(progress().Command2->isVisible());
+    EXPECT_EQ(window->table().rowCount(), 0);
+
+    // The window, reused, says it is working while the next run works.
+    SaveAllLedgers("openTemplate", [&] {
+        EXPECT_EQ(progress().Label1->text(), u"処理中につきしばらくお待ちください。"_qs);
+    });
+    EXPECT_EQ(progress().Label1->text(), u"処理が完了しました。"_qs);
+}
+
+TEST_F(LongRunTest, StopWhilePrintingEveryLedgerLeavesNoPdf) {
+    window->Option11->setChecked(true);
+    window->Combo4->setText(u"全勘定科目"_qs);
+    const QString pdf = File(u"all.pdf"_qs);
+    prompts
+        .expectMessage(u"大量に上を印刷しますが実行しますか？"_qs, Icon::Information,
+                       Buttons::YesNo, Answer::Yes, Answer::Yes)
+        .expectSaveFile(pdf)
+        .whileShown([&] {
+            // The list shows the ledger being printed while the question waits.
+            EXPECT_GT(window->ListView1->model()->rowCount(), 0);
+            QTest::mouseClick(progress().Command2, Qt::LeftButton);
+        });
+    window->Command2->click();
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(progress().Label1->text(), u"中止しました。"_qs);
+    EXPECT_TRUE(progress().Command1->isEnabled());
+
+    // Cancelling the file question stops the run too, and says so.
+    prompts
+        .expectMessage(u"大量に上を印刷しますが実行しますか？"_qs, Icon::Information,
+                       Buttons::YesNo, Answer::Yes, Answer::Yes)
+        .expectSaveFile(std::nullopt);
+    window->Command2->click();
+    EXPECT_EQ(progress().Label1->text(), u"中止しました。"_qs);
+    EXPECT_TRUE(progress().Command1->isEnabled());
+}
+
 TEST_F(ReportWindowTest, ExcelSaveAsksForTheFileAndSavesThroughTheSpreadsheet) {
     window->Option5->setChecked(true);
     prompts.expectSaveFile(std::nullopt);
@@ -489,7 +588,8 @@ TEST_F(ReportWindowTest, ButtonsUnderTheListRepeatTheLatestReport) {
     window->Command4->click();
     ASSERT_EQ(apps.size(), 1u);
     EXPECT_EQ(window->table().rowCount(), 2);
-    EXPECT_EQ(window->progressWindow().Label2->text(), u"印刷データをプリンタに送信しました。"_qs);
+    EXPECT_EQ(window->progressWindow().Label2->text(),
+              u"「"_qs + sheetPdf + u"」に保存しました。"_qs);
 
     // A spreadsheet application that cannot be had: a clear message, OK usable.
     window->spreadsheetApp = [] { return std::unique_ptr<SpreadsheetApp>(); };

@@ -71,4 +71,23 @@ TEST(Form16, ProtocolUpdatesAndRepaintsWhileWorkRuns) {
     EXPECT_FALSE(w.isVisible());
 }
 
+TEST(Form16, ThePercentageAndStateLinesAreNeverClipped) {
+    Form16 w;
+    w.beginRun();
+    for (const char16_t* percent : {u"0％進行", u"100％進行(100/100)", u"100％進行(10000/10000)"}) {
+        w.setPercent(QString::fromUtf16(percent));
+        for (const QLabel* label : {w.Label1, w.Label3}) {
+            SCOPED_TRACE(label->text().toStdString());
+            EXPECT_GE(label->contentsRect().width(),
+                      label->fontMetrics().horizontalAdvance(label->text()));
+            EXPECT_TRUE(w.rect().contains(label->geometry()));
+        }
+        EXPECT_LE(w.Label1->geometry().right(), w.Label3->geometry().left());
+        // 中止 and OK side by side, right of the detail line.
+        EXPECT_LT(w.Label2->geometry().right(), w.Command2->geometry().left());
+        EXPECT_LT(w.Command2->geometry().right(), w.Command1->geometry().left());
+        EXPECT_TRUE(w.rect().contains(w.Command1->geometry()));
+    }
+}
+
 }  // namespace

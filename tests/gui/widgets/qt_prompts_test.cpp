@@ -1,6 +1,9 @@
 // The Qt forms of the program's file filters and message boxes.
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 
@@ -68,4 +71,24 @@ TEST(QtMessageBoxes, TitleButtonsDefaultAndEscape) {
         BuildMessageBox(nullptr, u"x"_qs, Prompts::Icon::None, Buttons::YesNoCancel, Answer::Yes);
     EXPECT_EQ(AnswerOf(*box, Buttons::YesNoCancel), Answer::Cancel);
     EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+}
+
+TEST(QtPrinterSetup, ConfirmingButtonReadsOkNotPrint) {
+    QPrinter printer;
+    QPrintDialog dialog(&printer);
+    PreparePrinterSetupDialog(dialog);
+    dialog.show();
+    QApplication::processEvents();
+    QStringList texts;
+    for (const QPushButton* b : dialog.findChildren<QPushButton*>()) {
+        if (b->isVisible()) {
+            texts << b->text();
+        }
+    }
+    EXPECT_TRUE(texts.contains(u"OK"_qs)) << texts.join(u'|').toStdString();
+    EXPECT_FALSE(texts.contains(u"印刷"_qs) || texts.contains(u"&Print"_qs) ||
+                 texts.contains(u"印刷(&P)"_qs))
+        << texts.join(u'|').toStdString();
+    EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintToFile));
+    dialog.reject();
 }
