@@ -76,6 +76,10 @@ JournalSearchRow::JournalSearchRow(JournalFilterModel& filter, QWidget* parent)
     SearchAmountTo = MakeBox(this, "SearchAmountTo", QStringLiteral("金額まで"), 40);
     SearchDateFrom = MakeBox(this, "SearchDateFrom", QStringLiteral("日付から"), 56);
     SearchDateTo = MakeBox(this, "SearchDateTo", QStringLiteral("日付まで"), 56);
+    // A whole date stays readable in the date boxes.
+    for (QLineEdit* box : {SearchDateFrom, SearchDateTo}) {
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00")) + 14);
+    }
     SearchClear = new QPushButton(QStringLiteral("クリア"), this);
     SearchClear->setObjectName(QStringLiteral("SearchClear"));
     SearchClear->setAutoDefault(false);
@@ -91,8 +95,8 @@ JournalSearchRow::JournalSearchRow(JournalFilterModel& filter, QWidget* parent)
     layout->addWidget(SearchAccount, 2);
     layout->addWidget(SearchAmountFrom, 2);
     layout->addWidget(SearchAmountTo, 2);
-    layout->addWidget(SearchDateFrom, 1);
-    layout->addWidget(SearchDateTo, 1);
+    layout->addWidget(SearchDateFrom);
+    layout->addWidget(SearchDateTo);
     layout->addWidget(SearchClear);
     layout->addWidget(SearchCount);
 
