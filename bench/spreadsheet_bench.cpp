@@ -10,10 +10,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <map>
 
-#include "book/date_text.h"
 #include "all_ledgers_fixture.h"
+#include "book/date_text.h"
 #include "reports/spreadsheet/libreoffice_app.h"
 #include "reports/spreadsheet/memory_workbook.h"
 #include "reports/spreadsheet/spreadsheet_output.h"
@@ -36,37 +37,47 @@ class TimedProgress final : public ProgressSink {
     void setOkEnabled(bool) override {}
 };
 
+// The same entries spread over 990 accounts, the most a book can have: the
+// time per sheet must not grow with the number of sheets.
+const Book& BenchBook990() {
+    static const Book book = [] {
+        BookGeneratorOptions options;
+        options.entries = 10000;
+        options.accounts = 990;
+        return GenerateBook(options);
+    }();
+    return book;
+}
+
 bool Output(const SpreadsheetAppFactory& factory, const QString& path, QString* error,
-            ProgressSink* sink = nullptr) {
+            ProgressSink* sink = nullptr, const Book& book = BenchBook()) {
     ReportTable table;
     NoProgress silent;
     ProgressSink& progress = sink != nullptr ? *sink : silent;
     SpreadsheetOutputOptions options;
     options.templateFolders = {QStringLiteral(TORIVO_TEMPLATE_DIR)};
     return RunSpreadsheetOutput(
-        BenchBook(), table, AllLedgersRequest(), ReportRequest::SpreadsheetSave, path, progress,
-        factory, [&](const QString& m) { *error = m; }, options);
+        book, table, AllLedgersRequest(), ReportRequest::SpreadsheetSave, path, progress, factory,
+        [&](const QString& m) { *error = m; }, options);
 }
+
+// An in-memory application that outlives the output, to be looked at after.
+struct BorrowedApp final : SpreadsheetApp {
+    explicit BorrowedApp(std::shared_ptr<MemorySpreadsheetApp> a) : app(std::move(a)) {}
+    std::shared_ptr<MemorySpreadsheetApp> app;
+    void setDisplayAlerts(bool on) override { app->setDisplayAlerts(on); }
+    void setVisible(bool on) override { app->setVisible(on); }
+    void setPrintTarget(const SpreadsheetPrintTarget& t) override { app->setPrintTarget(t); }
+    Workbook& openTemplate(const QString& p) override { return app->openTemplate(p); }
+    void quit() override {}
+};
 
 // Every cell of the in-memory workbook, sheet after sheet, as one CSV.
 QByteArray SameCellsAsCsv(qint64* cells) {
     auto app = std::make_shared<MemorySpreadsheetApp>();
-    struct Borrowed final : SpreadsheetApp {
-        std::shared_ptr<MemorySpreadsheetApp> app;
-        void setDisplayAlerts(bool on) override { app->setDisplayAlerts(on); }
-        void setVisible(bool on) override { app->setVisible(on); }
-        void setPrintTarget(const SpreadsheetPrintTarget& t) override { app->setPrintTarget(t); }
-        Workbook& openTemplate(const QString& p) override { return app->openTemplate(p); }
-        void quit() override {}
-    };
     QString error;
-    Output(
-        [app] {
-            auto b = std::make_unique<Borrowed>();
-            b->app = app;
-            return b;
-        },
-        QStringLiteral("/dev/null"), &error);
+    Output([app] { return std::make_unique<BorrowedApp>(app); }, QStringLiteral("/dev/null"),
+           &error);
     QByteArray csv;
     *cells = 0;
     MemoryWorkbook& wb = *app->workbook();
@@ -93,20 +104,23 @@ QByteArray SameCellsAsCsv(qint64* cells) {
     return csv;
 }
 
+// state.range(0): the number of accounts (100 or 990).
 void BM_AllLedgersWorkbookLibreOffice(benchmark::State& state) {
     QTemporaryDir dir;
     std::map<std::string, double> sums;
+    const Book& book = state.range(0) == 990 ? BenchBook990() : BenchBook();
+    int sheets = 0;
     for (auto _ : state) {
         QString error;
         TimedProgress progress;
         if (!Output(LibreOfficeFactory(), dir.filePath(QStringLiteral("all.xls")), &error,
-                    &progress)) {
+                    &progress, book)) {
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
         // Office started and template open; account sheets made; contents; saved.
-        const QString firstSheet = QStringLiteral("「") + BenchBook().accounts[0].name +
-                                   QStringLiteral("」シート作成中...");
+        const QString firstSheet =
+            QStringLiteral("「") + book.accounts[0].name + QStringLiteral("」シート作成中...");
         sums["start_s"] += progress.at[firstSheet];
         sums["sheets_s"] +=
             progress.at[QStringLiteral("ひな型シートの削除中...")] - progress.at[firstSheet];
@@ -118,6 +132,18 @@ void BM_AllLedgersWorkbookLibreOffice(benchmark::State& state) {
     for (const auto& [name, sum] : sums) {
         state.counters[name] = sum / double(state.iterations());
     }
+    // Sheets made: one per account with entries, counted on the in-memory run.
+    {
+        auto memory = std::make_shared<MemorySpreadsheetApp>();
+        QString error;
+        QTemporaryDir scratch;
+        Output([memory] { return std::make_unique<BorrowedApp>(memory); },
+               scratch.filePath(QStringLiteral("m.xls")), &error, nullptr, book);
+        sheets = memory->workbook()->sheetCount() - 1;
+    }
+    state.counters["sheets"] = sheets;
+    state.counters["ms_per_sheet"] =
+        1000.0 * sums["sheets_s"] / double(state.iterations()) / std::max(1, sheets);
 }
 
 void BM_CsvOfTheSameCellsConvertedBySoffice(benchmark::State& state) {
@@ -158,7 +184,11 @@ void BM_AllLedgersWorkbookInMemory(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_AllLedgersWorkbookLibreOffice)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AllLedgersWorkbookLibreOffice)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Arg(100)
+    ->Arg(990);
 BENCHMARK(BM_CsvOfTheSameCellsConvertedBySoffice)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AllLedgersWorkbookInMemory)->Unit(benchmark::kMillisecond);
 

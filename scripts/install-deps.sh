@@ -23,6 +23,8 @@ packages=(
     xvfb xauth poppler-utils imagemagick
     # spreadsheet output through LibreOffice (UNO), and reading .xls back in tests
     libreoffice-calc libreoffice-dev libreoffice-dev-common python3-xlrd
+    # checking the AppStream metadata of the package
+    appstream
     # sanitizer and memory-check builds
     clang libclang-rt-14-dev valgrind
     # cross-checking ledger figures

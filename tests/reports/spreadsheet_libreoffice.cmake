@@ -2,7 +2,8 @@
 # only where the backend is built, since they start real offices.
 if(TORIVO_HAVE_LIBREOFFICE AND TARGET torivo_templates)
     add_executable(torivo_libreoffice_tests ../test_main.cpp spreadsheet_libreoffice_test.cpp)
-    target_link_libraries(torivo_libreoffice_tests PRIVATE torivo_libreoffice GTest::gtest)
+    target_link_libraries(torivo_libreoffice_tests PRIVATE torivo_core GTest::gtest)
+    torivo_loads_office_module(torivo_libreoffice_tests)
     target_include_directories(torivo_libreoffice_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/..)
     target_compile_definitions(torivo_libreoffice_tests PRIVATE
         TORIVO_TEMPLATE_DIR="${TORIVO_TEMPLATE_DIR}"

@@ -254,6 +254,73 @@ TEST(LibreOfficeOutput, AllAccountsWorkbookWithContentsLinks) {
     run.expectOfficesEnded();
 }
 
+namespace {
+
+QString PdfText(const QString& pdf) {
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.waitForFinished(30000));
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+}  // namespace
+
+TEST(LibreOfficeOutput, AllAccountsPrintEveryAccountSheetInOneJob) {
+    OfficeRun run;
+    run.outputOptions.allLedgers = [](int i, ReportTable* t, std::uint8_t* result, QString*) {
+        for (int c = 0; c < 6; ++c) {
+            t->addColumn(QString::number(c), ReportTable::Align::Left);
+        }
+        t->appendRow(
+            {S("2024/05/01"), S("売上"), S(""), S("10"), S(""), QString::number((i + 1) * 111)});
+        *result = 1;
+        return true;
+    };
+    const QString pdf = run.out.filePath(S("all.pdf"));
+    run.outputOptions.printTarget.pdfPath = pdf;
+    ASSERT_TRUE(run.output(4, 0, QString())) << run.errors.join(u'\n').toStdString();
+    const QString printed = PdfText(pdf);
+    // The account names are spread over their cells: find the codes.
+    for (const char* code : {"0101", "0102", "0801"}) {
+        EXPECT_TRUE(printed.contains(S(code))) << code << "\n" << printed.toStdString();
+    }
+    for (const char* balance : {"111", "222", "333"}) {
+        EXPECT_TRUE(printed.contains(S(balance))) << balance;
+    }
+    EXPECT_FALSE(printed.contains(S("目次"))) << printed.toStdString();
+    run.expectOfficesEnded();
+}
+
+TEST(LibreOfficeOutput, DamagedTemplateIsAnError) {
+    const auto copyDamaged = [](const QString& dir, const char* name, bool truncate) {
+        QFile good(QStringLiteral(TORIVO_TEMPLATE_DIR "/") + S(name));
+        EXPECT_TRUE(good.open(QIODevice::ReadOnly));
+        const QByteArray bytes = good.readAll();
+        QFile bad(dir + u'/' + S(name));
+        EXPECT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write(truncate ? bytes.left(bytes.size() / 3) : QByteArray("just some text\n"));
+    };
+    struct Case {
+        const char* file;
+        bool truncate;
+        std::uint8_t kind;
+    } cases[] = {{"bsfile.xls", false, 2}, {"siwake.xls", true, 3}, {"trvoprintfile.xls", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        OfficeRun run;
+        copyDamaged(run.out.path(), c.file, c.truncate);
+        run.outputOptions.templateFolders = {run.out.path()};
+        run.table = Table({{S("2004/01/10"), S("現金"), S("1"), S("売上"), S("1"), S("")}});
+        const QString target = run.out.filePath(S("out.xls"));
+        EXPECT_FALSE(run.output(c.kind, 1, target));
+        ASSERT_EQ(run.errors.size(), 1);
+        EXPECT_TRUE(run.errors[0].contains(S("ひな形ファイルが壊れています。")))
+            << run.errors[0].toStdString();
+        EXPECT_FALSE(QFile::exists(target));
+        run.expectOfficesEnded();
+    }
+}
+
 TEST(LibreOfficeOutput, SavesByExtensionAndReplacesAnExistingFile) {
     OfficeRun run;
     run.table = Table({{S("2004/01/10"), S("現金"), S("1"), S("売上"), S("1"), S("")}});
@@ -339,6 +406,19 @@ TEST(LibreOfficeBackend, KeptCellsKeepWhatTheSheetHolds) {
     // A name the spreadsheet application refuses leaves the sheet as it was.
     EXPECT_THROW(sheet->setName(S("a/b")), SpreadsheetError);
     EXPECT_EQ(sheet->name(), S("損益計算書"));
+    // Copies of a sheet whose name fills the 31 characters, and copies of
+    // those copies, get names of their own.
+    const QString longName = S("1234567890123456789012345678901");
+    sheet->setName(longName);
+    workbook.copySheetAfter(*sheet, *sheet);
+    workbook.copySheetAfter(*workbook.sheet(2), *workbook.sheet(2));
+    QStringList names = workbook.sheetNames();
+    ASSERT_EQ(names.size(), 3);
+    EXPECT_EQ(names[0], longName);
+    for (const QString& name : names) {
+        EXPECT_LE(name.size(), 31) << name.toStdString();
+    }
+    EXPECT_EQ(names.removeDuplicates(), 0);
     app->quit();
     EXPECT_THROW(sheet->value(1, 1), SpreadsheetError);
 }

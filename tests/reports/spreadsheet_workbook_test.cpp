@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "reports/spreadsheet/all_ledgers_workbook.h"
 #include "reports/spreadsheet/memory_workbook.h"
@@ -39,6 +42,7 @@ struct FakeLedgers {
     MemorySpreadsheetApp* app = nullptr;
     const Book* book = nullptr;
     QStringList emptyBalance;  // shown, but with an empty G6
+    bool checkNames = true;    // the sheets bear the accounts' own names
     int calls = 0;
 
     AccountLedgerBuilder builder() {
@@ -53,7 +57,9 @@ struct FakeLedgers {
                     madeSoFar.append(book->accounts[size_t(k)].name);
                 }
             }
-            EXPECT_EQ(names.mid(1, madeSoFar.size()), madeSoFar) << "before account " << i;
+            if (checkNames) {
+                EXPECT_EQ(names.mid(1, madeSoFar.size()), madeSoFar) << "before account " << i;
+            }
             EXPECT_EQ(names.size(), madeSoFar.size() + 2) << "before account " << i;
             ++calls;
             const QString& name = book->accounts[size_t(i)].name;
@@ -155,16 +161,32 @@ TEST(BuildAllLedgersWorkbook, SingleAccountStartsFullAndEndsAtZero) {
     EXPECT_EQ(r.progress.percents, QStringList{S("100％進行(1/1)")});
 }
 
-TEST(BuildAllLedgersWorkbook, RefusedSheetNameAndFailedComputationEndTheRun) {
-    {
-        AllLedgersRun r({S("現金"), S("仮払/立替")}, {S("現金"), S("仮払/立替")});
-        try {
-            r.run();
-            FAIL() << "no error";
-        } catch (const SpreadsheetError& e) {
-            EXPECT_TRUE(e.message().contains(S("仮払/立替"))) << e.message().toStdString();
-        }
+TEST(BuildAllLedgersWorkbook, NamesNoSheetCanBearAreSubstitutedAndLinked) {
+    const QString longName = S("12345678901234567890123456789012");
+    const QStringList accounts{S("現金"), S("仮払/立替"), S("Cash"),      S("cash"),
+                               S("目次"), longName,       S("a[1]*?:\\"), S("'引用'")};
+    AllLedgersRun r(accounts, accounts);
+    r.ledgers.checkNames = false;
+    MemoryWorkbook& wb = r.run();
+    const QStringList expected{S("目次"),         S("現金"),     S("仮払_立替"),
+                               S("Cash"),         S("cash (2)"), S("目次 (2)"),
+                               longName.left(31), S("a_1_____"), S("_引用_")};
+    EXPECT_EQ(wb.sheetNames(), expected);
+    const MemorySheet& contents = wb.sheetData(1);
+    ASSERT_EQ(contents.links.size(), size_t(expected.size() - 1));
+    for (int k = 1; k < expected.size(); ++k) {
+        EXPECT_EQ(contents.links[size_t(k - 1)].subAddress, expected[k] + S("!A1"));
+        EXPECT_EQ(contents.links[size_t(k - 1)].textToDisplay, expected[k]);
+        // The sheet still shows the account's own name.
+        EXPECT_EQ(wb.sheetData(k + 1).value(4, 5), CellValue::Text(accounts[k - 1]));
     }
+    // Made unique also when the cut name meets another.
+    EXPECT_EQ(UsableSheetName(longName + S("x"), {longName.left(31)}),
+              longName.left(27) + S(" (2)"));
+    EXPECT_EQ(UsableSheetName(QString(), {}), S("科目"));
+}
+
+TEST(BuildAllLedgersWorkbook, FailedComputationEndsTheRun) {
     {
         Book book = BookWith({S("現金")});
         MemorySpreadsheetApp app;
@@ -426,4 +448,101 @@ TEST(SaveFormat, AnXlsSheetEndsAtRow65536) {
             EXPECT_TRUE(d.errors[0].contains(S(".xlsx"))) << d.errors[0].toStdString();
         }
     }
+}
+
+// Saving over what is there: the workbook goes through a temporary file beside
+// the target, and targets that must not be written are refused untouched.
+TEST(ReplaceFileWith, RefusesProtectedTargetsAndFollowsLinks) {
+    const auto contents = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    const auto writeNew = [](const QString& temporary) {
+        QFile f(temporary);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("new");
+    };
+    const auto put = [](const QString& path, QFileDevice::Permissions perms) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+        f.close();
+        f.setPermissions(perms);
+    };
+    constexpr auto kRw = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    constexpr auto kRo = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    struct Case {
+        const char* what;
+        std::function<void(const QString& dir)> setUp;
+        const char* save;     // relative to the folder
+        const char* refusal;  // part of the message; nullptr: saved
+        const char* changed;  // file that must hold "new" afterwards
+    } cases[] = {
+        {"new file", [](const QString&) {}, "a.xls", nullptr, "a.xls"},
+        {"existing file keeps its permissions",
+         [&](const QString& d) { put(d + S("/a.xls"), kRw | QFileDevice::ReadGroup); }, "a.xls",
+         nullptr, "a.xls"},
+        {"read-only file", [&](const QString& d) { put(d + S("/a.xls"), kRo); }, "a.xls",
+         "読み取り専用", nullptr},
+        {"open in LibreOffice",
+         [&](const QString& d) {
+             put(d + S("/a.xls"), kRw);
+             put(d + S("/.~lock.a.xls#"), kRw);
+         },
+         "a.xls", "開かれている", nullptr},
+        {"link to a workbook",
+         [&](const QString& d) {
+             QDir(d).mkdir(S("real"));
+             put(d + S("/real/a.xls"), kRw);
+             QFile::link(d + S("/real/a.xls"), d + S("/link.xls"));
+         },
+         "link.xls", nullptr, "real/a.xls"},
+        {"folder missing", [](const QString&) {}, "no/a.xls", "フォルダ", nullptr},
+        {"a folder", [](const QString& d) { QDir(d).mkdir(S("a.xls")); }, "a.xls", "フォルダのため",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        c.setUp(dir.path());
+        const QStringList before =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QString path = dir.filePath(S(c.save));
+        const QFileDevice::Permissions perms = QFileInfo(path).permissions();
+        QString error;
+        try {
+            ReplaceFileWith(path, writeNew);
+        } catch (const SpreadsheetError& e) {
+            error = e.message();
+        }
+        if (c.refusal != nullptr) {
+            EXPECT_TRUE(error.contains(S(c.refusal))) << error.toStdString();
+            if (QFileInfo(path).isFile()) {
+                EXPECT_EQ(contents(path), QByteArray("old"));
+            }
+        } else {
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            EXPECT_EQ(contents(dir.filePath(S(c.changed))), QByteArray("new"));
+            if (!before.isEmpty() && !QFileInfo(path).isSymLink()) {
+                EXPECT_EQ(QFileInfo(path).permissions(), perms);
+            }
+        }
+        if (QFileInfo(dir.filePath(S("link.xls"))).exists()) {
+            EXPECT_TRUE(QFileInfo(dir.filePath(S("link.xls"))).isSymLink());
+        }
+        // No temporary file is left, whatever happened.
+        const QStringList after =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString& name : after) {
+            EXPECT_FALSE(name.endsWith(S(".tmp"))) << name.toStdString();
+        }
+    }
+    // A writer that fails leaves the old file and no temporary file.
+    QTemporaryDir dir;
+    put(dir.filePath(S("a.xls")), kRw);
+    EXPECT_THROW(ReplaceFileWith(dir.filePath(S("a.xls")),
+                                 [](const QString&) { throw SpreadsheetError(S("x")); }),
+                 SpreadsheetError);
+    EXPECT_EQ(contents(dir.filePath(S("a.xls"))), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "book/date_text.h"
+
 #include "reports/spreadsheet/memory_workbook.h"
 #include "reports/spreadsheet/report_sheets.h"
 #include "reports/spreadsheet/sheet_cells.h"
@@ -240,6 +242,33 @@ TEST(WriteJournalSheet, DatesAsMonthAndDayAndDescriptionsAsText) {
     ExpectRowBorders(s, 7, 7);
     EXPECT_EQ(f.progress.maximum, 2);
     EXPECT_EQ(f.progress.values, (QList<int>{0, 1}));  // the journal counts from 0
+}
+
+TEST(WriteJournalSheet, ShowsItsPeriodWithOpenEndsFromTheJournal) {
+    Book book = SampleBook();
+    for (const char* date : {"2024/04/03", "2025/03/28"}) {
+        book.journal.push_back(
+            {S(date), S("現金"), S("1"), S("売上"), S("1"), QString(), QString()});
+    }
+    const QDate open0 = OpenStartDate();
+    const QDate open1 = OpenEndDate();
+    struct Case {
+        QDate start, end;
+        const char* expected;
+    } cases[] = {
+        {open0, open1, "自2024/04/03至2025/03/28"},
+        {open0, QDate(2024, 12, 31), "自2024/04/03至2024/12/31"},
+        {QDate(2024, 6, 1), QDate(2024, 6, 30), "自2024/06/01至2024/06/30"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(JournalPeriodText(book, c.start, c.end), S(c.expected));
+    }
+    EXPECT_TRUE(JournalPeriodText(SampleBook(), open0, open1).isEmpty());
+
+    Fixture f;
+    WriteJournalSheet(*f.sheet, book, Table(6, {}), f.progress, S("自2024/04/03至2025/03/28"));
+    EXPECT_EQ(f.data().value(4, 5), T("自2024/04/03至2025/03/28"));
+    EXPECT_TRUE(f.data().format(4, 5).shrinkToFit);
 }
 
 TEST(WriteJournalSheet, EmptyTableWritesHeaderOnlyWithFullBar) {

@@ -36,6 +36,7 @@
 #include "reports/print/printed_reports.h"
 #include "gui/reports/report_output.h"
 #include "reports/spreadsheet/libreoffice_app.h"
+#include "book/settings_file.h"
 #include "gui/reports/trend_chart_window.h"
 
 namespace {
@@ -317,7 +318,14 @@ Form12::Form12(AppContext& context, QWidget* owner)
     setAttribute(Qt::WA_DeleteOnClose);
     setSizeGripEnabled(true);
     progress_ = new Form16(this);
-    spreadsheetApp = LibreOfficeFactory();
+    // The office is looked for when an output needs it, so a setting changed
+    // meanwhile counts: [Office] Program= names its program folder.
+    spreadsheetApp = [this] {
+        LibreOfficeOptions options;
+        options.configuredProgramDir =
+            ReadSetting(ctx_.state.iniFile, QStringLiteral("Office"), QStringLiteral("Program"));
+        return CreateLibreOfficeApp(options);
+    };
 
     BuildTargetFrame();
     BuildPeriodFrame();

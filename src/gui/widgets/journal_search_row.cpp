@@ -65,17 +65,21 @@ JournalSearchRow::JournalSearchRow(JournalFilterModel& filter, QWidget* parent)
     layout->setSpacing(4);
 
     auto* caption = new QLabel(QStringLiteral("検索"), this);
-    SearchText = MakeBox(this, "SearchText", QStringLiteral("適用"), 56);
+    SearchText = MakeBox(this, "SearchText", QStringLiteral("適用"), 40);
     SearchAccount = new QComboBox(this);
     SearchAccount->setObjectName(QStringLiteral("SearchAccount"));
     SearchAccount->setEditable(true);
     SearchAccount->setInsertPolicy(QComboBox::NoInsert);
     SearchAccount->lineEdit()->setPlaceholderText(QStringLiteral("勘定科目"));
-    SearchAccount->setMinimumWidth(76);
-    SearchAmountFrom = MakeBox(this, "SearchAmountFrom", QStringLiteral("金額から"), 60);
-    SearchAmountTo = MakeBox(this, "SearchAmountTo", QStringLiteral("金額まで"), 60);
-    SearchDateFrom = MakeBox(this, "SearchDateFrom", QStringLiteral("日付から"), 72);
-    SearchDateTo = MakeBox(this, "SearchDateTo", QStringLiteral("日付まで"), 72);
+    SearchAccount->setMinimumWidth(60);
+    SearchAmountFrom = MakeBox(this, "SearchAmountFrom", QStringLiteral("金額から"), 40);
+    SearchAmountTo = MakeBox(this, "SearchAmountTo", QStringLiteral("金額まで"), 40);
+    SearchDateFrom = MakeBox(this, "SearchDateFrom", QStringLiteral("日付から"), 56);
+    SearchDateTo = MakeBox(this, "SearchDateTo", QStringLiteral("日付まで"), 56);
+    // A whole date stays readable in the date boxes.
+    for (QLineEdit* box : {SearchDateFrom, SearchDateTo}) {
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00")) + 14);
+    }
     SearchClear = new QPushButton(QStringLiteral("クリア"), this);
     SearchClear->setObjectName(QStringLiteral("SearchClear"));
     SearchClear->setAutoDefault(false);
@@ -87,12 +91,12 @@ JournalSearchRow::JournalSearchRow(JournalFilterModel& filter, QWidget* parent)
     // The row must fit the list's width at the design size, with the count of
     // a million-row journal: the boxes shrink, their placeholders name them.
     layout->addWidget(caption);
-    layout->addWidget(SearchText, 3);
+    layout->addWidget(SearchText, 2);
     layout->addWidget(SearchAccount, 2);
-    layout->addWidget(SearchAmountFrom, 1);
-    layout->addWidget(SearchAmountTo, 1);
-    layout->addWidget(SearchDateFrom, 1);
-    layout->addWidget(SearchDateTo, 1);
+    layout->addWidget(SearchAmountFrom, 2);
+    layout->addWidget(SearchAmountTo, 2);
+    layout->addWidget(SearchDateFrom);
+    layout->addWidget(SearchDateTo);
     layout->addWidget(SearchClear);
     layout->addWidget(SearchCount);
 
@@ -150,6 +154,8 @@ void JournalSearchRow::updateCount() {
     const QAbstractItemModel* source = filter_.sourceModel();
     const int all = source ? source->rowCount() : 0;
     SearchCount->setText(QStringLiteral("%1件 / 全%2件").arg(filter_.rowCount()).arg(all));
+    // The boxes give way to the count, never the count to the boxes.
+    SearchCount->setMinimumWidth(SearchCount->sizeHint().width());
 }
 
 bool JournalSearchRow::eventFilter(QObject* watched, QEvent* event) {

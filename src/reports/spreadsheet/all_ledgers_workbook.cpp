@@ -34,10 +34,13 @@ void BuildAllLedgersWorkbook(Workbook& workbook, std::unique_ptr<Worksheet>& cur
             progress.setDetail(QStringLiteral("「") + account.name +
                                QStringLiteral("」シート作成中..."));
             const std::unique_ptr<Worksheet> blank = workbook.sheet(made + 2);
-            workbook.copySheetAfter(*blank, *current);
+            workbook.copySheetAfter(*blank, *blank);
             current = workbook.sheet(made + 2);
             WriteLedgerSheet(*current, book, table, account.name, true, progress);
-            current->setName(account.name);
+            // A name no sheet can bear gets one it can; the contents link to it.
+            QStringList others = workbook.sheetNames();
+            others.removeAt(made + 1);
+            current->setName(UsableSheetName(account.name, others));
             ++made;
         }
         table.clearRows();
@@ -51,9 +54,10 @@ void BuildAllLedgersWorkbook(Workbook& workbook, std::unique_ptr<Worksheet>& cur
 
     progress.setDetail(QStringLiteral("目次作成中..."));
     const std::unique_ptr<Worksheet> contents = workbook.sheet(1);
-    const int count = workbook.sheetCount();
+    const QStringList names = workbook.sheetNames();
+    const int count = int(names.size());
     for (int k = 2; k <= count; ++k) {
-        const QString name = workbook.sheet(k)->name();
+        const QString& name = names[k - 1];
         contents->activate();
         contents->selectCell(k + 2, 1);
         workbook.addHyperlinkAtSelection(name + QStringLiteral("!A1"), name);

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -10,18 +11,39 @@
 
 // The spreadsheet application on Linux: LibreOffice Calc, driven through its
 // UNO interface in a soffice.bin of our own (headless, with a throwaway
-// profile, ended whatever happens). The target torivo_libreoffice holds it;
-// built without the LibreOffice SDK it reports that the office is missing.
+// profile, ended whatever happens). The backend is a module,
+// torivo-libreoffice.so, loaded the first time it is needed, so the programs
+// start and run without the office; without the module or the office,
+// spreadsheet output says LibreOffice is not installed and how to install it.
 
 struct LibreOfficeOptions {
-    QString programDir = QStringLiteral("/usr/lib/libreoffice/program");
+    // The office's program folder (soffice.bin and the UNO runtime). Empty:
+    // found by FindOfficeProgramDir.
+    QString programDir;
+    // A program folder the user set (the settings file); tried first.
+    QString configuredProgramDir;
     int startSeconds = 60;  // to start and connect, restarts included
     int callSeconds = 120;  // one call to the office before it counts as hung
     // Told the process id of each office started (tests watch it end).
     std::function<void(pid_t)> onStarted;
 };
 
-// True when this build can drive LibreOffice and the office is installed.
+// The office's program folder, the way users have it: `configured` (a
+// setting), the TORIVO_OFFICE_PROGRAM environment variable, the folder of
+// `soffice` on PATH (links resolved), /usr/lib/libreoffice/program, then
+// /opt/libreoffice*/program (the newest first). A folder counts when it holds
+// an executable soffice.bin. Empty when none does.
+QString FindOfficeProgramDir(const QString& configured = {});
+
+// The places the backend module is looked for, in order: the installed
+// folder beside the program (../lib.../torivo), and for a program of the
+// build tree the build tree's module folder.
+QStringList OfficeModuleCandidates();
+
+// The message of a spreadsheet output without the office or its backend.
+QString OfficeMissingMessage();
+
+// True when the backend module and the office are both there.
 bool LibreOfficeAvailable(const LibreOfficeOptions& options = {});
 
 // An application object; the office itself starts when the first template is
@@ -30,4 +52,13 @@ std::unique_ptr<SpreadsheetApp> CreateLibreOfficeApp(const LibreOfficeOptions& o
 
 inline SpreadsheetAppFactory LibreOfficeFactory(const LibreOfficeOptions& options = {}) {
     return [options] { return CreateLibreOfficeApp(options); };
+}
+
+// The module's entry points (C linkage, looked up by name). The ABI number
+// changes whenever the spreadsheet interface or LibreOfficeOptions change, so a
+// module of another build is refused instead of crashing.
+constexpr int kOfficeModuleAbi = 3;
+extern "C" {
+using OfficeModuleAbiFunction = int (*)();
+using OfficeModuleCreateFunction = SpreadsheetApp* (*)(const LibreOfficeOptions* options);
 }

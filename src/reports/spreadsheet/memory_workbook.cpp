@@ -215,14 +215,8 @@ void MemoryWorkbook::copySheetAfter(const Worksheet& source, const Worksheet& af
     }
     auto copy = std::make_shared<MemorySheet>(src.data());
     copy->links.clear();
-    const QStringList names = sheetNames();
-    for (int k = 2;; ++k) {
-        const QString candidate = src.data().name + QStringLiteral(" (%1)").arg(k);
-        if (SheetNameProblem(candidate, names).isEmpty()) {
-            copy->name = candidate;
-            break;
-        }
-    }
+    // Named as the application names copies: the source's name made unique.
+    copy->name = UsableSheetName(src.data().name, sheetNames());
     sheets_.insert(sheets_.begin() + at, std::move(copy));
 }
 

@@ -55,7 +55,7 @@ class MemoryWorkbook final : public Workbook {
     // Test set-up and inspection.
     MemorySheet& addSheet(const QString& name);
     const MemorySheet& sheetData(int index) const { return *sheets_.at(size_t(index - 1)); }
-    QStringList sheetNames() const;
+    QStringList sheetNames() const override;
     int activeSheet() const { return active_; }
     std::pair<int, int> selection() const { return selection_; }
     const std::vector<std::vector<QString>>& printJobs() const { return printJobs_; }

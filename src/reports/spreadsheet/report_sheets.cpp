@@ -4,6 +4,8 @@
 #include <functional>
 #include <vector>
 
+#include "book/date_text.h"
+#include "ledger/journal_date_range.h"
 #include "reports/spreadsheet/sheet_cells.h"
 
 namespace {
@@ -116,9 +118,34 @@ void WriteBalanceSheet(Worksheet& sheet, const Book& book, const ReportTable& ta
         [&](int rowNumber) { progress.setValue(rowNumber); });
 }
 
+QString JournalPeriodText(const Book& book, const QDate& start, const QDate& end) {
+    QDate from = start;
+    QDate to = end;
+    if (from == OpenStartDate() || to == OpenEndDate()) {
+        const auto range = JournalDateRange(book);
+        if (range.first > range.second) {
+            return {};  // no dated entry to take the open end from
+        }
+        if (from == OpenStartDate()) {
+            from = range.first;
+        }
+        if (to == OpenEndDate()) {
+            to = range.second;
+        }
+    }
+    if (!from.isValid() || !to.isValid()) {
+        return {};
+    }
+    return QStringLiteral("自") + FormatDate(from) + QStringLiteral("至") + FormatDate(to);
+}
+
 void WriteJournalSheet(Worksheet& sheet, const Book& book, const ReportTable& table,
-                       ProgressSink& progress) {
+                       ProgressSink& progress, const QString& period) {
     WriteHeaderText(sheet, 4, A, book.company.companyName);
+    // The template shows nothing else of which entries the sheet holds.
+    if (!period.isEmpty()) {
+        WriteHeaderText(sheet, 4, E, period);
+    }
     StartRows(progress, table.rowCount(), true);
     WriteTableRows(
         sheet, table, G,

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 #include "book/book.h"
-#include "reports/progress.h"
 #include "ledger/report_table.h"
+#include "reports/progress.h"
 #include "reports/spreadsheet/spreadsheet.h"
 
 // The four sheet writers: they copy one report's table into a worksheet of its
@@ -20,10 +21,14 @@ void WriteIncomeSheet(Worksheet& sheet, const Book& book, const ReportTable& tab
 // a heading row is one merged centred cell A..E, other rows A..E from cell 1.
 void WriteBalanceSheet(Worksheet& sheet, const Book& book, const ReportTable& table,
                        ProgressSink& progress);
-// Journal (日付, 借方, 借方金額, 貸方, 貸方金額, 適用): A4 company; month and day
-// in A and B, the rest in C..G.
+// Journal (日付, 借方, 借方金額, 貸方, 貸方金額, 適用): A4 company, E4 the period
+// (when given); month and day in A and B, the rest in C..G.
 void WriteJournalSheet(Worksheet& sheet, const Book& book, const ReportTable& table,
-                       ProgressSink& progress);
+                       ProgressSink& progress, const QString& period = {});
+// The journal's period as the sheet shows it, "自yyyy/mm/dd至yyyy/mm/dd" like
+// the income statement's caption: an open start or end is the first or last
+// journal date. Empty for a journal without entries in an open period.
+QString JournalPeriodText(const Book& book, const QDate& start, const QDate& end);
 // General ledger of one account (日付, 相手科目, 適用, 借方, 貸方, 残高): D4 code,
 // A4 company, A5 fiscal year, E4 account name; rows A..G with the rules of the
 // total lines. Within a batch the progress window is left alone and the

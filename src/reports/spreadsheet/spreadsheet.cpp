@@ -1,6 +1,15 @@
 #include "reports/spreadsheet/spreadsheet.h"
 
+#include "book/owned_temp_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <random>
 
 SpreadsheetError::SpreadsheetError(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}
@@ -38,6 +47,54 @@ QString SheetNameProblem(const QString& name, const QStringList& otherSheetNames
     return {};
 }
 
+namespace {
+
+constexpr int kMaxSheetName = 31;
+
+QString CutTo(const QString& text, int length) {
+    if (text.size() <= length) {
+        return text;
+    }
+    // Never half a character made of two code units.
+    const int cut = text.at(length - 1).isHighSurrogate() ? length - 1 : length;
+    return text.left(cut);
+}
+
+}  // namespace
+
+QString UsableSheetName(const QString& name, const QStringList& otherSheetNames) {
+    if (SheetNameProblem(name, otherSheetNames).isEmpty()) {
+        return name;
+    }
+    static const QString kForbidden = QStringLiteral(":\\/?*[]");
+    QString base = name;
+    for (QChar& c : base) {
+        if (kForbidden.contains(c)) {
+            c = u'_';
+        }
+    }
+    if (base.isEmpty()) {
+        base = QStringLiteral("科目");
+    }
+    base = CutTo(base, kMaxSheetName);
+    if (base.startsWith(u'\'')) {
+        base[0] = u'_';
+    }
+    if (base.endsWith(u'\'')) {
+        base[base.size() - 1] = u'_';
+    }
+    if (SheetNameProblem(base, otherSheetNames).isEmpty()) {
+        return base;
+    }
+    for (int k = 2;; ++k) {
+        const QString suffix = QStringLiteral(" (%1)").arg(k);
+        const QString candidate = CutTo(base, kMaxSheetName - int(suffix.size())) + suffix;
+        if (SheetNameProblem(candidate, otherSheetNames).isEmpty()) {
+            return candidate;
+        }
+    }
+}
+
 QString SaveFormatProblem(const QString& path, int lastRow) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     const bool excel97 = suffix != QStringLiteral("xlsx") && suffix != QStringLiteral("ods");
@@ -49,4 +106,131 @@ QString SaveFormatProblem(const QString& path, int lastRow) {
                QStringLiteral("」に保存できません。拡張子 .xlsx または .ods で保存してください。");
     }
     return {};
+}
+
+namespace {
+
+// The file a save at `path` writes: links followed, also a dangling one.
+QString ResolvedTarget(const QString& path) {
+    QFileInfo info(path);
+    for (int hops = 0; info.isSymLink() && hops < 32; ++hops) {
+        info = QFileInfo(info.symLinkTarget());
+    }
+    return info.absoluteFilePath();
+}
+
+QString Quoted(const QString& text) {
+    return QStringLiteral("「") + text + QStringLiteral("」");
+}
+
+bool LockedByOffice(const QString& target) {
+    const QFileInfo info(target);
+    return QFileInfo::exists(info.absolutePath() + QStringLiteral("/.~lock.") + info.fileName() +
+                             u'#');
+}
+
+}  // namespace
+
+QString SaveTargetProblem(const QString& path) {
+    const QString target = ResolvedTarget(path);
+    const QFileInfo info(target);
+    const QString folder = info.absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        return QStringLiteral("保存先のフォルダ") + Quoted(folder) +
+               QStringLiteral("がありません。");
+    }
+    if (LockedByOffice(target) || (target != QFileInfo(path).absoluteFilePath() &&
+                                   LockedByOffice(QFileInfo(path).absoluteFilePath()))) {
+        return QStringLiteral("ファイル") + Quoted(target) +
+               QStringLiteral(
+                   "はほかのところ（LibreOfficeなど）で開かれているため保存できません。"
+                   "閉じてからもう一度保存してください。");
+    }
+    const QByteArray name = QFile::encodeName(target);
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            return Quoted(target) + QStringLiteral("はフォルダのため保存できません。");
+        }
+        // A file nobody may write is read-only on purpose, also for the superuser.
+        if ((st.st_mode & 0222) == 0 || ::access(name.constData(), W_OK) != 0) {
+            return QStringLiteral("ファイル") + Quoted(target) +
+                   QStringLiteral("は読み取り専用のため保存できません。");
+        }
+    }
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
+        return QStringLiteral("フォルダ") + Quoted(folder) + QStringLiteral("に書き込めません。");
+    }
+    return {};
+}
+
+void ReplaceFileWith(const QString& path,
+                     const std::function<void(const QString& temporary)>& write) {
+    const QString problem = SaveTargetProblem(path);
+    if (!problem.isEmpty()) {
+        throw SpreadsheetError(problem);
+    }
+    const QString target = ResolvedTarget(path);
+    const QFileInfo info(target);
+    const QByteArray targetName = QFile::encodeName(target);
+    struct stat existing {};
+    const bool existed = ::stat(targetName.constData(), &existing) == 0;
+
+    // Named as every temporary file of ours beside a file it replaces, so a
+    // crash's leftovers are cleaned up like those of a book.
+    RemoveStaleTempFiles(target);
+    QString temporary;
+    int fd = -1;
+    std::random_device random;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary = OwnedTempFilePath(target, random());
+        fd = ::open(QFile::encodeName(temporary).constData(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (fd < 0) {
+        throw SpreadsheetError(QStringLiteral("フォルダ") + Quoted(info.absolutePath()) +
+                               QStringLiteral("に書き込めません。"));
+    }
+    if (existed) {
+        ::fchmod(fd, existing.st_mode & 07777);
+    }
+    ::close(fd);
+    const QByteArray temporaryName = QFile::encodeName(temporary);
+    struct Remove {
+        const QByteArray& name;
+        bool armed = true;
+        ~Remove() {
+            if (armed) {
+                ::unlink(name.constData());
+            }
+        }
+    } remove{temporaryName};
+    write(temporary);
+    // The writer may have put a file of its own in the temporary file's place.
+    if (existed) {
+        ::chmod(temporaryName.constData(), existing.st_mode & 07777);
+    }
+    const int written = ::open(temporaryName.constData(), O_RDONLY | O_CLOEXEC);
+    const bool synced = written >= 0 && ::fsync(written) == 0;
+    if (written >= 0) {
+        ::close(written);
+    }
+    if (!synced || ::rename(temporaryName.constData(), targetName.constData()) != 0) {
+        throw SpreadsheetError(QStringLiteral("ファイル") + Quoted(target) +
+                               QStringLiteral("に保存できませんでした。"));
+    }
+    remove.armed = false;
+    const int dir = ::open(QFile::encodeName(info.absolutePath()).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+QString TemplateDamagedMessage(const QString& path) {
+    return QStringLiteral("ひな形ファイルが壊れています。\r\n") + path;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -123,6 +124,8 @@ class Workbook {
     virtual ~Workbook();
 
     virtual int sheetCount() const = 0;
+    // The names of all sheets, in order.
+    virtual QStringList sheetNames() const = 0;
     // A handle to the sheet now at `index`; it keeps naming that same sheet
     // when others are inserted or removed. Throws when there is no such sheet.
     virtual std::unique_ptr<Worksheet> sheet(int index) = 0;
@@ -174,7 +177,34 @@ class SpreadsheetApp {
 // by another sheet (letter case ignored).
 QString SheetNameProblem(const QString& name, const QStringList& otherSheetNames);
 
+// `name` when a sheet can bear it; otherwise a name it can: the characters
+// : \ / ? * [ ] (and a leading or trailing "'") replaced by "_", cut to 31
+// characters, and, where another sheet has it already (letter case ignored),
+// made unique with " (2)", " (3)", ... An empty name becomes "科目".
+QString UsableSheetName(const QString& name, const QStringList& otherSheetNames);
+
 // Why a workbook whose sheets use rows up to `lastRow` cannot be written to
 // `path` in the format its extension names (an .xls sheet ends at row
 // 65,536, and a longer one would be cut short), or the empty text.
 QString SaveFormatProblem(const QString& path, int lastRow);
+
+// Why a workbook must not be written at `path`, or the empty text: its folder
+// is missing or cannot be written, it is a folder, it is read-only (no write
+// permission for anyone, or none for this user), or LibreOffice holds it open
+// (its lock file ".~lock.NAME#" lies beside it). A link is judged by the file
+// it points to.
+QString SaveTargetProblem(const QString& path);
+
+// Writes a workbook file in place of `path` without ever leaving it half
+// written: `write` gets a new empty file beside the target to fill, which then
+// takes the target's place (keeping an existing file's permissions; a new one
+// gets what the umask gives). A link is followed, so it stays a link. Throws
+// SpreadsheetError when SaveTargetProblem refuses the target or the file
+// cannot be put in place; whatever `write` throws passes through, and the
+// temporary file is gone either way.
+void ReplaceFileWith(const QString& path,
+                     const std::function<void(const QString& temporary)>& write);
+
+// A template the application cannot open as a workbook, or one without the
+// sheet a writer fills: "ひな形ファイルが壊れています。" and the file.
+QString TemplateDamagedMessage(const QString& path);

@@ -73,6 +73,9 @@ bool RunSpreadsheetOutput(const Book& book, ReportTable& table, const ReportRequ
         progress.setDetail(QStringLiteral("Excel起動中"));
         workbook = &app->openTemplate(templatePath);
         const int sheetIndex = TemplateSheetIndex(request.kind);
+        if (workbook->sheetCount() < sheetIndex) {
+            throw SpreadsheetError(TemplateDamagedMessage(templatePath));
+        }
         sheet = workbook->sheet(sheetIndex);
 
         switch (request.kind) {
@@ -86,7 +89,8 @@ bool RunSpreadsheetOutput(const Book& book, ReportTable& table, const ReportRequ
                 WriteBalanceSheet(*sheet, book, table, progress);
                 break;
             case ReportRequest::Journal:
-                WriteJournalSheet(*sheet, book, table, progress);
+                WriteJournalSheet(*sheet, book, table, progress,
+                                  JournalPeriodText(book, request.startDate, request.endDate));
                 break;
             case ReportRequest::TrialBalance:
                 WriteTrialBalanceSheet(*sheet, book, table, progress);

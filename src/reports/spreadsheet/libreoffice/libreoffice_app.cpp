@@ -9,18 +9,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QUrl>
 #include <algorithm>
-#include <cerrno>
-#include <random>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 
-#include "book/owned_temp_files.h"
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -340,6 +338,7 @@ class LoWorkbook final : public Workbook, public std::enable_shared_from_this<Lo
     }
 
     int sheetCount() const override { return int(names_.size()); }
+    QStringList sheetNames() const override { return names_; }
 
     std::unique_ptr<Worksheet> sheet(int index) override;
     void copySheetAfter(const Worksheet& source, const Worksheet& after) override;
@@ -349,6 +348,31 @@ class LoWorkbook final : public Workbook, public std::enable_shared_from_this<Lo
     void saveAs(const QString& path) override;
 
     void wroteRow(int row) { lastWrittenRow_ = std::max(lastWrittenRow_, row); }
+
+    // Formats are gathered and applied kind by kind over all sheets at once,
+    // right before anything that needs them (a sheet copy of a formatted
+    // sheet, print, save, delete): one call per kind of format instead of
+    // several per sheet. `kind` names the properties and values; each kind is
+    // applied in the order it was first used, and the writers format every
+    // sheet alike, so each cell gets its formats in the order they were set.
+    void deferFormat(const std::string& kind, const Sequence<rtl::OUString>& names,
+                     const Sequence<Any>& values, const Reference<css::sheet::XSpreadsheet>& sheet,
+                     const std::vector<CellRange>& ranges) {
+        auto it = std::find_if(pending_.begin(), pending_.end(),
+                               [&](const PendingFormat& p) { return p.kind == kind; });
+        if (it == pending_.end()) {
+            pending_.push_back({kind, names, values, {}});
+            it = pending_.end() - 1;
+        }
+        for (const CellRange& r : ranges) {
+            it->ranges.push_back({sheet, r});
+        }
+        formattedSheets_.insert(sheet.get());
+    }
+    bool hasPendingFormats(const Reference<css::sheet::XSpreadsheet>& sheet) const {
+        return formattedSheets_.count(sheet.get()) > 0;
+    }
+    void applyFormats();
 
     void setActive(const Reference<css::sheet::XSpreadsheet>& sheet) {
         active_ = sheet;
@@ -375,6 +399,16 @@ class LoWorkbook final : public Workbook, public std::enable_shared_from_this<Lo
     QStringList names_;
     bool locked_ = false;
     int lastWrittenRow_ = 0;  // the templates themselves end well within any format
+    struct PendingFormat {
+        std::string kind;
+        Sequence<rtl::OUString> names;
+        Sequence<Any> values;
+        std::vector<std::pair<Reference<css::sheet::XSpreadsheet>, CellRange>> ranges;
+    };
+    std::vector<PendingFormat> pending_;
+    // The sheets with formats pending, by their proxy (comparing references
+    // would ask the office).
+    std::set<const void*> formattedSheets_;
 };
 
 class LoWorksheet final : public Worksheet {
@@ -448,45 +482,39 @@ class LoWorksheet final : public Worksheet {
     }
 
     void setShrinkToFit(const CellRange& range) override {
-        setProperty(range, "ShrinkToFit", Any(true));
+        defer("shrink", {"ShrinkToFit"}, {Any(true)}, {range});
     }
 
     void setHorizontalAlignment(const CellRange& range, HorizontalAlignment align) override {
         if (align == HorizontalAlignment::Center) {
-            setProperty(range, "HoriJustify", Any(css::table::CellHoriJustify_CENTER));
+            defer("centre", {"HoriJustify"}, {Any(css::table::CellHoriJustify_CENTER)}, {range});
         } else {
             // Block justification spread over the cell is Excel's "distributed".
-            setProperty(range, "HoriJustify", Any(css::table::CellHoriJustify_BLOCK));
-            setProperty(range, "HoriJustifyMethod",
-                        Any(sal_Int32(css::table::CellJustifyMethod::DISTRIBUTE)));
+            defer("distributed", {"HoriJustify", "HoriJustifyMethod"},
+                  {Any(css::table::CellHoriJustify_BLOCK),
+                   Any(sal_Int32(css::table::CellJustifyMethod::DISTRIBUTE))},
+                  {range});
         }
     }
 
     void setVerticalAlignment(const CellRange& range, VerticalAlignment) override {
-        setProperty(range, "VertJustify", Any(sal_Int32(css::table::CellVertJustify2::CENTER)));
+        defer("middle", {"VertJustify"}, {Any(sal_Int32(css::table::CellVertJustify2::CENTER))},
+              {range});
     }
 
     void setIndent(const CellRange& range) override {
         // 353/100 mm is what one indent level of Excel comes to.
-        setProperty(range, "ParaIndent", Any(sal_Int16(353)));
+        defer("indent", {"ParaIndent"}, {Any(sal_Int16(353))}, {range});
     }
 
     void setDistributedIndented(const CellRange& range) override {
-        book_->session().call(QStringLiteral("セルの書式を設定できませんでした。"), [&] {
-            // One call for the four properties; the names in alphabetical order.
-            Sequence<rtl::OUString> names(4);
-            names.getArray()[0] = rtl::OUString("HoriJustify");
-            names.getArray()[1] = rtl::OUString("HoriJustifyMethod");
-            names.getArray()[2] = rtl::OUString("ParaIndent");
-            names.getArray()[3] = rtl::OUString("VertJustify");
-            Sequence<Any> values(4);
-            values.getArray()[0] <<= css::table::CellHoriJustify_BLOCK;
-            values.getArray()[1] <<= sal_Int32(css::table::CellJustifyMethod::DISTRIBUTE);
-            values.getArray()[2] <<= sal_Int16(353);
-            values.getArray()[3] <<= sal_Int32(css::table::CellVertJustify2::CENTER);
-            Reference<css::beans::XMultiPropertySet>(cellRange(range), UNO_QUERY_THROW)
-                ->setPropertyValues(names, values);
-        });
+        // The names in alphabetical order, as a multi-property call wants them.
+        defer("distributed-indented",
+              {"HoriJustify", "HoriJustifyMethod", "ParaIndent", "VertJustify"},
+              {Any(css::table::CellHoriJustify_BLOCK),
+               Any(sal_Int32(css::table::CellJustifyMethod::DISTRIBUTE)), Any(sal_Int16(353)),
+               Any(sal_Int32(css::table::CellVertJustify2::CENTER))},
+              {range});
     }
 
     void merge(const CellRange& range) override {
@@ -503,7 +531,7 @@ class LoWorksheet final : public Worksheet {
         border.IsTopLineValid = border.IsBottomLineValid = border.IsLeftLineValid = true;
         border.IsRightLineValid = border.IsHorizontalLineValid = border.IsVerticalLineValid = true;
         border.IsDistanceValid = false;
-        setProperty(range, "TableBorder2", Any(border));
+        defer("borders" + BorderKey(line), {"TableBorder2"}, {Any(border)}, {range});
     }
 
     using Worksheet::setBorderEdge;
@@ -523,44 +551,21 @@ class LoWorksheet final : public Worksheet {
             border.BottomLine = ToUno(line);
             border.IsBottomLineValid = true;
         }
-        if (ranges.size() == 1) {
-            setProperty(ranges[0], "TableBorder2", Any(border));
-            return;
-        }
-        // All ranges in one call; the office draws each range's own edge.
-        book_->session().call(QStringLiteral("罫線を引けませんでした。"), [&] {
-            const sal_Int16 sheetIndex =
-                Reference<css::sheet::XCellRangeAddressable>(sheet_, UNO_QUERY_THROW)
-                    ->getRangeAddress()
-                    .Sheet;
-            Sequence<css::table::CellRangeAddress> addresses(sal_Int32(ranges.size()));
-            for (size_t k = 0; k < ranges.size(); ++k) {
-                const CellRange& r = ranges[k];
-                CheckRange(r);
-                css::table::CellRangeAddress& a = addresses.getArray()[k];
-                a.Sheet = sheetIndex;
-                a.StartColumn = r.firstColumn - 1;
-                a.StartRow = r.firstRow - 1;
-                a.EndColumn = r.lastColumn - 1;
-                a.EndRow = r.lastRow - 1;
-            }
-            Reference<css::lang::XMultiServiceFactory> factory(book_->document(), UNO_QUERY_THROW);
-            Reference<css::sheet::XSheetCellRangeContainer> container(
-                factory->createInstance(rtl::OUString("com.sun.star.sheet.SheetCellRanges")),
-                UNO_QUERY_THROW);
-            container->addRangeAddresses(addresses, false);
-            Reference<css::beans::XPropertySet>(container, UNO_QUERY_THROW)
-                ->setPropertyValue(rtl::OUString("TableBorder2"), Any(border));
-        });
+        // The office draws each range's own edge, also when they go in one call.
+        defer((edge == BorderEdge::Top ? "top" : "bottom") + BorderKey(line), {"TableBorder2"},
+              {Any(border)}, ranges);
     }
 
     void activate() override {
+        if (book_->active().get() == sheet_.get()) {
+            return;  // already the active sheet: the view need not switch again
+        }
         book_->session().call(QStringLiteral("シートを選べませんでした。"),
                               [&] { book_->setActive(sheet_); });
     }
 
     void selectCell(int row, int column) override {
-        if (book_->active() != sheet_) {
+        if (book_->active().get() != sheet_.get()) {
             throw SpreadsheetError(QStringLiteral("作業中でないシートのセルは選べません。"));
         }
         book_->setSelection(row, column);
@@ -603,11 +608,26 @@ class LoWorksheet final : public Worksheet {
                                               r.lastRow - 1);
     }
 
-    void setProperty(const CellRange& range, const char* name, const Any& value) {
-        book_->session().call(QStringLiteral("セルの書式を設定できませんでした。"), [&] {
-            Reference<css::beans::XPropertySet> props(cellRange(range), UNO_QUERY_THROW);
-            props->setPropertyValue(rtl::OUString::createFromAscii(name), value);
-        });
+    static std::string BorderKey(const BorderLine& line) {
+        return ":" + std::to_string(int(line.style)) + ":" + std::to_string(int(line.weight));
+    }
+
+    void defer(const std::string& kind, std::initializer_list<const char*> names,
+               std::initializer_list<Any> values, const std::vector<CellRange>& ranges) {
+        for (const CellRange& r : ranges) {
+            CheckRange(r);
+        }
+        Sequence<rtl::OUString> n(sal_Int32(names.size()));
+        sal_Int32 i = 0;
+        for (const char* name : names) {
+            n.getArray()[i++] = rtl::OUString::createFromAscii(name);
+        }
+        Sequence<Any> v(sal_Int32(values.size()));
+        i = 0;
+        for (const Any& value : values) {
+            v.getArray()[i++] = value;
+        }
+        book_->deferFormat(kind, n, v, sheet_, ranges);
     }
 
     // True when no cell of the Keep cells' bounding box holds anything, so
@@ -721,7 +741,56 @@ std::unique_ptr<Worksheet> LoWorkbook::sheet(int index) {
     return std::make_unique<LoWorksheet>(shared_from_this(), sheet);
 }
 
+void LoWorkbook::applyFormats() {
+    if (pending_.empty()) {
+        return;
+    }
+    std::vector<PendingFormat> pending;
+    pending.swap(pending_);
+    formattedSheets_.clear();
+    session_->call(QStringLiteral("セルの書式を設定できませんでした。"), [&] {
+        // Sheet positions now, each asked once.
+        std::vector<std::pair<Reference<css::sheet::XSpreadsheet>, sal_Int16>> positions;
+        const auto positionOf = [&](const Reference<css::sheet::XSpreadsheet>& sheet) {
+            for (const auto& [s, at] : positions) {
+                if (s.get() == sheet.get()) {
+                    return at;
+                }
+            }
+            const sal_Int16 at =
+                Reference<css::sheet::XCellRangeAddressable>(sheet, UNO_QUERY_THROW)
+                    ->getRangeAddress()
+                    .Sheet;
+            positions.emplace_back(sheet, at);
+            return at;
+        };
+        Reference<css::lang::XMultiServiceFactory> factory(document_, UNO_QUERY_THROW);
+        for (const PendingFormat& format : pending) {
+            Sequence<css::table::CellRangeAddress> addresses(sal_Int32(format.ranges.size()));
+            for (size_t k = 0; k < format.ranges.size(); ++k) {
+                const auto& [sheet, r] = format.ranges[k];
+                css::table::CellRangeAddress& a = addresses.getArray()[k];
+                a.Sheet = positionOf(sheet);
+                a.StartColumn = r.firstColumn - 1;
+                a.StartRow = r.firstRow - 1;
+                a.EndColumn = r.lastColumn - 1;
+                a.EndRow = r.lastRow - 1;
+            }
+            Reference<css::sheet::XSheetCellRangeContainer> container(
+                factory->createInstance(rtl::OUString("com.sun.star.sheet.SheetCellRanges")),
+                UNO_QUERY_THROW);
+            container->addRangeAddresses(addresses, false);
+            Reference<css::beans::XMultiPropertySet>(container, UNO_QUERY_THROW)
+                ->setPropertyValues(format.names, format.values);
+        }
+    });
+}
+
 void LoWorkbook::copySheetAfter(const Worksheet& source, const Worksheet& after) {
+    // A copy carries the formats of its source.
+    if (hasPendingFormats(static_cast<const LoWorksheet&>(source).sheet())) {
+        applyFormats();
+    }
     const QString sourceName = source.name();
     const QString afterName = after.name();
     const QStringList all = names();
@@ -729,13 +798,9 @@ void LoWorkbook::copySheetAfter(const Worksheet& source, const Worksheet& after)
     if (at < 0 || !all.contains(sourceName)) {
         throw SpreadsheetError(QStringLiteral("コピーするシートがブックにありません。"));
     }
-    QString copyName;
-    for (int k = 2;; ++k) {
-        copyName = sourceName + QStringLiteral(" (%1)").arg(k);
-        if (SheetNameProblem(copyName, all).isEmpty()) {
-            break;
-        }
-    }
+    // The source's name made unique and cut to fit, so copies of copies (or
+    // of a sheet with a long name) always get one.
+    const QString copyName = UsableSheetName(sourceName, all);
     session_->call(QStringLiteral("シートをコピーできませんでした。"), [&] {
         sheets_->copyByName(ToOUString(sourceName), ToOUString(copyName), sal_Int16(at + 1));
     });
@@ -743,6 +808,7 @@ void LoWorkbook::copySheetAfter(const Worksheet& source, const Worksheet& after)
 }
 
 void LoWorkbook::deleteSheet(const Worksheet& sheet) {
+    applyFormats();
     const QString name = sheet.name();
     session_->call(QStringLiteral("シート「") + name + QStringLiteral("」を削除できませんでした。"),
                    [&] { sheets_->removeByName(ToOUString(name)); });
@@ -794,6 +860,7 @@ void LoWorkbook::printSheets(const std::vector<int>& indices) {
                              ? QStringLiteral("印刷できませんでした。")
                              : QStringLiteral("PDFファイル「") + target.pdfPath +
                                    QStringLiteral("」に印刷できませんでした。");
+    applyFormats();
     session_->call(what, [&] {
         unlock();
         // The office prints the visible sheets: hide the others meanwhile.
@@ -826,6 +893,7 @@ void LoWorkbook::printSheets(const std::vector<int>& indices) {
             printable->setPrinter(
                 Properties({Property("Name", Any(ToOUString(target.printerName)))}));
         }
+        // All visible sheets in one job (the office's profile says all sheets).
         if (target.pdfPath.isEmpty()) {
             printable->print(Properties({Property("Wait", Any(true))}));
         } else {
@@ -856,64 +924,19 @@ void LoWorkbook::saveAs(const QString& path) {
     if (!problem.isEmpty()) {
         throw SpreadsheetError(problem);
     }
-    const QFileInfo info(path);
-    const QString target = info.absoluteFilePath();
-    const QString folder = info.absolutePath();
-    if (!QFileInfo(folder).isDir()) {
-        throw SpreadsheetError(QStringLiteral("保存先のフォルダ「") + folder +
-                               QStringLiteral("」がありません。"));
-    }
-    // Written beside the target first and moved over it only when complete,
-    // so a failed save never damages a workbook that is already there.
-    RemoveStaleTempFiles(target);
-    QString temporary;
-    {
-        std::random_device rd;
-        int fd = -1;
-        for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-            temporary = OwnedTempFilePath(target, rd());
-            fd = ::open(QFile::encodeName(temporary).constData(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (fd < 0 && errno != EEXIST) {
-                break;
-            }
-        }
-        if (fd < 0) {
-            throw SpreadsheetError(QStringLiteral("フォルダ「") + folder +
-                                   QStringLiteral("」に書き込めません。"));
-        }
-        ::close(fd);
-    }
-    try {
-        session_->call(
-            QStringLiteral("ファイル「") + target + QStringLiteral("」に保存できませんでした。"),
-            [&] {
-                unlock();
-                Reference<css::frame::XStorable> storable(document_, UNO_QUERY_THROW);
-                storable->storeToURL(FileUrl(temporary),
-                                     Properties({Property("FilterName", Any(FilterFor(path))),
-                                                 Property("Overwrite", Any(true))}));
-            });
-    } catch (...) {
-        QFile::remove(temporary);
-        throw;
-    }
-    const QFileInfo existing(target);
-    if (existing.exists()) {
-        QFile::setPermissions(temporary, existing.permissions());
-    } else {
-        // A temporary file is private (0600); a new workbook gets what any new
-        // file of the user gets.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::chmod(QFile::encodeName(temporary).constData(), 0666 & ~mask);
-    }
-    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) !=
-        0) {
-        QFile::remove(temporary);
-        throw SpreadsheetError(QStringLiteral("ファイル「") + target +
-                               QStringLiteral("」に保存できませんでした。"));
-    }
+    applyFormats();
+    ReplaceFileWith(path, [&](const QString& temporary) {
+        session_->call(QStringLiteral("ファイル「") + QFileInfo(path).absoluteFilePath() +
+                           QStringLiteral("」に保存できませんでした。"),
+                       [&] {
+                           unlock();
+                           Reference<css::frame::XStorable> storable(document_, UNO_QUERY_THROW);
+                           storable->storeToURL(
+                               FileUrl(temporary),
+                               Properties({Property("FilterName", Any(FilterFor(path))),
+                                           Property("Overwrite", Any(true))}));
+                       });
+    });
 }
 
 class LoApp final : public SpreadsheetApp {
@@ -956,12 +979,14 @@ Workbook& LoApp::openTemplate(const QString& path) {
     if (!session_->process) {
         session_->start();
     }
-    const Reference<css::lang::XComponent> document = session_->call(
-        QStringLiteral("ひな形ファイル「") + path + QStringLiteral("」を開けませんでした。"), [&] {
+    const Reference<css::lang::XComponent> document =
+        session_->call(TemplateDamagedMessage(path), [&] {
             Reference<css::frame::XComponentLoader> loader(session_->desktop, UNO_QUERY_THROW);
             return loader->loadComponentFromURL(
                 FileUrl(path), rtl::OUString("_blank"), 0,
                 Properties({Property("Hidden", Any(true)), Property("AsTemplate", Any(true)),
+                            // Named, so a damaged file fails instead of opening as text.
+                            Property("FilterName", Any(rtl::OUString("MS Excel 97"))),
                             Property("MacroExecutionMode",
                                      Any(sal_Int16(css::document::MacroExecMode::NEVER_EXECUTE))),
                             Property("UpdateDocMode",
@@ -978,8 +1003,7 @@ Workbook& LoApp::openTemplate(const QString& path) {
             } catch (...) {
             }
         }
-        throw SpreadsheetError(QStringLiteral("ひな形ファイル「") + path +
-                               QStringLiteral("」は表計算のブックとして開けませんでした。"));
+        throw SpreadsheetError(TemplateDamagedMessage(path));
     }
     workbook_ = session_->call(QStringLiteral("ひな形ファイルを開けませんでした。"),
                                [&] { return std::make_unique<LoWorkbook>(session_, document); });
@@ -988,17 +1012,12 @@ Workbook& LoApp::openTemplate(const QString& path) {
 
 }  // namespace
 
-bool LibreOfficeAvailable(const LibreOfficeOptions& options) {
-    return ::access(
-               QFile::encodeName(options.programDir + QStringLiteral("/soffice.bin")).constData(),
-               X_OK) == 0;
+// The module's entry points, the only symbols it exports.
+extern "C" __attribute__((visibility("default"))) int torivo_office_module_abi() {
+    return kOfficeModuleAbi;
 }
 
-std::unique_ptr<SpreadsheetApp> CreateLibreOfficeApp(const LibreOfficeOptions& options) {
-    if (!LibreOfficeAvailable(options)) {
-        throw SpreadsheetError(
-            QStringLiteral("LibreOffice Calcが見つかりません。表計算ファイルの出力には"
-                           "LibreOffice Calc（パッケージ libreoffice-calc）が必要です。"));
-    }
-    return std::make_unique<LoApp>(options);
+extern "C" __attribute__((visibility("default"))) SpreadsheetApp* torivo_office_create_app(
+    const LibreOfficeOptions* options) {
+    return new LoApp(*options);
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -102,6 +103,25 @@ void RemoveStaleProfiles() {
 
 }  // namespace
 
+namespace {
+
+// Settings of the throwaway profile. Calc prints only the selected sheets by
+// default, and a print of several account sheets would give the first alone.
+void WriteProfileSettings(const QString& profileDir) {
+    QDir(profileDir).mkpath(QStringLiteral("user"));
+    QFile file(profileDir + QStringLiteral("/user/registrymodifications.xcu"));
+    if (!file.open(QIODevice::WriteOnly)) {
+        return;  // the print then shows it; the office still starts
+    }
+    file.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Office.Calc/Print/Other"><prop oor:name="AllSheets" oor:op="fuse"><value>true</value></prop></item>
+</oor:items>
+)");
+}
+
+}  // namespace
+
 OfficeProcess::OfficeProcess(const QString& programDir, const QString& pipeName)
     : programDir_(programDir), pipeName_(pipeName) {}
 
@@ -121,6 +141,7 @@ bool OfficeProcess::start(QString* error) {
         }
         dir.setAutoRemove(false);
         profileDir_ = dir.path();
+        WriteProfileSettings(profileDir_);
     }
     const QByteArray program = QFile::encodeName(programDir_ + QStringLiteral("/soffice.bin"));
     if (::access(program.constData(), X_OK) != 0) {
