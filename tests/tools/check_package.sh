@@ -45,7 +45,7 @@ if (cd "$scratch/root" && find . -name 'mime.cache' -o -name '*_tests' | grep -q
 fi
 
 fields() { dpkg-deb -f "$deb" "$1"; }
-for dep in libqt6widgets6 libqt6printsupport6 qt6-qpa-plugins fonts-ipafont-gothic; do
+for dep in libqt6widgets6 libqt6printsupport6 libqt6sql6-sqlite qt6-qpa-plugins fonts-ipafont-gothic; do
     fields Depends | grep -q "$dep" || fail "Depends lacks $dep"
 done
 if fields Depends | grep -qi 'libreoffice\|uno'; then
