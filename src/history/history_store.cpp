@@ -389,22 +389,6 @@ QString TimeText(const QDateTime& now) {
 }
 
 // Writes the changes, a save record and the new snapshot in one transaction.
-// `text` as an SQL string literal; a NUL, which a literal cannot hold, is
-// joined in as char(0).
-void AppendLiteral(QString& sql, const QString& text) {
-    sql += u'\'';
-    for (const QChar c : text) {
-        if (c == u'\'') {
-            sql += QStringLiteral("''");
-        } else if (c.unicode() == 0) {
-            sql += QStringLiteral("' || char(0) || '");
-        } else {
-            sql += c;
-        }
-    }
-    sql += u'\'';
-}
-
 // `previousOrderHash`: that of the serials the file holds, if known; they are
 // rewritten only when the order changed.
 bool WriteSave(Connection& c, const std::vector<Change>& changes, const Book& book,
@@ -453,9 +437,8 @@ bool WriteSave(Connection& c, const std::vector<Change>& changes, const Book& bo
     }
     const qint64 saveId = q.lastInsertId().toLongLong();
 
-    // The changes go in as literal rows, a few hundred to a statement: binding
-    // values one by one costs more than the database's own work on a first
-    // save, which records every entry.
+    // The changes go in a few hundred rows to a statement, every value bound:
+    // the texts come from the book and never become part of the SQL.
     QString head =
         QStringLiteral("INSERT INTO changes (save_id, kind, time, unknown_origin, serial, late");
     for (const char* side : {"b_", "a_"}) {
@@ -464,46 +447,50 @@ bool WriteSave(Connection& c, const std::vector<Change>& changes, const Book& bo
         }
     }
     head += QStringLiteral(") VALUES ");
-    // What each row of a kind starts with: the save, the kind, the time, the origin.
-    QString fixed[4];
-    for (const Kind k : {Kind::Registered, Kind::Added, Kind::Corrected, Kind::Deleted}) {
-        fixed[int(k)] = QStringLiteral("(%1, '%2', '%3', %4, ")
-                            .arg(QString::number(saveId), KindCode(k), time,
-                                 QString::number(unknownOrigin ? 1 : 0));
-    }
+    constexpr int kColumns = 6 + 2 * 7;
     constexpr size_t kRowsPerStatement = 256;
-    QString sql;
+    const auto statementFor = [&](size_t rows) {
+        const QString placeholders =
+            QStringLiteral("(") + QStringLiteral("?,").repeated(kColumns - 1) + QStringLiteral("?)");
+        QStringList all;
+        all.reserve(qsizetype(rows));
+        for (size_t n = 0; n < rows; ++n) {
+            all << placeholders;
+        }
+        return head + all.join(u',');
+    };
+    QSqlQuery insert(db);
+    size_t prepared = 0;
+    const QVariant saveValue(saveId);
+    const QVariant timeValue(time);
+    const QVariant originValue(unknownOrigin ? 1 : 0);
+    const QVariant none;
     for (size_t from = 0; from < changes.size(); from += kRowsPerStatement) {
-        sql = head;
         const size_t to = std::min(changes.size(), from + kRowsPerStatement);
+        if (to - from != prepared) {
+            prepared = to - from;
+            if (!insert.prepare(statementFor(prepared))) {
+                return fail(insert);
+            }
+        }
+        int at = 0;
         for (size_t n = from; n < to; ++n) {
             const Change& ch = changes[n];
-            if (n != from) {
-                sql += u',';
-            }
-            sql += fixed[int(ch.kind)];
-            sql += QString::number(ch.serial);
-            sql += ch.late ? QStringLiteral(", 1") : QStringLiteral(", 0");
+            insert.bindValue(at++, saveValue);
+            insert.bindValue(at++, KindCode(ch.kind));
+            insert.bindValue(at++, timeValue);
+            insert.bindValue(at++, originValue);
+            insert.bindValue(at++, ch.serial);
+            insert.bindValue(at++, ch.late ? 1 : 0);
             for (int i = 0; i < 7; ++i) {
-                sql += QStringLiteral(", ");
-                if (ch.before) {
-                    AppendLiteral(sql, Field(*ch.before, i));
-                } else {
-                    sql += QStringLiteral("NULL");
-                }
+                insert.bindValue(at++, ch.before ? QVariant(Field(*ch.before, i)) : none);
             }
             for (int i = 0; i < 7; ++i) {
-                sql += QStringLiteral(", ");
-                if (ch.after >= 0) {
-                    AppendLiteral(sql, book.journal.text(ch.after, i));
-                } else {
-                    sql += QStringLiteral("NULL");
-                }
+                insert.bindValue(at++, ch.after >= 0 ? QVariant(book.journal.text(ch.after, i)) : none);
             }
-            sql += u')';
         }
-        if (!q.exec(sql)) {
-            return fail(q);
+        if (!insert.exec()) {
+            return fail(insert);
         }
     }
 
