@@ -9,16 +9,16 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "silent_prompts.h"
-#include "gui/widgets/app_context.h"
-#include "gui/widgets/common_dialog.h"
-#include "gui/app/gui_setup.h"
-#include "gui/widgets/journal_model.h"
-#include "gui/app/main_window.h"
-#include "gui/book/book_commands.h"
 #include "book/book_file.h"
 #include "book_generator.h"
+#include "gui/app/gui_setup.h"
+#include "gui/app/main_window.h"
+#include "gui/book/book_commands.h"
+#include "gui/widgets/app_context.h"
+#include "gui/widgets/common_dialog.h"
+#include "gui/widgets/journal_model.h"
 #include "gui/widgets/journal_search_row.h"
+#include "silent_prompts.h"
 
 namespace {
 

@@ -8,17 +8,17 @@
 #include <QTemporaryDir>
 #include <map>
 
-#include "book/date_text.h"
 #include "all_ledgers_fixture.h"
+#include "book/date_text.h"
 #include "ledger/all_ledgers.h"
 #include "ledger/journal_listing.h"
+#include "ledger/report_request.h"
+#include "ledger/report_table.h"
 #include "reports/print/page_device.h"
 #include "reports/print/pdf_page_output.h"
 #include "reports/print/printed_ledger.h"
 #include "reports/print/printed_reports.h"
 #include "reports/progress.h"
-#include "ledger/report_request.h"
-#include "ledger/report_table.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include <QTableView>
 #include <QTest>
 
-#include "silent_prompts.h"
 #include "book/date_text.h"
 #include "gui/app/gui_setup.h"
 #include "gui/app/main_window.h"
@@ -21,9 +20,9 @@
 #include "gui/widgets/common_dialog.h"
 #include "gui/widgets/journal_search_row.h"
 #include "ledger/report_request.h"
+#include "silent_prompts.h"
 
 namespace {
-
 
 bool Save(QWidget* window, const QString& path) {
     for (int i = 0; i < 20; ++i) {

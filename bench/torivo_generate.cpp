@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
         }
         if (!ok) {
             err << "usage: torivo-generate [--seed S] [--entries N] [--accounts 2..990] "
-               "[--amounts realistic|round] OUT.trvo\n";
+                   "[--amounts realistic|round] OUT.trvo\n";
             return 2;
         }
     }

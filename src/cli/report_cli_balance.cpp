@@ -1,6 +1,6 @@
-#include "cli/report_cli.h"
 #include "book/amount_text.h"
 #include "book/date_text.h"
+#include "cli/report_cli.h"
 #include "ledger/period_balances.h"
 
 // The balance inquiry of the main window: the account's balance at the end of

@@ -1,18 +1,18 @@
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTextStream>
 #include <csignal>
 #include <cstdio>
 #include <memory>
-#include <QApplication>
 
-#include "cli/report_cli.h"
-#include "cli/pdf_cli_output.h"
-#include "cli/report_cli_history.h"
-#include "cli/xls_cli_output.h"
 #include "cli/command_line_names.h"
 #include "cli/escaped_stderr.h"
+#include "cli/pdf_cli_output.h"
 #include "cli/png_cli_output.h"
+#include "cli/report_cli.h"
+#include "cli/report_cli_history.h"
+#include "cli/xls_cli_output.h"
 
 int main(int argc, char** argv) {
     // A write past the file-size limit fails like a full disk, and is reported.

@@ -14,7 +14,8 @@ int WriteXls(const CliReport& report, const QString& path, CliContext& ctx) {
 
 CliOutputOption XlsCliOutputOption() {
     return {"--xls", "FILE",
-            "ひな形から LibreOffice Calc でワークブックに出力 (.xls、拡張子が .xlsx・.ods ならその形式)",
+            "ひな形から LibreOffice Calc でワークブックに出力 (.xls、拡張子が .xlsx・.ods "
+            "ならその形式)",
             &WriteXls};
 }
 

@@ -450,8 +450,9 @@ bool WriteSave(Connection& c, const std::vector<Change>& changes, const Book& bo
     constexpr int kColumns = 6 + 2 * 7;
     constexpr size_t kRowsPerStatement = 256;
     const auto statementFor = [&](size_t rows) {
-        const QString placeholders =
-            QStringLiteral("(") + QStringLiteral("?,").repeated(kColumns - 1) + QStringLiteral("?)");
+        const QString placeholders = QStringLiteral("(") +
+                                     QStringLiteral("?,").repeated(kColumns - 1) +
+                                     QStringLiteral("?)");
         QStringList all;
         all.reserve(qsizetype(rows));
         for (size_t n = 0; n < rows; ++n) {
@@ -486,7 +487,8 @@ bool WriteSave(Connection& c, const std::vector<Change>& changes, const Book& bo
                 insert.bindValue(at++, ch.before ? QVariant(Field(*ch.before, i)) : none);
             }
             for (int i = 0; i < 7; ++i) {
-                insert.bindValue(at++, ch.after >= 0 ? QVariant(book.journal.text(ch.after, i)) : none);
+                insert.bindValue(at++,
+                                 ch.after >= 0 ? QVariant(book.journal.text(ch.after, i)) : none);
             }
         }
         if (!insert.exec()) {

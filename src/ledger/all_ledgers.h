@@ -37,7 +37,7 @@ class AllLedgersBatch {
     PeriodBalanceTable broughtForward_;
     std::vector<ledger_detail::RowPosting> postings_;
     ledger_detail::DateTextCache dateTexts_;
-    std::vector<int> firstIndex_;                        // per account: first with its name
+    std::vector<int> firstIndex_;  // per account: first with its name
     // Rows naming the account of first index a: rows_[rowStart_[a] .. rowStart_[a + 1]).
     std::vector<qsizetype> rowStart_;
     std::vector<qsizetype> rows_;

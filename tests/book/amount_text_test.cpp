@@ -4,7 +4,9 @@
 
 namespace {
 
-Currency raw(std::int64_t r) { return Currency::FromRaw(r); }
+Currency raw(std::int64_t r) {
+    return Currency::FromRaw(r);
+}
 
 TEST(AmountText, NumericRule) {
     struct Case {
@@ -12,12 +14,12 @@ TEST(AmountText, NumericRule) {
         bool numeric;
     };
     const Case cases[] = {
-        {u"0", true},        {u"1,234", true},  {u"-300", true},    {u"+5", true},
-        {u"  12.4 ", true},  {u".5", true},     {u"1,000.25", true}, {u"1,,0", true},
-        {u"", false},        {u" ", false},     {u"-", false},      {u"12.", false},
-        {u",100", false},    {u"1.2.3", false}, {u"1.2,3", false},  {u"abc", false},
-        {u"１２", false},    {u"1e3", false},   {u"--1", false},    {u"1 000", false},
-        {u"¥100", false},    {u"\t1", false},
+        {u"0", true},       {u"1,234", true},  {u"-300", true},     {u"+5", true},
+        {u"  12.4 ", true}, {u".5", true},     {u"1,000.25", true}, {u"1,,0", true},
+        {u"", false},       {u" ", false},     {u"-", false},       {u"12.", false},
+        {u",100", false},   {u"1.2.3", false}, {u"1.2,3", false},   {u"abc", false},
+        {u"１２", false},   {u"1e3", false},   {u"--1", false},     {u"1 000", false},
+        {u"¥100", false},   {u"\t1", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsNumericText(QStringView(c.text)), c.numeric)
@@ -82,8 +84,8 @@ TEST(AmountText, PlainDecimalOfTheBookFile) {
     EXPECT_EQ(FormatPlainDecimal(raw(-1)), u"-0.0001");
     EXPECT_EQ(FormatPlainDecimal(raw(0)), u"0");
     EXPECT_EQ(FormatPlainDecimal(Currency::Min()), u"-922337203685477.5808");
-    for (std::int64_t r : {std::int64_t(0), std::int64_t(-1), std::int64_t(123456789),
-                           INT64_MAX, INT64_MIN}) {
+    for (std::int64_t r :
+         {std::int64_t(0), std::int64_t(-1), std::int64_t(123456789), INT64_MAX, INT64_MIN}) {
         EXPECT_EQ(ParseAmount(FormatPlainDecimal(raw(r))), raw(r));
     }
 }

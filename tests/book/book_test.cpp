@@ -1,7 +1,7 @@
 #include "book/book.h"
 
-#include <QStringList>
 #include <gtest/gtest.h>
+#include <QStringList>
 
 namespace {
 

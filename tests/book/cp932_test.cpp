@@ -26,9 +26,9 @@ TEST(Cp932, MicrosoftTableBothWays) {
 
 TEST(Cp932, EncoderNeverBestFits) {
     // iconv maps these silently to other characters; the strict codec refuses them.
-    for (char16_t u : {char16_t(0x00A5), char16_t(0x203E), char16_t(0x301C), char16_t(0x2212),
-                       char16_t(0x00A2), char16_t(0x00A3), char16_t(0x00AC), char16_t(0x2014),
-                       char16_t(0x2016)}) {
+    for (char16_t u :
+         {char16_t(0x00A5), char16_t(0x203E), char16_t(0x301C), char16_t(0x2212), char16_t(0x00A2),
+          char16_t(0x00A3), char16_t(0x00AC), char16_t(0x2014), char16_t(0x2016)}) {
         const QString s(QChar{u});
         EXPECT_EQ(cp932::Encode(s), std::nullopt) << int(u);
         EXPECT_EQ(cp932::FirstUnstorable(s), 0) << int(u);

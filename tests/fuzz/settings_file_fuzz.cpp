@@ -7,8 +7,8 @@
 // rest is the file.
 #include <algorithm>
 
-#include "book/settings_file.h"
 #include "book/cp932.h"
+#include "book/settings_file.h"
 #include "fuzz_files.h"
 #include "fuzz_support.h"
 

@@ -216,7 +216,8 @@ TEST(GeneralLedger, SameAccountOnBothSidesAndDamagedRows) {
     EXPECT_FALSE(l.ok);
     EXPECT_EQ(l.error.message(), u"仕訳帳の2行目の金額「1O0」が読み取れません。"_qs);
 
-    b.book.journal.edit(0, [&](JournalEntry& e) { e.date = u"2004/02/30"_qs; });  // a row of another account
+    b.book.journal.edit(
+        0, [&](JournalEntry& e) { e.date = u"2004/02/30"_qs; });  // a row of another account
     l = RunLedger(b.book, Request(u"売上"_qs));
     EXPECT_FALSE(l.ok);
     EXPECT_EQ(l.error.message(), u"仕訳帳の1行目の日付「2004/02/30」が読み取れません。"_qs);

@@ -2,8 +2,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include "cli/report_cli.h"
 #include "book/book_file.h"
+#include "cli/report_cli.h"
 #include "ledger/ledger_test_support.h"
 #include "support/cli_run.h"
 

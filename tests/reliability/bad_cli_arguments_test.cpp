@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "cli/report_cli.h"
 #include "book/book_file.h"
 #include "child_process.h"
+#include "cli/report_cli.h"
 #include "reports/print/pdf_page_output.h"
 #include "support/cli_run.h"
 #include "test_books.h"

@@ -10,11 +10,11 @@
 #include <QFile>
 #include <QScreen>
 
-#include "gui/app/main_window_fixture.h"
+#include "book/book_file.h"
 #include "book/settings_file.h"
+#include "gui/app/main_window_fixture.h"
 #include "gui/app/start_up.h"
 #include "gui/book/book_commands.h"
-#include "book/book_file.h"
 #include "history/history_store.h"
 
 namespace {

@@ -328,7 +328,8 @@ TEST(SaveKeepsFile, BackupsKeptAndTrimmedPerBook) {
     EXPECT_EQ(BackupsOf(backups, bookB).size(), 1);
     // A renaming save keeps the old file itself as the copy; the book is left
     // with one name, so the next save renames again.
-    struct stat before {}, copy {}, after {};
+    struct stat before {
+    }, copy{}, after{};
     ASSERT_EQ(::stat(QFile::encodeName(bookA).constData(), &before), 0);
     ASSERT_EQ(WriteBookFile(MakeBook(56, 5, 16), bookA, options).status, BookWriteStatus::Ok);
     const QString newest = BackupsOf(backups, bookA).constLast();

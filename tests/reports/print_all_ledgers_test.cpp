@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "book/book.h"
+#include "ledger/report_request.h"
+#include "ledger/report_table.h"
 #include "print_recording_device.h"
 #include "reports/print/printed_ledger.h"
 #include "reports/print/printed_reports.h"
 #include "reports/progress.h"
-#include "ledger/report_request.h"
-#include "ledger/report_table.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include "cli/report_cli.h"
 #include "cli/pdf_cli_output.h"
+#include "cli/report_cli.h"
 #include "support/cli_run.h"
 
 namespace {

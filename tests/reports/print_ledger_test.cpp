@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "book/book.h"
+#include "ledger/report_table.h"
 #include "print_recording_device.h"
 #include "reports/print/printed_ledger.h"
-#include "ledger/report_table.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <set>
 
 #include "book/book.h"
+#include "ledger/report_table.h"
 #include "print_recording_device.h"
 #include "reports/print/printed_reports.h"
-#include "ledger/report_table.h"
 
 namespace {
 

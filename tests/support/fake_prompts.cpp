@@ -1,7 +1,7 @@
 #include "support/fake_prompts.h"
 
-#include <QDialog>
 #include <gtest/gtest.h>
+#include <QDialog>
 
 namespace {
 const char* kindName(int k) {
@@ -13,37 +13,48 @@ const char* kindName(int k) {
 
 const char* ToString(Prompts::Icon icon) {
     switch (icon) {
-        case Prompts::Icon::None: return "no icon";
-        case Prompts::Icon::Question: return "question";
-        case Prompts::Icon::Error: return "error";
-        case Prompts::Icon::Information: return "information";
+        case Prompts::Icon::None:
+            return "no icon";
+        case Prompts::Icon::Question:
+            return "question";
+        case Prompts::Icon::Error:
+            return "error";
+        case Prompts::Icon::Information:
+            return "information";
     }
     return "?";
 }
 
 const char* ToString(Prompts::Buttons buttons) {
     switch (buttons) {
-        case Prompts::Buttons::Ok: return "OK";
-        case Prompts::Buttons::YesNo: return "Yes/No";
-        case Prompts::Buttons::YesNoCancel: return "Yes/No/Cancel";
+        case Prompts::Buttons::Ok:
+            return "OK";
+        case Prompts::Buttons::YesNo:
+            return "Yes/No";
+        case Prompts::Buttons::YesNoCancel:
+            return "Yes/No/Cancel";
     }
     return "?";
 }
 
 const char* ToString(Prompts::Answer answer) {
     switch (answer) {
-        case Prompts::Answer::Ok: return "OK";
-        case Prompts::Answer::Yes: return "Yes";
-        case Prompts::Answer::No: return "No";
-        case Prompts::Answer::Cancel: return "Cancel";
+        case Prompts::Answer::Ok:
+            return "OK";
+        case Prompts::Answer::Yes:
+            return "Yes";
+        case Prompts::Answer::No:
+            return "No";
+        case Prompts::Answer::Cancel:
+            return "Cancel";
     }
     return "?";
 }
 
 FakePrompts::~FakePrompts() {
     for (const Step& s : script_) {
-        ADD_FAILURE() << "expected " << kindName(int(s.kind)) << " was never shown: "
-                      << s.expected.text.toStdString();
+        ADD_FAILURE() << "expected " << kindName(int(s.kind))
+                      << " was never shown: " << s.expected.text.toStdString();
     }
 }
 
@@ -93,8 +104,8 @@ std::optional<FakePrompts::Step> FakePrompts::next(Kind kind, const char* what) 
     script_.pop_front();
     if (s.kind != kind) {
         ADD_FAILURE() << "expected " << kindName(int(s.kind)) << " ("
-                      << s.expected.text.toStdString() << "), got " << kindName(int(kind))
-                      << ": " << what;
+                      << s.expected.text.toStdString() << "), got " << kindName(int(kind)) << ": "
+                      << what;
         return std::nullopt;
     }
     if (s.whileShown) {
@@ -118,8 +129,9 @@ Prompts::Answer FakePrompts::message(const QString& text, Icon icon, Buttons but
     const std::string shown = text.toStdString();
     std::optional<Step> s = next(Kind::Message, shown.c_str());
     if (!s) {
-        return buttons == Buttons::Ok ? Answer::Ok
-               : buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+        return buttons == Buttons::Ok      ? Answer::Ok
+               : buttons == Buttons::YesNo ? Answer::No
+                                           : Answer::Cancel;
     }
     EXPECT_EQ(text.toStdString(), s->expected.text.toStdString());
     EXPECT_STREQ(ToString(icon), ToString(s->expected.icon)) << shown;

@@ -12,7 +12,7 @@
 // expected, in order, with the exact text, icon, buttons and default button.
 // Anything unexpected fails the test and is answered with Cancel/No/cancel.
 class FakePrompts : public Prompts {
-public:
+  public:
     struct Shown {
         QString text;
         Icon icon;
@@ -54,7 +54,7 @@ public:
     bool printerSetup(QPrinter& printer) override;
     int exec(QDialog& dialog) override;
 
-private:
+  private:
     enum class Kind { Message, Open, Save, Printer, Dialog };
     struct Step {
         Kind kind;

@@ -2,4 +2,6 @@
 
 #include "gui/app/gui_setup.h"
 
-void SetUpGuiTestEnvironment() { SetUpJapaneseEnvironment(); }
+void SetUpGuiTestEnvironment() {
+    SetUpJapaneseEnvironment();
+}

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "gui/widgets/design_layout.h"
 #include "book/app_state.h"
+#include "gui/widgets/design_layout.h"
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnly) {
     setObjectName(QStringLiteral("frmAbout"));

@@ -4,14 +4,14 @@
 #include <QLineEdit>
 #include <QTableView>
 
-#include "gui/widgets/composition.h"
-#include "gui/widgets/app_context.h"
-#include "gui/journal/insert_entry.h"
-#include "gui/widgets/journal_model.h"
-#include "gui/app/main_window.h"
-#include "gui/widgets/prompts.h"
 #include "book/amount_text.h"
 #include "book/date_text.h"
+#include "gui/app/main_window.h"
+#include "gui/journal/insert_entry.h"
+#include "gui/widgets/app_context.h"
+#include "gui/widgets/composition.h"
+#include "gui/widgets/journal_model.h"
+#include "gui/widgets/prompts.h"
 #include "journal/entry_check.h"
 #include "ledger/period_balances.h"
 

@@ -4,12 +4,12 @@
 #include <QUrl>
 #include <vector>
 
-#include "gui/widgets/app_context.h"
-#include "gui/app/main_window.h"
-#include "gui/widgets/prompts.h"
-#include "book/settings_file.h"
-#include "gui/book/book_commands.h"
 #include "book/cp932.h"
+#include "book/settings_file.h"
+#include "gui/app/main_window.h"
+#include "gui/book/book_commands.h"
+#include "gui/widgets/app_context.h"
+#include "gui/widgets/prompts.h"
 
 bool Form1::RunExitFlow() {
     try {

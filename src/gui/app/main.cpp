@@ -4,14 +4,14 @@
 #include <QSessionManager>
 #include <csignal>
 
-#include "gui/widgets/app_context.h"
-#include "gui/widgets/common_dialog.h"
+#include "book/settings_file.h"
 #include "gui/app/guarded_application.h"
 #include "gui/app/gui_setup.h"
 #include "gui/app/main_window.h"
-#include "gui/widgets/qt_prompts.h"
-#include "book/settings_file.h"
 #include "gui/app/start_up.h"
+#include "gui/widgets/app_context.h"
+#include "gui/widgets/common_dialog.h"
+#include "gui/widgets/qt_prompts.h"
 
 int main(int argc, char** argv) {
     // A write past the file-size limit then fails like a full disk instead of

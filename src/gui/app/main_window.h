@@ -91,14 +91,14 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     void OnToolbarButton(const QString& key);
     // Windows of their own (new book, basic information, account list, report
     // window, entry correction) are connected here.
-    void OnNewBook();       // new
-    void OnBasicInfo();     // kiso
-    void OnAccountList();   // kamoku
-    void OnReportWindow();  // hyouji
-    void OnTrendChart();    // trendChart: the monthly trend of the latest fiscal year
+    void OnNewBook();        // new
+    void OnBasicInfo();      // kiso
+    void OnAccountList();    // kamoku
+    void OnReportWindow();   // hyouji
+    void OnTrendChart();     // trendChart: the monthly trend of the latest fiscal year
     void OnHistoryWindow();  // rireki
     void OnEntryHistory();   // the journal list's entryHistory
-    void OnEditEntry();     // Command6, double-click on the list
+    void OnEditEntry();      // Command6, double-click on the list
 
     // The exit flow; true when the program may end.
     bool RunExitFlow();

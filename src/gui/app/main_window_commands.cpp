@@ -3,13 +3,13 @@
 #include <QPrinter>
 
 #include "gui/app/about_window.h"
-#include "gui/widgets/app_context.h"
 #include "gui/app/main_window.h"
 #include "gui/app/options_window.h"
-#include "gui/widgets/printer_setup.h"
-#include "gui/widgets/prompts.h"
 #include "gui/book/book_commands.h"
 #include "gui/reports/history_window.h"
+#include "gui/widgets/app_context.h"
+#include "gui/widgets/printer_setup.h"
+#include "gui/widgets/prompts.h"
 
 void Form1::OnToolbarButton(const QString& key) {
     if (key == u"上書き保存") {

@@ -1,9 +1,9 @@
 // The main window's commands that open windows of other parts of the program.
 // Each is connected to its menu item, toolbar button or button in Form1; the
 // windows they open are added here as they come.
-#include "gui/widgets/composition.h"
 #include "gui/app/main_window.h"
 #include "gui/reports/report_window.h"
+#include "gui/widgets/composition.h"
 
 #include "book/date_text.h"
 #include "gui/accounts/account_list_window.h"

@@ -9,11 +9,11 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "book/backup_setting.h"
+#include "book/settings_file.h"
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/design_layout.h"
 #include "gui/widgets/prompts.h"
-#include "book/settings_file.h"
-#include "book/backup_setting.h"
 #include "history/history_store.h"
 
 Form5::Form5(AppContext& context, QWidget* parent)

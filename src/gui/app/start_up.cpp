@@ -7,13 +7,13 @@
 #include <algorithm>
 
 #include "accounts/class_table.h"
+#include "book/date_text.h"
+#include "book/settings_file.h"
+#include "gui/app/main_window.h"
+#include "gui/book/book_commands.h"
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/common_dialog.h"
 #include "gui/widgets/design_layout.h"
-#include "gui/app/main_window.h"
-#include "book/settings_file.h"
-#include "gui/book/book_commands.h"
-#include "book/date_text.h"
 
 QString CommandLineBook(const QStringList& arguments, const QString& extension) {
     QString argument = arguments.join(u' ');

@@ -4,15 +4,15 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "book/backup_setting.h"
+#include "book/book_backups.h"
+#include "book/book_file.h"
+#include "book/owned_temp_files.h"
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/common_dialog.h"
 #include "gui/widgets/journal_model.h"
 #include "gui/widgets/main_window_link.h"
 #include "gui/widgets/prompts.h"
-#include "book/backup_setting.h"
-#include "book/book_backups.h"
-#include "book/book_file.h"
-#include "book/owned_temp_files.h"
 #include "history/history_store.h"
 
 namespace {
@@ -135,9 +135,9 @@ SaveResult SaveBook(MainWindowLink& form, SaveMode mode, const QString& path) {
     }
     // The history is written first: a book is never saved with changes its
     // history has not recorded.
-    const HistorySaveResult recorded = RecordSave(target, ctx.book, ctx.history,
-                                                  QDateTime::currentDateTime(),
-                                                  LateEntryDays(ctx.state.iniFile));
+    const HistorySaveResult recorded =
+        RecordSave(target, ctx.book, ctx.history, QDateTime::currentDateTime(),
+                   LateEntryDays(ctx.state.iniFile));
     if (!recorded.ok) {
         ctx.prompts.inform(kHistoryNotWritten, Icon::Error);
         return SaveResult::Failed;

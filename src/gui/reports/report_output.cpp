@@ -5,17 +5,17 @@
 #include <exception>
 #include <new>
 
+#include "gui/reports/print_target.h"
 #include "gui/widgets/prompts.h"
 #include "ledger/balance_sheet.h"
 #include "ledger/general_ledger.h"
 #include "ledger/income_statement.h"
 #include "ledger/journal_listing.h"
 #include "ledger/ledger_error.h"
-#include "gui/reports/print_target.h"
-#include "reports/print/printed_reports.h"
-#include "ledger/report_table.h"
 #include "ledger/monthly_trend.h"
+#include "ledger/report_table.h"
 #include "ledger/trial_balance.h"
+#include "reports/print/printed_reports.h"
 #include "reports/progress.h"
 
 namespace {

@@ -20,6 +20,11 @@
 #include <functional>
 #include <initializer_list>
 
+#include "book/date_text.h"
+#include "book/settings_file.h"
+#include "gui/reports/print_target.h"
+#include "gui/reports/report_output.h"
+#include "gui/reports/trend_chart_window.h"
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/common_dialog.h"
 #include "gui/widgets/composition.h"
@@ -29,15 +34,10 @@
 #include "gui/widgets/prompts.h"
 #include "gui/widgets/text_limits.h"
 #include "gui/widgets/up_down.h"
-#include "book/date_text.h"
 #include "ledger/find_account.h"
-#include "gui/reports/print_target.h"
 #include "reports/print/printed_ledger.h"
 #include "reports/print/printed_reports.h"
-#include "gui/reports/report_output.h"
 #include "reports/spreadsheet/libreoffice_app.h"
-#include "book/settings_file.h"
-#include "gui/reports/trend_chart_window.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "book/book.h"
 #include "gui/widgets/amount_field.h"
 #include "gui/widgets/design_layout.h"
 #include "gui/widgets/text_limits.h"
 #include "gui/widgets/up_down.h"
-#include "book/book.h"
 
 QComboBox* MakeAccountBox(QWidget* parent, const char* name) {
     QComboBox* box = Make<QComboBox>(parent, name);

@@ -78,12 +78,14 @@ JournalSearchRow::JournalSearchRow(JournalFilterModel& filter, QWidget* parent)
     SearchDateTo = MakeBox(this, "SearchDateTo", QStringLiteral("日付まで"), 56);
     // A whole date stays readable in the date boxes.
     for (QLineEdit* box : {SearchDateFrom, SearchDateTo}) {
-        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00")) + 14);
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00")) +
+                             14);
     }
     SearchClear = new QPushButton(QStringLiteral("クリア"), this);
     SearchClear->setObjectName(QStringLiteral("SearchClear"));
     SearchClear->setAutoDefault(false);
-    SearchClear->setFixedWidth(SearchClear->fontMetrics().horizontalAdvance(SearchClear->text()) + 20);
+    SearchClear->setFixedWidth(SearchClear->fontMetrics().horizontalAdvance(SearchClear->text()) +
+                               20);
     SearchCount = new QLabel(this);
     SearchCount->setObjectName(QStringLiteral("SearchCount"));
     SearchCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

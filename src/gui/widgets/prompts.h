@@ -10,7 +10,7 @@ class QPrinter;
 // through this one interface, so tests can script the answers and check the
 // exact text, icon, buttons and default button of each box.
 class Prompts {
-public:
+  public:
     enum class Icon { None, Question, Error, Information };
     enum class Buttons { Ok, YesNo, YesNoCancel };
     enum class Answer { Ok, Yes, No, Cancel };
@@ -19,7 +19,7 @@ public:
     // "Torivoファイル(*.trvo)|*.trvo" — description and pattern pairs joined by "|".
     struct FileRequest {
         QString filter;
-        QString initialName;     // the shared dialog's remembered file name
+        QString initialName;           // the shared dialog's remembered file name
         bool confirmOverwrite = true;  // save dialogs only
     };
 

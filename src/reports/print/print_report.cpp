@@ -1,6 +1,6 @@
+#include "ledger/report_request.h"
 #include "reports/print/printed_ledger.h"
 #include "reports/print/printed_reports.h"
-#include "ledger/report_request.h"
 
 PrintResult PrintReport(const ReportRequest& request, PageDevice& device, const Book& book,
                         ReportTable& table, ProgressSink& progress, const PrintNotice& notice) {

@@ -1,8 +1,8 @@
 #include "reports/print/print_support.h"
 
 #include "book/date_text.h"
-#include "reports/print/page_device.h"
 #include "ledger/report_table.h"
+#include "reports/print/page_device.h"
 
 namespace printing {
 

@@ -3,11 +3,11 @@
 #include "book/book.h"
 #include "ledger/all_ledgers.h"
 #include "ledger/ledger_error.h"
+#include "ledger/report_request.h"
+#include "ledger/report_table.h"
 #include "reports/print/page_device.h"
 #include "reports/print/printed_ledger.h"
 #include "reports/progress.h"
-#include "ledger/report_request.h"
-#include "ledger/report_table.h"
 
 namespace {
 

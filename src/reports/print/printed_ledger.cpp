@@ -1,9 +1,9 @@
 #include "reports/print/printed_ledger.h"
 
 #include "book/book.h"
+#include "ledger/report_table.h"
 #include "reports/print/page_device.h"
 #include "reports/print/page_layout.h"
-#include "ledger/report_table.h"
 
 using printing::CheckDateColumn;
 using printing::MonthAndDay;

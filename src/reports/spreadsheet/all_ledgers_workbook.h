@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "book/book.h"
-#include "reports/progress.h"
 #include "ledger/report_table.h"
+#include "reports/progress.h"
 #include "reports/spreadsheet/spreadsheet.h"
 
 // Computes the general ledger of the account at `accountIndex` (account-table

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "book/book.h"
-#include "reports/progress.h"
 #include "ledger/report_request.h"
 #include "ledger/report_table.h"
+#include "reports/progress.h"
 #include "reports/spreadsheet/all_ledgers_workbook.h"
 #include "reports/spreadsheet/spreadsheet.h"
 

@@ -5,9 +5,9 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include "gui/widgets/app_context.h"
-#include "book/settings_file.h"
 #include "book/book_file.h"
+#include "book/settings_file.h"
+#include "gui/widgets/app_context.h"
 #include "main_window_fixture.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "book/book.h"
+#include "gui/app/main_window.h"
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/common_dialog.h"
-#include "gui/app/main_window.h"
-#include "book/book.h"
 #include "support/fake_prompts.h"
 
 // A main window over scripted prompts, with its settings file in a fresh

@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include "gui/app/about_window.h"
-#include "gui/widgets/app_context.h"
-#include "gui/app/options_window.h"
 #include "book/settings_file.h"
+#include "gui/app/about_window.h"
+#include "gui/app/options_window.h"
+#include "gui/widgets/app_context.h"
 #include "history/history_store.h"
 #include "main_window_fixture.h"
 

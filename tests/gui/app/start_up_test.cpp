@@ -5,10 +5,10 @@
 #include <QLineEdit>
 #include <QScreen>
 
-#include "gui/widgets/app_context.h"
+#include "book/book_file.h"
 #include "book/settings_file.h"
 #include "gui/app/start_up.h"
-#include "book/book_file.h"
+#include "gui/widgets/app_context.h"
 #include "main_window_fixture.h"
 
 namespace {

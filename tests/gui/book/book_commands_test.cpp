@@ -3,10 +3,10 @@
 #include <QFile>
 #include <QLabel>
 
-#include "gui/widgets/journal_model.h"
-#include "gui/book/book_commands.h"
 #include "book/book_file.h"
 #include "gui/app/main_window_fixture.h"
+#include "gui/book/book_commands.h"
+#include "gui/widgets/journal_model.h"
 
 namespace {
 using Icon = Prompts::Icon;

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,20 +16,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <QFileInfo>
 #include <functional>
 
-#include "gui/widgets/app_context.h"
-#include "gui/widgets/common_dialog.h"
+#include "book/date_text.h"
 #include "gui/app/main_window.h"
 #include "gui/app/main_window_fixture.h"
+#include "gui/reports/report_window.h"
+#include "gui/widgets/app_context.h"
+#include "gui/widgets/common_dialog.h"
 #include "gui/widgets/progress_window.h"
 #include "gui/widgets/up_down.h"
-#include "book/date_text.h"
-#include "gui/reports/report_window.h"
+#include "ledger/trial_balance.h"
 #include "reports/spreadsheet/memory_workbook.h"
 #include "support/fake_prompts.h"
-#include "ledger/trial_balance.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "gui/widgets/qt_prompts.h"
 #include "book/app_state.h"
+#include "gui/widgets/qt_prompts.h"
 
 TEST(QtFilters, ProgramFiltersInQtForm) {
     const std::tuple<QString, QStringList, QString> cases[] = {
