@@ -1,5 +1,7 @@
 #include "cli/report_cli.h"
 
+#include <algorithm>
+
 #include "book/book_file.h"
 #include "book/date_text.h"
 
@@ -134,17 +136,18 @@ QString CsvCell(const QString& text) {
     return u'"' + quoted + u'"';
 }
 
+bool IsTsvBreak(QChar c) {
+    return c == u'\t' || c == u'\n' || c == u'\r';
+}
+
 QString TsvCell(const QString& text) {
-    // Most cells need no change: hand them back shared, without a copy.
-    if (!text.contains(u'\t') && !text.contains(u'\n') && !text.contains(u'\r')) {
+    // Most cells need no change: hand them back shared, without a copy (one
+    // pass over the text; a ledger of all accounts writes millions of cells).
+    if (std::none_of(text.cbegin(), text.cend(), IsTsvBreak)) {
         return text;
     }
     QString cell = text;
-    for (QChar& c : cell) {
-        if (c == u'\t' || c == u'\n' || c == u'\r') {
-            c = u' ';
-        }
-    }
+    std::replace_if(cell.begin(), cell.end(), IsTsvBreak, QChar(u' '));
     return cell;
 }
 
