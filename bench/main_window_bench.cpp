@@ -41,11 +41,30 @@ Book LargeBook(int entries) {
     return GenerateBook(options);
 }
 
+// The large book of the run's size written to `path`; false (the run
+// skipped) when it cannot be.
+bool WriteLargeBook(benchmark::State& state, const QString& path) {
+    if (WriteBookFile(LargeBook(int(state.range(0))), path).status != BookWriteStatus::Ok) {
+        state.SkipWithError("could not write the book");
+        return false;
+    }
+    return true;
+}
+
+// One entry of 2029/06/15 between the book's first and last accounts.
+void FillEntry(Form1& form, const Book& book) {
+    form.Text1->setText(QStringLiteral("2029/06/15"));
+    form.Combo1->setEditText(book.accounts.front().name);
+    form.Text2->setText(QStringLiteral("1,000"));
+    form.Combo2->setEditText(book.accounts.back().name);
+    form.Text3->setText(QStringLiteral("1,000"));
+    form.Text4->setText(QStringLiteral("ベンチ"));
+}
+
 void BM_OpenBookUntilListShows(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("large.trvo"));
-    if (WriteBookFile(LargeBook(int(state.range(0))), path).status != BookWriteStatus::Ok) {
-        state.SkipWithError("could not write the book");
+    if (!WriteLargeBook(state, path)) {
         return;
     }
     std::unique_ptr<Window> w;
@@ -76,14 +95,8 @@ void BM_AddEntry(benchmark::State& state) {
     w.form.journalModel().ResetWith([] {});
     w.form.RefillAccountBoxes();
     w.ctx.options.values = {1, 1, 1, 1, 1, 1, 1, 1, 1};  // keep every field
-    const Account& debit = w.ctx.book.accounts.front();
-    const QString key = QStringLiteral("20290615") + debit.code.left(3);
-    w.form.Text1->setText(QStringLiteral("2029/06/15"));
-    w.form.Combo1->setEditText(debit.name);
-    w.form.Text2->setText(QStringLiteral("1,000"));
-    w.form.Combo2->setEditText(w.ctx.book.accounts.back().name);
-    w.form.Text3->setText(QStringLiteral("1,000"));
-    w.form.Text4->setText(QStringLiteral("ベンチ"));
+    const QString key = QStringLiteral("20290615") + w.ctx.book.accounts.front().code.left(3);
+    FillEntry(w.form, w.ctx.book);
     w.form.ListView1->viewport()->repaint();
     for (auto _ : state) {
         w.form.OnAddEntry();
@@ -102,8 +115,7 @@ BENCHMARK(BM_AddEntry)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)
 void BM_FirstAddAfterOpening(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("large.trvo"));
-    if (WriteBookFile(LargeBook(int(state.range(0))), path).status != BookWriteStatus::Ok) {
-        state.SkipWithError("could not write the book");
+    if (!WriteLargeBook(state, path)) {
         return;
     }
     std::unique_ptr<Window> w;
@@ -115,13 +127,7 @@ void BM_FirstAddAfterOpening(benchmark::State& state) {
             state.SkipWithError("load failed");
             return;
         }
-        const Account& debit = w->ctx.book.accounts.front();
-        w->form.Text1->setText(QStringLiteral("2029/06/15"));
-        w->form.Combo1->setEditText(debit.name);
-        w->form.Text2->setText(QStringLiteral("1,000"));
-        w->form.Combo2->setEditText(w->ctx.book.accounts.back().name);
-        w->form.Text3->setText(QStringLiteral("1,000"));
-        w->form.Text4->setText(QStringLiteral("ベンチ"));
+        FillEntry(w->form, w->ctx.book);
         w->form.ListView1->viewport()->repaint();
         state.ResumeTiming();
         w->form.OnAddEntry();

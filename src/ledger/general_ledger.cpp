@@ -55,8 +55,8 @@ int LastDayOfMonthKey(int dateKey) {
 class LedgerWriter {
   public:
     LedgerWriter(const Account& account, ReportTable* table, DateTextCache* dateTexts)
-        : debitSign_(SignOf(EntrySide::Debit, account.class1)),
-          creditSign_(SignOf(EntrySide::Credit, account.class1)),
+        : debitSign_(SideSign(EntrySide::Debit, account.class1)),
+          creditSign_(SideSign(EntrySide::Credit, account.class1)),
           debitNatured_(debitSign_ > 0),
           table_(table),
           dateTexts_(dateTexts) {}
@@ -139,12 +139,6 @@ class LedgerWriter {
     int posted() const { return posted_; }
 
   private:
-    // The sign rule for this account's class, worked out once instead of per
-    // posting: +1, -1 or 0 as SignedAmount gives for a positive amount.
-    static int SignOf(EntrySide side, const QString& topClass) {
-        const Currency one = Currency::FromRaw(1);
-        return int(SignedAmount(side, topClass, one).raw());
-    }
     // SignedAmount(side, the account's class, amount), overflow included.
     Currency Signed(EntrySide side, Currency amount) const {
         const int sign = side == EntrySide::Debit ? debitSign_ : creditSign_;

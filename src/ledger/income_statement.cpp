@@ -35,31 +35,6 @@ bool IsRevenue(const Section& section) {
     return section.t == 4;
 }
 
-void SetCaption(const Book& book, std::uint8_t periodKind, const QDate& start, const QDate& end,
-                ReportTable* table) {
-    QDate from;
-    QDate to;
-    switch (periodKind) {
-        case ReportRequest::UpToDate:
-            from = JournalDateRange(book).first;
-            to = end;
-            break;
-        case ReportRequest::Range:
-            from = start;
-            to = end;
-            break;
-        case ReportRequest::All: {
-            const auto range = JournalDateRange(book);
-            from = range.first;
-            to = range.second;
-            break;
-        }
-        default:
-            return;
-    }
-    table->setCaption(u"自"_qs + FormatDate(from) + u"至"_qs + FormatDate(to));
-}
-
 }  // namespace
 
 bool BuildIncomeStatement(const Book& book, std::uint8_t periodKind, const QDate& start,
@@ -68,7 +43,11 @@ bool BuildIncomeStatement(const Book& book, std::uint8_t periodKind, const QDate
     if (!ComputePeriodBalances(book, start, end, &balances, error)) {
         return false;
     }
-    SetCaption(book, periodKind, start, end, table);
+    const QString caption =
+        PeriodCaption(periodKind, start, end, [&book] { return JournalDateRange(book); });
+    if (!caption.isEmpty()) {
+        table->setCaption(caption);
+    }
 
     using Align = ReportTable::Align;
     table->addColumn(u"項目"_qs, Align::Left, 3000);

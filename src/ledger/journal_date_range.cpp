@@ -3,6 +3,7 @@
 
 #include "book/date_text.h"
 #include "ledger/journal_reading.h"
+#include "ledger/report_request.h"
 
 std::pair<QDate, QDate> JournalDateRange(const Book& book) {
     int earliest = ledger_detail::DateKeyOf(OpenEndDate());
@@ -15,4 +16,24 @@ std::pair<QDate, QDate> JournalDateRange(const Book& book) {
         latest = std::max(latest, int(row.dateKey));
     }
     return {ledger_detail::DateOfKey(earliest), ledger_detail::DateOfKey(latest)};
+}
+
+QString FromToCaption(const QDate& from, const QDate& to) {
+    return u"自"_qs + FormatDate(from) + u"至"_qs + FormatDate(to);
+}
+
+QString PeriodCaption(std::uint8_t periodKind, const QDate& start, const QDate& end,
+                      const std::function<std::pair<QDate, QDate>()>& journalRange) {
+    switch (periodKind) {
+        case ReportRequest::UpToDate:
+            return FromToCaption(journalRange().first, end);
+        case ReportRequest::Range:
+            return FromToCaption(start, end);
+        case ReportRequest::All: {
+            const auto range = journalRange();
+            return FromToCaption(range.first, range.second);
+        }
+        default:
+            return {};
+    }
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDate>
+#include <QString>
+#include <cstdint>
+#include <functional>
 #include <utility>
 
 #include "book/book.h"
@@ -9,3 +12,13 @@
 // which is what an empty journal gives; rows whose date does not parse are passed
 // over (the computations that call this have read every date before).
 std::pair<QDate, QDate> JournalDateRange(const Book& book);
+
+// "自yyyy/mm/dd至yyyy/mm/dd", the period line of the statements and sheets.
+QString FromToCaption(const QDate& from, const QDate& to);
+
+// The period line of a statement over `periodKind` (a ReportRequest period):
+// the journal's first date stands in for the open start and, for すべて, its
+// last date for the open end. `journalRange` is asked only when it is needed.
+// Empty for a kind that is none of the three.
+QString PeriodCaption(std::uint8_t periodKind, const QDate& start, const QDate& end,
+                      const std::function<std::pair<QDate, QDate>()>& journalRange);

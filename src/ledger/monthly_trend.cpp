@@ -6,6 +6,7 @@
 #include "accounts/class_table.h"
 #include "book/amount_text.h"
 #include "book/date_text.h"
+#include "ledger/journal_date_range.h"
 #include "ledger/journal_reading.h"
 #include "ledger/period_balances.h"
 #include "ledger/report_request.h"
@@ -120,7 +121,7 @@ bool BuildMonthlyTrend(const Book& book, std::uint8_t periodKind, const QDate& e
         return false;
     }
 
-    table->setCaption(u"自"_qs + FormatDate(first) + u"至"_qs + FormatDate(last));
+    table->setCaption(FromToCaption(first, last));
     using Align = ReportTable::Align;
     table->addColumn(u"項目"_qs, Align::Left, 2400);
     table->addColumn(u"科目"_qs, Align::Left, 2000);

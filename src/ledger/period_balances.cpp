@@ -60,6 +60,10 @@ bool Apply(PeriodBalanceTable* table, const std::vector<int>& natures, int at, E
 
 }  // namespace
 
+int SideSign(EntrySide side, const QString& topClass) {
+    return int(SignedAmount(side, topClass, Currency::FromRaw(1)).raw());
+}
+
 Currency SignedAmount(EntrySide side, const QString& topClass, Currency amount) {
     return Signed(side, Nature(topClass), amount);
 }

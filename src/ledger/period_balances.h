@@ -17,6 +17,9 @@ enum class EntrySide : std::uint8_t { Debit = 0, Credit = 1 };
 // (負債, 資本, 収益) with credits; any other text gives 0. Texts compare exactly.
 // Throws CurrencyOverflow only for the negation of the most negative amount.
 Currency SignedAmount(EntrySide side, const QString& topClass, Currency amount);
+// The sign SignedAmount gives a positive amount on `side`: +1, -1 or 0, for a
+// caller that works it out once per account instead of per posting.
+int SideSign(EntrySide side, const QString& topClass);
 
 struct PeriodBalanceRow {
     QString name, class1, class2, class3;

@@ -5,6 +5,7 @@
 #include "accounts/class_table.h"
 #include "book/amount_text.h"
 #include "book/date_text.h"
+#include "ledger/journal_date_range.h"
 #include "ledger/journal_reading.h"
 #include "ledger/period_balances.h"
 #include "ledger/report_request.h"
@@ -38,36 +39,6 @@ struct AccountFigures {
     Figures figures;
     bool active = false;  // postings in the period
 };
-
-// +1 debit-natured, -1 credit-natured, 0 neither: the sign rule on one unit.
-int NatureOf(const QString& topClass) {
-    const Currency one = *Currency::FromUnits(1);
-    const Currency signedOne = SignedAmount(EntrySide::Debit, topClass, one);
-    return signedOne == one ? 1 : signedOne.isZero() ? 0 : -1;
-}
-
-void SetCaption(std::uint8_t periodKind, const QDate& start, const QDate& end,
-                const ledger_detail::DateKeySpan& span, ReportTable* table) {
-    QDate from;
-    QDate to;
-    switch (periodKind) {
-        case ReportRequest::UpToDate:
-            from = DateOfKey(span.earliest);
-            to = end;
-            break;
-        case ReportRequest::Range:
-            from = start;
-            to = end;
-            break;
-        case ReportRequest::All:
-            from = DateOfKey(span.earliest);
-            to = DateOfKey(span.latest);
-            break;
-        default:
-            return;
-    }
-    table->setCaption(u"自"_qs + FormatDate(from) + u"至"_qs + FormatDate(to));
-}
 
 // The period's debit and credit totals of every account, and from them and the
 // balances at the end the balance brought forward.
@@ -141,7 +112,12 @@ bool BuildTrialBalance(const Book& book, std::uint8_t periodKind, const QDate& s
         *error = LedgerError::Overflow(u"合計残高試算表"_qs);
         return false;
     }
-    SetCaption(periodKind, start, end, span, table);
+    const QString caption = PeriodCaption(periodKind, start, end, [&span] {
+        return std::pair(DateOfKey(span.earliest), DateOfKey(span.latest));
+    });
+    if (!caption.isEmpty()) {
+        table->setCaption(caption);
+    }
 
     using Align = ReportTable::Align;
     table->addColumn(u"区分"_qs, Align::Left, 3000);
@@ -165,7 +141,8 @@ bool BuildTrialBalance(const Book& book, std::uint8_t periodKind, const QDate& s
         placed[k] = true;
         const Figures& f = figures[k].figures;
         all.add(f);
-        const int nature = NatureOf(accounts[k].class1);
+        // +1 debit-natured, -1 credit-natured, 0 neither.
+        const int nature = SideSign(EntrySide::Debit, accounts[k].class1);
         if (nature > 0) {
             debitNatured.add(f);
         } else if (nature < 0) {

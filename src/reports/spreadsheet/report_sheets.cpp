@@ -136,7 +136,7 @@ QString JournalPeriodText(const Book& book, const QDate& start, const QDate& end
     if (!from.isValid() || !to.isValid()) {
         return {};
     }
-    return QStringLiteral("自") + FormatDate(from) + QStringLiteral("至") + FormatDate(to);
+    return FromToCaption(from, to);
 }
 
 void WriteJournalSheet(Worksheet& sheet, const Book& book, const ReportTable& table,
