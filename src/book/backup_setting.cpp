@@ -9,11 +9,13 @@ const QString kKey = QStringLiteral("Count");
 }  // namespace
 
 int ReadBackupCount(const QString& iniPath) {
-    bool ok = false;
-    const int count = ReadSetting(iniPath, kSection, kKey).toInt(&ok);
-    return ok && count >= 0 && count <= kMaxBackupCount ? count : kDefaultBackupCount;
+    return ReadIntSetting(iniPath, kSection, kKey, 0, kMaxBackupCount, kDefaultBackupCount);
+}
+
+SettingEntry BackupCountEntry(int count) {
+    return {kSection, kKey, QString::number(count)};
 }
 
 bool WriteBackupCount(const QString& iniPath, int count) {
-    return WriteSettings(iniPath, {{kSection, kKey, QString::number(count)}});
+    return WriteSettings(iniPath, {BackupCountEntry(count)});
 }

@@ -289,3 +289,10 @@ QString DefaultSettingsPath() {
     return SettingsPathIn(QCoreApplication::applicationDirPath(),
                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }
+
+int ReadIntSetting(const QString& iniPath, const QString& section, const QString& key, int low,
+                   int high, int fallback) {
+    bool ok = false;
+    const int value = ReadSetting(iniPath, section, key).toInt(&ok);
+    return ok && value >= low && value <= high ? value : fallback;
+}

@@ -13,6 +13,10 @@
 // one pair of enclosing quotes are dropped; at most 1023 bytes come back and the
 // value ends at its first NUL.
 QString ReadSetting(const QString& iniPath, const QString& section, const QString& key);
+// A whole number from ReadSetting within [low, high]; `fallback` for a value
+// that is missing, not a number or out of range.
+int ReadIntSetting(const QString& iniPath, const QString& section, const QString& key, int low,
+                   int high, int fallback);
 
 struct SettingEntry {
     QString section;

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QtEndian>
 #include <algorithm>
+#include <limits>
 #include <thread>
 #include <unordered_map>
 
@@ -792,14 +793,14 @@ HistorySaveResult RecordSave(const QString& bookPath, Book& book, HistoryState& 
 }
 
 int LateEntryDays(const QString& iniPath) {
-    bool ok = false;
-    const int days =
-        ReadSetting(iniPath, QStringLiteral("History"), QStringLiteral("LateEntryDays")).toInt(&ok);
-    return ok && days >= 0 ? days : kDefaultLateEntryDays;
+    return ReadIntSetting(iniPath, QStringLiteral("History"), QStringLiteral("LateEntryDays"), 0,
+                          std::numeric_limits<int>::max(), kDefaultLateEntryDays);
+}
+
+SettingEntry LateEntryDaysEntry(int days) {
+    return {QStringLiteral("History"), QStringLiteral("LateEntryDays"), QString::number(days)};
 }
 
 bool WriteLateEntryDays(const QString& iniPath, int days) {
-    return WriteSettings(iniPath,
-                         {SettingEntry{QStringLiteral("History"), QStringLiteral("LateEntryDays"),
-                                       QString::number(days)}});
+    return WriteSettings(iniPath, {LateEntryDaysEntry(days)});
 }

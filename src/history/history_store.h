@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "book/settings_file.h"
+
 struct Book;
 struct JournalEntry;
 
@@ -80,3 +82,5 @@ HistorySaveResult RecordSave(const QString& bookPath, Book& book, HistoryState& 
 constexpr int kDefaultLateEntryDays = 60;
 int LateEntryDays(const QString& iniPath);
 bool WriteLateEntryDays(const QString& iniPath, int days);
+// The entry that stores `days`, for a caller writing it with other settings.
+SettingEntry LateEntryDaysEntry(int days);

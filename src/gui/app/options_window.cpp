@@ -107,11 +107,9 @@ void Form5::OnSet() {
             SettingEntry{QStringLiteral("Option"), QString::number(i), QString::number(value)});
         ctx_.options.values[size_t(i)] = value;
     }
-    // A key of the program's own, after the nine options.
-    entries.push_back(SettingEntry{QStringLiteral("Backup"), QStringLiteral("Count"),
-                                   QString::number(Text1->value())});
-    entries.push_back(SettingEntry{QStringLiteral("History"), QStringLiteral("LateEntryDays"),
-                                   QString::number(LateDays->value())});
+    // Keys of the program's own, after the nine options.
+    entries.push_back(BackupCountEntry(Text1->value()));
+    entries.push_back(LateEntryDaysEntry(LateDays->value()));
     if (!WriteSettings(ctx_.state.iniFile, entries)) {
         // The options hold for this run; the user learns they were not kept.
         ctx_.prompts.inform(QStringLiteral("申し訳ありません。エラーが発生しました。"));
