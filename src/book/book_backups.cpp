@@ -28,20 +28,6 @@ QString StemOf(const QString& bookPath) {
     return QFileInfo(bookPath).completeBaseName();
 }
 
-bool WriteAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
 }  // namespace
 
 QString BackupFolder() {
@@ -85,12 +71,7 @@ QString LinkBackupCopy(const QString& bookPath, const QString& folder, QString* 
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString path = QDir(folder).filePath(BackupFileName(bookPath, now.addMSecs(attempt)));
         if (::link(book.constData(), QFile::encodeName(path).constData()) == 0) {
-            const int dir =
-                ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (dir >= 0) {
-                ::fsync(dir);
-                ::close(dir);
-            }
+            SyncFolder(folder);
             if (copy != nullptr) {
                 *copy = path;
             }
@@ -154,7 +135,7 @@ QString MakeBackupCopy(int fd, const QString& bookPath, const QString& folder, Q
         if (r == 0) {
             break;
         }
-        if (!WriteAll(out, buffer.data(), size_t(r))) {
+        if (!WriteAllTo(out, buffer.data(), qint64(r)).isEmpty()) {
             error = QStringLiteral("cannot write the backup copy: ") + ErrnoText(errno);
             break;
         }
@@ -170,12 +151,7 @@ QString MakeBackupCopy(int fd, const QString& bookPath, const QString& folder, Q
         ::unlink(QFile::encodeName(path).constData());
         return error;
     }
-    const int dir =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    SyncFolder(folder);
     if (copy != nullptr) {
         *copy = path;
     }
@@ -231,12 +207,7 @@ QString MarkInPlaceSave(const QString& copy, QString* marker) {
     }
     const bool synced = ::fsync(fd) == 0;
     ::close(fd);
-    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    SyncFolderOf(path);
     if (!synced) {
         ::unlink(QFile::encodeName(path).constData());
         return QStringLiteral("cannot mark the save");

@@ -15,7 +15,6 @@
 
 #include "book/owned_temp_files.h"
 
-namespace {
 QString WriteAllTo(int fd, const char* data, qint64 size) {
     while (size > 0) {
         const ssize_t w = ::write(fd, data, size_t(size));
@@ -31,15 +30,18 @@ QString WriteAllTo(int fd, const char* data, qint64 size) {
     return {};
 }
 
-void SyncFolderOf(const QString& path) {
-    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void SyncFolder(const QString& folder) {
+    const int dir =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
 }
-}  // namespace
+
+void SyncFolderOf(const QString& path) {
+    SyncFolder(QFileInfo(path).absolutePath());
+}
 
 QString ErrnoText(int err) {
     return QString::fromLocal8Bit(std::strerror(err));

@@ -67,3 +67,12 @@ class FileReplacement {
 
 // The text of an errno value.
 QString ErrnoText(int err);
+
+// Writes all `size` bytes to `fd`, again after an interruption; empty on
+// success, else why.
+QString WriteAllTo(int fd, const char* data, qint64 size);
+
+// Flushes a folder (or the folder holding `path`) to disk, so that a file just
+// created, renamed or removed there stays so after a crash.
+void SyncFolder(const QString& folder);
+void SyncFolderOf(const QString& path);

@@ -1,5 +1,6 @@
 #include "reports/spreadsheet/spreadsheet.h"
 
+#include "book/file_replacement.h"
 #include "book/owned_temp_files.h"
 
 #include <fcntl.h>
@@ -223,12 +224,7 @@ void ReplaceFileWith(const QString& path,
                                QStringLiteral("に保存できませんでした。"));
     }
     remove.armed = false;
-    const int dir = ::open(QFile::encodeName(info.absolutePath()).constData(),
-                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    SyncFolder(info.absolutePath());
 }
 
 QString TemplateDamagedMessage(const QString& path) {
