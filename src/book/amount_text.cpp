@@ -1,7 +1,7 @@
 #include "book/amount_text.h"
 
 #include <cstdint>
-#include <iterator>
+#include <cstring>
 
 namespace {
 
@@ -97,9 +97,11 @@ std::uint64_t absRaw(Currency v) {
 // "#,##0" of a magnitude, with "-" in front when `negative`. Reports format
 // an amount per row, so the text is built backwards in a buffer and allocated
 // once.
-QString groupThousands(std::uint64_t units, bool negative) {
-    char16_t buffer[32];  // 20 digits, 6 separators and the sign at most
-    qsizetype at = qsizetype(std::size(buffer));
+// Writes "#,##0" of `units` so that it ends just before `end`; returns where it
+// starts. 20 digits, 6 separators and the sign take at most 27 characters.
+template <typename Char>
+Char* groupThousands(std::uint64_t units, bool negative, Char* end) {
+    Char* at = end;
     // Three digits per group, then a separator while digits remain.
     for (;;) {
         const std::uint64_t group = units % 1000;
@@ -108,20 +110,31 @@ QString groupThousands(std::uint64_t units, bool negative) {
             // The leading group, without leading zeros.
             std::uint64_t rest = group;
             do {
-                buffer[--at] = char16_t(u'0' + rest % 10);
+                *--at = Char('0' + rest % 10);
                 rest /= 10;
             } while (rest != 0);
             break;
         }
-        buffer[--at] = char16_t(u'0' + group % 10);
-        buffer[--at] = char16_t(u'0' + group / 10 % 10);
-        buffer[--at] = char16_t(u'0' + group / 100);
-        buffer[--at] = u',';
+        *--at = Char('0' + group % 10);
+        *--at = Char('0' + group / 10 % 10);
+        *--at = Char('0' + group / 100);
+        *--at = Char(',');
     }
     if (negative) {
-        buffer[--at] = u'-';
+        *--at = Char('-');
     }
-    return QString(reinterpret_cast<const QChar*>(buffer + at), qsizetype(std::size(buffer)) - at);
+    return at;
+}
+
+// Whole units of `value`, halves away from zero, and whether a "-" goes before.
+std::uint64_t roundedUnits(Currency value, bool* negative) {
+    const std::uint64_t mag = absRaw(value);
+    std::uint64_t units = mag / Currency::kScale;
+    if (mag % Currency::kScale >= Currency::kScale / 2) {
+        ++units;
+    }
+    *negative = value.raw() < 0 && units != 0;
+    return units;
 }
 
 }  // namespace
@@ -157,12 +170,23 @@ std::optional<Currency> ParseAmount(QStringView text, AmountStatus* status) {
 }
 
 QString FormatAmount(Currency value) {
-    const std::uint64_t mag = absRaw(value);
-    std::uint64_t units = mag / Currency::kScale;
-    if (mag % Currency::kScale >= Currency::kScale / 2) {
-        ++units;
-    }
-    return groupThousands(units, value.raw() < 0 && units != 0);
+    bool negative = false;
+    const std::uint64_t units = roundedUnits(value, &negative);
+    char16_t buffer[kFormattedAmountMax];
+    const char16_t* end = buffer + kFormattedAmountMax;
+    const char16_t* at = groupThousands(units, negative, buffer + kFormattedAmountMax);
+    return QString(reinterpret_cast<const QChar*>(at), qsizetype(end - at));
+}
+
+int FormatAmountTo(Currency value, char* out) {
+    bool negative = false;
+    const std::uint64_t units = roundedUnits(value, &negative);
+    char buffer[kFormattedAmountMax];
+    char* end = buffer + kFormattedAmountMax;
+    const char* at = groupThousands(units, negative, end);
+    const int n = int(end - at);
+    std::memcpy(out, at, size_t(n));
+    return n;
 }
 
 QString FormatPlainDecimal(Currency value) {

@@ -23,6 +23,10 @@ std::optional<Currency> ParseAmount(QStringView text, AmountStatus* status = nul
 
 // "#,##0": whole units (halves away from zero), groups of three, "-" for negatives.
 QString FormatAmount(Currency value);
+// The same text as ASCII bytes into `out`, which holds kFormattedAmountMax;
+// returns how many were written. For outputs that write bytes, not strings.
+inline constexpr int kFormattedAmountMax = 27;
+int FormatAmountTo(Currency value, char* out);
 
 // The plain decimal text of the book file: "-" when negative, the whole digits,
 // and "." with up to four fraction digits only when there is a fraction.

@@ -76,3 +76,13 @@ int DateTextKey(QStringView text) {
     const std::optional<QDate> date = ParseDateText(text);
     return date ? date->year() * 10000 + date->month() * 100 + date->day() : 0;
 }
+
+void FormatDateKeyTo(int key, char* out) {
+    // Written from the right: dd, mm, then the four year digits.
+    for (int i : {9, 8, 6, 5, 3, 2, 1, 0}) {
+        out[i] = char('0' + key % 10);
+        key /= 10;
+    }
+    out[4] = '/';
+    out[7] = '/';
+}

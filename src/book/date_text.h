@@ -36,3 +36,6 @@ QString StepDate(const QString& text, int days);
 // The date of a date text as the number yyyymmdd (ordered as the dates are), or
 // 0 when ParseDateText refuses the text.
 int DateTextKey(QStringView text);
+// FormatDate of the date whose key is `key` (yyyymmdd, as DateTextKey gives it),
+// as ten ASCII bytes into `out`: for outputs that write bytes, not strings.
+void FormatDateKeyTo(int key, char* out);

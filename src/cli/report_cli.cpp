@@ -1,7 +1,5 @@
 #include "cli/report_cli.h"
 
-#include <algorithm>
-
 #include "book/book_file.h"
 #include "book/date_text.h"
 
@@ -124,58 +122,36 @@ std::optional<Book> LoadCliBook(CliContext& ctx, const QString& path, qint64* ac
     return std::nullopt;
 }
 
-namespace {
-
-QString CsvCell(const QString& text) {
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
-        !text.contains(u'\r')) {
-        return text;
-    }
-    QString quoted = text;
-    quoted.replace(u"\""_qs, u"\"\""_qs);
-    return u'"' + quoted + u'"';
-}
-
-bool IsTsvBreak(QChar c) {
-    return c == u'\t' || c == u'\n' || c == u'\r';
-}
-
-QString TsvCell(const QString& text) {
-    // Most cells need no change: hand them back shared, without a copy (one
-    // pass over the text; a ledger of all accounts writes millions of cells).
-    if (std::none_of(text.cbegin(), text.cend(), IsTsvBreak)) {
-        return text;
-    }
-    QString cell = text;
-    std::replace_if(cell.begin(), cell.end(), IsTsvBreak, QChar(u' '));
-    return cell;
-}
-
-}  // namespace
-
 void WriteRecord(const QStringList& cells, TextFormat format, QTextStream& out) {
-    const bool csv = format == TextFormat::Csv;
-    for (qsizetype i = 0; i < cells.size(); ++i) {
-        if (i > 0) {
-            out << (csv ? u',' : u'\t');
-        }
-        out << (csv ? CsvCell(cells[i]) : TsvCell(cells[i]));
+    TextRecordWriter writer(format, out);
+    for (const QString& c : cells) {
+        writer.cell(c);
     }
-    out << (csv ? "\r\n" : "\n");
+    writer.endRecord();
 }
 
 void WriteReportTable(const ReportTable& table, TextFormat format, QTextStream& out) {
+    TextRecordWriter writer(format, out);
     if (!table.caption().isEmpty()) {
-        out << "# " << (format == TextFormat::Csv ? table.caption() : TsvCell(table.caption()))
-            << (format == TextFormat::Csv ? "\r\n" : "\n");
+        writer.raw(u"# ");
+        // A caption is one line: TSV blanks its breaks, CSV leaves it as it is.
+        if (format == TextFormat::Csv) {
+            writer.raw(table.caption());
+        } else {
+            writer.cell(table.caption());
+        }
+        writer.endRecord();
     }
-    QStringList header;
     for (const ReportTable::Column& c : table.columns()) {
-        header << c.header;
+        writer.cell(c.header);
     }
-    WriteRecord(header, format, out);
+    writer.endRecord();
     for (int i = 0; i < table.rowCount(); ++i) {
-        WriteRecord(table.row(i), format, out);
+        for (const QString& c : table.row(i)) {
+            writer.cell(c);
+        }
+        writer.endRecord();
+        writer.flushIfLarge();
     }
 }
 

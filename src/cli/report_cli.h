@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "book/book.h"
+#include "cli/text_records.h"
 #include "ledger/ledger_error.h"
 #include "ledger/report_request.h"
 #include "ledger/report_table.h"
@@ -83,7 +84,6 @@ std::optional<QString> TakeBookPath(CliContext& ctx);
 std::optional<Book> LoadCliBook(CliContext& ctx, const QString& path,
                                 qint64* accountRecords = nullptr);
 
-enum class TextFormat { Tsv, Csv };
 // "# caption" when the table has a caption, then the header line and the rows.
 // TSV: tab-separated, a tab or line break inside a cell becomes a blank.
 // CSV: RFC 4180 (quoted where needed, CRLF line ends).

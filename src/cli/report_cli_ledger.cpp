@@ -1,16 +1,52 @@
+#include <span>
+
 #include "cli/report_cli.h"
+#include "cli/text_records.h"
 #include "ledger/all_ledgers.h"
 #include "ledger/find_account.h"
 #include "ledger/general_ledger.h"
 
 namespace {
 
-void WriteAccountHeading(const QString& name, TextFormat format, QTextStream& out) {
-    out << "## " << name << (format == TextFormat::Csv ? "\r\n" : "\n");
-}
+// Ledger rows straight into TSV or CSV records, as the batch hands them out.
+class RecordLedgerSink : public LedgerRowSink {
+  public:
+    explicit RecordLedgerSink(TextRecordWriter* writer) : writer_(writer) {}
+
+    void columns(std::span<const ReportTable::Column> columns) override {
+        for (const ReportTable::Column& c : columns) {
+            writer_->cell(c.header);
+        }
+        writer_->endRecord();
+    }
+
+    void row(const LedgerRow& cells) override {
+        for (const LedgerCell& c : cells) {
+            switch (c.kind) {
+                case LedgerCell::Kind::Empty:
+                    writer_->emptyCell();
+                    break;
+                case LedgerCell::Kind::Text:
+                    writer_->cell(*c.text);
+                    break;
+                case LedgerCell::Kind::Amount:
+                    writer_->amountCell(c.amount);
+                    break;
+                case LedgerCell::Kind::Date:
+                    writer_->dateCell(c.dateKey);
+                    break;
+            }
+        }
+        writer_->endRecord();
+    }
+
+  private:
+    TextRecordWriter* writer_;
+};
 
 // Every account whose ledger has something to show (result 1), in account-table
-// order, each after a "## name" line.
+// order, each after a "## name" line. Each ledger is written as it is computed
+// and taken back when it has nothing to show.
 int WriteAllLedgers(CliReport& report, const CliOutputChoice& output, CliContext& ctx) {
     if (output.option != nullptr) {
         return EmitReport(report, output, ctx);
@@ -20,26 +56,31 @@ int WriteAllLedgers(CliReport& report, const CliOutputChoice& output, CliContext
         ctx.err << batch.error().message() << Qt::endl;
         return kCliBookError;
     }
+    TextRecordWriter writer(output.format, ctx.out);
+    RecordLedgerSink sink(&writer);
     for (int i = 0; i < batch.accountCount(); ++i) {
         const QString& name = report.book.accounts[size_t(i)].name;
         if (name.isEmpty()) {
             continue;  // the placeholder of a book without accounts
         }
-        ReportTable table;
-        table.setCaption({});
+        const std::size_t start = writer.size();
+        writer.raw(u"## ");
+        writer.raw(name);
+        writer.endRecord();
         std::uint8_t result = 0;
         LedgerError error;
-        if (!batch.Build(i, &table, &result, &error)) {
-            ctx.out.flush();
+        const bool built = batch.Build(i, &sink, &result, &error);
+        if (!built || result != 1) {
+            writer.truncate(start);
+        }
+        if (!built) {
+            writer.flush();
             ctx.err << error.message() << Qt::endl;
             return kCliBookError;
         }
-        if (result == 1) {
-            WriteAccountHeading(name, output.format, ctx.out);
-            WriteReportTable(table, output.format, ctx.out);
-        }
+        writer.flushIfLarge();
     }
-    ctx.out.flush();
+    writer.flush();
     return kCliOk;
 }
 

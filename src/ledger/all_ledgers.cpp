@@ -55,9 +55,8 @@ AllLedgersBatch::AllLedgersBatch(const Book& book, const ReportRequest& request)
     }
 }
 
-bool AllLedgersBatch::Build(int accountIndex, ReportTable* table, std::uint8_t* result,
-                            LedgerError* error) {
-    *result = 0;
+bool AllLedgersBatch::Source(int accountIndex, ReportRequest* request,
+                             ledger_detail::LedgerSource* source, LedgerError* error) {
     if (error_) {
         *error = error_;
         return false;
@@ -66,14 +65,31 @@ bool AllLedgersBatch::Build(int accountIndex, ReportTable* table, std::uint8_t* 
         *error = LedgerError();
         return false;
     }
-    ReportRequest request = request_;
-    request.target = book_.accounts[size_t(accountIndex)].name;
+    *request = request_;
+    request->target = book_.accounts[size_t(accountIndex)].name;
+    source->account = firstIndex_[size_t(accountIndex)];
+    source->broughtForward = &broughtForward_;
+    source->rows = rows_.data() + rowStart_[size_t(source->account)];
+    source->rowCount = rowStart_[size_t(source->account) + 1] - rowStart_[size_t(source->account)];
+    source->postings = &postings_;
+    source->dateTexts = &dateTexts_;
+    return true;
+}
+
+bool AllLedgersBatch::Build(int accountIndex, ReportTable* table, std::uint8_t* result,
+                            LedgerError* error) {
+    *result = 0;
+    ReportRequest request;
     ledger_detail::LedgerSource source;
-    source.account = firstIndex_[size_t(accountIndex)];
-    source.broughtForward = &broughtForward_;
-    source.rows = rows_.data() + rowStart_[size_t(source.account)];
-    source.rowCount = rowStart_[size_t(source.account) + 1] - rowStart_[size_t(source.account)];
-    source.postings = &postings_;
-    source.dateTexts = &dateTexts_;
-    return ledger_detail::WriteGeneralLedger(book_, request, source, table, result, error);
+    return Source(accountIndex, &request, &source, error) &&
+           ledger_detail::WriteGeneralLedger(book_, request, source, table, result, error);
+}
+
+bool AllLedgersBatch::Build(int accountIndex, LedgerRowSink* sink, std::uint8_t* result,
+                            LedgerError* error) {
+    *result = 0;
+    ReportRequest request;
+    ledger_detail::LedgerSource source;
+    return Source(accountIndex, &request, &source, error) &&
+           ledger_detail::WriteGeneralLedger(book_, request, source, sink, result, error);
 }

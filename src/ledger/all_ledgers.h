@@ -7,6 +7,7 @@
 #include "ledger/general_ledger_rows.h"
 #include "ledger/journal_reading.h"
 #include "ledger/ledger_error.h"
+#include "ledger/ledger_row_sink.h"
 #include "ledger/period_balances.h"
 #include "ledger/report_request.h"
 #include "ledger/report_table.h"
@@ -29,8 +30,15 @@ class AllLedgersBatch {
     // The ledger of account `accountIndex` (0-based, account-table order) into a
     // table without columns and rows; *result as BuildGeneralLedger's.
     bool Build(int accountIndex, ReportTable* table, std::uint8_t* result, LedgerError* error);
+    // The same rows handed to `sink` as they come, for outputs that render them
+    // at once. After a failure the sink may have taken some of the account's rows.
+    bool Build(int accountIndex, LedgerRowSink* sink, std::uint8_t* result, LedgerError* error);
 
   private:
+    // Where account `accountIndex`'s ledger reads from; false with *error as Build.
+    bool Source(int accountIndex, ReportRequest* request, ledger_detail::LedgerSource* source,
+                LedgerError* error);
+
     const Book& book_;
     ReportRequest request_;
     LedgerError error_;

@@ -20,29 +20,6 @@ Currency Abs(Currency value) {
     return value < Currency() ? -value : value;
 }
 
-// True when `text` is exactly what FormatAmount gives for its value: "0", or an
-// optional "-" and a digit run without leading zero, grouped by three with ",".
-// A posting shows such a text as it is instead of formatting its value anew.
-bool IsFormattedAmount(const QString& text) {
-    const char16_t* c = reinterpret_cast<const char16_t*>(text.constData());
-    const qsizetype n = text.size();
-    if (n == 1 && c[0] == u'0') {
-        return true;
-    }
-    const qsizetype first = n > 0 && c[0] == u'-' ? 1 : 0;
-    if (first >= n || c[first] < u'1' || c[first] > u'9') {
-        return false;
-    }
-    // Counted from the right, every fourth character is the separator.
-    for (qsizetype i = first; i < n; ++i) {
-        const bool separator = (n - i) % 4 == 0;
-        if (separator ? c[i] != u',' : (c[i] < u'0' || c[i] > u'9')) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Key of the last day of the month of `dateKey`.
 int LastDayOfMonthKey(int dateKey) {
     static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -52,24 +29,28 @@ int LastDayOfMonthKey(int dateKey) {
     return dateKey / 100 * 100 + days;
 }
 
+const std::array<ReportTable::Column, 6>& LedgerColumns() {
+    using Align = ReportTable::Align;
+    static const std::array<ReportTable::Column, 6> columns = {{
+        {u"日付"_qs, Align::Left},
+        {u"相手科目"_qs, Align::Center},
+        {u"適用"_qs, Align::Left},
+        {u"借方"_qs, Align::Right},
+        {u"貸方"_qs, Align::Right},
+        {u"残高"_qs, Align::Right},
+    }};
+    return columns;
+}
+
 class LedgerWriter {
   public:
-    LedgerWriter(const Account& account, ReportTable* table, DateTextCache* dateTexts)
+    LedgerWriter(const Account& account, LedgerRowSink* sink)
         : debitSign_(SideSign(EntrySide::Debit, account.class1)),
           creditSign_(SideSign(EntrySide::Credit, account.class1)),
           debitNatured_(debitSign_ > 0),
-          table_(table),
-          dateTexts_(dateTexts) {}
+          sink_(sink) {}
 
-    void WriteColumns() {
-        using Align = ReportTable::Align;
-        table_->addColumn(u"日付"_qs, Align::Left);
-        table_->addColumn(u"相手科目"_qs, Align::Center);
-        table_->addColumn(u"適用"_qs, Align::Left);
-        table_->addColumn(u"借方"_qs, Align::Right);
-        table_->addColumn(u"貸方"_qs, Align::Right);
-        table_->addColumn(u"残高"_qs, Align::Right);
-    }
+    void WriteColumns() { sink_->columns(LedgerColumns()); }
 
     // `balance` is the account's balance at the start, as the period balances
     // give it: it is the running balance as it is. A balance against the
@@ -80,9 +61,11 @@ class LedgerWriter {
         const bool onDebit = (balance < Currency()) != debitNatured_;
         const Currency amount = Abs(balance);
         (onDebit ? debitSum_ : creditSum_) = amount;
-        const QString text = FormatAmount(amount);
-        table_->appendRow({QString(), QString(), label, onDebit ? text : QString(),
-                           onDebit ? QString() : text, FormatAmount(running_)});
+        LedgerRow row;
+        row[2] = LedgerCell::Text(label);
+        row[onDebit ? 3 : 4] = LedgerCell::Of(amount);
+        row[5] = LedgerCell::Of(running_);
+        sink_->row(row);
     }
 
     // A journal date whose month differs from the last posting's starts a new
@@ -97,22 +80,19 @@ class LedgerWriter {
 
     // `dateText` is the row's date as stored, `dateKey` the same date read.
     void Post(EntrySide side, const QString& dateText, int dateKey, const QString& otherAccount,
-              const QString& description, const QString& amountText, Currency amount) {
-        // A stored "yyyy/mm/dd" is shown as it is; any other accepted form is
-        // rewritten to it.
+              const QString& description, Currency amount) {
         running_ += Signed(side, amount);
         const bool debit = side == EntrySide::Debit;
         (debit ? debitSum_ : creditSum_) += amount;
-        // One row per posting: the cells are set in place, where a braced list
-        // would copy every text once more.
-        QStringList row(6);
-        QString* cell = row.data();
-        cell[0] = dateText.size() == 10 ? dateText : dateTexts_->text(dateKey);
-        cell[1] = otherAccount;
-        cell[2] = description;
-        cell[debit ? 3 : 4] = IsFormattedAmount(amountText) ? amountText : FormatAmount(amount);
-        cell[5] = FormatAmount(running_);
-        table_->appendRow(std::move(row));
+        LedgerRow row;
+        // A stored "yyyy/mm/dd" is shown as it is; any other accepted form is
+        // rewritten to it.
+        row[0] = dateText.size() == 10 ? LedgerCell::Text(dateText) : LedgerCell::DateOf(dateKey);
+        row[1] = LedgerCell::Text(otherAccount);
+        row[2] = LedgerCell::Text(description);
+        row[debit ? 3 : 4] = LedgerCell::Of(amount);
+        row[5] = LedgerCell::Of(running_);
+        sink_->row(row);
     }
 
     void AfterPosting(int dateKey) {
@@ -124,12 +104,16 @@ class LedgerWriter {
         if (running_.isZero() && posted_ == 0) {
             return;
         }
-        const QString balance = FormatAmount(SectionDifference());
+        static const QString kLabel = u"次期繰越"_qs;
+        LedgerRow row;
+        row[2] = LedgerCell::Text(kLabel);
         if (debitSum_ > creditSum_) {
-            table_->appendRow({QString(), QString(), u"次期繰越"_qs, QString(), balance});
+            row[4] = LedgerCell::Of(SectionDifference());
+            sink_->row(row);
             AppendTotal(debitSum_);
         } else if (debitSum_ < creditSum_) {
-            table_->appendRow({QString(), QString(), u"次期繰越"_qs, balance});
+            row[3] = LedgerCell::Of(SectionDifference());
+            sink_->row(row);
             AppendTotal(creditSum_);
         } else {
             AppendTotal(creditSum_);
@@ -151,42 +135,48 @@ class LedgerWriter {
     Currency SectionDifference() const { return Abs(debitSum_ - creditSum_); }
 
     void AppendTotal(Currency total) {
-        const QString text = FormatAmount(total);
-        table_->appendRow({QString(), QString(), QString(), text, text});
+        LedgerRow row;
+        row[3] = LedgerCell::Of(total);
+        row[4] = row[3];
+        sink_->row(row);
     }
 
     void CloseMonth() {
-        const QString zero = u"0"_qs;
-        QString debitCell;
-        QString creditCell;
+        static const QString kZero = u"0"_qs;
+        static const QString kLabel = u"次月繰越"_qs;
+        LedgerRow row;
+        row[0] = LedgerCell::DateOf(LastDayOfMonthKey(previous_));
+        row[2] = LedgerCell::Text(kLabel);
         Currency total;
         if (debitSum_ == creditSum_) {
-            (debitNatured_ ? creditCell : debitCell) = zero;
+            row[debitNatured_ ? 4 : 3] = LedgerCell::Text(kZero);
             total = debitSum_;
         } else if (debitSum_ > creditSum_) {
-            creditCell = FormatAmount(SectionDifference());
+            row[4] = LedgerCell::Of(SectionDifference());
             total = debitSum_;
         } else {
-            debitCell = FormatAmount(SectionDifference());
+            row[3] = LedgerCell::Of(SectionDifference());
             total = creditSum_;
         }
-        table_->appendRow({dateTexts_->text(LastDayOfMonthKey(previous_)), QString(),
-                           u"次月繰越"_qs, debitCell, creditCell});
+        sink_->row(row);
         AppendTotal(total);
     }
 
     // The closed month's difference goes to the column of its larger sum and
     // starts the new month's sum there; 残高 is the running balance, sign and all.
     void OpenMonth(int dateKey) {
-        const QString firstDay = dateTexts_->text(dateKey / 100 * 100 + 1);
+        static const QString kLabel = u"前月繰越"_qs;
         const Currency carried = SectionDifference();
         const bool onDebit = debitSum_ == creditSum_ ? debitNatured_ : debitSum_ > creditSum_;
         debitSum_ = Currency();
         creditSum_ = Currency();
         (onDebit ? debitSum_ : creditSum_) = carried;
-        const QString text = FormatAmount(carried);
-        table_->appendRow({firstDay, QString(), u"前月繰越"_qs, onDebit ? text : QString(),
-                           onDebit ? QString() : text, FormatAmount(running_)});
+        LedgerRow row;
+        row[0] = LedgerCell::DateOf(dateKey / 100 * 100 + 1);
+        row[2] = LedgerCell::Text(kLabel);
+        row[onDebit ? 3 : 4] = LedgerCell::Of(carried);
+        row[5] = LedgerCell::Of(running_);
+        sink_->row(row);
     }
 
     const int debitSign_;
@@ -195,8 +185,7 @@ class LedgerWriter {
     // rule lets the account grow; an account of no known class counts as
     // credit-natured.
     const bool debitNatured_;
-    ReportTable* table_;
-    DateTextCache* dateTexts_;
+    LedgerRowSink* sink_;
     Currency running_;
     Currency debitSum_;   // of the current month section
     Currency creditSum_;  // of the current month section
@@ -204,10 +193,59 @@ class LedgerWriter {
     int previous_ = 0;  // date key of the last posting
 };
 
+// Rows into a ReportTable, as the screen, the printed ledgers and the workbooks
+// read them.
+class TableRowSink : public LedgerRowSink {
+  public:
+    TableRowSink(ReportTable* table, DateTextCache* dateTexts)
+        : table_(table), dateTexts_(dateTexts) {}
+
+    void columns(std::span<const ReportTable::Column> columns) override {
+        for (const ReportTable::Column& c : columns) {
+            table_->addColumn(c.header, c.align, c.widthTwips);
+        }
+    }
+
+    void row(const LedgerRow& cells) override {
+        // The cells are set in place, where a braced list would copy every
+        // text once more.
+        QStringList row(qsizetype(cells.size()));
+        QString* text = row.data();
+        for (const LedgerCell& c : cells) {
+            switch (c.kind) {
+                case LedgerCell::Kind::Empty:
+                    break;
+                case LedgerCell::Kind::Text:
+                    *text = *c.text;
+                    break;
+                case LedgerCell::Kind::Amount:
+                    *text = FormatAmount(c.amount);
+                    break;
+                case LedgerCell::Kind::Date:
+                    *text = dateTexts_->text(c.dateKey);
+                    break;
+            }
+            ++text;
+        }
+        table_->appendRow(std::move(row));
+    }
+
+  private:
+    ReportTable* table_;
+    DateTextCache* dateTexts_;
+};
+
 }  // namespace
 
 bool WriteGeneralLedger(const Book& book, const ReportRequest& request, const LedgerSource& source,
                         ReportTable* table, std::uint8_t* result, LedgerError* error) {
+    DateTextCache localDateTexts;
+    TableRowSink sink(table, source.dateTexts ? source.dateTexts : &localDateTexts);
+    return WriteGeneralLedger(book, request, source, &sink, result, error);
+}
+
+bool WriteGeneralLedger(const Book& book, const ReportRequest& request, const LedgerSource& source,
+                        LedgerRowSink* sink, std::uint8_t* result, LedgerError* error) {
     *error = LedgerError();
     *result = 0;
     static const Account kNoAccount;
@@ -225,8 +263,7 @@ bool WriteGeneralLedger(const Book& book, const ReportRequest& request, const Le
 
     const int startKey = DateKeyOf(request.startDate);
     const int endKey = DateKeyOf(request.endDate);
-    DateTextCache localDateTexts;
-    LedgerWriter writer(account, table, source.dateTexts ? source.dateTexts : &localDateTexts);
+    LedgerWriter writer(account, sink);
     writer.WriteColumns();
     try {
         if ((request.periodKind == ReportRequest::UpToDate ||
@@ -275,14 +312,14 @@ bool WriteGeneralLedger(const Book& book, const ReportRequest& request, const Le
                     return false;
                 }
                 writer.Post(EntrySide::Debit, journal.date(i), date, journal.creditAccount(i),
-                            journal.description(i), journal.debitAmount(i), amount);
+                            journal.description(i), amount);
             }
             if (onCredit) {
                 if (!ReadRowCreditAmount(journal, i, &amount, error)) {
                     return false;
                 }
                 writer.Post(EntrySide::Credit, journal.date(i), date, journal.debitAccount(i),
-                            journal.description(i), journal.creditAmount(i), amount);
+                            journal.description(i), amount);
             }
             writer.AfterPosting(date);
         }

@@ -8,6 +8,7 @@
 
 #include "book/book.h"
 #include "ledger/journal_reading.h"
+#include "ledger/ledger_row_sink.h"
 #include "ledger/period_balances.h"
 #include "ledger/report_request.h"
 #include "ledger/report_table.h"
@@ -35,10 +36,14 @@ struct LedgerSource {
     qsizetype rowCount = 0;
     // Dates and accounts of every journal row, when already read; else parsed.
     const std::vector<RowPosting>* postings = nullptr;
-    // Month-section dates, kept from one account's ledger to the next.
+    // Month-section dates of a ReportTable, kept from one account's ledger to
+    // the next.
     DateTextCache* dateTexts = nullptr;
 };
 
+bool WriteGeneralLedger(const Book& book, const ReportRequest& request, const LedgerSource& source,
+                        LedgerRowSink* sink, std::uint8_t* result, LedgerError* error);
+// The same rows as texts into `table` (dates through source.dateTexts when set).
 bool WriteGeneralLedger(const Book& book, const ReportRequest& request, const LedgerSource& source,
                         ReportTable* table, std::uint8_t* result, LedgerError* error);
 
