@@ -4,6 +4,7 @@
 
 #include "book/book_file.h"
 #include "cli/report_cli.h"
+#include "ledger/general_ledger.h"
 #include "ledger/ledger_test_support.h"
 #include "support/cli_run.h"
 
@@ -168,6 +169,90 @@ TEST_F(ReportCliLedger, BalanceIsNotStoppedByAnotherAccount) {
     EXPECT_EQ(supplies.code, 1);
     EXPECT_EQ(supplies.err, u"「消耗品」の残高が計算できる範囲を超えました。\n"_qs);
     EXPECT_EQ(supplies.out, u""_qs);
+}
+
+// --all writes each ledger as it is computed, without a table of texts between:
+// its output must be exactly each account's ledger written from its table, over
+// texts a book may hold (amounts as typed, a short date, separators and quotes in
+// a description, a name borne twice, classes outside the sign rule).
+TEST(ReportCliAllLedgers, AreEachLedgerWrittenFromItsTable) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    BookBuilder b;
+    b.account(u"現金"_qs, u"資産"_qs, u"流動資産"_qs, QString(), 150000)
+        .account(u"借入金"_qs, u"負債"_qs, u"流動負債"_qs, QString(), -300)
+        .account(u"売上"_qs, u"収益"_qs, u"売上高"_qs)
+        .account(u"税金科目"_qs, u"税金"_qs, QString(), QString(), 500)
+        .account(u"無分類"_qs, QString(), QString(), QString(), 70)
+        .account(u"現金"_qs, u"費用"_qs, u"販売費"_qs, QString(), 10)
+        .account(u"休眠"_qs, u"資産"_qs, u"流動資産"_qs);
+    b.entry(u"2024/03/15"_qs, u"現金"_qs, u"+250"_qs, u"売上"_qs, u"a\tb,c\"d"_qs)
+        .entry(u"2024/04/01"_qs, u"現金"_qs, u"1,000,000"_qs, u"売上"_qs, u"カンマ,あり"_qs)
+        .entry(u"2024/4/5"_qs, u"現金"_qs, u"0012"_qs, u"現金"_qs, u"同じ科目"_qs)
+        .entry(u"2024/04/30"_qs, u"税金科目"_qs, u"1,234.5678"_qs, u"無分類"_qs)
+        .entry(u"2024/05/31"_qs, u"借入金"_qs, u" 700 "_qs, u"現金"_qs)
+        .entry(u"2024/12/01"_qs, u"現金"_qs, u"-1,500"_qs, u"借入金"_qs)
+        .entry(u"2025/01/02"_qs, u"借入金"_qs, u"5"_qs, u"売上"_qs);
+    const QString path = dir.filePath(u"book.trvo"_qs);
+    ASSERT_EQ(WriteBookFile(b.book, path).status, BookWriteStatus::Ok);
+    const Book book = ReadBookFile(path).book;
+
+    const struct {
+        QStringList period;
+        QDate from, to;
+        bool fromGiven;
+    } periods[] = {
+        {{}, QDate(1900, 1, 1), QDate(9999, 12, 31), false},
+        {{u"--to"_qs, u"2024/04/30"_qs}, QDate(1900, 1, 1), QDate(2024, 4, 30), false},
+        {{u"--from"_qs, u"2024/04/02"_qs}, QDate(2024, 4, 2), QDate(9999, 12, 31), true},
+    };
+    for (const auto& p : periods) {
+        for (const TextFormat format : {TextFormat::Tsv, TextFormat::Csv}) {
+            for (const bool carryForward : {false, true}) {
+                for (const bool printIdle : {false, true}) {
+                    QStringList args = {u"ledger"_qs, path, u"--all"_qs, u"--format"_qs,
+                                        format == TextFormat::Csv ? u"csv"_qs : u"tsv"_qs};
+                    args += p.period;
+                    if (carryForward) {
+                        args << u"--carry-forward"_qs;
+                    }
+                    if (printIdle) {
+                        args << u"--print-idle"_qs;
+                    }
+                    SCOPED_TRACE(args.mid(2).join(u' ').toStdString());
+
+                    ReportRequest request;
+                    request.kind = ReportRequest::Ledger;
+                    ApplyCliPeriod({p.from, p.to, true, p.fromGiven}, &request);
+                    if (p.period.isEmpty()) {
+                        request.periodKind = ReportRequest::All;
+                    }
+                    request.carryForward = carryForward ? 1 : 0;
+                    request.printIdle = printIdle ? 1 : 0;
+                    QString expected;
+                    QTextStream out(&expected);
+                    for (const Account& a : book.accounts) {
+                        request.target = a.name;
+                        ReportTable table;
+                        table.setCaption({});
+                        std::uint8_t result = 0;
+                        LedgerError error;
+                        ASSERT_TRUE(BuildGeneralLedger(book, request, &table, &result, &error));
+                        if (result == 1) {
+                            out << "## " << a.name << (format == TextFormat::Csv ? "\r\n" : "\n");
+                            WriteReportTable(table, format, out);
+                        }
+                    }
+                    out.flush();
+
+                    const CliRun r = RunCli(args);
+                    EXPECT_EQ(r.code, 0);
+                    EXPECT_EQ(r.err, u"");
+                    EXPECT_EQ(r.out.toStdString(), expected.toStdString());
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -174,6 +174,12 @@ TEST_F(BadCliArguments, OutputThatCannotBeWrittenIsAFailure) {
          1000,
          1,
          u"torivo-report: 出力を書き込めませんでした。"_qs},
+        // Written past the stream, in blocks of bytes.
+        {"all ledgers on a full disk",
+         {exe, "ledger", book, "--all"},
+         1000,
+         1,
+         u"torivo-report: 出力を書き込めませんでした。"_qs},
         {"PDF with room", {exe, "journal", book, "--pdf", pdf.toStdString()}, -1, 0, u""_qs},
         {"report with room", {exe, "journal", book}, -1, 0, u""_qs},
     };
