@@ -5,9 +5,10 @@
 
 AllLedgersBatch::AllLedgersBatch(const Book& book, const ReportRequest& request)
     : book_(book), request_(request) {
+    std::vector<ledger_detail::RowPosting> postings;
     if (!ledger_detail::ComputePeriodBalancesIndexed(book, OpenStartDate(),
                                                      request.startDate.addDays(-1),
-                                                     &broughtForward_, &postings_, &error_)) {
+                                                     &broughtForward_, &postings, &error_)) {
         return;
     }
     ledger_detail::AccountIndex index(book.accounts);
@@ -16,7 +17,9 @@ AllLedgersBatch::AllLedgersBatch(const Book& book, const ReportRequest& request)
         firstIndex_.push_back(index.find(account.name));
     }
     // Every account's rows in one array, account after account: counted first,
-    // then placed, instead of a growing list per account.
+    // then copied out of the journal in its order, instead of a growing list per
+    // account. The accounts were found when the journal was read: the same answer
+    // as comparing the names, since each row goes to the first account of its name.
     // Only rows dated in the period: a ledger passes over the others without
     // a trace, so leaving them out changes nothing but the time.
     const int startKey = ledger_detail::DateKeyOf(request.startDate);
@@ -25,7 +28,7 @@ AllLedgersBatch::AllLedgersBatch(const Book& book, const ReportRequest& request)
         return startKey <= p.dateKey && p.dateKey <= endKey;
     };
     rowStart_.assign(book.accounts.size() + 1, 0);
-    for (const ledger_detail::RowPosting& p : postings_) {
+    for (const ledger_detail::RowPosting& p : postings) {
         if (!inPeriod(p)) {
             continue;
         }
@@ -41,16 +44,18 @@ AllLedgersBatch::AllLedgersBatch(const Book& book, const ReportRequest& request)
     }
     rows_.resize(size_t(rowStart_.back()));
     std::vector<qsizetype> next(rowStart_.begin(), rowStart_.end() - 1);
-    for (qsizetype i = 0; i < qsizetype(postings_.size()); ++i) {
-        const ledger_detail::RowPosting& p = postings_[size_t(i)];
+    for (qsizetype i = 0; i < qsizetype(postings.size()); ++i) {
+        const ledger_detail::RowPosting& p = postings[size_t(i)];
         if (!inPeriod(p)) {
             continue;
         }
         if (p.debit >= 0) {
-            rows_[size_t(next[size_t(p.debit)]++)] = i;
+            rows_[size_t(next[size_t(p.debit)]++)] =
+                ledger_detail::AccountRowOf(book.journal, i, p.dateKey, true, p.credit == p.debit);
         }
         if (p.credit >= 0 && p.credit != p.debit) {
-            rows_[size_t(next[size_t(p.credit)]++)] = i;
+            rows_[size_t(next[size_t(p.credit)]++)] =
+                ledger_detail::AccountRowOf(book.journal, i, p.dateKey, false, true);
         }
     }
 }
@@ -71,7 +76,6 @@ bool AllLedgersBatch::Source(int accountIndex, ReportRequest* request,
     source->broughtForward = &broughtForward_;
     source->rows = rows_.data() + rowStart_[size_t(source->account)];
     source->rowCount = rowStart_[size_t(source->account) + 1] - rowStart_[size_t(source->account)];
-    source->postings = &postings_;
     source->dateTexts = &dateTexts_;
     return true;
 }

@@ -14,8 +14,9 @@
 
 // The 全勘定科目 run: the general ledger of every account for one request, at
 // about the cost of one journal pass for all of them together. The journal is
-// read once (dates, the accounts each row names, every brought-forward balance);
-// each Build then walks only its account's rows. Build(i) appends exactly what
+// read once (dates, the accounts each row names, every brought-forward balance)
+// and each account's rows copied out side by side; each Build then walks only
+// its account's rows. Build(i) appends exactly what
 // BuildGeneralLedger appends for a request whose target is account i's name.
 // The book must not change while the batch is in use.
 class AllLedgersBatch {
@@ -43,10 +44,9 @@ class AllLedgersBatch {
     ReportRequest request_;
     LedgerError error_;
     PeriodBalanceTable broughtForward_;
-    std::vector<ledger_detail::RowPosting> postings_;
     ledger_detail::DateTextCache dateTexts_;
     std::vector<int> firstIndex_;  // per account: first with its name
     // Rows naming the account of first index a: rows_[rowStart_[a] .. rowStart_[a + 1]).
     std::vector<qsizetype> rowStart_;
-    std::vector<qsizetype> rows_;
+    std::vector<ledger_detail::AccountRow> rows_;
 };

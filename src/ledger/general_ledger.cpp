@@ -42,6 +42,29 @@ const std::array<ReportTable::Column, 6>& LedgerColumns() {
     return columns;
 }
 
+}  // namespace
+
+AccountRow AccountRowOf(const Journal& journal, qsizetype i, int dateKey, bool onDebit,
+                        bool onCredit) {
+    const Journal::Row& row = journal.rows()[size_t(i)];
+    AccountRow r;
+    r.debit = row.debit;
+    r.credit = row.credit;
+    r.index = i;
+    r.dateKey = dateKey;
+    r.date = row.date;
+    r.debitAccount = row.debitAccount;
+    r.creditAccount = row.creditAccount;
+    r.description = row.description;
+    r.onDebit = onDebit;
+    r.onCredit = onCredit;
+    r.debitValid = Journal::AmountCodeIsValue(row.debitAmount);
+    r.creditValid = Journal::AmountCodeIsValue(row.creditAmount);
+    return r;
+}
+
+namespace {
+
 class LedgerWriter {
   public:
     LedgerWriter(const Account& account, LedgerRowSink* sink)
@@ -276,52 +299,53 @@ bool WriteGeneralLedger(const Book& book, const ReportRequest& request, const Le
         }
 
         const Journal& journal = book.journal;
-        const std::optional<std::uint32_t> targetId = journal.accountId(target);
-        const qsizetype count = source.rows ? source.rowCount : qsizetype(journal.size());
-        for (qsizetype n = 0; n < count; ++n) {
-            const qsizetype i = source.rows ? source.rows[n] : n;
-            bool onDebit = false;
-            bool onCredit = false;
-            int date = 0;
-            if (source.postings) {
-                // The accounts were found when the journal was read: the same
-                // answer as comparing the names, since target's first account
-                // is source.account.
-                const RowPosting& p = (*source.postings)[size_t(i)];
-                onDebit = p.debit == source.account && source.account >= 0;
-                onCredit = p.credit == source.account && source.account >= 0;
-                date = p.dateKey;
-            } else if (targetId) {
-                // Rows naming one account carry one name id.
-                onDebit = journal.debitAccountId(i) == *targetId;
-                onCredit = journal.creditAccountId(i) == *targetId;
-            }
-            if (!onDebit && !onCredit) {
-                continue;
-            }
-            if (!source.postings && !ReadRowDateKey(journal, i, &date, error)) {
-                return false;
-            }
-            if (date < startKey || date > endKey) {
-                continue;
-            }
-            writer.BeforePosting(date);
+        const auto post = [&](const AccountRow& r) {
+            writer.BeforePosting(r.dateKey);
+            const QString& dateText = journal.datePool().at(r.date);
+            const QString& description = journal.descriptionPool().at(r.description);
             Currency amount;
-            if (onDebit) {
-                if (!ReadRowDebitAmount(journal, i, &amount, error)) {
+            if (r.onDebit) {
+                if (!r.debitValid) {
+                    return ReadRowDebitAmount(journal, r.index, &amount, error);
+                }
+                writer.Post(EntrySide::Debit, dateText, r.dateKey,
+                            journal.accountName(r.creditAccount), description, r.debit);
+            }
+            if (r.onCredit) {
+                if (!r.creditValid) {
+                    return ReadRowCreditAmount(journal, r.index, &amount, error);
+                }
+                writer.Post(EntrySide::Credit, dateText, r.dateKey,
+                            journal.accountName(r.debitAccount), description, r.credit);
+            }
+            writer.AfterPosting(r.dateKey);
+            return true;
+        };
+        if (source.rows) {
+            for (const AccountRow* r = source.rows; r != source.rows + source.rowCount; ++r) {
+                if (!post(*r)) {
                     return false;
                 }
-                writer.Post(EntrySide::Debit, journal.date(i), date, journal.creditAccount(i),
-                            journal.description(i), amount);
             }
-            if (onCredit) {
-                if (!ReadRowCreditAmount(journal, i, &amount, error)) {
+        } else if (const std::optional<std::uint32_t> targetId = journal.accountId(target)) {
+            // Rows naming one account carry one name id.
+            for (qsizetype i = 0; i < qsizetype(journal.size()); ++i) {
+                const bool onDebit = journal.debitAccountId(i) == *targetId;
+                const bool onCredit = journal.creditAccountId(i) == *targetId;
+                if (!onDebit && !onCredit) {
+                    continue;
+                }
+                int date = 0;
+                if (!ReadRowDateKey(journal, i, &date, error)) {
                     return false;
                 }
-                writer.Post(EntrySide::Credit, journal.date(i), date, journal.debitAccount(i),
-                            journal.description(i), amount);
+                if (date < startKey || date > endKey) {
+                    continue;
+                }
+                if (!post(AccountRowOf(journal, i, date, onDebit, onCredit))) {
+                    return false;
+                }
             }
-            writer.AfterPosting(date);
         }
 
         if (request.carryForward == 1) {
