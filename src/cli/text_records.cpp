@@ -63,7 +63,12 @@ TextRecordWriter::TextRecordWriter(TextFormat format, QTextStream& out)
     : format_(format), out_(out) {}
 
 void TextRecordWriter::grow(std::size_t n) {
-    buffer_.resize(std::max({buffer_.size() * 2, used_ + n, kBlock + (kBlock >> 2)}));
+    capacity_ = std::max({capacity_ * 2, used_ + n, kBlock + (kBlock >> 2)});
+    std::unique_ptr<char[]> larger = std::make_unique_for_overwrite<char[]>(capacity_);
+    if (used_ > 0) {
+        std::memcpy(larger.get(), buffer_.get(), used_);
+    }
+    buffer_ = std::move(larger);
 }
 
 void TextRecordWriter::cell(QStringView text) {
@@ -98,7 +103,7 @@ void TextRecordWriter::amountCell(Currency value) {
     if (quoted) {
         *at++ = '"';
     }
-    used_ = std::size_t(at - buffer_.data());
+    used_ = std::size_t(at - buffer_.get());
 }
 
 void TextRecordWriter::dateCell(int dateKey) {
@@ -135,13 +140,13 @@ void TextRecordWriter::flush() {
     QIODevice* device = out_.device();
     if (device == nullptr) {
         // A stream over a string (the tests' in-process runs): as text.
-        out_ << QString::fromUtf8(buffer_.data(), qsizetype(used_));
+        out_ << QString::fromUtf8(buffer_.get(), qsizetype(used_));
     } else {
         // What the stream holds goes first, then the bytes as they are, and the
         // file's own buffer with them, so that a failure is seen here.
         out_.flush();
         QFileDevice* file = qobject_cast<QFileDevice*>(device);
-        const bool written = device->write(buffer_.data(), qint64(used_)) == qint64(used_) &&
+        const bool written = device->write(buffer_.get(), qint64(used_)) == qint64(used_) &&
                              (file == nullptr || file->flush());
         if (!written) {
             out_.setStatus(QTextStream::WriteFailed);

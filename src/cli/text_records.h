@@ -3,7 +3,7 @@
 #include <QStringView>
 #include <QTextStream>
 #include <cstddef>
-#include <vector>
+#include <memory>
 
 #include "book/currency.h"
 
@@ -62,16 +62,18 @@ class TextRecordWriter {
     }
     // Space for n more bytes at the end of what is used.
     char* room(std::size_t n) {
-        if (used_ + n > buffer_.size()) {
+        if (used_ + n > capacity_) {
             grow(n);
         }
-        return buffer_.data() + used_;
+        return buffer_.get() + used_;
     }
     void grow(std::size_t n);
 
     const TextFormat format_;
     QTextStream& out_;
-    std::vector<char> buffer_;
+    // Not cleared when it grows: only the bytes written are ever read.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;
     std::size_t used_ = 0;
     bool atRecordStart_ = true;
 };
