@@ -60,8 +60,10 @@ AllLedgersBatch::AllLedgersBatch(const Book& book, const ReportRequest& request)
     }
 }
 
-bool AllLedgersBatch::Source(int accountIndex, ReportRequest* request,
-                             ledger_detail::LedgerSource* source, LedgerError* error) {
+template <typename Out>
+bool AllLedgersBatch::BuildInto(int accountIndex, Out* out, std::uint8_t* result,
+                                LedgerError* error) {
+    *result = 0;
     if (error_) {
         *error = error_;
         return false;
@@ -70,30 +72,23 @@ bool AllLedgersBatch::Source(int accountIndex, ReportRequest* request,
         *error = LedgerError();
         return false;
     }
-    *request = request_;
-    request->target = book_.accounts[size_t(accountIndex)].name;
-    source->account = firstIndex_[size_t(accountIndex)];
-    source->broughtForward = &broughtForward_;
-    source->rows = rows_.data() + rowStart_[size_t(source->account)];
-    source->rowCount = rowStart_[size_t(source->account) + 1] - rowStart_[size_t(source->account)];
-    source->dateTexts = &dateTexts_;
-    return true;
+    ReportRequest request = request_;
+    request.target = book_.accounts[size_t(accountIndex)].name;
+    ledger_detail::LedgerSource source;
+    source.account = firstIndex_[size_t(accountIndex)];
+    source.broughtForward = &broughtForward_;
+    source.rows = rows_.data() + rowStart_[size_t(source.account)];
+    source.rowCount = rowStart_[size_t(source.account) + 1] - rowStart_[size_t(source.account)];
+    source.dateTexts = &dateTexts_;
+    return ledger_detail::WriteGeneralLedger(book_, request, source, out, result, error);
 }
 
 bool AllLedgersBatch::Build(int accountIndex, ReportTable* table, std::uint8_t* result,
                             LedgerError* error) {
-    *result = 0;
-    ReportRequest request;
-    ledger_detail::LedgerSource source;
-    return Source(accountIndex, &request, &source, error) &&
-           ledger_detail::WriteGeneralLedger(book_, request, source, table, result, error);
+    return BuildInto(accountIndex, table, result, error);
 }
 
 bool AllLedgersBatch::Build(int accountIndex, LedgerRowSink* sink, std::uint8_t* result,
                             LedgerError* error) {
-    *result = 0;
-    ReportRequest request;
-    ledger_detail::LedgerSource source;
-    return Source(accountIndex, &request, &source, error) &&
-           ledger_detail::WriteGeneralLedger(book_, request, source, sink, result, error);
+    return BuildInto(accountIndex, sink, result, error);
 }

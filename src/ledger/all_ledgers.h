@@ -36,9 +36,9 @@ class AllLedgersBatch {
     bool Build(int accountIndex, LedgerRowSink* sink, std::uint8_t* result, LedgerError* error);
 
   private:
-    // Where account `accountIndex`'s ledger reads from; false with *error as Build.
-    bool Source(int accountIndex, ReportRequest* request, ledger_detail::LedgerSource* source,
-                LedgerError* error);
+    // Build into a table or a sink.
+    template <typename Out>
+    bool BuildInto(int accountIndex, Out* out, std::uint8_t* result, LedgerError* error);
 
     const Book& book_;
     ReportRequest request_;
