@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "reports/spreadsheet/flat_workbook.h"
 #include "reports/spreadsheet/spreadsheet.h"
 #include "reports/spreadsheet/spreadsheet_output.h"
 
@@ -57,8 +58,8 @@ inline SpreadsheetAppFactory LibreOfficeFactory(const LibreOfficeOptions& option
 // The module's entry points (C linkage, looked up by name). The ABI number
 // changes whenever the spreadsheet interface or LibreOfficeOptions change, so a
 // module of another build is refused instead of crashing.
-constexpr int kOfficeModuleAbi = 3;
+constexpr int kOfficeModuleAbi = 4;
 extern "C" {
 using OfficeModuleAbiFunction = int (*)();
-using OfficeModuleCreateFunction = SpreadsheetApp* (*)(const LibreOfficeOptions* options);
+using OfficeModuleCreateFunction = FlatDocumentOffice* (*)(const LibreOfficeOptions* options);
 }
