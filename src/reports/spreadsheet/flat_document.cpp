@@ -206,6 +206,10 @@ FlatTemplateSheet SheetValues(const FlatNode& table) {
             }
             const int columns = Repeat(cell, kColumnsRepeated);
             const CellValue v = ValueOf(cell);
+            if (!v.isEmpty() || cell.hasAttribute(kStyleName) || cell.hasAttribute(kColumnsSpanned) ||
+                !cell.children.empty()) {
+                sheet.lastUsedColumn = std::max(sheet.lastUsedColumn, column + columns - 1);
+            }
             if (!v.isEmpty()) {
                 // A repeated row or cell with content is rare: a few hundred do.
                 for (int y = 0; y < std::min(rows, 1000); ++y) {
@@ -578,10 +582,19 @@ class Renderer {
                 lastRowish = &c;
             }
         }
+        lastUsedColumn_ = original.lastUsedColumn;
+        for (const auto& [row, cells] : changes_) {
+            if (!cells.empty()) {
+                lastUsedColumn_ = std::max(lastUsedColumn_, cells.rbegin()->first);
+            }
+        }
         row_ = 1;
+        column_ = 1;
         for (const FlatNode& c : table.children) {
             if (c.name == kRow || IsRowGroup(c.name)) {
                 writeRows(out, c);
+            } else if (c.name == kColumn || IsColumnGroup(c.name)) {
+                writeColumns(out, c);
             } else {
                 if (c.name == QStringLiteral("table:named-expressions") ||
                     c.name == QStringLiteral("table:shapes")) {
@@ -725,6 +738,66 @@ class Renderer {
         return name;
     }
 
+    // The office gives every column of an .xls a cell style of padding only,
+    // which no .xls can show; on the columns no cell uses it is left out: kept
+    // there, it makes the office treat every row of every sheet as formatted
+    // out to the last column, and the sheets slow to open and to save.
+    bool isPaddingOnly(const QString& style) const {
+        const auto it = cellStyles_.find(style);
+        if (it == cellStyles_.end()) {
+            return false;
+        }
+        const FlatNode& s = *it->second;
+        for (const auto& [name, value] : s.attributes) {
+            if (name != QStringLiteral("style:name") && name != QStringLiteral("style:family") &&
+                !(name == QStringLiteral("style:parent-style-name") &&
+                  value == QStringLiteral("Default"))) {
+                return false;
+            }
+        }
+        return s.children.size() == 1 &&
+               s.children[0].name == QStringLiteral("style:table-cell-properties") &&
+               s.children[0].children.empty() && s.children[0].attributes.size() == 1 &&
+               s.children[0].attributes[0].first == QStringLiteral("fo:padding");
+    }
+
+    void writeColumns(QString* out, const FlatNode& node) {
+        if (node.name != kColumn) {
+            OpenTag(out, node.name, node.attributes);
+            *out += u'>';
+            for (const FlatNode& c : node.children) {
+                writeColumns(out, c);
+            }
+            *out += QLatin1String("</");
+            *out += node.name;
+            *out += u'>';
+            return;
+        }
+        const int count = Repeat(node, kColumnsRepeated);
+        const int first = column_;
+        column_ += count;
+        const int last = first + count - 1;
+        if (last <= lastUsedColumn_ || !isPaddingOnly(node.attribute(kDefaultCellStyle))) {
+            Write(out, node);
+            return;
+        }
+        const auto run = [&](int n, bool keepStyle) {
+            FlatNode copy = node;
+            copy.removeAttribute(kColumnsRepeated);
+            if (!keepStyle) {
+                copy.removeAttribute(kDefaultCellStyle);
+            }
+            if (n > 1) {
+                copy.setAttribute(kColumnsRepeated, QString::number(n));
+            }
+            Write(out, copy);
+        };
+        if (first <= lastUsedColumn_) {
+            run(lastUsedColumn_ - first + 1, true);
+        }
+        run(last - std::max(first, lastUsedColumn_ + 1) + 1, false);
+    }
+
     void writeRows(QString* out, const FlatNode& node) {
         if (node.name != kRow) {
             OpenTag(out, node.name, node.attributes);
@@ -776,6 +849,23 @@ class Renderer {
         }
     }
 
+    // An empty cell of no style at the end of a row says nothing: the office
+    // writes them out to its last column, and opens them slowly.
+    static bool IsPlainEmptyCell(const FlatNode& cell) {
+        return cell.name == kCell && cell.children.empty() &&
+               std::all_of(cell.attributes.begin(), cell.attributes.end(),
+                           [](const auto& a) { return a.first == kColumnsRepeated; });
+    }
+
+    // The cells of `row` up to the last that says anything; at least one.
+    static size_t MeaningfulCells(const FlatNode& row) {
+        size_t end = row.children.size();
+        while (end > 1 && IsPlainEmptyCell(row.children[end - 1])) {
+            --end;
+        }
+        return end;
+    }
+
     static void writeRepeatedRow(QString* out, const FlatNode& row, int count) {
         FlatNode copy;
         copy.attributes = row.attributes;
@@ -785,7 +875,14 @@ class Renderer {
         }
         OpenTag(out, kRow, copy.attributes);
         *out += u'>';
-        WriteChildren(out, row);
+        const size_t end = MeaningfulCells(row);
+        for (size_t k = 0; k < end; ++k) {
+            if (end == 1 && IsPlainEmptyCell(row.children[0])) {
+                *out += QLatin1String("<table:table-cell/>");
+            } else {
+                Write(out, row.children[k]);
+            }
+        }
         *out += QLatin1String("</table:table-row>");
     }
 
@@ -799,7 +896,12 @@ class Renderer {
         const QString rowStyle = row.attribute(kDefaultCellStyle);
         int column = 1;
         auto change = changes.begin();
-        for (const FlatNode& cell : row.children) {
+        const size_t meaningful = MeaningfulCells(row);
+        for (size_t k = 0; k < row.children.size(); ++k) {
+            const FlatNode& cell = row.children[k];
+            if (k >= meaningful && change == changes.end()) {
+                break;
+            }
             if (cell.name != kCell && cell.name != kCovered) {
                 Write(out, cell);
                 continue;
@@ -934,6 +1036,8 @@ class Renderer {
     std::vector<QString> columnStyles_;
     QString from_, to_;
     int row_ = 1;
+    int column_ = 1;
+    int lastUsedColumn_ = 0;
 };
 
 }  // namespace

@@ -34,6 +34,8 @@ struct FlatNode {
 struct FlatTemplateSheet {
     QString name;
     std::map<std::pair<int, int>, CellValue> values;  // (row, column), 1-based
+    // The last column whose cells hold anything or a style of their own.
+    int lastUsedColumn = 0;
 };
 
 class FlatTemplate {

@@ -1,8 +1,6 @@
 #include "reports/spreadsheet/flat_workbook.h"
 
 #include <QFileInfo>
-#include <QFile>
-#include <cstdio>
 
 FlatDocumentOffice::~FlatDocumentOffice() = default;
 
@@ -32,7 +30,6 @@ void FlatWorkbook::printSheets(const std::vector<int>& indices) {
 void FlatWorkbook::saveAs(const QString& path) {
     book_->saveAs(path);  // refuses rows the format cannot hold
     const QByteArray text = template_.render(*book_);
-    if (qEnvironmentVariableIsSet("TORIVO_DEBUG_FLAT")) { QFile f(qEnvironmentVariable("TORIVO_DEBUG_FLAT")); f.open(QIODevice::WriteOnly); f.write(text); }
     ReplaceFileWith(path, [&](const QString& temporary) {
         office_.save(text, book_->activeSheet(), path, temporary);
     });
@@ -56,7 +53,6 @@ Workbook& FlatSpreadsheetApp::openTemplate(const QString& path) {
     FlatTemplate parsed;
     QString error;
     if (!FlatTemplate::Parse(office_->exportTemplate(path), &parsed, &error)) {
-        fprintf(stderr, "DEBUG parse: %s\n", qPrintable(error));
         throw SpreadsheetError(TemplateDamagedMessage(path));
     }
     workbooks_.push_back(std::make_unique<FlatWorkbook>(std::move(parsed), *office_));
