@@ -776,7 +776,25 @@ class Renderer {
         const int count = Repeat(node, kColumnsRepeated);
         const int first = column_;
         column_ += count;
-        const int last = first + count - 1;
+        int last = first + count - 1;
+        // The template is an .xls workbook, which has 256 columns: the office
+        // gives the columns beyond them the .xls width. Kept, they make it
+        // hold every row of every sheet out to the last column when saving
+        // an .ods (gigabytes); left out, those columns get the office's
+        // width, which nothing in an .xls can show.
+        constexpr int kXlsColumns = 256;
+        if (last > kXlsColumns && !node.hasAttribute(kDefaultCellStyle)) {
+            if (first > kXlsColumns) {
+                return;
+            }
+            FlatNode cut = node;
+            cut.setAttribute(kColumnsRepeated, QString::number(kXlsColumns - first + 1));
+            if (kXlsColumns == first) {
+                cut.removeAttribute(kColumnsRepeated);
+            }
+            Write(out, cut);
+            return;
+        }
         if (last <= lastUsedColumn_ || !isPaddingOnly(node.attribute(kDefaultCellStyle))) {
             Write(out, node);
             return;
