@@ -927,6 +927,11 @@ class Renderer {
             const int count = Repeat(cell, kColumnsRepeated);
             const int end = column + count;
             while (column < end) {
+                if (change == changes.end() && k + 1 >= meaningful && IsPlainEmptyCell(cell) &&
+                    column > 1) {
+                    column = end;  // the rest of the row says nothing
+                    break;
+                }
                 if (change == changes.end() || change->first >= end) {
                     writeRepeatedCell(out, cell, end - column);
                     column = end;

@@ -12,7 +12,9 @@
 
 // The spreadsheet application on Linux: LibreOffice Calc, driven through its
 // UNO interface in a soffice.bin of our own (headless, with a throwaway
-// profile, ended whatever happens). The backend is a module,
+// profile, ended whatever happens). The office only converts: it writes each
+// template out as flat text and opens the filled workbook once to save or
+// print it (FlatSpreadsheetApp); the sheets are filled without it. The backend is a module,
 // torivo-libreoffice.so, loaded the first time it is needed, so the programs
 // start and run without the office; without the module or the office,
 // spreadsheet output says LibreOffice is not installed and how to install it.
