@@ -6,12 +6,15 @@
 #include <functional>
 #include <memory>
 
+#include "reports/spreadsheet/flat_workbook.h"
 #include "reports/spreadsheet/spreadsheet.h"
 #include "reports/spreadsheet/spreadsheet_output.h"
 
 // The spreadsheet application on Linux: LibreOffice Calc, driven through its
 // UNO interface in a soffice.bin of our own (headless, with a throwaway
-// profile, ended whatever happens). The backend is a module,
+// profile, ended whatever happens). The office only converts: it writes each
+// template out as flat text and opens the filled workbook once to save or
+// print it (FlatSpreadsheetApp); the sheets are filled without it. The backend is a module,
 // torivo-libreoffice.so, loaded the first time it is needed, so the programs
 // start and run without the office; without the module or the office,
 // spreadsheet output says LibreOffice is not installed and how to install it.
@@ -57,8 +60,8 @@ inline SpreadsheetAppFactory LibreOfficeFactory(const LibreOfficeOptions& option
 // The module's entry points (C linkage, looked up by name). The ABI number
 // changes whenever the spreadsheet interface or LibreOfficeOptions change, so a
 // module of another build is refused instead of crashing.
-constexpr int kOfficeModuleAbi = 3;
+constexpr int kOfficeModuleAbi = 4;
 extern "C" {
 using OfficeModuleAbiFunction = int (*)();
-using OfficeModuleCreateFunction = SpreadsheetApp* (*)(const LibreOfficeOptions* options);
+using OfficeModuleCreateFunction = FlatDocumentOffice* (*)(const LibreOfficeOptions* options);
 }

@@ -128,7 +128,11 @@ class MemoryWorksheet final : public Worksheet {
 
     void setBorders(const CellRange& range, const BorderLine& line) override {
         Format(QStringLiteral("setBorders"), range,
-               [line](MemoryCellFormat& f) { f.top = f.bottom = f.left = f.right = line; });
+               [line](MemoryCellFormat& f) {
+                   f.top = f.bottom = f.left = f.right = line;
+                   f.bordersSet = MemoryCellFormat::kTop | MemoryCellFormat::kBottom |
+                                  MemoryCellFormat::kLeft | MemoryCellFormat::kRight;
+               });
     }
     using Worksheet::setBorderEdge;
     void setBorderEdge(const std::vector<CellRange>& ranges, BorderEdge edge,
@@ -140,6 +144,8 @@ class MemoryWorksheet final : public Worksheet {
             for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
                 MemoryCellFormat& f = data().formats[{row, c}];
                 (edge == BorderEdge::Top ? f.top : f.bottom) = line;
+                f.bordersSet |=
+                    edge == BorderEdge::Top ? MemoryCellFormat::kTop : MemoryCellFormat::kBottom;
             }
         }
     }

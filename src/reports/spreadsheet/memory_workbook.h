@@ -22,6 +22,9 @@ struct MemoryCellFormat {
     std::optional<VerticalAlignment> vertical;
     bool indent = false;
     BorderLine top, bottom, left, right;
+    // The sides given a line (set even when the line is none), kTop...kRight.
+    unsigned bordersSet = 0;
+    static constexpr unsigned kTop = 1, kBottom = 2, kLeft = 4, kRight = 8;
 };
 
 struct MemoryHyperlink {
@@ -39,6 +42,9 @@ struct MemorySheet {
     std::vector<CellRange> merges;
     std::vector<MemoryHyperlink> links;
     bool deleted = false;
+    // The template sheet this one began as (1-based; copies keep it), 0 for
+    // a sheet of no template.
+    int templateSheet = 0;
 
     CellValue value(int row, int column) const;
     MemoryCellFormat format(int row, int column) const;

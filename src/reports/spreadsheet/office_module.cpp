@@ -144,5 +144,6 @@ std::unique_ptr<SpreadsheetApp> CreateLibreOfficeApp(const LibreOfficeOptions& o
     }
     LibreOfficeOptions resolved = options;
     resolved.programDir = module.programDir;
-    return std::unique_ptr<SpreadsheetApp>(module.create(&resolved));
+    return std::make_unique<FlatSpreadsheetApp>(
+        std::unique_ptr<FlatDocumentOffice>(module.create(&resolved)));
 }

@@ -10,7 +10,8 @@
 // The spreadsheet application as the report writers see it: an application
 // that opens template workbooks, a workbook of worksheets, and rectangles of
 // cells with values and formats. The writers know nothing else, so the same
-// code fills a workbook in LibreOffice Calc or in memory for the tests.
+// code fills the workbook LibreOffice Calc saves or prints (filled in memory
+// from the template's flat text, flat_workbook.h) or the one the tests read.
 //
 // Rows and columns are 1-based (A = 1). Sheet indices are 1-based.
 //
