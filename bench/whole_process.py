@@ -51,7 +51,7 @@ def main():
     ap.add_argument("--runs", type=int, default=7)
     ap.add_argument("books", nargs="+")
     a = ap.parse_args()
-    report = os.path.join(a.build, "src", "app", "torivo-report")
+    report = os.path.join(a.build, "src", "cli", "torivo-report")
     floor = os.path.join(a.build, "bench", "streaming_floor")
     generate = os.path.join(a.build, "bench", "torivo-generate")
     for tool in (report, floor, generate):
