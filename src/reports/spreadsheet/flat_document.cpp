@@ -534,8 +534,31 @@ struct CellChange {
     bool covered = false;  // inside a merge, not its top left
 };
 
-using RowChanges = std::map<int, CellChange>;           // by column
-using SheetChanges = std::map<int, RowChanges>;          // by row
+using RowChanges = std::map<int, CellChange>;   // by column
+using SheetChanges = std::map<int, RowChanges>;  // by row
+
+// A run of `count` rows or cells from `first`, as the text repeats them: the
+// stretches no change touches go out repeated, each changed one on its own.
+// `change` is the first change at or after `first`, and moves on.
+template <typename Changes, typename Repeated, typename Changed>
+void SplitRun(int first, int count, const Changes& changes,
+              typename Changes::const_iterator& change, Repeated repeated, Changed changed) {
+    const int end = first + count;
+    int at = first;
+    while (at < end) {
+        if (change == changes.end() || change->first >= end) {
+            repeated(end - at);
+            at = end;
+        } else if (change->first > at) {
+            repeated(change->first - at);
+            at = change->first;
+        } else {
+            changed(at, change->second);
+            ++at;
+            ++change;
+        }
+    }
+}
 
 class Renderer {
   public:
@@ -833,24 +856,11 @@ class Renderer {
             return;
         }
         const int count = Repeat(node, kRowsRepeated);
-        const int first = row_;
-        const int end = first + count;  // one past
-        int at = first;
-        auto change = changes_.lower_bound(first);
-        while (at < end) {
-            if (change == changes_.end() || change->first >= end) {
-                writeRepeatedRow(out, node, end - at);
-                at = end;
-            } else if (change->first > at) {
-                writeRepeatedRow(out, node, change->first - at);
-                at = change->first;
-            } else {
-                writeChangedRow(out, node, change->second, at);
-                ++at;
-                ++change;
-            }
-        }
-        row_ = end;
+        SheetChanges::const_iterator change = changes_.lower_bound(row_);
+        SplitRun(
+            row_, count, changes_, change, [&](int n) { writeRepeatedRow(out, node, n); },
+            [&](int, const RowChanges& cells) { writeChangedRow(out, node, cells); });
+        row_ += count;
     }
 
     void writeRowsBeyond(QString* out) {
@@ -862,7 +872,7 @@ class Renderer {
             }
             FlatNode empty;
             empty.name = kRow;
-            writeChangedRow(out, empty, it->second, it->first);
+            writeChangedRow(out, empty, it->second);
             row_ = it->first + 1;
         }
     }
@@ -904,8 +914,7 @@ class Renderer {
         *out += QLatin1String("</table:table-row>");
     }
 
-    void writeChangedRow(QString* out, const FlatNode& row, const RowChanges& changes,
-                         int rowNumber) {
+    void writeChangedRow(QString* out, const FlatNode& row, const RowChanges& changes) {
         FlatNode start;
         start.attributes = row.attributes;
         start.removeAttribute(kRowsRepeated);
@@ -913,6 +922,7 @@ class Renderer {
         *out += u'>';
         const QString rowStyle = row.attribute(kDefaultCellStyle);
         int column = 1;
+        bool wrote = false;
         auto change = changes.begin();
         const size_t meaningful = MeaningfulCells(row);
         for (size_t k = 0; k < row.children.size(); ++k) {
@@ -925,25 +935,21 @@ class Renderer {
                 continue;
             }
             const int count = Repeat(cell, kColumnsRepeated);
-            const int end = column + count;
-            while (column < end) {
-                if (change == changes.end() && k + 1 >= meaningful && IsPlainEmptyCell(cell) &&
-                    column > 1) {
-                    column = end;  // the rest of the row says nothing
-                    break;
-                }
-                if (change == changes.end() || change->first >= end) {
-                    writeRepeatedCell(out, cell, end - column);
-                    column = end;
-                } else if (change->first > column) {
-                    writeRepeatedCell(out, cell, change->first - column);
-                    column = change->first;
-                } else {
-                    writeChangedCell(out, &cell, change->second, rowStyle, column);
-                    ++column;
-                    ++change;
-                }
-            }
+            const bool trailing = k + 1 >= meaningful && IsPlainEmptyCell(cell);
+            SplitRun(
+                column, count, changes, change,
+                [&](int n) {
+                    // After the last change the rest of the row says nothing.
+                    if (!(trailing && change == changes.end() && wrote)) {
+                        writeRepeatedCell(out, cell, n);
+                        wrote = true;
+                    }
+                },
+                [&](int at, const CellChange& c) {
+                    writeChangedCell(out, &cell, c, rowStyle, at);
+                    wrote = true;
+                });
+            column += count;
         }
         for (; change != changes.end(); ++change) {
             if (change->first > column) {
@@ -953,7 +959,6 @@ class Renderer {
             writeChangedCell(out, nullptr, change->second, rowStyle, change->first);
             column = change->first + 1;
         }
-        Q_UNUSED(rowNumber);
         *out += QLatin1String("</table:table-row>");
     }
 
