@@ -1,8 +1,10 @@
 #include "reports/spreadsheet/flat_document.h"
 
 #include <QLocale>
+#include <QStringView>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <set>
 
@@ -227,9 +229,18 @@ FlatTemplateSheet SheetValues(const FlatNode& table) {
 
 // ---- writing
 
-void AppendEscaped(QString* out, const QString& text, bool attribute) {
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
+void AppendEscaped(QString* out, QStringView text, bool attribute) {
+    qsizetype run = 0;  // start of the characters that go out as they are
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        const bool plain = u >= 0x20 ? (u != u'&' && u != u'<' && u != u'>' &&
+                                         (u != u'"' || !attribute) && u != 0xFFFE && u != 0xFFFF)
+                                     : (!attribute && (u == u'\t' || u == u'\n' || u == u'\r'));
+        if (plain) {
+            continue;
+        }
+        out->append(text.mid(run, i - run));
+        run = i + 1;
         switch (u) {
             case u'&':
                 *out += QLatin1String("&amp;");
@@ -241,24 +252,18 @@ void AppendEscaped(QString* out, const QString& text, bool attribute) {
                 *out += QLatin1String("&gt;");
                 break;
             case u'"':
-                *out += attribute ? QLatin1String("&quot;") : QLatin1String("\"");
+                *out += QLatin1String("&quot;");
                 break;
             case u'\t':
             case u'\n':
             case u'\r':
-                if (attribute) {
-                    *out += QStringLiteral("&#%1;").arg(int(u));
-                } else {
-                    *out += c;
-                }
+                *out += QStringLiteral("&#%1;").arg(int(u));
                 break;
             default:
-                // Characters XML cannot carry at all are left out.
-                if (u >= 0x20 && u != 0xFFFE && u != 0xFFFF) {
-                    *out += c;
-                }
+                break;  // characters XML cannot carry at all are left out
         }
     }
+    out->append(text.mid(run));
 }
 
 void OpenTag(QString* out, const QString& name,
@@ -423,15 +428,22 @@ const char* BorderText(const BorderLine& line) {
     return "none";
 }
 
-QString FormatKey(const QString& base, const MemoryCellFormat& f) {
+// Every format the writers can set, packed: the key of a made style with
+// the cell's own style.
+std::uint32_t FormatBits(const MemoryCellFormat& f) {
     const auto line = [](const BorderLine& l) {
-        return QString::number(int(l.style)) + u'/' + QString::number(int(l.weight));
+        const std::uint32_t style = l.style == LineStyle::None         ? 0u
+                                    : l.style == LineStyle::Continuous ? 1u
+                                                                       : 2u;
+        return style << 2 | std::uint32_t(l.weight);  // weights 0 to 2
     };
-    return base + u'|' + QString::number(f.shrinkToFit) + u'|' +
-           QString::number(f.horizontal ? int(*f.horizontal) : 0) + u'|' +
-           QString::number(f.vertical ? int(*f.vertical) : 0) + u'|' + QString::number(f.indent) +
-           u'|' + QString::number(f.bordersSet) + u'|' + line(f.top) + u'|' + line(f.bottom) +
-           u'|' + line(f.left) + u'|' + line(f.right);
+    std::uint32_t bits = f.shrinkToFit ? 1u : 0u;
+    bits |= (f.horizontal ? (*f.horizontal == HorizontalAlignment::Center ? 1u : 2u) : 0u) << 1;
+    bits |= (f.vertical ? 1u : 0u) << 3;
+    bits |= (f.indent ? 1u : 0u) << 4;
+    bits |= std::uint32_t(f.bordersSet & 0xF) << 5;
+    bits |= line(f.top) << 9 | line(f.bottom) << 13 | line(f.left) << 17 | line(f.right) << 21;
+    return bits;
 }
 
 bool HasFormat(const MemoryCellFormat& f) {
@@ -738,7 +750,7 @@ class Renderer {
     }
 
     QString derivedStyle(const QString& base, const MemoryCellFormat& format) {
-        const QString key = FormatKey(base, format);
+        const std::pair<QString, std::uint32_t> key{base, FormatBits(format)};
         const auto known = derived_.find(key);
         if (known != derived_.end()) {
             return known->second;
@@ -1057,7 +1069,7 @@ class Renderer {
     std::map<QString, const FlatNode*> cellStyles_;
     std::map<QString, const FlatNode*> tableStyles_;
     std::map<QString, const FlatNode*> masterPages_;
-    std::map<QString, QString> derived_;
+    std::map<std::pair<QString, std::uint32_t>, QString> derived_;
     QString madeStyles_;
     QString madePages_;
     SheetChanges changes_;
