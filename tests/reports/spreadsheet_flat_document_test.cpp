@@ -4,6 +4,7 @@
 // workbook would.
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QXmlStreamReader>
 #include <map>
@@ -72,6 +73,24 @@ struct FakeOffice final : FlatDocumentOffice {
     }
     void setPrintTarget(const SpreadsheetPrintTarget&) override {}
     void quit() override {}
+    QString identity() const override { return S("fake office 1"); }
+};
+
+// An office that counts what it is asked, for the template cache.
+struct CountingOffice final : FlatDocumentOffice {
+    int* exports;
+    int* prepares;
+    CountingOffice(int* e, int* p) : exports(e), prepares(p) {}
+    QByteArray exportTemplate(const QString&) override {
+        ++*exports;
+        return kTemplate;
+    }
+    void save(const QByteArray&, int, const QString&, const QString&) override {}
+    void print(const QByteArray&, int) override {}
+    void setPrintTarget(const SpreadsheetPrintTarget&) override {}
+    void quit() override {}
+    QString identity() const override { return S("fake office 1"); }
+    void prepare() override { ++*prepares; }
 };
 
 FlatTemplate Parsed(const QByteArray& text) {
@@ -261,6 +280,47 @@ TEST(FlatWorkbook, AnythingButAFlatSpreadsheetIsRefused) {
         EXPECT_FALSE(FlatTemplate::Parse(text, &t, &error)) << text.left(40).toStdString();
         EXPECT_FALSE(error.isEmpty());
     }
+}
+
+TEST(FlatWorkbook, TemplatesTheOfficeWroteOutAreReusedUntilTheyChange) {
+    QTemporaryDir dir;
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", dir.filePath(S("cache")).toUtf8());
+    const QString path = dir.filePath(S("template.xls"));
+    const auto writeTemplate = [&](const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    const auto open = [&](int* exports, int* prepares) {
+        FlatSpreadsheetApp app(std::make_unique<CountingOffice>(exports, prepares));
+        Workbook& workbook = app.openTemplate(path);
+        EXPECT_EQ(workbook.sheetNames(), (QStringList{S("目次"), S("元帳")}));
+    };
+    writeTemplate("version 1");
+    int exports = 0, prepares = 0;
+    open(&exports, &prepares);
+    open(&exports, &prepares);
+    EXPECT_EQ(exports, 1);   // the second time from the cache
+    EXPECT_EQ(prepares, 1);  // and the office started meanwhile
+    writeTemplate("version 2");  // an edited template is written out again
+    open(&exports, &prepares);
+    EXPECT_EQ(exports, 2);
+    // A damaged cache entry is passed over.
+    for (const QFileInfo& cached :
+         QDir(dir.filePath(S("cache/torivo/templates"))).entryInfoList(QDir::Files)) {
+        QFile f(cached.filePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("<office:document");
+    }
+    open(&exports, &prepares);
+    EXPECT_EQ(exports, 3);
+    // A cache that cannot be written costs only the time.
+    qputenv("XDG_CACHE_HOME", path.toUtf8());  // a file, not a folder
+    open(&exports, &prepares);
+    open(&exports, &prepares);
+    EXPECT_EQ(exports, 5);
+    qputenv("XDG_CACHE_HOME", oldCache);
 }
 
 }  // namespace

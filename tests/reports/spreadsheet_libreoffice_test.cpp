@@ -56,6 +56,18 @@ ReportTable Table(const std::vector<QStringList>& rows) {
     return table;
 }
 
+// Templates the office writes out are cached under XDG_CACHE_HOME: the tests
+// keep theirs in a folder of their own, not in the user's.
+class OwnCacheFolder final : public ::testing::Environment {
+  public:
+    void SetUp() override { qputenv("XDG_CACHE_HOME", folder_.filePath(S("cache")).toUtf8()); }
+
+  private:
+    QTemporaryDir folder_;
+};
+[[maybe_unused]] ::testing::Environment* const kOwnCacheFolder =
+    ::testing::AddGlobalTestEnvironment(new OwnCacheFolder);
+
 struct OfficeRun {
     QTemporaryDir out;
     Book book = SampleBook();
@@ -67,6 +79,9 @@ struct OfficeRun {
     SpreadsheetOutputOptions outputOptions;
 
     OfficeRun() {
+        // A cache of its own, empty: every template is written out by the
+        // office, which is then running while the sheets are filled.
+        qputenv("XDG_CACHE_HOME", out.filePath(S("cache")).toUtf8());
         options.onStarted = [this](pid_t pid) { offices.push_back(pid); };
         outputOptions.templateFolders = {QStringLiteral(TORIVO_TEMPLATE_DIR)};
     }
@@ -505,6 +520,9 @@ TEST(TorivoReportXls, WritesEachReportAsAWorkbook) {
         const char* firstSheet;
     } cases[] = {
         {{S("pl")}, "pl.xls", "損益計算書"},
+        // The second time the template comes from the cache, and the office
+        // starts while the sheet is filled.
+        {{S("pl")}, "pl-again.xls", "損益計算書"},
         {{S("bs")}, "bs.ods", nullptr},
         {{S("journal")}, "journal.xlsx", nullptr},
         {{S("ledger"), S("--all")}, "all.xls", "目次"},
@@ -518,6 +536,9 @@ TEST(TorivoReportXls, WritesEachReportAsAWorkbook) {
         args.insert(1, QStringLiteral(TORIVO_EXAMPLE_BOOK));
         args << S("--xls") << out;
         QProcess report;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(S("XDG_CACHE_HOME"), dir.filePath(S("cache")));
+        report.setProcessEnvironment(env);
         report.start(QStringLiteral(TORIVO_REPORT_EXE), args);
         ASSERT_TRUE(report.waitForFinished(120000));
         EXPECT_EQ(report.exitCode(), 0)
@@ -527,6 +548,9 @@ TEST(TorivoReportXls, WritesEachReportAsAWorkbook) {
             const QJsonArray sheets = ReadSheets(out);
             ASSERT_FALSE(sheets.isEmpty());
             EXPECT_EQ(sheets[0].toObject()[u"name"].toString(), S(c.firstSheet));
+            if (QString::fromUtf8(c.file) == S("pl-again.xls")) {
+                EXPECT_EQ(sheets, ReadSheets(dir.filePath(S("pl.xls"))));
+            }
             if (c.args.contains(S("monthly"))) {
                 // The year's months over the template's heading row, the first in C5.
                 const QJsonObject sheet = sheets[0].toObject();

@@ -1,6 +1,11 @@
 #include "reports/spreadsheet/flat_workbook.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
 
 FlatDocumentOffice::~FlatDocumentOffice() = default;
 
@@ -50,10 +55,24 @@ Workbook& FlatSpreadsheetApp::openTemplate(const QString& path) {
     for (auto& opened : workbooks_) {
         opened->end();
     }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw SpreadsheetError(QStringLiteral("ひな形ファイル「") + path +
+                               QStringLiteral("」を読めませんでした。"));
+    }
+    const QByteArray bytes = file.readAll();
+    const QString identity = office_->identity();
     FlatTemplate parsed;
     QString error;
-    if (!FlatTemplate::Parse(office_->exportTemplate(path), &parsed, &error)) {
-        throw SpreadsheetError(TemplateDamagedMessage(path));
+    const QByteArray cached = CachedFlatTemplate(bytes, identity);
+    if (!cached.isEmpty() && FlatTemplate::Parse(cached, &parsed, &error)) {
+        office_->prepare();  // wanted at the save or print; starts meanwhile
+    } else {
+        const QByteArray flat = office_->exportTemplate(path);
+        if (!FlatTemplate::Parse(flat, &parsed, &error)) {
+            throw SpreadsheetError(TemplateDamagedMessage(path));
+        }
+        CacheFlatTemplate(bytes, identity, flat);
     }
     workbooks_.push_back(std::make_unique<FlatWorkbook>(std::move(parsed), *office_));
     return *workbooks_.back();
@@ -64,4 +83,43 @@ void FlatSpreadsheetApp::quit() {
         opened->end();
     }
     office_->quit();
+}
+
+namespace {
+
+QString CachedTemplatePath(const QByteArray& templateBytes, const QString& officeIdentity) {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (folder.isEmpty() || officeIdentity.isEmpty()) {
+        return {};
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(templateBytes);
+    hash.addData(QByteArrayView("\0", 1));
+    hash.addData(officeIdentity.toUtf8());
+    return folder + QStringLiteral("/torivo/templates/") +
+           QString::fromLatin1(hash.result().toHex()) + QStringLiteral(".fods");
+}
+
+}  // namespace
+
+QByteArray CachedFlatTemplate(const QByteArray& templateBytes, const QString& officeIdentity) {
+    const QString path = CachedTemplatePath(templateBytes, officeIdentity);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return file.readAll();
+}
+
+void CacheFlatTemplate(const QByteArray& templateBytes, const QString& officeIdentity,
+                       const QByteArray& flatText) {
+    const QString path = CachedTemplatePath(templateBytes, officeIdentity);
+    if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath())) {
+        return;
+    }
+    // Whole or not at all, so a reader never meets half a template.
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(flatText) == flatText.size()) {
+        file.commit();
+    }
 }

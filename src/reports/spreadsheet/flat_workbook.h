@@ -26,7 +26,22 @@ class FlatDocumentOffice {
     virtual void setPrintTarget(const SpreadsheetPrintTarget& target) = 0;
     // Ends the office; safe to call twice.
     virtual void quit() = 0;
+    // Which office writes the templates out (its program and version): a
+    // template written out by one office is reused only with that office.
+    virtual QString identity() const = 0;
+    // The office will be wanted soon: it may start now, alongside the work
+    // before the first call.
+    virtual void prepare() {}
 };
+
+// The flat text of a template the office wrote before, kept in the user's
+// cache folder under the hash of the template's bytes and the office's
+// identity; empty when there is none. Opening a template then needs no office.
+QByteArray CachedFlatTemplate(const QByteArray& templateBytes, const QString& officeIdentity);
+// Keeps `flatText` for the next time; a cache that cannot be written is
+// passed over.
+void CacheFlatTemplate(const QByteArray& templateBytes, const QString& officeIdentity,
+                       const QByteArray& flatText);
 
 // A workbook filled in memory from a flat template, handed to the office
 // whole when it is saved or printed. Sheets, values, formats, merges and

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -168,13 +169,28 @@ struct Session {
     }
 
     void start() {
+        spawn();
+        connect();
+    }
+
+    // Starts the office's process without waiting for it (connect() waits).
+    void spawn() {
         pipeName = UniquePipeName();
         process = std::make_unique<OfficeProcess>(options.programDir, pipeName);
         QString error;
         if (!process->start(&error)) {
+            process.reset();
             throw SpreadsheetError(error);
         }
         watchdog = std::make_unique<OfficeWatchdog>(*process);
+    }
+
+    bool connected() const { return desktop.is(); }
+
+    // Connects to the process spawn() started, once it listens; the time to
+    // start counts from here, however long ago it was spawned.
+    void connect() {
+        QString error;
         watchdog->arm(std::chrono::seconds(options.startSeconds));
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::seconds(options.startSeconds);
@@ -323,10 +339,26 @@ class LoOffice final : public FlatDocumentOffice {
     }
     void quit() override { session_->end(); }
 
-    QByteArray exportTemplate(const QString& path) override {
-        if (!session_->process) {
-            session_->start();
+    QString identity() const override {
+        const QFileInfo office(session_->options.programDir + QStringLiteral("/soffice.bin"));
+        return office.canonicalFilePath() + u'|' + QString::number(office.size()) + u'|' +
+               QString::number(office.lastModified().toMSecsSinceEpoch());
+    }
+
+    // The office takes a second to start: it does so while the sheets are
+    // filled, and is connected to when first wanted.
+    void prepare() override {
+        if (!session_->process && !session_->dead) {
+            try {
+                session_->spawn();
+            } catch (const SpreadsheetError&) {
+                // Said again, and then reported, when the office is wanted.
+            }
         }
+    }
+
+    QByteArray exportTemplate(const QString& path) override {
+        ensureStarted();
         const QString damaged = TemplateDamagedMessage(path);
         OfficeDocument document(session_, session_->call(damaged, [&] {
             Reference<css::frame::XComponentLoader> loader(session_->desktop, UNO_QUERY_THROW);
@@ -394,9 +426,7 @@ class LoOffice final : public FlatDocumentOffice {
   private:
     Reference<css::lang::XComponent> open(const QByteArray& document, int activeSheet,
                                           const QString& what) {
-        if (!session_->process) {
-            session_->start();
-        }
+        ensureStarted();
         // A folder only we can read: the document holds the book's figures.
         QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/torivo-XXXXXX"));
         QFile file(folder.filePath(QStringLiteral("workbook.fods")));
@@ -429,6 +459,14 @@ class LoOffice final : public FlatDocumentOffice {
             }
         });
         return opened.release();
+    }
+
+    void ensureStarted() {
+        if (!session_->process) {
+            session_->start();
+        } else if (!session_->connected() && !session_->dead) {
+            session_->connect();
+        }
     }
 
     std::shared_ptr<Session> session_;
