@@ -574,8 +574,7 @@ void SplitRun(int first, int count, const Changes& changes,
 
 class Renderer {
   public:
-    Renderer(const FlatNode& automaticStyles, const FlatNode& masterStyles)
-        : automaticStyles_(automaticStyles), masterStyles_(masterStyles) {
+    Renderer(const FlatNode& automaticStyles, const FlatNode& masterStyles) {
         for (const FlatNode& s : automaticStyles.children) {
             if (s.name == QStringLiteral("style:style")) {
                 const QString family = s.attribute(QStringLiteral("style:family"));
@@ -1064,8 +1063,6 @@ class Renderer {
         *out += u'>';
     }
 
-    const FlatNode& automaticStyles_;
-    const FlatNode& masterStyles_;
     std::map<QString, const FlatNode*> cellStyles_;
     std::map<QString, const FlatNode*> tableStyles_;
     std::map<QString, const FlatNode*> masterPages_;
