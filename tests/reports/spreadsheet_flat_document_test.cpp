@@ -267,6 +267,19 @@ TEST(FlatWorkbook, PrintingSomeSheetsHidesTheOthers) {
     EXPECT_THROW(workbook.printSheets({3}), SpreadsheetError);
 }
 
+TEST(FlatWorkbook, SheetsEndAtTheLastRowTheFormatHas) {
+    FakeOffice office;
+    FlatWorkbook workbook(Parsed(kTemplate), office);
+    workbook.sheet(2)->setValue(400, 1, CellValue::Number(7));
+    const QByteArray cut = workbook.document({}, 500);
+    const Shape shape = ShapeOf(cut);
+    EXPECT_EQ(shape.rows.at(S("目次")), 500);
+    EXPECT_EQ(shape.rows.at(S("元帳")), 500);
+    EXPECT_EQ(Parsed(cut).sheets()[1].values.at({400, 1}), CellValue::Number(7));
+    EXPECT_EQ(SaveFormatRows(S("a.xls")), 65536);
+    EXPECT_EQ(SaveFormatRows(S("a.ods")), 0);
+}
+
 TEST(FlatWorkbook, AnythingButAFlatSpreadsheetIsRefused) {
     const std::vector<QByteArray> refused = {
         "not xml at all",

@@ -4,6 +4,7 @@
 #include <QStringView>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <limits>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -574,7 +575,8 @@ void SplitRun(int first, int count, const Changes& changes,
 
 class Renderer {
   public:
-    Renderer(const FlatNode& automaticStyles, const FlatNode& masterStyles) {
+    Renderer(const FlatNode& automaticStyles, const FlatNode& masterStyles, int lastRow)
+        : lastRow_(lastRow > 0 ? lastRow : std::numeric_limits<int>::max()) {
         for (const FlatNode& s : automaticStyles.children) {
             if (s.name == QStringLiteral("style:style")) {
                 const QString family = s.attribute(QStringLiteral("style:family"));
@@ -851,6 +853,9 @@ class Renderer {
     }
 
     void writeRows(QString* out, const FlatNode& node) {
+        if (row_ > lastRow_) {
+            return;  // past the last row the format has
+        }
         if (node.name != kRow) {
             OpenTag(out, node.name, node.attributes);
             *out += u'>';
@@ -866,7 +871,7 @@ class Renderer {
             *out += u'>';
             return;
         }
-        const int count = Repeat(node, kRowsRepeated);
+        const int count = std::min(Repeat(node, kRowsRepeated), lastRow_ - row_ + 1);
         SheetChanges::const_iterator change = changes_.lower_bound(row_);
         SplitRun(
             row_, count, changes_, change, [&](int n) { writeRepeatedRow(out, node, n); },
@@ -1074,6 +1079,7 @@ class Renderer {
     QString from_, to_;
     int row_ = 1;
     int column_ = 1;
+    int lastRow_;
     int lastUsedColumn_ = 0;
 };
 
@@ -1144,9 +1150,9 @@ bool FlatTemplate::Parse(const QByteArray& text, FlatTemplate* out, QString* err
     return true;
 }
 
-QByteArray FlatTemplate::render(const MemoryWorkbook& workbook,
-                                const std::vector<int>& shown) const {
-    Renderer renderer(*automaticStyles_, *masterStyles_);
+QByteArray FlatTemplate::render(const MemoryWorkbook& workbook, const std::vector<int>& shown,
+                                int lastRow) const {
+    Renderer renderer(*automaticStyles_, *masterStyles_, lastRow);
     QString tables;
     for (int k = 1; k <= int(workbook.sheetNames().size()); ++k) {
         const MemorySheet& sheet = workbook.sheetData(k);

@@ -49,8 +49,11 @@ class FlatTemplate {
     // The finished workbook: each sheet of `workbook` is the template sheet it
     // began as (MemorySheet::templateSheet) with everything written to it
     // since. Sheets whose index is not in `shown` are hidden in the text (all
-    // are shown when it is empty), for printing some only.
-    QByteArray render(const MemoryWorkbook& workbook, const std::vector<int>& shown = {}) const;
+    // are shown when it is empty), for printing some only. With `lastRow`
+    // set, every sheet ends there: the rows a format has (the template's own
+    // reach the office's last row, and it walks all of them when saving).
+    QByteArray render(const MemoryWorkbook& workbook, const std::vector<int>& shown = {},
+                      int lastRow = 0) const;
 
   private:
     std::unique_ptr<FlatNode> root_;  // held apart, so the pointers below survive a move

@@ -34,7 +34,7 @@ void FlatWorkbook::printSheets(const std::vector<int>& indices) {
 
 void FlatWorkbook::saveAs(const QString& path) {
     book_->saveAs(path);  // refuses rows the format cannot hold
-    const QByteArray text = template_.render(*book_);
+    const QByteArray text = template_.render(*book_, {}, SaveFormatRows(path));
     ReplaceFileWith(path, [&](const QString& temporary) {
         office_.save(text, book_->activeSheet(), path, temporary);
     });

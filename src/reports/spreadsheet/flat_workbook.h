@@ -67,8 +67,8 @@ class FlatWorkbook final : public Workbook {
     void end() { app_.quit(); }
 
     // The document as it would go to the office now.
-    QByteArray document(const std::vector<int>& shown = {}) const {
-        return template_.render(*book_, shown);
+    QByteArray document(const std::vector<int>& shown = {}, int lastRow = 0) const {
+        return template_.render(*book_, shown, lastRow);
     }
 
   private:

@@ -96,11 +96,15 @@ QString UsableSheetName(const QString& name, const QStringList& otherSheetNames)
     }
 }
 
-QString SaveFormatProblem(const QString& path, int lastRow) {
+int SaveFormatRows(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     const bool excel97 = suffix != QStringLiteral("xlsx") && suffix != QStringLiteral("ods");
-    constexpr int kExcel97Rows = 65536;
-    if (excel97 && lastRow > kExcel97Rows) {
+    return excel97 ? 65536 : 0;
+}
+
+QString SaveFormatProblem(const QString& path, int lastRow) {
+    const int rows = SaveFormatRows(path);
+    if (rows > 0 && lastRow > rows) {
         return QStringLiteral("Excel 97形式（.xls）のシートは65,536行までのため、%1行の表は「")
                    .arg(lastRow) +
                path +

@@ -184,6 +184,10 @@ QString SheetNameProblem(const QString& name, const QStringList& otherSheetNames
 // made unique with " (2)", " (3)", ... An empty name becomes "科目".
 QString UsableSheetName(const QString& name, const QStringList& otherSheetNames);
 
+// The rows a sheet has in the format `path`'s extension names: 65,536 for
+// Excel 97 (".xls" and anything else), 0 for no limit that matters.
+int SaveFormatRows(const QString& path);
+
 // Why a workbook whose sheets use rows up to `lastRow` cannot be written to
 // `path` in the format its extension names (an .xls sheet ends at row
 // 65,536, and a longer one would be cut short), or the empty text.
