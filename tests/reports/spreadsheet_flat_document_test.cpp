@@ -4,8 +4,8 @@
 // workbook would.
 #include <gtest/gtest.h>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <map>
 #include <set>
@@ -103,7 +103,7 @@ FlatTemplate Parsed(const QByteArray& text) {
 // What the document says of a sheet: each row's element count by repeats,
 // each cell's style, and the styles' properties.
 struct Shape {
-    std::map<QString, int> rows;                        // sheet -> rows
+    std::map<QString, int> rows;                                        // sheet -> rows
     std::map<QString, std::map<std::pair<int, int>, QString>> styleAt;  // sheet -> cell -> style
     std::map<QString, std::map<QString, QString>> styles;  // style -> "attr=value" properties
     std::map<QString, QString> tableStyle;                 // sheet -> its table style
@@ -152,7 +152,8 @@ Shape ShapeOf(const QByteArray& text) {
                               : 1;
             for (int k = 1; k <= n; ++k) {
                 if (a.hasAttribute(S("table:style-name")) && rowRepeat == 1) {
-                    shape.styleAt[sheet][{row, column + k}] = a.value(S("table:style-name")).toString();
+                    shape.styleAt[sheet][{row, column + k}] =
+                        a.value(S("table:style-name")).toString();
                 }
             }
             if (name == S("table:covered-table-cell")) {
@@ -190,7 +191,8 @@ TEST(FlatWorkbook, SheetsReadBackAsWrittenWithTheTemplateKept) {
         const std::unique_ptr<Worksheet> sheet = workbook.sheet(2 + k);
         int row = 3;
         for (const auto& [written, _] : texts) {
-            sheet->setValues(row++, 1, {{CellValue::Text(written), CellValue::Number(-1234.5 - k)}});
+            sheet->setValues(row++, 1,
+                             {{CellValue::Text(written), CellValue::Number(-1234.5 - k)}});
         }
         sheet->setBorderEdge(CellRange::Row(3, 1, 2), BorderEdge::Bottom,
                              {LineStyle::Double, LineWeight::Default});
@@ -314,8 +316,8 @@ TEST(FlatWorkbook, TemplatesTheOfficeWroteOutAreReusedUntilTheyChange) {
     int exports = 0, prepares = 0;
     open(&exports, &prepares);
     open(&exports, &prepares);
-    EXPECT_EQ(exports, 1);   // the second time from the cache
-    EXPECT_EQ(prepares, 1);  // and the office started meanwhile
+    EXPECT_EQ(exports, 1);       // the second time from the cache
+    EXPECT_EQ(prepares, 1);      // and the office started meanwhile
     writeTemplate("version 2");  // an edited template is written out again
     open(&exports, &prepares);
     EXPECT_EQ(exports, 2);

@@ -4,8 +4,8 @@
 #include <QStringView>
 #include <QXmlStreamReader>
 #include <algorithm>
-#include <limits>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -209,8 +209,8 @@ FlatTemplateSheet SheetValues(const FlatNode& table) {
             }
             const int columns = Repeat(cell, kColumnsRepeated);
             const CellValue v = ValueOf(cell);
-            if (!v.isEmpty() || cell.hasAttribute(kStyleName) || cell.hasAttribute(kColumnsSpanned) ||
-                !cell.children.empty()) {
+            if (!v.isEmpty() || cell.hasAttribute(kStyleName) ||
+                cell.hasAttribute(kColumnsSpanned) || !cell.children.empty()) {
                 sheet.lastUsedColumn = std::max(sheet.lastUsedColumn, column + columns - 1);
             }
             if (!v.isEmpty()) {
@@ -235,7 +235,7 @@ void AppendEscaped(QString* out, QStringView text, bool attribute) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text[i].unicode();
         const bool plain = u >= 0x20 ? (u != u'&' && u != u'<' && u != u'>' &&
-                                         (u != u'"' || !attribute) && u != 0xFFFE && u != 0xFFFF)
+                                        (u != u'"' || !attribute) && u != 0xFFFE && u != 0xFFFF)
                                      : (!attribute && (u == u'\t' || u == u'\n' || u == u'\r'));
         if (plain) {
             continue;
@@ -547,7 +547,7 @@ struct CellChange {
     bool covered = false;  // inside a merge, not its top left
 };
 
-using RowChanges = std::map<int, CellChange>;   // by column
+using RowChanges = std::map<int, CellChange>;    // by column
 using SheetChanges = std::map<int, RowChanges>;  // by row
 
 // A run of `count` rows or cells from `first`, as the text repeats them: the
@@ -734,12 +734,11 @@ class Renderer {
             FlatNode copy = *master->second;
             const QString pageName = page + QStringLiteral("_tv%1").arg(number);
             copy.setAttribute(QStringLiteral("style:name"), pageName);
-            copy.setAttribute(
-                QStringLiteral("style:display-name"),
-                (copy.hasAttribute(QStringLiteral("style:display-name"))
-                     ? copy.attribute(QStringLiteral("style:display-name"))
-                     : page) +
-                    QStringLiteral(" %1").arg(number));
+            copy.setAttribute(QStringLiteral("style:display-name"),
+                              (copy.hasAttribute(QStringLiteral("style:display-name"))
+                                   ? copy.attribute(QStringLiteral("style:display-name"))
+                                   : page) +
+                                  QStringLiteral(" %1").arg(number));
             Write(&madePages_, copy);
             style.setAttribute(QStringLiteral("style:master-page-name"), pageName);
         }
@@ -882,8 +881,9 @@ class Renderer {
     void writeRowsBeyond(QString* out) {
         for (auto it = changes_.lower_bound(row_); it != changes_.end(); ++it) {
             if (it->first > row_) {
-                *out += QStringLiteral("<table:table-row table:number-rows-repeated=\"%1\">"
-                                       "<table:table-cell/></table:table-row>")
+                *out += QStringLiteral(
+                            "<table:table-row table:number-rows-repeated=\"%1\">"
+                            "<table:table-cell/></table:table-row>")
                             .arg(it->first - row_);
             }
             FlatNode empty;
@@ -1036,9 +1036,8 @@ class Renderer {
         for (const QString& name : ValueAttributes()) {
             cell.removeAttribute(name);
         }
-        const CellValue value = change.link != nullptr
-                                    ? CellValue::Text(change.link->textToDisplay)
-                                    : *change.value;
+        const CellValue value =
+            change.link != nullptr ? CellValue::Text(change.link->textToDisplay) : *change.value;
         if (value.kind == CellValue::Kind::Number) {
             cell.setAttribute(QStringLiteral("office:value-type"), QStringLiteral("float"));
             cell.setAttribute(QStringLiteral("office:value"), NumberText(value.number));
@@ -1060,9 +1059,9 @@ class Renderer {
                 }
             }
         }
-        AppendParagraphs(out, value.text,
-                         change.link != nullptr ? FlatDocumentLink(change.link->subAddress)
-                                                : QString());
+        AppendParagraphs(
+            out, value.text,
+            change.link != nullptr ? FlatDocumentLink(change.link->subAddress) : QString());
         *out += QLatin1String("</");
         *out += cell.name;
         *out += u'>';
@@ -1097,8 +1096,7 @@ bool FlatTemplate::Parse(const QByteArray& text, FlatTemplate* out, QString* err
     t.root_ = std::make_unique<FlatNode>();
     QXmlStreamReader reader(text);
     if (!ReadTree(reader, t.root_.get())) {
-        *error = reader.hasError() ? reader.errorString()
-                                   : QStringLiteral("not an XML document");
+        *error = reader.hasError() ? reader.errorString() : QStringLiteral("not an XML document");
         return false;
     }
     if (t.root_->name != QStringLiteral("office:document")) {

@@ -3,21 +3,16 @@
 
 #include "reports/spreadsheet/libreoffice_app.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QDateTime>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <mutex>
-#include <string>
 #include <thread>
 
 #include <com/sun/star/beans/PropertyValue.hpp>
@@ -304,13 +299,13 @@ class OfficeDocument {
 const rtl::OUString kFlatFilter("OpenDocument Spreadsheet Flat XML");
 
 Sequence<css::beans::PropertyValue> LoadProperties(const rtl::OUString& filter, bool asTemplate) {
-    return Properties({Property("Hidden", Any(true)), Property("AsTemplate", Any(asTemplate)),
-                       // Named, so a damaged file fails instead of opening as text.
-                       Property("FilterName", Any(filter)),
-                       Property("MacroExecutionMode",
-                                Any(sal_Int16(css::document::MacroExecMode::NEVER_EXECUTE))),
-                       Property("UpdateDocMode",
-                                Any(sal_Int16(css::document::UpdateDocMode::NO_UPDATE)))});
+    return Properties(
+        {Property("Hidden", Any(true)), Property("AsTemplate", Any(asTemplate)),
+         // Named, so a damaged file fails instead of opening as text.
+         Property("FilterName", Any(filter)),
+         Property("MacroExecutionMode",
+                  Any(sal_Int16(css::document::MacroExecMode::NEVER_EXECUTE))),
+         Property("UpdateDocMode", Any(sal_Int16(css::document::UpdateDocMode::NO_UPDATE)))});
 }
 
 // The format a file name asks for; the template's own format for anything else.
@@ -376,8 +371,9 @@ class LoOffice final : public FlatDocumentOffice {
         const QString flatPath = folder.filePath(QStringLiteral("template.fods"));
         session_->call(damaged, [&] {
             Reference<css::frame::XStorable>(document.get(), UNO_QUERY_THROW)
-                ->storeToURL(FileUrl(flatPath), Properties({Property("FilterName", Any(kFlatFilter)),
-                                                            Property("Overwrite", Any(true))}));
+                ->storeToURL(FileUrl(flatPath),
+                             Properties({Property("FilterName", Any(kFlatFilter)),
+                                         Property("Overwrite", Any(true))}));
         });
         document.close();
         QFile flat(flatPath);
@@ -432,15 +428,15 @@ class LoOffice final : public FlatDocumentOffice {
         QFile file(folder.filePath(QStringLiteral("workbook.fods")));
         if (!folder.isValid() || !file.open(QIODevice::WriteOnly) ||
             file.write(document) != document.size() || !file.flush()) {
-            throw SpreadsheetError(what + QStringLiteral("\r\n作業用のファイルを書けませんでした（") +
+            throw SpreadsheetError(what +
+                                   QStringLiteral("\r\n作業用のファイルを書けませんでした（") +
                                    QDir::tempPath() + QStringLiteral("）。"));
         }
         file.close();
         OfficeDocument opened(session_, session_->call(what, [&] {
             Reference<css::frame::XComponentLoader> loader(session_->desktop, UNO_QUERY_THROW);
-            return loader->loadComponentFromURL(FileUrl(file.fileName()),
-                                                rtl::OUString("_blank"), 0,
-                                                LoadProperties(kFlatFilter, false));
+            return loader->loadComponentFromURL(FileUrl(file.fileName()), rtl::OUString("_blank"),
+                                                0, LoadProperties(kFlatFilter, false));
         }));
         if (!opened.get().is()) {
             throw SpreadsheetError(what);
