@@ -16,6 +16,8 @@
 #include <csignal>
 #include <vector>
 
+extern char** environ;
+
 namespace {
 
 // Process groups of the offices now running, for the signal handler. A fixed
@@ -101,6 +103,22 @@ void RemoveStaleProfiles() {
     }
 }
 
+// The office's environment: ours, with its worker threads limited to one.
+// Its .xls export hands every sheet's rows to a pool of threads that are
+// started and ended for each sheet; on a workbook of some hundred account
+// sheets that costs more than the rows themselves (a third of the save).
+std::vector<QByteArray> OfficeEnvironment() {
+    static const QByteArray kConcurrency = "MAX_CONCURRENCY=";
+    std::vector<QByteArray> entries;
+    for (char** e = environ; e && *e; ++e) {
+        if (!QByteArray(*e).startsWith(kConcurrency)) {
+            entries.emplace_back(*e);
+        }
+    }
+    entries.push_back(kConcurrency + '1');
+    return entries;
+}
+
 }  // namespace
 
 namespace {
@@ -161,6 +179,12 @@ bool OfficeProcess::start(QString* error) {
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
+    std::vector<QByteArray> environment = OfficeEnvironment();
+    std::vector<char*> envp;
+    for (QByteArray& e : environment) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
 
     const pid_t child = fork();
     if (child < 0) {
@@ -177,7 +201,7 @@ bool OfficeProcess::start(QString* error) {
             dup2(null, 1);
             dup2(null, 2);
         }
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     setpgid(child, child);  // also from here: no race with an early kill
