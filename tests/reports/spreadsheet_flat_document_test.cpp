@@ -282,6 +282,28 @@ TEST(FlatWorkbook, SheetsEndAtTheLastRowTheFormatHas) {
     EXPECT_EQ(SaveFormatRows(S("a.ods")), 0);
 }
 
+// The office writes an empty form layer into an .xls template's first sheet;
+// it is left out (it doubled the time to open an all-accounts workbook), and a
+// form that holds anything is kept.
+TEST(FlatWorkbook, OnlyEmptyFormLayersAreLeftOut) {
+    QByteArray text(kTemplate);
+    text.replace(" xmlns:xlink=", " xmlns:form=\"urn:oasis:names:tc:opendocument:xmlns:form:1.0\""
+                                  " xmlns:xlink=");
+    text.replace("<table:table table:name=\"目次\" table:style-name=\"ta1\">",
+                 "<table:table table:name=\"目次\" table:style-name=\"ta1\"><office:forms "
+                 "form:automatic-focus=\"false\" form:apply-design-mode=\"false\"/>");
+    text.replace("<table:table table:name=\"元帳\" table:style-name=\"ta1\">",
+                 "<table:table table:name=\"元帳\" table:style-name=\"ta1\"><office:forms>"
+                 "<form:form form:name=\"入力\"/></office:forms>");
+    FakeOffice office;
+    FlatWorkbook workbook(Parsed(text), office);
+    workbook.sheet(1)->setValue(2, 1, CellValue::Number(1));
+    const QByteArray out = workbook.document({}, 0);
+    EXPECT_EQ(out.count("<office:forms"), 1);
+    EXPECT_TRUE(out.contains("<form:form form:name=\"入力\"/>"));
+    EXPECT_EQ(Parsed(out).sheets()[0].values.at({2, 1}), CellValue::Number(1));
+}
+
 TEST(FlatWorkbook, AnythingButAFlatSpreadsheetIsRefused) {
     const std::vector<QByteArray> refused = {
         "not xml at all",

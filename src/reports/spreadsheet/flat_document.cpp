@@ -631,6 +631,11 @@ class Renderer {
                 writeRows(out, c);
             } else if (c.name == kColumn || IsColumnGroup(c.name)) {
                 writeColumns(out, c);
+            } else if (c.name == QStringLiteral("office:forms") && c.children.empty()) {
+                // An empty form layer, which the office writes for an .xls
+                // template's first sheet and no .xls keeps: with it the
+                // office took twice as long to open an all-accounts workbook.
+                continue;
             } else {
                 if (c.name == QStringLiteral("table:named-expressions") ||
                     c.name == QStringLiteral("table:shapes")) {
