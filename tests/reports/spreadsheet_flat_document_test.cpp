@@ -304,6 +304,32 @@ TEST(FlatWorkbook, OnlyEmptyFormLayersAreLeftOut) {
     EXPECT_EQ(Parsed(out).sheets()[0].values.at({2, 1}), CellValue::Number(1));
 }
 
+// A left or first page's header or footer that is not displayed means the
+// main one, as none does, and is left out of the sheets' page styles; one
+// that is displayed, and the main ones, are kept.
+TEST(FlatWorkbook, PageStylesKeepEveryHeaderAndFooterShown) {
+    QByteArray text(kTemplate);
+    text.replace("<style:master-page style:name=\"Page\" style:page-layout-name=\"pm1\"/>",
+                 "<style:master-page style:name=\"Page\" style:page-layout-name=\"pm1\">"
+                 "<style:header style:display=\"false\"/>"
+                 "<style:header-left style:display=\"false\"/>"
+                 "<style:footer><text:p>右</text:p></style:footer>"
+                 "<style:footer-left><text:p>左</text:p></style:footer-left>"
+                 "<style:footer-first style:display=\"false\"><text:p>右</text:p></style:footer-first>"
+                 "</style:master-page>");
+    FakeOffice office;
+    FlatWorkbook workbook(Parsed(text), office);
+    const QByteArray out = workbook.document({}, 0);
+    const int start = out.indexOf("<style:master-page style:name=\"Page_tv1\"");
+    ASSERT_GE(start, 0);
+    const QByteArray page = out.mid(start, out.indexOf("</style:master-page>", start) - start);
+    EXPECT_TRUE(page.contains("<style:header style:display=\"false\"/>"));
+    EXPECT_TRUE(page.contains("<style:footer><text:p>右</text:p></style:footer>"));
+    EXPECT_TRUE(page.contains("<style:footer-left><text:p>左</text:p></style:footer-left>"));
+    EXPECT_FALSE(page.contains("header-left"));
+    EXPECT_FALSE(page.contains("footer-first"));
+}
+
 TEST(FlatWorkbook, AnythingButAFlatSpreadsheetIsRefused) {
     const std::vector<QByteArray> refused = {
         "not xml at all",

@@ -713,6 +713,24 @@ class Renderer {
         }
     }
 
+    // A left or first page's header or footer that is not displayed is the
+    // main one, as it is when there is none: the office writes all four for
+    // an .xls template, and reading them was most of the time it spent on
+    // the page styles of an all-accounts workbook.
+    static void DropSharedHeaderVariants(FlatNode& masterPage) {
+        static const QStringList variants{
+            QStringLiteral("style:header-left"), QStringLiteral("style:header-first"),
+            QStringLiteral("style:footer-left"), QStringLiteral("style:footer-first")};
+        auto& children = masterPage.children;
+        children.erase(std::remove_if(children.begin(), children.end(),
+                                      [](const FlatNode& c) {
+                                          return variants.contains(c.name) &&
+                                                 c.attribute(QStringLiteral("style:display")) ==
+                                                     QStringLiteral("false");
+                                      }),
+                       children.end());
+    }
+
     QString tableStyle(const QString& name, int number, bool shown) {
         const auto it = tableStyles_.find(name);
         if (it == tableStyles_.end()) {
@@ -744,6 +762,7 @@ class Renderer {
                                    ? copy.attribute(QStringLiteral("style:display-name"))
                                    : page) +
                                   QStringLiteral(" %1").arg(number));
+            DropSharedHeaderVariants(copy);
             Write(&madePages_, copy);
             style.setAttribute(QStringLiteral("style:master-page-name"), pageName);
         }
