@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -381,6 +382,37 @@ TEST(LibreOfficeOutput, SavesByExtensionAndReplacesAnExistingFile) {
     EXPECT_FALSE(QFile::exists(stale));
     EXPECT_TRUE(QFile::remove(live));
     EXPECT_EQ(QDir(run.out.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    run.expectOfficesEnded();
+}
+
+// The profile the office's first start makes is kept for later starts; one
+// damaged in the cache costs a restart, never the output.
+TEST(LibreOfficeOutput, LaterOfficesStartFromTheKeptProfileAndSurviveItsDamage) {
+    OfficeRun run;
+    run.table = Table({{S("2004/01/10"), S("現金"), S("1"), S("売上"), S("1"), S("")}});
+    const QString first = run.out.filePath(S("first.xls"));
+    ASSERT_TRUE(run.output(3, 1, first)) << run.errors.join(u'\n').toStdString();
+    const QDir kept(run.out.filePath(S("cache/torivo/office-profile")));
+    const QStringList profiles = kept.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(profiles.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(kept.filePath(profiles[0] + S("/user/extensions"))));
+
+    QDirIterator files(kept.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    int damaged = 0;
+    while (files.hasNext()) {
+        QFile f(files.next());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("\x01" "damaged<");
+        ++damaged;
+    }
+    EXPECT_GT(damaged, 3);
+    const QString second = run.out.filePath(S("second.xls"));
+    ASSERT_TRUE(run.output(3, 1, second)) << run.errors.join(u'\n').toStdString();
+    EXPECT_EQ(ReadSheets(second)[0].toObject()[u"name"].toString(), S("仕訳帳"));
+    // The damaged one was replaced by the fresh start's.
+    QFile settings(kept.filePath(profiles[0] + S("/user/registrymodifications.xcu")));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(settings.readAll().startsWith("<?xml"));
     run.expectOfficesEnded();
 }
 

@@ -4,7 +4,6 @@
 #include "reports/spreadsheet/libreoffice_app.h"
 
 #include <unistd.h>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -206,6 +205,14 @@ struct Session {
                 if (code == 81 && restarts < 3) {
                     // A fresh profile makes the first start ask for a restart.
                     ++restarts;
+                    process->keepProfileForNextStarts();
+                    if (!process->start(&error)) {
+                        throw SpreadsheetError(error);
+                    }
+                } else if (code >= 0 && process->startedFromKeptProfile()) {
+                    // A kept profile the office cannot use (damaged, or from
+                    // another of its versions): forgotten, and a fresh one made.
+                    process->discardKeptProfile();
                     if (!process->start(&error)) {
                         throw SpreadsheetError(error);
                     }
@@ -215,6 +222,9 @@ struct Session {
                             .arg(code));
                 }
                 if (std::chrono::steady_clock::now() > deadline || watchdog->fired()) {
+                    if (process->startedFromKeptProfile()) {
+                        process->discardKeptProfile();  // the next output starts afresh
+                    }
                     throw SpreadsheetError(
                         QStringLiteral("LibreOfficeが%1秒以内に起動しませんでした。")
                             .arg(options.startSeconds));
@@ -334,11 +344,7 @@ class LoOffice final : public FlatDocumentOffice {
     }
     void quit() override { session_->end(); }
 
-    QString identity() const override {
-        const QFileInfo office(session_->options.programDir + QStringLiteral("/soffice.bin"));
-        return office.canonicalFilePath() + u'|' + QString::number(office.size()) + u'|' +
-               QString::number(office.lastModified().toMSecsSinceEpoch());
-    }
+    QString identity() const override { return OfficeIdentity(session_->options.programDir); }
 
     // The office takes a second to start: it does so while the sheets are
     // filled, and is connected to when first wanted.

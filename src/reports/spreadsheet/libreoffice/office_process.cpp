@@ -5,9 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QByteArray>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <array>
@@ -138,7 +142,45 @@ void WriteProfileSettings(const QString& profileDir) {
 )");
 }
 
+// Where the profile a first start made is kept for this office; empty when
+// there is no cache folder.
+QString KeptProfileDir(const QString& programDir) {
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty()) {
+        return {};
+    }
+    const QByteArray key = QCryptographicHash::hash(OfficeIdentity(programDir).toUtf8(),
+                                                    QCryptographicHash::Sha256)
+                               .toHex();
+    return cache + QStringLiteral("/torivo/office-profile/") + QString::fromLatin1(key);
+}
+
+// Copies the folder `from` into the existing folder `to`; false when any of
+// it could not be copied.
+bool CopyFolder(const QString& from, const QString& to) {
+    const QDir source(from);
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        const QString target = to + u'/' + source.relativeFilePath(entry.filePath());
+        if (entry.isSymLink()) {
+            continue;  // a profile has none; nothing outside it is followed
+        }
+        if (entry.isDir() ? !QDir().mkpath(target) : !QFile::copy(entry.filePath(), target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+QString OfficeIdentity(const QString& programDir) {
+    const QFileInfo office(programDir + QStringLiteral("/soffice.bin"));
+    return office.canonicalFilePath() + u'|' + QString::number(office.size()) + u'|' +
+           QString::number(office.lastModified().toMSecsSinceEpoch());
+}
 
 OfficeProcess::OfficeProcess(const QString& programDir, const QString& pipeName)
     : programDir_(programDir), pipeName_(pipeName) {}
@@ -159,6 +201,15 @@ bool OfficeProcess::start(QString* error) {
         }
         dir.setAutoRemove(false);
         profileDir_ = dir.path();
+        const QString kept = KeptProfileDir(programDir_);
+        if (!kept.isEmpty() && QFileInfo(kept).isDir()) {
+            profileFromKept_ = CopyFolder(kept, profileDir_);
+            if (!profileFromKept_) {
+                // Half a profile is worse than none: start from nothing.
+                QDir(profileDir_).removeRecursively();
+                QDir().mkpath(profileDir_);
+            }
+        }
         WriteProfileSettings(profileDir_);
     }
     const QByteArray program = QFile::encodeName(programDir_ + QStringLiteral("/soffice.bin"));
@@ -208,6 +259,37 @@ bool OfficeProcess::start(QString* error) {
     pid_ = child;
     Register(child);
     return true;
+}
+
+void OfficeProcess::keepProfileForNextStarts() {
+    const QString kept = KeptProfileDir(programDir_);
+    if (profileFromKept_ || profileDir_.isEmpty() || kept.isEmpty() || QFileInfo::exists(kept)) {
+        return;
+    }
+    const QString parent = QFileInfo(kept).absolutePath();
+    if (!QDir().mkpath(parent)) {
+        return;  // costs the next starts their restart, nothing more
+    }
+    // Copied aside and renamed into place: an office never starts from half a
+    // copy, and of two programs copying at once the first one's is kept.
+    QTemporaryDir copy(parent + QStringLiteral("/.copy-XXXXXX"));
+    if (copy.isValid() && CopyFolder(profileDir_, copy.path()) &&
+        ::rename(QFile::encodeName(copy.path()).constData(),
+                 QFile::encodeName(kept).constData()) == 0) {
+        copy.setAutoRemove(false);
+    }
+}
+
+void OfficeProcess::discardKeptProfile() {
+    const QString kept = KeptProfileDir(programDir_);
+    if (!kept.isEmpty()) {
+        QDir(kept).removeRecursively();
+    }
+    if (!profileDir_.isEmpty()) {
+        QDir(profileDir_).removeRecursively();
+        profileDir_.clear();
+    }
+    profileFromKept_ = false;
 }
 
 int OfficeProcess::pollExit() {

@@ -8,6 +8,10 @@
 #include <mutex>
 #include <thread>
 
+// What tells one installed office from another: its program's path, size and
+// date. Whatever was kept from an office is kept under it.
+QString OfficeIdentity(const QString& programDir);
+
 // One soffice.bin of our own: a throwaway profile, its own process group, and
 // an end that is certain — on stop(), on destruction, when this process gets
 // SIGINT, SIGTERM or SIGHUP, and (through the parent-death signal) when this
@@ -34,10 +38,21 @@ class OfficeProcess {
 
     QString profileDir() const { return profileDir_; }
 
+    // A fresh profile makes the office's first start end with code 81 and
+    // ask for a restart. Called then, this keeps a copy of the profile it has
+    // made (in the user's cache folder, for this office), and later offices
+    // start from a copy of that one, without the restart.
+    void keepProfileForNextStarts();
+    bool startedFromKeptProfile() const { return profileFromKept_; }
+    // For an office that ended while starting from the kept profile: the kept
+    // one is deleted, and the next start() makes a fresh profile.
+    void discardKeptProfile();
+
   private:
     QString programDir_;
     QString pipeName_;
     QString profileDir_;
+    bool profileFromKept_ = false;
     std::atomic<pid_t> pid_{-1};
 };
 
