@@ -330,6 +330,44 @@ TEST(FlatWorkbook, PageStylesKeepEveryHeaderAndFooterShown) {
     EXPECT_FALSE(page.contains("footer-first"));
 }
 
+// The office stretches an .xls template's last row to its own last one. The
+// office is handed those rows as far as an .xls has them, whatever it saves
+// or prints, and every row written to beyond: nothing written is cut off.
+TEST(FlatWorkbook, TheTemplatesStretchedRowsEndWhereAnXlsEnds) {
+    QByteArray text(kTemplate);
+    text.replace("<table:table-row table:number-rows-repeated=\"999\"><table:table-cell "
+                 "table:number-columns-repeated=\"252\"/>",
+                 "<table:table-row table:number-rows-repeated=\"1048575\"><table:table-cell "
+                 "table:number-columns-repeated=\"252\"/>");
+    const QString path = QDir::tempPath() + S("/torivo-flat-rows-test");
+    struct Case {
+        const char* extension;
+        int written;  // the last row written to on the ledger sheet, 0: none
+        int rows;     // the ledger sheet's rows as handed to the office
+    };
+    for (const Case& c : {Case{".xls", 0, 65536}, Case{".ods", 0, 65536},
+                          Case{".ods", 70000, 70000}, Case{".xlsx", 1048576, 1048576}}) {
+        FakeOffice office;
+        FlatWorkbook workbook(Parsed(text), office);
+        if (c.written > 0) {
+            workbook.sheet(2)->setValue(c.written, 1, CellValue::Number(7));
+        }
+        workbook.saveAs(path + S(c.extension));
+        QFile::remove(path + S(c.extension));
+        const Shape shape = ShapeOf(office.saved);
+        EXPECT_EQ(shape.rows.at(S("元帳")), c.rows) << c.extension << " " << c.written;
+        EXPECT_EQ(shape.rows.at(S("目次")), 1000);  // its own, all kept
+        if (c.written > 0) {
+            EXPECT_EQ(Parsed(office.saved).sheets()[1].values.at({c.written, 1}),
+                      CellValue::Number(7));
+        }
+    }
+    FakeOffice office;
+    FlatWorkbook workbook(Parsed(text), office);
+    workbook.printSheets({2});
+    EXPECT_EQ(ShapeOf(office.printed).rows.at(S("元帳")), 65536);
+}
+
 TEST(FlatWorkbook, AnythingButAFlatSpreadsheetIsRefused) {
     const std::vector<QByteArray> refused = {
         "not xml at all",

@@ -6,8 +6,28 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <algorithm>
 
 FlatDocumentOffice::~FlatDocumentOffice() = default;
+
+namespace {
+
+// The rows of each sheet handed to the office. A format's limit where it has
+// one; else every row written to, and the template's own rows as far as an
+// .xls template has them: the office stretches the last one's height down to
+// its millionth row, and walked all of them on every sheet it saved or printed.
+int RowsForOffice(const MemoryWorkbook& book, int formatRows) {
+    if (formatRows > 0) {
+        return formatRows;
+    }
+    int last = kXlsRows;
+    for (int i = 1; i <= book.sheetCount(); ++i) {
+        last = std::max(last, book.sheetData(i).lastTouchedRow());
+    }
+    return last;
+}
+
+}  // namespace
 
 FlatWorkbook::FlatWorkbook(FlatTemplate flatTemplate, FlatDocumentOffice& office)
     : template_(std::move(flatTemplate)),
@@ -29,12 +49,12 @@ void FlatWorkbook::printSheets(const std::vector<int>& indices) {
     if (indices.empty()) {
         return;
     }
-    office_.print(template_.render(*book_, indices), indices.front());
+    office_.print(template_.render(*book_, indices, RowsForOffice(*book_, 0)), indices.front());
 }
 
 void FlatWorkbook::saveAs(const QString& path) {
     book_->saveAs(path);  // refuses rows the format cannot hold
-    const QByteArray text = template_.render(*book_, {}, SaveFormatRows(path));
+    const QByteArray text = template_.render(*book_, {}, RowsForOffice(*book_, SaveFormatRows(path)));
     ReplaceFileWith(path, [&](const QString& temporary) {
         office_.save(text, book_->activeSheet(), path, temporary);
     });

@@ -23,6 +23,20 @@ int MemorySheet::lastUsedRow() const {
     return last;
 }
 
+int MemorySheet::lastTouchedRow() const {
+    int last = values.empty() ? 0 : values.rbegin()->first.first;
+    if (!formats.empty()) {
+        last = std::max(last, formats.rbegin()->first.first);
+    }
+    for (const CellRange& m : merges) {
+        last = std::max(last, m.lastRow);
+    }
+    for (const MemoryHyperlink& link : links) {
+        last = std::max(last, link.row);
+    }
+    return last;
+}
+
 namespace {
 
 void CheckRange(const CellRange& range) {

@@ -50,6 +50,8 @@ struct MemorySheet {
     MemoryCellFormat format(int row, int column) const;
     // The highest row holding a value, 0 when there is none.
     int lastUsedRow() const;
+    // The highest row holding a value, a format, a merge or a link.
+    int lastTouchedRow() const;
 };
 
 class MemorySpreadsheetApp;

@@ -99,7 +99,7 @@ QString UsableSheetName(const QString& name, const QStringList& otherSheetNames)
 int SaveFormatRows(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     const bool excel97 = suffix != QStringLiteral("xlsx") && suffix != QStringLiteral("ods");
-    return excel97 ? 65536 : 0;
+    return excel97 ? kXlsRows : 0;
 }
 
 QString SaveFormatProblem(const QString& path, int lastRow) {

@@ -184,6 +184,9 @@ QString SheetNameProblem(const QString& name, const QStringList& otherSheetNames
 // made unique with " (2)", " (3)", ... An empty name becomes "科目".
 QString UsableSheetName(const QString& name, const QStringList& otherSheetNames);
 
+// The rows of an Excel 97 sheet.
+constexpr int kXlsRows = 65536;
+
 // The rows a sheet has in the format `path`'s extension names: 65,536 for
 // Excel 97 (".xls" and anything else), 0 for no limit that matters.
 int SaveFormatRows(const QString& path);
