@@ -294,7 +294,13 @@ TEST(LibreOfficeOutput, AllAccountsPrintEveryAccountSheetInOneJob) {
     };
     const QString pdf = run.out.filePath(S("all.pdf"));
     run.outputOptions.printTarget.pdfPath = pdf;
+    run.outputOptions.printTarget.jobName = S("総勘定元帳 a/b");
     ASSERT_TRUE(run.output(4, 0, QString())) << run.errors.join(u'\n').toStdString();
+    // The job carries the report's name (a PDF has it as its title).
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(S("総勘定元帳 a_b")));
     const QString printed = PdfText(pdf);
     // The account names are spread over their cells: find the codes.
     for (const char* code : {"0101", "0102", "0801"}) {

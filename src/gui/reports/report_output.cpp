@@ -174,6 +174,7 @@ bool Spreadsheet(const ReportRequest& request, std::uint8_t mode, const QString&
             return false;
         }
         options.printTarget = *target;
+        options.printTarget.jobName = PrintJobName(request.kind, request.target);
     }
     const SpreadsheetAppFactory factory =
         context.spreadsheetApp

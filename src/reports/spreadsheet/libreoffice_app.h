@@ -60,7 +60,7 @@ inline SpreadsheetAppFactory LibreOfficeFactory(const LibreOfficeOptions& option
 // The module's entry points (C linkage, looked up by name). The ABI number
 // changes whenever the spreadsheet interface or LibreOfficeOptions change, so a
 // module of another build is refused instead of crashing.
-constexpr int kOfficeModuleAbi = 5;
+constexpr int kOfficeModuleAbi = 6;
 extern "C" {
 using OfficeModuleAbiFunction = int (*)();
 using OfficeModuleCreateFunction = FlatDocumentOffice* (*)(const LibreOfficeOptions* options);

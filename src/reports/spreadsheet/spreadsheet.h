@@ -156,6 +156,7 @@ class Workbook {
 struct SpreadsheetPrintTarget {
     QString printerName;
     QString pdfPath;
+    QString jobName;  // the print job's name: the report's title
 };
 
 class SpreadsheetApp {

@@ -687,12 +687,16 @@ TEST_F(ReportWindowTest, ReOutputIsOfTheReportOnScreen) {
     }
 
     std::vector<MemorySheet> written;
-    window->spreadsheetApp = [&written] {
+    QStringList jobNames;
+    window->spreadsheetApp = [&written, &jobNames] {
         auto app = std::make_unique<MemorySpreadsheetApp>();
         MemorySpreadsheetApp* raw = app.get();
-        app->setHook([raw, &written](const QString& operation) {
+        app->setHook([raw, &written, &jobNames](const QString& operation) {
             if (operation == u"saveAs"_qs || operation == u"printSheets"_qs) {
                 written.push_back(raw->workbook()->sheetData(2));
+            }
+            if (operation == u"printSheets"_qs) {
+                jobNames.append(raw->printTarget().jobName);
             }
         });
         return std::unique_ptr<SpreadsheetApp>(std::move(app));
@@ -702,6 +706,7 @@ TEST_F(ReportWindowTest, ReOutputIsOfTheReportOnScreen) {
     EXPECT_EQ(prompts.fileRequests().back().initialName, u"現金"_qs);
     prompts.expectSaveFile(File(u"sheet.pdf"_qs));
     window->Command4->click();
+    EXPECT_EQ(jobNames, QStringList{u"総勘定元帳 現金"_qs});  // the job says what it is
     ASSERT_EQ(written.size(), 2u);
     EXPECT_EQ(TableRows(window->table()), shown);
     const std::vector<std::string> sheetRows = {

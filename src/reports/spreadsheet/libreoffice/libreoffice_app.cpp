@@ -408,7 +408,9 @@ class LoOffice final : public FlatDocumentOffice {
                                  ? QStringLiteral("印刷できませんでした。")
                                  : QStringLiteral("PDFファイル「") + target.pdfPath +
                                        QStringLiteral("」に印刷できませんでした。");
-        OfficeDocument opened(session_, open(document, activeSheet, what));
+        // The office names the print job after the document's file.
+        OfficeDocument opened(session_,
+                              open(document, activeSheet, what, JobFileName(target.jobName)));
         session_->call(what, [&] {
             Reference<css::view::XPrintable> printable(opened.get(), UNO_QUERY_THROW);
             if (!target.printerName.isEmpty()) {
@@ -426,12 +428,22 @@ class LoOffice final : public FlatDocumentOffice {
     }
 
   private:
+    // A file name that says `jobName` (an account's name may hold anything).
+    static QString JobFileName(const QString& jobName) {
+        QString name;
+        for (const QChar c : jobName.left(80)) {
+            name += (c == u'/' || c.category() == QChar::Other_Control) ? u'_' : c;
+        }
+        return name.isEmpty() || name.startsWith(u'.') ? QStringLiteral("workbook.fods") : name;
+    }
+
     Reference<css::lang::XComponent> open(const QByteArray& document, int activeSheet,
-                                          const QString& what) {
+                                          const QString& what,
+                                          const QString& fileName = QStringLiteral("workbook.fods")) {
         ensureStarted();
         // A folder only we can read: the document holds the book's figures.
         QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/torivo-XXXXXX"));
-        QFile file(folder.filePath(QStringLiteral("workbook.fods")));
+        QFile file(folder.filePath(fileName));
         if (!folder.isValid() || !file.open(QIODevice::WriteOnly) ||
             file.write(document) != document.size() || !file.flush()) {
             throw SpreadsheetError(what +
