@@ -632,14 +632,23 @@ TEST(TorivoReportXls, TheOfficeEndsWithTheProgramOnSigterm) {
     }
     EXPECT_TRUE(ProcessGone(offices[0]));
 
-    // Its profile is left behind by the signal; the next office start removes it.
-    const QStringList left =
-        QDir(QDir::tempPath())
-            .entryList({QStringLiteral("torivo-office-%1-*").arg(program)}, QDir::Dirs);
+    // Its profile, documents and the office's pipe are left behind by the
+    // signal; the next office start removes them.
+    QStringList left;
+    for (const QString& entry :
+         QDir(QDir::tempPath())
+             .entryList({QStringLiteral("torivo-office-%1-*").arg(program)}, QDir::Dirs)) {
+        left.append(QDir::tempPath() + u'/' + entry);
+    }
+    for (const QString& entry :
+         QDir(S("/tmp")).entryList({QStringLiteral("OSL_PIPE_%1_torivo-%2-*").arg(::getuid()).arg(program)},
+                                   QDir::System)) {
+        left.append(S("/tmp/") + entry);
+    }
     auto app = CreateLibreOfficeApp();
     app->openTemplate(QStringLiteral(TORIVO_TEMPLATE_DIR "/plfile.xls"));
     app->quit();
-    for (const QString& entry : left) {
-        EXPECT_FALSE(QDir(QDir::tempPath() + u'/' + entry).exists()) << entry.toStdString();
+    for (const QString& path : left) {
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
     }
 }

@@ -369,7 +369,7 @@ class LoOffice final : public FlatDocumentOffice {
         if (!Reference<css::sheet::XSpreadsheetDocument>(document.get(), UNO_QUERY).is()) {
             throw SpreadsheetError(damaged);
         }
-        QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/torivo-XXXXXX"));
+        QTemporaryDir folder(OfficeTemporaryFolderPattern());
         if (!folder.isValid()) {
             throw SpreadsheetError(QStringLiteral("作業用のフォルダを作れませんでした（") +
                                    QDir::tempPath() + QStringLiteral("）。"));
@@ -442,7 +442,7 @@ class LoOffice final : public FlatDocumentOffice {
                                           const QString& fileName = QStringLiteral("workbook.fods")) {
         ensureStarted();
         // A folder only we can read: the document holds the book's figures.
-        QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/torivo-XXXXXX"));
+        QTemporaryDir folder(OfficeTemporaryFolderPattern());
         QFile file(folder.filePath(fileName));
         if (!folder.isValid() || !file.open(QIODevice::WriteOnly) ||
             file.write(document) != document.size() || !file.flush()) {

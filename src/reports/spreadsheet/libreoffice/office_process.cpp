@@ -87,22 +87,36 @@ const QString& ProfilePrefix() {
     return prefix;
 }
 
-// Profiles left behind by programs that ended without cleaning up (killed by
-// a signal, for instance): the folder names carry the owner's process id.
+// Whether `name` (the part after a prefix) begins with the id of a process of
+// ours that has ended.
+bool OwnerGone(const QString& name) {
+    bool numeric = false;
+    const pid_t owner = pid_t(name.section(u'-', 0, 0).toInt(&numeric));
+    return numeric && owner > 0 && owner != getpid() && ::kill(owner, 0) == -1 && errno == ESRCH;
+}
+
+// Profiles and documents left behind by programs that ended without cleaning
+// up (killed by a signal, for instance), and their offices' pipe sockets: the
+// names carry the owner's process id.
 void RemoveStaleProfiles() {
     const QDir temp(QDir::tempPath());
     const QStringList entries =
         temp.entryList({ProfilePrefix() + QStringLiteral("*")}, QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
-        const QStringList parts = entry.mid(ProfilePrefix().size()).split(u'-');
-        bool numeric = false;
-        const pid_t owner = pid_t(parts.value(0).toInt(&numeric));
         const QFileInfo info(temp.filePath(entry));
-        if (!numeric || owner <= 0 || owner == getpid() || info.ownerId() != getuid()) {
-            continue;
-        }
-        if (::kill(owner, 0) == -1 && errno == ESRCH) {
+        if (info.ownerId() == getuid() && OwnerGone(entry.mid(ProfilePrefix().size()))) {
             QDir(info.filePath()).removeRecursively();
+        }
+    }
+    const QString socketPrefix = QStringLiteral("OSL_PIPE_%1_torivo-").arg(getuid());
+    for (const char* folder : {"/tmp", "/var/tmp"}) {
+        const QDir sockets(QString::fromLatin1(folder));
+        for (const QString& entry :
+             sockets.entryList({socketPrefix + QStringLiteral("*")}, QDir::System)) {
+            if (QFileInfo(sockets.filePath(entry)).ownerId() == getuid() &&
+                OwnerGone(entry.mid(socketPrefix.size()))) {
+                QFile::remove(sockets.filePath(entry));
+            }
         }
     }
 }
@@ -176,6 +190,11 @@ bool CopyFolder(const QString& from, const QString& to) {
 
 }  // namespace
 
+QString OfficeTemporaryFolderPattern() {
+    return QDir::tempPath() + u'/' + ProfilePrefix() + QString::number(getpid()) +
+           QStringLiteral("-XXXXXX");
+}
+
 QString OfficeIdentity(const QString& programDir) {
     const QFileInfo office(programDir + QStringLiteral("/soffice.bin"));
     return office.canonicalFilePath() + u'|' + QString::number(office.size()) + u'|' +
@@ -193,8 +212,7 @@ bool OfficeProcess::start(QString* error) {
     InstallHandlers();
     if (profileDir_.isEmpty()) {
         RemoveStaleProfiles();
-        QTemporaryDir dir(QDir::tempPath() + u'/' + ProfilePrefix() + QString::number(getpid()) +
-                          QStringLiteral("-XXXXXX"));
+        QTemporaryDir dir(OfficeTemporaryFolderPattern());
         if (!dir.isValid()) {
             *error = QStringLiteral("LibreOffice用の作業フォルダを作れませんでした。");
             return false;
@@ -303,12 +321,23 @@ int OfficeProcess::pollExit() {
     }
     // The group may still hold children of the office.
     ::kill(-pid, SIGKILL);
-    Unregister(pid);
-    pid_ = -1;
+    forget(pid);
     if (WIFEXITED(status)) {
         return WEXITSTATUS(status);
     }
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 0;
+}
+
+void OfficeProcess::forget(pid_t pid) {
+    Unregister(pid);
+    pid_ = -1;
+    // An office that did not end by itself leaves its pipe's socket behind
+    // (the office's own naming: uid and pipe name, in /tmp or /var/tmp).
+    const QString socket =
+        QStringLiteral("OSL_PIPE_%1_").arg(getuid()) + pipeName_;
+    for (const char* folder : {"/tmp/", "/var/tmp/"}) {
+        QFile::remove(QString::fromLatin1(folder) + socket);
+    }
 }
 
 void OfficeProcess::kill() {
@@ -338,8 +367,7 @@ void OfficeProcess::stop(std::chrono::milliseconds grace, bool removeProfile) {
                 ::kill(-pid, SIGKILL);
                 int status = 0;
                 waitpid(pid, &status, 0);
-                Unregister(pid);
-                pid_ = -1;
+                forget(pid);
             }
         }
     }

@@ -8,6 +8,11 @@
 #include <mutex>
 #include <thread>
 
+// A pattern for QTemporaryDir in the temporary folder, for the profile and
+// the documents handed to the office. The name carries this process's id, so
+// the next office started clears away what a killed program left.
+QString OfficeTemporaryFolderPattern();
+
 // What tells one installed office from another: its program's path, size and
 // date. Whatever was kept from an office is kept under it.
 QString OfficeIdentity(const QString& programDir);
@@ -49,6 +54,8 @@ class OfficeProcess {
     void discardKeptProfile();
 
   private:
+    void forget(pid_t pid);  // once reaped
+
     QString programDir_;
     QString pipeName_;
     QString profileDir_;
