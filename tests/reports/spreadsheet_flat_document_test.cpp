@@ -287,8 +287,9 @@ TEST(FlatWorkbook, SheetsEndAtTheLastRowTheFormatHas) {
 // form that holds anything is kept.
 TEST(FlatWorkbook, OnlyEmptyFormLayersAreLeftOut) {
     QByteArray text(kTemplate);
-    text.replace(" xmlns:xlink=", " xmlns:form=\"urn:oasis:names:tc:opendocument:xmlns:form:1.0\""
-                                  " xmlns:xlink=");
+    text.replace(" xmlns:xlink=",
+                 " xmlns:form=\"urn:oasis:names:tc:opendocument:xmlns:form:1.0\""
+                 " xmlns:xlink=");
     text.replace("<table:table table:name=\"目次\" table:style-name=\"ta1\">",
                  "<table:table table:name=\"目次\" table:style-name=\"ta1\"><office:forms "
                  "form:automatic-focus=\"false\" form:apply-design-mode=\"false\"/>");
@@ -309,14 +310,15 @@ TEST(FlatWorkbook, OnlyEmptyFormLayersAreLeftOut) {
 // that is displayed, and the main ones, are kept.
 TEST(FlatWorkbook, PageStylesKeepEveryHeaderAndFooterShown) {
     QByteArray text(kTemplate);
-    text.replace("<style:master-page style:name=\"Page\" style:page-layout-name=\"pm1\"/>",
-                 "<style:master-page style:name=\"Page\" style:page-layout-name=\"pm1\">"
-                 "<style:header style:display=\"false\"/>"
-                 "<style:header-left style:display=\"false\"/>"
-                 "<style:footer><text:p>右</text:p></style:footer>"
-                 "<style:footer-left><text:p>左</text:p></style:footer-left>"
-                 "<style:footer-first style:display=\"false\"><text:p>右</text:p></style:footer-first>"
-                 "</style:master-page>");
+    text.replace(
+        "<style:master-page style:name=\"Page\" style:page-layout-name=\"pm1\"/>",
+        "<style:master-page style:name=\"Page\" style:page-layout-name=\"pm1\">"
+        "<style:header style:display=\"false\"/>"
+        "<style:header-left style:display=\"false\"/>"
+        "<style:footer><text:p>右</text:p></style:footer>"
+        "<style:footer-left><text:p>左</text:p></style:footer-left>"
+        "<style:footer-first style:display=\"false\"><text:p>右</text:p></style:footer-first>"
+        "</style:master-page>");
     FakeOffice office;
     FlatWorkbook workbook(Parsed(text), office);
     const QByteArray out = workbook.document({}, 0);
@@ -335,10 +337,11 @@ TEST(FlatWorkbook, PageStylesKeepEveryHeaderAndFooterShown) {
 // or prints, and every row written to beyond: nothing written is cut off.
 TEST(FlatWorkbook, TheTemplatesStretchedRowsEndWhereAnXlsEnds) {
     QByteArray text(kTemplate);
-    text.replace("<table:table-row table:number-rows-repeated=\"999\"><table:table-cell "
-                 "table:number-columns-repeated=\"252\"/>",
-                 "<table:table-row table:number-rows-repeated=\"1048575\"><table:table-cell "
-                 "table:number-columns-repeated=\"252\"/>");
+    text.replace(
+        "<table:table-row table:number-rows-repeated=\"999\"><table:table-cell "
+        "table:number-columns-repeated=\"252\"/>",
+        "<table:table-row table:number-rows-repeated=\"1048575\"><table:table-cell "
+        "table:number-columns-repeated=\"252\"/>");
     const QString path = QDir::tempPath() + S("/torivo-flat-rows-test");
     struct Case {
         const char* extension;

@@ -408,7 +408,9 @@ TEST(LibreOfficeOutput, LaterOfficesStartFromTheKeptProfileAndSurviveItsDamage) 
     while (files.hasNext()) {
         QFile f(files.next());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("\x01" "damaged<");
+        f.write(
+            "\x01"
+            "damaged<");
         ++damaged;
     }
     EXPECT_GT(damaged, 3);
@@ -640,9 +642,9 @@ TEST(TorivoReportXls, TheOfficeEndsWithTheProgramOnSigterm) {
              .entryList({QStringLiteral("torivo-office-%1-*").arg(program)}, QDir::Dirs)) {
         left.append(QDir::tempPath() + u'/' + entry);
     }
-    for (const QString& entry :
-         QDir(S("/tmp")).entryList({QStringLiteral("OSL_PIPE_%1_torivo-%2-*").arg(::getuid()).arg(program)},
-                                   QDir::System)) {
+    for (const QString& entry : QDir(S("/tmp")).entryList(
+             {QStringLiteral("OSL_PIPE_%1_torivo-%2-*").arg(::getuid()).arg(program)},
+             QDir::System)) {
         left.append(S("/tmp/") + entry);
     }
     auto app = CreateLibreOfficeApp();

@@ -54,7 +54,8 @@ void FlatWorkbook::printSheets(const std::vector<int>& indices) {
 
 void FlatWorkbook::saveAs(const QString& path) {
     book_->saveAs(path);  // refuses rows the format cannot hold
-    const QByteArray text = template_.render(*book_, {}, RowsForOffice(*book_, SaveFormatRows(path)));
+    const QByteArray text =
+        template_.render(*book_, {}, RowsForOffice(*book_, SaveFormatRows(path)));
     ReplaceFileWith(path, [&](const QString& temporary) {
         office_.save(text, book_->activeSheet(), path, temporary);
     });

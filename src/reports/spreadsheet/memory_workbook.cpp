@@ -141,12 +141,11 @@ class MemoryWorksheet final : public Worksheet {
     }
 
     void setBorders(const CellRange& range, const BorderLine& line) override {
-        Format(QStringLiteral("setBorders"), range,
-               [line](MemoryCellFormat& f) {
-                   f.top = f.bottom = f.left = f.right = line;
-                   f.bordersSet = MemoryCellFormat::kTop | MemoryCellFormat::kBottom |
-                                  MemoryCellFormat::kLeft | MemoryCellFormat::kRight;
-               });
+        Format(QStringLiteral("setBorders"), range, [line](MemoryCellFormat& f) {
+            f.top = f.bottom = f.left = f.right = line;
+            f.bordersSet = MemoryCellFormat::kTop | MemoryCellFormat::kBottom |
+                           MemoryCellFormat::kLeft | MemoryCellFormat::kRight;
+        });
     }
     using Worksheet::setBorderEdge;
     void setBorderEdge(const std::vector<CellRange>& ranges, BorderEdge edge,

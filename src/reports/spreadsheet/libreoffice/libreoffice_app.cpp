@@ -437,9 +437,9 @@ class LoOffice final : public FlatDocumentOffice {
         return name.isEmpty() || name.startsWith(u'.') ? QStringLiteral("workbook.fods") : name;
     }
 
-    Reference<css::lang::XComponent> open(const QByteArray& document, int activeSheet,
-                                          const QString& what,
-                                          const QString& fileName = QStringLiteral("workbook.fods")) {
+    Reference<css::lang::XComponent> open(
+        const QByteArray& document, int activeSheet, const QString& what,
+        const QString& fileName = QStringLiteral("workbook.fods")) {
         ensureStarted();
         // A folder only we can read: the document holds the book's figures.
         QTemporaryDir folder(OfficeTemporaryFolderPattern());

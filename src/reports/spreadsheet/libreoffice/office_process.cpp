@@ -163,9 +163,9 @@ QString KeptProfileDir(const QString& programDir) {
     if (cache.isEmpty()) {
         return {};
     }
-    const QByteArray key = QCryptographicHash::hash(OfficeIdentity(programDir).toUtf8(),
-                                                    QCryptographicHash::Sha256)
-                               .toHex();
+    const QByteArray key =
+        QCryptographicHash::hash(OfficeIdentity(programDir).toUtf8(), QCryptographicHash::Sha256)
+            .toHex();
     return cache + QStringLiteral("/torivo/office-profile/") + QString::fromLatin1(key);
 }
 
@@ -225,7 +225,7 @@ bool OfficeProcess::start(QString* error) {
             if (!profileFromKept_) {
                 // Half a profile is worse than none: start from nothing.
                 QDir(profileDir_).removeRecursively();
-                QDir().mkpath(profileDir_);
+                QDir().mkdir(profileDir_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             }
         }
         WriteProfileSettings(profileDir_);
@@ -291,9 +291,10 @@ void OfficeProcess::keepProfileForNextStarts() {
     // Copied aside and renamed into place: an office never starts from half a
     // copy, and of two programs copying at once the first one's is kept.
     QTemporaryDir copy(parent + QStringLiteral("/.copy-XXXXXX"));
+    const QByteArray from = QFile::encodeName(copy.path());
+    const QByteArray to = QFile::encodeName(kept);
     if (copy.isValid() && CopyFolder(profileDir_, copy.path()) &&
-        ::rename(QFile::encodeName(copy.path()).constData(),
-                 QFile::encodeName(kept).constData()) == 0) {
+        ::rename(from.constData(), to.constData()) == 0) {
         copy.setAutoRemove(false);
     }
 }
@@ -333,8 +334,7 @@ void OfficeProcess::forget(pid_t pid) {
     pid_ = -1;
     // An office that did not end by itself leaves its pipe's socket behind
     // (the office's own naming: uid and pipe name, in /tmp or /var/tmp).
-    const QString socket =
-        QStringLiteral("OSL_PIPE_%1_").arg(getuid()) + pipeName_;
+    const QString socket = QStringLiteral("OSL_PIPE_%1_").arg(getuid()) + pipeName_;
     for (const char* folder : {"/tmp/", "/var/tmp/"}) {
         QFile::remove(QString::fromLatin1(folder) + socket);
     }
