@@ -12,7 +12,7 @@
 
 #include "book/book_file.h"
 #include "book_generator.h"
-#include "history/history_store.h"
+#include "companion/history_store.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "cli/report_cli_history.h"
 
-#include "history/history_query.h"
-#include "history/history_store.h"
+#include "companion/history_query.h"
+#include "companion/history_store.h"
 
 namespace {
 int RunHistoryCommand(CliContext& ctx) {

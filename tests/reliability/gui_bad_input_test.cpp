@@ -15,7 +15,7 @@
 #include "gui/app/main_window_fixture.h"
 #include "gui/app/start_up.h"
 #include "gui/book/book_commands.h"
-#include "history/history_store.h"
+#include "companion/history_store.h"
 
 namespace {
 

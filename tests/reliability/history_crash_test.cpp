@@ -16,8 +16,8 @@
 #include <random>
 
 #include "book/book_file.h"
-#include "history/history_query.h"
-#include "history/history_store.h"
+#include "companion/history_query.h"
+#include "companion/history_store.h"
 #include "test_books.h"
 
 namespace reliability {

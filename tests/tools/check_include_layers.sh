@@ -9,7 +9,7 @@ rank() {
         book/*) echo 0 ;;
         journal/* | accounts/*) echo 1 ;;
         ledger/*) echo 2 ;;
-        reports/* | history/*) echo 3 ;;
+        reports/* | companion/*) echo 3 ;;
         cli/* | gui/widgets/*) echo 4 ;;
         gui/book/* | gui/journal/* | gui/accounts/* | gui/reports/*) echo 5 ;;
         gui/app/*) echo 6 ;;

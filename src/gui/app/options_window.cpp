@@ -14,7 +14,7 @@
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/design_layout.h"
 #include "gui/widgets/prompts.h"
-#include "history/history_store.h"
+#include "companion/history_store.h"
 
 Form5::Form5(AppContext& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnly), ctx_(context) {

@@ -13,7 +13,7 @@
 #include "gui/widgets/journal_model.h"
 #include "gui/widgets/main_window_link.h"
 #include "gui/widgets/prompts.h"
-#include "history/history_store.h"
+#include "companion/history_store.h"
 
 namespace {
 using Icon = Prompts::Icon;

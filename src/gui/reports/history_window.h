@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <optional>
 
-#include "history/history_query.h"
+#include "companion/history_query.h"
 #include "ledger/report_table.h"
 
 struct AppContext;

@@ -3,7 +3,7 @@
 #include "book/app_state.h"
 #include "book/book.h"
 #include "book/book_lock.h"
-#include "history/history_store.h"
+#include "companion/history_store.h"
 #include "ledger/report_request.h"
 
 class CommonDialog;

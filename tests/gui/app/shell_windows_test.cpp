@@ -9,7 +9,7 @@
 #include "gui/app/about_window.h"
 #include "gui/app/options_window.h"
 #include "gui/widgets/app_context.h"
-#include "history/history_store.h"
+#include "companion/history_store.h"
 #include "main_window_fixture.h"
 
 TEST_F(MainWindowTest, OptionsWindowWritesAllNineOptions) {

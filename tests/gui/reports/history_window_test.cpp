@@ -16,8 +16,8 @@
 #include "gui/journal/insert_entry.h"
 #include "gui/reports/history_window.h"
 #include "gui/widgets/journal_model.h"
-#include "history/history_query.h"
-#include "history/history_store.h"
+#include "companion/history_query.h"
+#include "companion/history_store.h"
 
 namespace {
 using Icon = Prompts::Icon;

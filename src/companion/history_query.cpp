@@ -1,4 +1,4 @@
-#include "history/history_query.h"
+#include "companion/history_query.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -7,8 +7,8 @@
 
 #include "book/amount_text.h"
 #include "book/date_text.h"
-#include "history/history_db.h"
-#include "history/history_store.h"
+#include "companion/history_db.h"
+#include "companion/history_store.h"
 #include "ledger/report_table.h"
 
 using namespace history_db;

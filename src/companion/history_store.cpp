@@ -1,4 +1,4 @@
-#include "history/history_store.h"
+#include "companion/history_store.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,8 +15,8 @@
 #include "book/book.h"
 #include "book/date_text.h"
 #include "book/settings_file.h"
-#include "history/entry_fingerprint.h"
-#include "history/history_db.h"
+#include "companion/entry_fingerprint.h"
+#include "companion/history_db.h"
 
 namespace history_db {
 

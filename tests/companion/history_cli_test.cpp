@@ -4,7 +4,7 @@
 
 #include "book/book_file.h"
 #include "cli/report_cli_history.h"
-#include "history/history_store.h"
+#include "companion/history_store.h"
 #include "support/cli_run.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <QTimeZone>
 
 #include "book/book.h"
-#include "history/entry_fingerprint.h"
-#include "history/history_query.h"
-#include "history/history_store.h"
+#include "companion/entry_fingerprint.h"
+#include "companion/history_query.h"
+#include "companion/history_store.h"
 #include "ledger/report_table.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "history/entry_fingerprint.h"
+#include "companion/entry_fingerprint.h"
 
 #include <QCryptographicHash>
 #include <QtEndian>
