@@ -56,16 +56,19 @@ bool CheckProfit(const PeriodBalanceTable& balances, const ProfitNotice& notice,
     return true;
 }
 
-bool BuildBalanceSheet(const Book& book, std::uint8_t periodKind, const QDate& start,
+bool BuildBalanceSheet(const Book& book, std::uint8_t periodKind, const QDate& /*start*/,
                        const QDate& end, ReportTable* table, const ProfitNotice& notice,
                        LedgerError* error) {
+    // A balance sheet is a position: whatever the period, it counts everything
+    // the book holds up to the period's end, so 任意の期間 shows the same sheet
+    // as 期首から任意の日まで with that end (and the profit of the year to it).
     PeriodBalanceTable balances;
     // The pass reads every row's date anyway: the latest one comes with it, as
     // JournalDateRange would find it (every date was readable, or the pass failed).
     ledger_detail::DateKeySpan span{ledger_detail::DateKeyOf(OpenEndDate()),
                                     ledger_detail::DateKeyOf(ZeroDate())};
-    if (!ledger_detail::ComputePeriodBalancesIndexed(book, start, end, &balances, nullptr, error,
-                                                     &span)) {
+    if (!ledger_detail::ComputePeriodBalancesIndexed(book, OpenStartDate(), end, &balances, nullptr,
+                                                     error, &span)) {
         return false;
     }
     if (periodKind == ReportRequest::UpToDate || periodKind == ReportRequest::Range) {

@@ -23,9 +23,10 @@ bool CheckProfit(const PeriodBalanceTable& balances, const ProfitNotice& notice,
                  LedgerError* error);
 
 // 貸借対照表 as of `end`: 資産, 負債 and 資本 along the second and third levels
-// of the class table, with the period's profit under 利益剰余金 in place of the
-// 繰越利益 heading. Sets the caption "…現在" for period kinds 0 to 2. Appends to a
-// table without columns and rows; false with *error when the journal cannot be
+// of the class table, with the profit up to `end` under 利益剰余金 in place of
+// the 繰越利益 heading. The sheet is the position at `end` whatever the
+// period's `start`: every posting up to `end` counts. Sets the caption "…現在" for period kinds 0
+// to 2. Appends to a table without columns and rows; false with *error when the journal cannot be
 // read or a total leaves the currency range.
 bool BuildBalanceSheet(const Book& book, std::uint8_t periodKind, const QDate& start,
                        const QDate& end, ReportTable* table, const ProfitNotice& notice,

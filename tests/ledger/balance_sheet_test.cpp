@@ -111,6 +111,37 @@ TEST(BalanceSheet, MismatchIsNoticedBeforeAnyRowAndTheSheetIsStillWritten) {
     EXPECT_EQ(fine.table.caption(), u"2004/03/31現在"_qs);
 }
 
+// A balance sheet is a position: 任意の期間 over the second month of a two-month
+// book shows what 期首から任意の日まで to the same end shows, the first month's
+// postings and its profit included.
+TEST(BalanceSheet, RangeShowsThePositionAtItsEnd) {
+    BookBuilder b;
+    b.account(u"現金"_qs, u"資産"_qs, u"流動資産"_qs, QString(), 1000)
+        .account(u"売掛金"_qs, u"資産"_qs, u"流動資産"_qs)
+        .account(u"資本金"_qs, u"資本"_qs, u"資本金"_qs, QString(), 1000)
+        .account(u"売上"_qs, u"収益"_qs, u"売上高"_qs)
+        .account(u"家賃"_qs, u"費用"_qs, u"販売費および一般管理費"_qs);
+    b.entry(u"2024/09/05"_qs, u"現金"_qs, u"500"_qs, u"売上"_qs)
+        .entry(u"2024/09/25"_qs, u"家賃"_qs, u"120"_qs, u"現金"_qs)
+        .entry(u"2024/10/10"_qs, u"売掛金"_qs, u"300"_qs, u"売上"_qs)
+        .entry(u"2024/10/25"_qs, u"家賃"_qs, u"120"_qs, u"現金"_qs)
+        .entry(u"2024/11/02"_qs, u"現金"_qs, u"300"_qs, u"売掛金"_qs);
+    const Sheet range =
+        RunSheet(b.book, ReportRequest::Range, QDate(2024, 10, 1), QDate(2024, 10, 31));
+    const Sheet upTo =
+        RunSheet(b.book, ReportRequest::UpToDate, OpenStartDate(), QDate(2024, 10, 31));
+    ASSERT_TRUE(range.ok);
+    ASSERT_TRUE(upTo.ok);
+    EXPECT_TRUE(range.notices.isEmpty());
+    EXPECT_EQ(range.table.caption(), u"2024/10/31現在"_qs);
+    EXPECT_EQ(Rows(range.table), Rows(upTo.table));
+    const Lines rows = Rows(range.table);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "|||現金|1,260|"), rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "|||売掛金|300|1,560"), rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "|||当期純利益|560|560"), rows.end());
+    EXPECT_EQ(rows.back(), "||負債および資本合計|||1,560");
+}
+
 TEST(BalanceSheet, CheckProfitComparesBothSides) {
     // 税金 is no class of the table: it counts on neither side.
     const PeriodBalanceTable balances = {
