@@ -1,4 +1,5 @@
 #include "cli/report_cli.h"
+#include "ledger/fiscal_year.h"
 #include "ledger/monthly_trend.h"
 #include "ledger/trial_balance.h"
 
@@ -29,7 +30,12 @@ int RunMonthlyTrendCommand(CliContext& ctx) {
     }
     return RunPeriodReport(
         ctx, request,
-        [](const Book& book, const ReportRequest& r, ReportTable* table, LedgerError* error) {
+        [&ctx](const Book& book, const ReportRequest& r, ReportTable* table, LedgerError* error) {
+            // The caption carries the note too; a script reads stderr.
+            const QString note = UnreadClosingPeriodNote(book.company.closingPeriod);
+            if (!note.isEmpty()) {
+                ctx.err << QStringLiteral("torivo-report: ") << note << Qt::endl;
+            }
             return BuildMonthlyTrend(book, r.periodKind, r.endDate, table, error);
         });
 }

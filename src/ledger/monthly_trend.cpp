@@ -1,11 +1,13 @@
 #include "ledger/monthly_trend.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
 #include "accounts/class_table.h"
 #include "book/amount_text.h"
 #include "book/date_text.h"
+#include "ledger/fiscal_year.h"
 #include "ledger/journal_date_range.h"
 #include "ledger/journal_reading.h"
 #include "ledger/period_balances.h"
@@ -33,6 +35,30 @@ constexpr std::array<Section, 8> kSections = {{
     {6, 2, u"当期純利益"},
 }};
 
+// The first day of each of the year's twelve months, as date keys: a close on
+// the 20th makes months that run from the 21st.
+using MonthStarts = std::array<int, MonthlyTrendLayout::kMonths>;
+MonthStarts MonthStartsOf(const QDate& first) {
+    MonthStarts starts{};
+    for (int k = 0; k < MonthlyTrendLayout::kMonths; ++k) {
+        starts[size_t(k)] = DateKeyOf(first.addMonths(k));
+    }
+    return starts;
+}
+
+// The month of the year a date key inside it falls in.
+size_t MonthOf(const MonthStarts& starts, int dateKey) {
+    return size_t(std::upper_bound(starts.begin(), starts.end(), dateKey) - starts.begin() - 1);
+}
+
+// "4月" for a month that starts on the 1st, "2/21～" for one that starts later.
+QString MonthHeader(const QDate& start) {
+    if (start.day() == 1) {
+        return QString::number(start.month()) + u"月"_qs;
+    }
+    return QString::number(start.month()) + u'/' + QString::number(start.day()) + u"～"_qs;
+}
+
 QStringList AmountCells(const QString& label, const QString& name, const Months& months,
                         Currency total) {
     QStringList cells{label, name};
@@ -44,28 +70,6 @@ QStringList AmountCells(const QString& label, const QString& name, const Months&
 }
 
 }  // namespace
-
-int ClosingMonth(const QString& closingPeriod) {
-    const qsizetype at = closingPeriod.lastIndexOf(u'月');
-    if (at <= 0) {
-        return 12;
-    }
-    int month = 0;
-    int scale = 1;
-    qsizetype i = at - 1;
-    for (; i >= 0 && closingPeriod[i].isDigit() && scale <= 10; --i) {
-        month += closingPeriod[i].digitValue() * scale;
-        scale *= 10;
-    }
-    return i == at - 1 || month < 1 || month > 12 ? 12 : month;
-}
-
-std::pair<QDate, QDate> FiscalYearOf(int closingMonth, const QDate& date) {
-    const int endYear = date.month() <= closingMonth ? date.year() : date.year() + 1;
-    const QDate last = QDate(endYear, closingMonth, 1).addMonths(1).addDays(-1);
-    const QDate first = QDate(endYear, closingMonth, 1).addMonths(-11);
-    return {first, last};
-}
 
 bool BuildMonthlyTrend(const Book& book, std::uint8_t periodKind, const QDate& end,
                        ReportTable* table, LedgerError* error) {
@@ -80,7 +84,8 @@ bool BuildMonthlyTrend(const Book& book, std::uint8_t periodKind, const QDate& e
         }
         anchor = span.latest > 0 ? ledger_detail::DateOfKey(span.latest) : QDate::currentDate();
     }
-    const auto [first, last] = FiscalYearOf(ClosingMonth(book.company.closingPeriod), anchor);
+    const auto [first, last] =
+        FiscalYearOf(ClosingPeriodOrDecember(book.company.closingPeriod), anchor);
 
     PeriodBalanceTable balances;
     std::vector<ledger_detail::RowPosting> postings;
@@ -91,15 +96,14 @@ bool BuildMonthlyTrend(const Book& book, std::uint8_t periodKind, const QDate& e
     std::vector<Months> monthly(balances.size(), Months{});
     const int firstKey = DateKeyOf(first);
     const int lastKey = DateKeyOf(last);
-    const int firstMonth = first.year() * 12 + first.month() - 1;
+    const MonthStarts starts = MonthStartsOf(first);
     try {
         for (qsizetype i = 0; i < qsizetype(postings.size()); ++i) {
             const ledger_detail::RowPosting& p = postings[size_t(i)];
             if (p.dateKey < firstKey || p.dateKey > lastKey) {
                 continue;
             }
-            const size_t m =
-                size_t(p.dateKey / 10000 * 12 + p.dateKey / 100 % 100 - 1 - firstMonth);
+            const size_t m = MonthOf(starts, p.dateKey);
             Currency amount;
             if (p.debit >= 0) {
                 if (!ledger_detail::ReadRowDebitAmount(book.journal, i, &amount, error)) {
@@ -121,13 +125,17 @@ bool BuildMonthlyTrend(const Book& book, std::uint8_t periodKind, const QDate& e
         return false;
     }
 
-    table->setCaption(FromToCaption(first, last));
+    QString caption = FromToCaption(first, last);
+    const QString note = UnreadClosingPeriodNote(book.company.closingPeriod);
+    if (!note.isEmpty()) {
+        caption += u"　※"_qs + note;
+    }
+    table->setCaption(caption);
     using Align = ReportTable::Align;
     table->addColumn(u"項目"_qs, Align::Left, 2400);
     table->addColumn(u"科目"_qs, Align::Left, 2000);
     for (int k = 0; k < MonthlyTrendLayout::kMonths; ++k) {
-        table->addColumn(QString::number(first.addMonths(k).month()) + u"月"_qs, Align::Right,
-                         1300);
+        table->addColumn(MonthHeader(first.addMonths(k)), Align::Right, 1300);
     }
     table->addColumn(u"合計"_qs, Align::Right, 1500);
 
@@ -145,7 +153,13 @@ bool BuildMonthlyTrend(const Book& book, std::uint8_t periodKind, const QDate& e
                 if (row.class2 != name || (row.balance.isZero() && row.entryCount == 0)) {
                     continue;
                 }
-                accountRows.push_back(AmountCells(QString(), row.name, monthly[k], row.balance));
+                // The opening balance is in 合計 but in no month: say so, or the
+                // months do not add up to it without a reason.
+                const Currency& opening = book.accounts[k].openingBalance;
+                const QString label = opening.isZero()
+                                          ? QString()
+                                          : u"※期首残高"_qs + FormatAmount(opening) + u"を含む"_qs;
+                accountRows.push_back(AmountCells(label, row.name, monthly[k], row.balance));
                 for (size_t m = 0; m < sectionMonths.size(); ++m) {
                     sectionMonths[m] += monthly[k][m];
                 }
@@ -182,16 +196,18 @@ bool ReadTrendSeries(const ReportTable& table, TrendSeries* series) {
     for (int m = 0; m < kMonths; ++m) {
         series->months << table.columns()[size_t(kFirst + m)].header;
     }
-    series->sales.assign(kMonths, Currency());
-    series->costs.assign(kMonths, Currency());
-    series->profit.assign(kMonths, Currency());
+    for (std::vector<Currency>* s :
+         {&series->revenue, &series->costs, &series->taxes, &series->profit}) {
+        s->assign(kMonths, Currency());
+    }
+    // Each section's row adds to the series of its kind.
     const ClassTable& classes = ClassTable::Instance();
-    const QString& salesSection = classes.cell(kSections[0].t, kSections[0].s, 1);
-    QStringList costSections;
+    std::vector<std::pair<QString, std::vector<Currency>*>> sections;
     for (const Section& section : kSections) {
-        if (section.t != 4) {
-            costSections << classes.cell(section.t, section.s, 1);
-        }
+        std::vector<Currency>* target = section.t == 4   ? &series->revenue
+                                        : section.t == 6 ? &series->taxes
+                                                         : &series->costs;
+        sections.emplace_back(classes.cell(section.t, section.s, 1), target);
     }
     bool sawProfit = false;
     try {
@@ -201,16 +217,18 @@ bool ReadTrendSeries(const ReportTable& table, TrendSeries* series) {
                 continue;  // an account row: its section's row has the sum
             }
             std::vector<Currency>* target = nullptr;
-            bool add = false;
-            if (row[0] == salesSection) {
-                target = &series->sales;
-            } else if (costSections.contains(row[0])) {
-                target = &series->costs;
-                add = true;
-            } else if (row[0] == u"当期純利益"_qs) {
+            bool add = true;
+            for (const auto& [name, values] : sections) {
+                if (row[0] == name) {
+                    target = values;
+                }
+            }
+            if (row[0] == u"当期純利益"_qs) {
                 target = &series->profit;
+                add = false;
                 sawProfit = true;
-            } else {
+            }
+            if (target == nullptr) {
                 continue;
             }
             for (int m = 0; m < kMonths; ++m) {

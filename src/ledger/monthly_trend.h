@@ -12,22 +12,17 @@
 #include "ledger/ledger_error.h"
 #include "ledger/report_table.h"
 
-// The closing month a 決算期 text names: the last number written before "月"
-// ("3月期末", "２０２４年３月期" → 3). 12 when the text names no month 1 to 12,
-// so that a book without one reports calendar years.
-int ClosingMonth(const QString& closingPeriod);
-
-// First and last day of the fiscal year that ends with `closingMonth` and
-// contains `date`.
-std::pair<QDate, QDate> FiscalYearOf(int closingMonth, const QDate& date);
-
 // 月次推移表: for the fiscal year that contains the period's end (for すべて, or an
 // open end, the latest journal date; today for an empty journal), one column
-// per month from the year's first month, and a 合計 column equal to the income
+// per month from the year's first month (a close on a day other than the
+// month's last makes months that run from the day after it: "2/21～"), and a
+// 合計 column equal to the income
 // statement over the year. Rows follow the income statement: each section with
 // its monthly totals, its accounts (those the statement lists), and after five
 // of them the profit lines 売上総利益 to 当期純利益, every month. An account's
-// opening balance counts in 合計 only, as the statement counts it.
+// opening balance counts in 合計 only, as the statement counts it, and such a
+// row says so in its 項目 cell. A 決算期 that does not read is noted in the
+// caption (the calendar year stands in).
 //
 // Appends to a table without columns and rows; false with *error when the
 // journal cannot be read or a total leaves the currency range.
@@ -42,12 +37,13 @@ struct MonthlyTrendLayout {
 };
 
 // What the trend chart shows, read back from a table BuildMonthlyTrend filled:
-// per month 売上高 (the section), 費用 (the cost sections: 売上原価, 販管費,
-// 営業外費用, 特別損失 and 法人税等) and 当期純利益. False when the table is not
-// such a table (or one of its amounts does not read).
+// per month 収益 (売上高, 営業外収益 and 特別利益), 費用 (売上原価, 販管費,
+// 営業外費用 and 特別損失), 法人税等 and 当期純利益, so that every month
+// 収益 − 費用 − 法人税等 = 当期純利益. False when the table is not such a table
+// (or one of its amounts does not read).
 struct TrendSeries {
     QStringList months;  // "4月" …
-    std::vector<Currency> sales, costs, profit;
+    std::vector<Currency> revenue, costs, taxes, profit;
 };
 bool ReadTrendSeries(const ReportTable& table, TrendSeries* series);
 // Running sums of `values`, month by month.

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "book/book_file.h"
+#include "ledger/ledger_test_support.h"
 #include "support/cli_run.h"
 
 namespace {
@@ -143,6 +145,59 @@ TEST(ReportCli, TrialBalanceWarnsAndTheTrendTakesTheFiscalYear) {
     EXPECT_TRUE(lines[1].startsWith(u"項目,科目,4月,5月,"_qs)) << lines[1].toStdString();
     EXPECT_TRUE(lines[1].endsWith(u",2月,3月,合計"_qs));
     EXPECT_EQ(lines[2], u"売上高,,\"26,000\",0,0,0,0,0,0,0,0,0,0,0,\"26,000\""_qs);
+}
+
+// A book of two months written to `path`, with the given 決算期.
+void WriteTwoMonthBook(const QString& path, const QString& closingPeriod = u"12月期末"_qs) {
+    ledger_test::BookBuilder b;
+    b.book.company = {u"二か月商店"_qs, closingPeriod, u"2024年度"_qs};
+    b.account(u"現金"_qs, u"資産"_qs, u"流動資産"_qs, QString(), 1000)
+        .account(u"売掛金"_qs, u"資産"_qs, u"流動資産"_qs)
+        .account(u"資本金"_qs, u"資本"_qs, u"資本金"_qs, QString(), 1000)
+        .account(u"売上"_qs, u"収益"_qs, u"売上高"_qs)
+        .account(u"家賃"_qs, u"費用"_qs, u"販売費および一般管理費"_qs);
+    b.entry(u"2024/09/05"_qs, u"現金"_qs, u"500"_qs, u"売上"_qs)
+        .entry(u"2024/09/25"_qs, u"家賃"_qs, u"120"_qs, u"現金"_qs)
+        .entry(u"2024/10/10"_qs, u"売掛金"_qs, u"300"_qs, u"売上"_qs)
+        .entry(u"2024/10/25"_qs, u"家賃"_qs, u"120"_qs, u"現金"_qs);
+    ASSERT_EQ(WriteBookFile(b.book, path).status, BookWriteStatus::Ok);
+}
+
+// A balance sheet over 任意の期間 is the position at its end, as --to alone.
+TEST(ReportCli, BalanceSheetOfARangeIsThePositionAtItsEnd) {
+    QTemporaryDir dir;
+    const QString book = dir.filePath(u"two.trvo"_qs);
+    WriteTwoMonthBook(book);
+    const CliRun range =
+        RunCli({u"bs"_qs, book, u"--from"_qs, u"2024/10/01"_qs, u"--to"_qs, u"2024/10/31"_qs});
+    const CliRun upTo = RunCli({u"bs"_qs, book, u"--to"_qs, u"2024/10/31"_qs});
+    EXPECT_EQ(range.code, 0);
+    EXPECT_EQ(range.err, u"");
+    EXPECT_EQ(range.out, upTo.out);
+    EXPECT_TRUE(range.out.startsWith(u"# 2024/10/31現在\n"_qs)) << range.out.toStdString();
+    EXPECT_TRUE(range.out.contains(u"\t\t\t現金\t1,260\t\n"_qs)) << range.out.toStdString();
+    EXPECT_TRUE(range.out.contains(u"\t\t\t当期純利益\t560\t560\n"_qs));
+}
+
+// A 決算期 the trend cannot read is said on stderr and in the caption; one it
+// can read, with a day, makes months from the day after the close.
+TEST(ReportCli, TrendSaysWhenTheClosingPeriodDoesNotRead) {
+    QTemporaryDir dir;
+    const QString unread = dir.filePath(u"unread.trvo"_qs);
+    const QString twentieth = dir.filePath(u"twentieth.trvo"_qs);
+    WriteTwoMonthBook(unread, u"第5期"_qs);
+    WriteTwoMonthBook(twentieth, u"2月20日"_qs);
+    const CliRun r = RunCli({u"monthly"_qs, unread});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(
+        r.err,
+        u"torivo-report: 決算期「第5期」から決算月を読み取れないため12月期末として作成しました\n"_qs);
+    EXPECT_TRUE(r.out.startsWith(u"# 自2024/01/01至2024/12/31　※決算期「第5期」"_qs))
+        << r.out.toStdString();
+    const CliRun t = RunCli({u"monthly"_qs, twentieth});
+    EXPECT_EQ(t.err, u"");
+    EXPECT_TRUE(t.out.startsWith(u"# 自2024/02/21至2025/02/20\n項目\t科目\t2/21～\t3/21～"_qs))
+        << t.out.toStdString();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "book/amount_text.h"
 #include "book_generator.h"
+#include "ledger/fiscal_year.h"
 #include "ledger/income_statement.h"
 #include "ledger/ledger_test_support.h"
 #include "ledger/report_request.h"
@@ -15,19 +16,8 @@ namespace {
 using ledger_test::BookBuilder;
 using Lines = std::vector<std::string>;
 
-TEST(MonthlyTrend, ClosingMonthFromTheClosingPeriodText) {
-    const std::pair<QString, int> cases[] = {
-        {u"3月期末"_qs, 3},     {u"２０２４年３月期"_qs, 3},
-        {u"2025年12月"_qs, 12}, {u"9月決算"_qs, 9},
-        {u"第5期"_qs, 12},      {QString(), 12},
-        {u"13月"_qs, 12},       {u"月末"_qs, 12},
-    };
-    for (const auto& [text, month] : cases) {
-        EXPECT_EQ(ClosingMonth(text), month) << text.toStdString();
-    }
-}
-
-// The months of the year that holds the end date, for a December and a March close.
+// The months of the year that holds the end date, for a December, a March and a
+// 20th-of-February close; a 決算期 that does not read is said in the caption.
 TEST(MonthlyTrend, MonthsOfTheFiscalYear) {
     struct Case {
         QString closingPeriod;
@@ -48,6 +38,15 @@ TEST(MonthlyTrend, MonthsOfTheFiscalYear) {
          QDate(2024, 4, 1),
          u"自2024/04/01至2025/03/31"_qs,
          {"4月", "5月", "6月", "7月", "8月", "9月", "10月", "11月", "12月", "1月", "2月", "3月"}},
+        {u"2月20日"_qs,
+         QDate(2024, 2, 21),
+         u"自2024/02/21至2025/02/20"_qs,
+         {"2/21～", "3/21～", "4/21～", "5/21～", "6/21～", "7/21～", "8/21～", "9/21～", "10/21～",
+          "11/21～", "12/21～", "1/21～"}},
+        {u"第5期"_qs,
+         QDate(2024, 7, 15),
+         u"自2024/01/01至2024/12/31　※決算期「第5期」から決算月を読み取れないため12月期末として作成しました"_qs,
+         {"1月", "2月", "3月", "4月", "5月", "6月", "7月", "8月", "9月", "10月", "11月", "12月"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption.toStdString());
@@ -56,7 +55,7 @@ TEST(MonthlyTrend, MonthsOfTheFiscalYear) {
             .account(u"売上"_qs, u"収益"_qs, u"売上高"_qs);
         b.book.company.closingPeriod = c.closingPeriod;
         // One sale on the year's first and one on its last day, one a day outside.
-        const auto [first, last] = FiscalYearOf(ClosingMonth(c.closingPeriod), c.end);
+        const auto [first, last] = FiscalYearOf(ClosingPeriodOrDecember(c.closingPeriod), c.end);
         for (const QDate& d : {first.addDays(-1), first, last, last.addDays(1)}) {
             b.entry(d.toString(u"yyyy/MM/dd"_qs), u"現金"_qs, u"100"_qs, u"売上"_qs);
         }
@@ -75,6 +74,33 @@ TEST(MonthlyTrend, MonthsOfTheFiscalYear) {
         EXPECT_EQ(sales[13], u"100"_qs);
         EXPECT_EQ(sales[14], u"200"_qs);
     }
+}
+
+// An income account's opening balance is in 合計 and in no month: its row says so.
+TEST(MonthlyTrend, OpeningBalanceOfAnIncomeAccountIsLabelled) {
+    BookBuilder b;
+    b.account(u"現金"_qs, u"資産"_qs, u"流動資産"_qs)
+        .account(u"売上"_qs, u"収益"_qs, u"売上高"_qs, QString(), 1000)
+        .account(u"雑収入"_qs, u"収益"_qs, u"営業外収益"_qs);
+    b.book.company.closingPeriod = u"12月"_qs;
+    b.entry(u"2024/03/01"_qs, u"現金"_qs, u"200"_qs, u"売上"_qs)
+        .entry(u"2024/03/02"_qs, u"現金"_qs, u"30"_qs, u"雑収入"_qs);
+    ReportTable table;
+    LedgerError error;
+    ASSERT_TRUE(BuildMonthlyTrend(b.book, ReportRequest::All, QDate(9999, 12, 31), &table, &error));
+    const QStringList& sales = table.row(1);
+    EXPECT_EQ(sales[1], u"売上"_qs);
+    EXPECT_EQ(sales[0], u"※期首残高1,000を含む"_qs);
+    EXPECT_EQ(sales[4], u"200"_qs);
+    EXPECT_EQ(sales[MonthlyTrendLayout::kTotalColumn], u"1,200"_qs);
+    bool sawOther = false;
+    for (int r = 0; r < table.rowCount(); ++r) {
+        if (table.row(r)[1] == u"雑収入"_qs) {
+            EXPECT_EQ(table.row(r)[0], QString());  // no opening balance, no note
+            sawOther = true;
+        }
+    }
+    EXPECT_TRUE(sawOther);
 }
 
 // On a generated book the 合計 column holds the income statement's figures, and

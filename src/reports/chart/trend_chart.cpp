@@ -38,14 +38,18 @@ QChart* BuildTrendChart(const TrendSeries& series, const QString& caption, bool 
     chart->setAnimationOptions(QChart::NoAnimation);
 
     auto* bars = new QBarSeries();
-    auto* sales = new QBarSet(QStringLiteral("売上高"));
+    // The bars explain the line: 収益 − 費用 − 法人税等 is the month's profit.
+    auto* revenue = new QBarSet(QStringLiteral("収益"));
     auto* costs = new QBarSet(QStringLiteral("費用"));
-    for (size_t m = 0; m < series.sales.size(); ++m) {
-        *sales << Yen(series.sales[m]);
+    auto* taxes = new QBarSet(QStringLiteral("法人税等"));
+    for (size_t m = 0; m < series.revenue.size(); ++m) {
+        *revenue << Yen(series.revenue[m]);
         *costs << Yen(series.costs[m]);
+        *taxes << Yen(series.taxes[m]);
     }
-    bars->append(sales);
+    bars->append(revenue);
     bars->append(costs);
+    bars->append(taxes);
     chart->addSeries(bars);
 
     auto* line = new QLineSeries();
@@ -74,7 +78,7 @@ QChart* BuildTrendChart(const TrendSeries& series, const QString& caption, bool 
     amounts->setLabelFormat(QStringLiteral("%.0f"));  // localized: "1,234,567"
     double low = 0;
     double high = 0;
-    for (QBarSet* set : {sales, costs}) {
+    for (QBarSet* set : {revenue, costs, taxes}) {
         for (int i = 0; i < set->count(); ++i) {
             low = std::min(low, set->at(i));
             high = std::max(high, set->at(i));

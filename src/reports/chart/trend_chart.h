@@ -8,7 +8,7 @@
 
 class QChart;
 
-// The trend chart: bars of monthly 売上高 and 費用, a line of 当期純利益 (its
+// The trend chart: bars of monthly 収益, 費用 and 法人税等, a line of 当期純利益 (its
 // running sum when `cumulative`), the amount axis in 円 with thousands
 // separators, every label in the IPA face. The caller owns the chart.
 QChart* BuildTrendChart(const TrendSeries& series, const QString& caption, bool cumulative);

@@ -26,12 +26,14 @@ namespace {
 
 using ledger_test::BookBuilder;
 
-// A calendar year: sales in January and February, costs in January and March.
+// A calendar year: sales in January and February, interest received in
+// February, costs in January and March, tax in March.
 TrendSeries FixtureSeries() {
     BookBuilder b;
     b.account(u"現金"_qs, u"資産"_qs, u"流動資産"_qs, QString(), 10000)
         .account(u"資本金"_qs, u"資本"_qs, u"資本金"_qs, QString(), 10000)
         .account(u"売上"_qs, u"収益"_qs, u"売上高"_qs)
+        .account(u"受取利息"_qs, u"収益"_qs, u"営業外収益"_qs)
         .account(u"仕入"_qs, u"費用"_qs, u"売上原価"_qs)
         .account(u"給料"_qs, u"費用"_qs, u"販売費および一般管理費"_qs)
         .account(u"法人税"_qs, u"法人税等"_qs, u"法人税等"_qs);
@@ -39,6 +41,7 @@ TrendSeries FixtureSeries() {
     b.entry(u"2024/01/10"_qs, u"現金"_qs, u"1,000"_qs, u"売上"_qs)
         .entry(u"2024/01/20"_qs, u"仕入"_qs, u"300"_qs, u"現金"_qs)
         .entry(u"2024/02/05"_qs, u"現金"_qs, u"500"_qs, u"売上"_qs)
+        .entry(u"2024/02/28"_qs, u"現金"_qs, u"50"_qs, u"受取利息"_qs)
         .entry(u"2024/03/25"_qs, u"給料"_qs, u"200"_qs, u"現金"_qs)
         .entry(u"2024/03/31"_qs, u"法人税"_qs, u"100"_qs, u"現金"_qs);
     ReportTable table;
@@ -94,17 +97,26 @@ TEST(TrendChart, SeriesFromTheTrendAndTheChartBuiltOfThem) {
     EXPECT_EQ(series.months.front(), u"1月"_qs);
 
     std::unique_ptr<QChart> chart(BuildTrendChart(series, u"自2024/01/01至2024/12/31"_qs, false));
-    EXPECT_EQ(BarValues(chart.get(), u"売上高"_qs), Yen({1000, 500}));
-    EXPECT_EQ(BarValues(chart.get(), u"費用"_qs), Yen({300, 0, 300}));  // 給料 and 法人税
+    const std::vector<double> revenue = BarValues(chart.get(), u"収益"_qs);
+    const std::vector<double> costs = BarValues(chart.get(), u"費用"_qs);
+    const std::vector<double> taxes = BarValues(chart.get(), u"法人税等"_qs);
+    EXPECT_EQ(revenue, Yen({1000, 550}));  // 受取利息 with the sales
+    EXPECT_EQ(costs, Yen({300, 0, 200}));
+    EXPECT_EQ(taxes, Yen({0, 0, 100}));
     QLineSeries* line = ProfitLine(chart.get());
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->name(), u"当期純利益"_qs);
-    EXPECT_EQ(LineValues(line), Yen({700, 500, -300}));
+    const std::vector<double> profit = LineValues(line);
+    EXPECT_EQ(profit, Yen({700, 550, -300}));
+    // The bars explain the line, month by month.
+    for (size_t m = 0; m < profit.size(); ++m) {
+        EXPECT_EQ(revenue[m] - costs[m] - taxes[m], profit[m]) << m;
+    }
 
     std::unique_ptr<QChart> cumulative(BuildTrendChart(series, QString(), true));
     EXPECT_EQ(ProfitLine(cumulative.get())->name(), u"当期純利益（累計）"_qs);
     EXPECT_EQ(LineValues(ProfitLine(cumulative.get())),
-              Yen({700, 1200, 900, 900, 900, 900, 900, 900, 900, 900, 900, 900}));
+              Yen({700, 1250, 950, 950, 950, 950, 950, 950, 950, 950, 950, 950}));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(u"trend.png"_qs);
@@ -126,9 +138,9 @@ TEST(TrendChart, WindowSwitchesToTheRunningSumAndSavesTheImage) {
     AppContext ctx{prompts, dialog, printer};
     TrendChartWindow window(ctx, FixtureSeries(), QString());
     window.printerNames = QStringList();
-    EXPECT_EQ(LineValues(ProfitLine(window.ChartView->chart()))[1], 500.0);
+    EXPECT_EQ(LineValues(ProfitLine(window.ChartView->chart()))[1], 550.0);
     window.CumulativeCheck->setChecked(true);
-    EXPECT_EQ(LineValues(ProfitLine(window.ChartView->chart()))[1], 1200.0);
+    EXPECT_EQ(LineValues(ProfitLine(window.ChartView->chart()))[1], 1250.0);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(u"saved.png"_qs);
