@@ -12,6 +12,7 @@
 
 #include "book/book_file.h"
 #include "book_generator.h"
+#include "companion/companion_store.h"
 #include "companion/history_store.h"
 
 namespace {
@@ -50,7 +51,7 @@ Book& LargeBook(qint64 entries) {
 
 void RemoveHistory(const QString& bookPath) {
     for (const char* suffix : {"", "-wal", "-shm"}) {
-        QFile::remove(HistoryPathFor(bookPath) + QString::fromLatin1(suffix));
+        QFile::remove(CompanionPathFor(bookPath) + QString::fromLatin1(suffix));
     }
 }
 
@@ -79,7 +80,7 @@ void HistoryFirstSave(benchmark::State& state) {
             state.SkipWithError("history write failed");
         }
     }
-    state.counters["history_MB"] = double(QFile(HistoryPathFor(path)).size()) / 1e6;
+    state.counters["history_MB"] = double(QFile(CompanionPathFor(path)).size()) / 1e6;
 }
 
 // `withHistory` false: the same ten corrections saved without a history, the

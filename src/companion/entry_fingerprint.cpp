@@ -93,16 +93,6 @@ QByteArray PackValues(const std::vector<quint64>& values) {
     return blob;
 }
 
-std::vector<quint64> UnpackValues(const QByteArray& blob) {
-    std::vector<quint64> values(size_t(blob.size() / 8));
-    const char* in = blob.constData();
-    for (quint64& v : values) {
-        v = qFromLittleEndian<quint64>(in);
-        in += 8;
-    }
-    return values;
-}
-
 QByteArray ContentHash(const std::vector<quint64>& fingerprints) {
     return QCryptographicHash::hash(PackValues(fingerprints), QCryptographicHash::Sha256);
 }

@@ -19,7 +19,6 @@ quint64 BlobHash(const QByteArray& blob);
 
 // Little-endian 64-bit values, the history's blob layout.
 QByteArray PackValues(const std::vector<quint64>& values);
-std::vector<quint64> UnpackValues(const QByteArray& blob);
 
 // SHA-256 of the packed fingerprints in journal order: the book's content hash.
 QByteArray ContentHash(const std::vector<quint64>& fingerprints);

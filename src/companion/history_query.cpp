@@ -7,8 +7,8 @@
 
 #include "book/amount_text.h"
 #include "book/date_text.h"
-#include "companion/history_db.h"
-#include "companion/history_store.h"
+#include "companion/companion_store.h"
+#include "companion/history_records.h"
 #include "ledger/report_table.h"
 
 using namespace history_db;
@@ -57,11 +57,11 @@ bool PassesFilter(const HistoryChange& c, const HistoryFilter& f) {
 
 HistoryReadResult ReadHistory(const QString& bookPath, const HistoryFilter& filter) {
     HistoryReadResult result;
-    const QString path = HistoryPathFor(bookPath);
+    const QString path = CompanionPathFor(bookPath);
     if (!QFileInfo::exists(path)) {
         return result;
     }
-    Connection c(path, false);
+    CompanionStore c(path, false);
     if (!c.ok()) {
         result.ok = false;
         result.message = c.error();

@@ -4,60 +4,19 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUuid>
 #include <QVariant>
 #include <QtEndian>
 #include <algorithm>
-#include <limits>
 #include <thread>
 #include <unordered_map>
 
 #include "book/book.h"
 #include "book/date_text.h"
-#include "book/settings_file.h"
+#include "companion/companion_store.h"
 #include "companion/entry_fingerprint.h"
-#include "companion/history_db.h"
+#include "companion/history_records.h"
 
 namespace history_db {
-
-Connection::Connection(const QString& path, bool create) {
-    if (!create && !QFileInfo(path).isFile()) {
-        error_ = QStringLiteral("履歴ファイルがありません。");
-        return;
-    }
-    name_ = QStringLiteral("torivo-history-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-    db_.setDatabaseName(path);
-    db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db_.open()) {
-        error_ = db_.lastError().text();
-        if (error_.trimmed().isEmpty()) {
-            error_ = QStringLiteral("履歴ファイルを開けません。");
-        }
-        return;
-    }
-    QSqlQuery q(db_);
-    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
-        error_ = QStringLiteral("履歴ファイルを読めません（SQLiteのデータベースではありません）。");
-        return;
-    }
-    version_ = q.value(0).toInt();
-    if (version_ > kSchemaVersion) {
-        error_ = QStringLiteral("履歴ファイルはこのプログラムより新しい形式です。");
-        return;
-    }
-    // WAL keeps a crash in the middle of a save from damaging what was committed.
-    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-}
-
-Connection::~Connection() {
-    if (name_.isEmpty()) {
-        return;
-    }
-    db_.close();
-    db_ = QSqlDatabase();
-    QSqlDatabase::removeDatabase(name_);
-}
 
 QString KindCode(Kind kind) {
     switch (kind) {
@@ -123,10 +82,6 @@ const QString& Field(const JournalEntry& e, int i) {
 
 using namespace history_db;
 
-QString HistoryPathFor(const QString& bookPath) {
-    return bookPath + QStringLiteral(".history");
-}
-
 namespace {
 
 const char* const kSchema[] = {
@@ -188,7 +143,7 @@ std::vector<int> UnpackSerials(const QByteArray& blob) {
 
 const QString kDamaged = QStringLiteral("履歴ファイルの最後の保存の記録が壊れています。");
 
-std::optional<Snapshot> LoadSnapshot(Connection& c, QString* error) {
+std::optional<Snapshot> LoadSnapshot(CompanionStore& c, QString* error) {
     if (c.version() == 0) {
         return std::nullopt;
     }
@@ -230,7 +185,7 @@ std::optional<Snapshot> LoadSnapshot(Connection& c, QString* error) {
 
 // Each live serial's fingerprint as last recorded: the texts of its latest
 // record. Read only when the book does not match the snapshot.
-std::optional<std::vector<quint64>> RecordedFingerprints(Connection& c, int nextSerial,
+std::optional<std::vector<quint64>> RecordedFingerprints(CompanionStore& c, int nextSerial,
                                                          QString* error) {
     std::vector<quint64> bySerial(size_t(nextSerial), 0);
     QSqlQuery q(c.db());
@@ -275,7 +230,8 @@ void FillState(HistoryState& state, const Snapshot& s, const Fingerprint& finger
 }
 
 // Fills `state` from the snapshot with the fingerprints the history recorded.
-bool FillStateFromRecords(Connection& c, HistoryState& state, const Snapshot& s, QString* error) {
+bool FillStateFromRecords(CompanionStore& c, HistoryState& state, const Snapshot& s,
+                          QString* error) {
     const std::optional<std::vector<quint64>> recorded =
         RecordedFingerprints(c, s.nextSerial, error);
     if (!recorded) {
@@ -372,7 +328,7 @@ std::optional<JournalEntry> LatestRecorded(QSqlQuery& q, int serial) {
     return e;
 }
 
-QSqlQuery LatestQuery(Connection& c) {
+QSqlQuery LatestQuery(CompanionStore& c) {
     QSqlQuery q(c.db());
     QString sql = QStringLiteral("SELECT ");
     for (int i = 0; i < 7; ++i) {
@@ -392,7 +348,7 @@ QString TimeText(const QDateTime& now) {
 // Writes the changes, a save record and the new snapshot in one transaction.
 // `previousOrderHash`: that of the serials the file holds, if known; they are
 // rewritten only when the order changed.
-bool WriteSave(Connection& c, const std::vector<Change>& changes, const Book& book,
+bool WriteSave(CompanionStore& c, const std::vector<Change>& changes, const Book& book,
                const std::vector<quint64>& fps, int nextSerial, bool unknownOrigin,
                const QDateTime& now, bool previousKnown, quint64 previousOrderHash,
                quint64* orderHash, QString* error) {
@@ -413,7 +369,8 @@ bool WriteSave(Connection& c, const std::vector<Change>& changes, const Book& bo
                 return fail(q);
             }
         }
-        if (!q.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion))) {
+        if (!q.exec(
+                QStringLiteral("PRAGMA user_version = %1").arg(CompanionStore::kSchemaVersion))) {
             return fail(q);
         }
     }
@@ -581,11 +538,11 @@ void AdoptSaved(HistoryState& state, const QString& path, const Book& book,
 }  // namespace
 
 std::optional<bool> HistoryMatchesBook(const QString& bookPath, const Book& book) {
-    const QString path = HistoryPathFor(bookPath);
+    const QString path = CompanionPathFor(bookPath);
     if (!QFileInfo::exists(path)) {
         return std::nullopt;
     }
-    Connection c(path, false);
+    CompanionStore c(path, false);
     if (!c.ok()) {
         return std::nullopt;
     }
@@ -600,7 +557,7 @@ std::optional<bool> HistoryMatchesBook(const QString& bookPath, const Book& book
 
 HistoryOpenResult OpenHistory(const QString& bookPath, Book& book, HistoryState& state,
                               const QDateTime& now) {
-    const QString path = HistoryPathFor(bookPath);
+    const QString path = CompanionPathFor(bookPath);
     state = HistoryState{};
     state.path = path;
     ClearSerials(book);
@@ -616,7 +573,7 @@ HistoryOpenResult OpenHistory(const QString& bookPath, Book& book, HistoryState&
         result.message = QStringLiteral("訂正・削除履歴を読み書きできません。") + why;
         return result;
     };
-    Connection c(path, false);
+    CompanionStore c(path, false);
     if (!c.ok()) {
         return failed(c.error());
     }
@@ -713,7 +670,7 @@ HistorySaveResult RecordSaveAt(const QString& path, Book& book, HistoryState& st
     if (state.path == path && state.present && !JournalChanged(book, fps, state)) {
         return result;  // nothing to record: the file is not even opened
     }
-    Connection c(path, true);
+    CompanionStore c(path, true);
     if (!c.ok()) {
         return failed(c.error());
     }
@@ -777,7 +734,7 @@ HistorySaveResult RecordSaveAt(const QString& path, Book& book, HistoryState& st
 
 HistorySaveResult RecordSave(const QString& bookPath, Book& book, HistoryState& state,
                              const QDateTime& now, int lateDays) {
-    const QString path = HistoryPathFor(bookPath);
+    const QString path = CompanionPathFor(bookPath);
     const bool existed = QFileInfo::exists(path);
     const HistorySaveResult result = RecordSaveAt(path, book, state, now, lateDays);
     if (!result.ok && !existed) {
@@ -790,17 +747,4 @@ HistorySaveResult RecordSave(const QString& bookPath, Book& book, HistoryState& 
         }
     }
     return result;
-}
-
-int LateEntryDays(const QString& iniPath) {
-    return ReadIntSetting(iniPath, QStringLiteral("History"), QStringLiteral("LateEntryDays"), 0,
-                          std::numeric_limits<int>::max(), kDefaultLateEntryDays);
-}
-
-SettingEntry LateEntryDaysEntry(int days) {
-    return {QStringLiteral("History"), QStringLiteral("LateEntryDays"), QString::number(days)};
-}
-
-bool WriteLateEntryDays(const QString& iniPath, int days) {
-    return WriteSettings(iniPath, {LateEntryDaysEntry(days)});
 }

@@ -6,8 +6,6 @@
 #include <optional>
 #include <vector>
 
-#include "book/settings_file.h"
-
 struct Book;
 struct JournalEntry;
 
@@ -17,8 +15,6 @@ struct JournalEntry;
 // the entry's permanent serial), a save record, and replaces the one-row
 // snapshot of the serials and fingerprints in journal order. The database is
 // open only inside one call below.
-
-QString HistoryPathFor(const QString& bookPath);
 
 // What the program remembers between an open and a save: the serials the
 // history knows, and each live serial's fingerprint as of the last save.
@@ -76,11 +72,3 @@ struct HistorySaveResult {
 // recorded and the book's serials are as before.
 HistorySaveResult RecordSave(const QString& bookPath, Book& book, HistoryState& state,
                              const QDateTime& now, int lateDays);
-
-// The late-entry setting: days after an entry's own date beyond which an
-// added entry counts as entered late.
-constexpr int kDefaultLateEntryDays = 60;
-int LateEntryDays(const QString& iniPath);
-bool WriteLateEntryDays(const QString& iniPath, int days);
-// The entry that stores `days`, for a caller writing it with other settings.
-SettingEntry LateEntryDaysEntry(int days);

@@ -5,6 +5,7 @@
 #include <QTimeZone>
 
 #include "book/book.h"
+#include "companion/companion_store.h"
 #include "companion/entry_fingerprint.h"
 #include "companion/history_query.h"
 #include "companion/history_store.h"
@@ -224,7 +225,7 @@ TEST_F(HistoryStoreTest, FailedHistoryWriteLeavesSerialsAndStateAlone) {
     book.insertEntry(Row("2025/02/28", "現金", "10", "売上", "x"));
     // The history file cannot be opened: a folder stands in its place.
     const QString other = dir.filePath(S("other.trvo"));
-    ASSERT_TRUE(QDir().mkpath(HistoryPathFor(other)));
+    ASSERT_TRUE(QDir().mkpath(CompanionPathFor(other)));
     const HistorySaveResult r = RecordSave(other, book, state, kNow, 60);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.message.isEmpty());
@@ -241,7 +242,7 @@ TEST_F(HistoryStoreTest, SaveUnderANewNameTakesTheHistoryAlong) {
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.registered, 0);
     EXPECT_EQ(r.corrected, 1);
-    EXPECT_EQ(state.path, HistoryPathFor(copy));
+    EXPECT_EQ(state.path, CompanionPathFor(copy));
     EXPECT_EQ(Serials(book), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(Summary(copy).size(), 4u);
     EXPECT_EQ(Summary(path).size(), 3u);  // the first file's history is left as it was

@@ -10,11 +10,11 @@
 #include <QVBoxLayout>
 
 #include "book/backup_setting.h"
+#include "book/late_entry_setting.h"
 #include "book/settings_file.h"
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/design_layout.h"
 #include "gui/widgets/prompts.h"
-#include "companion/history_store.h"
 
 Form5::Form5(AppContext& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnly), ctx_(context) {

@@ -7,6 +7,7 @@
 #include "book/backup_setting.h"
 #include "book/book_backups.h"
 #include "book/book_file.h"
+#include "book/late_entry_setting.h"
 #include "book/owned_temp_files.h"
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/common_dialog.h"

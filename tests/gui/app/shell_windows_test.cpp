@@ -5,11 +5,11 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "book/late_entry_setting.h"
 #include "book/settings_file.h"
 #include "gui/app/about_window.h"
 #include "gui/app/options_window.h"
 #include "gui/widgets/app_context.h"
-#include "companion/history_store.h"
 #include "main_window_fixture.h"
 
 TEST_F(MainWindowTest, OptionsWindowWritesAllNineOptions) {
