@@ -172,7 +172,8 @@ JournalEntry Journal::entry(qsizetype i) const {
                         amountText(r.creditAmount, r.credit),
                         descriptions_.at(r.description),
                         priorityKey(i),
-                        r.serial};
+                        r.serial,
+                        r.voucher};
 }
 
 QString Journal::text(qsizetype i, int column) const {
@@ -228,6 +229,7 @@ Journal::Row Journal::makeRow(const JournalEntry& e) {
     }
     r.priorityKey = derived ? kDerived | keySuffixes_.intern(key.mid(8)) : keys_.append(key);
     r.serial = e.serial;
+    r.voucher = e.voucher;
     return r;
 }
 

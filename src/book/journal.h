@@ -23,6 +23,10 @@ struct JournalEntry {
     // The entry's permanent number in the history beside the book; 0 until the
     // history has recorded it. In memory only: the book file has no field for it.
     int serial = 0;
+    // The voucher (振替伝票) the row was posted by, as the program numbers its
+    // vouchers while a book is open; 0: a row of its own. In memory only, like
+    // the serial: what makes rows one voucher is kept beside the book.
+    int voucher = 0;
 
     // Equal texts are an equal entry, whatever number the history gave it.
     friend bool operator==(const JournalEntry& a, const JournalEntry& b) {
@@ -96,7 +100,8 @@ class Journal {
         std::uint32_t creditAmount;
         std::uint32_t description;
         std::uint32_t priorityKey;
-        std::int32_t serial = 0;  // JournalEntry::serial
+        std::int32_t serial = 0;   // JournalEntry::serial
+        std::int32_t voucher = 0;  // JournalEntry::voucher
     };
 
     class const_iterator {
@@ -185,6 +190,9 @@ class Journal {
     // texts: setting it changes nothing else about the row.
     int serial(qsizetype i) const { return row(i).serial; }
     void setSerial(qsizetype i, int serial) { rows_[size_t(i)].serial = serial; }
+    // The voucher of row i (JournalEntry::voucher), kept apart like the serial.
+    int voucher(qsizetype i) const { return row(i).voucher; }
+    void setVoucher(qsizetype i, int voucher) { rows_[size_t(i)].voucher = voucher; }
 
     // ---- what the computations read, worked out when the row was stored
     // yyyymmdd, or 0 when the date text is no date (ParseDateText's rule).

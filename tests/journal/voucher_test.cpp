@@ -1,4 +1,5 @@
 #include "journal/voucher.h"
+#include "journal/voucher_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,53 @@ TEST(ValidateVoucher, BlankLinesInBetweenAreIgnoredAndTotalsReported) {
     EXPECT_EQ(rows[1].debitLine, 2);
     EXPECT_EQ(rows[1].creditLine, 0);
     EXPECT_EQ(rows[0].entry.priorityKey, u"20250410112"_qs);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VoucherRegistry, RowsCarryTheirVoucherAndAreCheckedAgainstItsLines) {
+    Book book = Chart();
+    VoucherRegistry registry;
+    const Voucher voucher{u"2025/04/10"_qs,
+                          {Line(u"普通預金"_qs, u"99,560"_qs, u"売掛金"_qs, u"100,000"_qs, u"a"_qs),
+                           Line(u"支払手数料"_qs, u"440"_qs, QString(), QString(), u"b"_qs)}};
+    const VoucherCheck check = ValidateVoucher(book, voucher);
+    ASSERT_TRUE(check.ok);
+    const int id = registry.add(VoucherRecord{registry.takeNumber(), voucher});
+    // An entry of the same day and key, entered before and after, stays apart.
+    book.insertEntry(JournalEntry{u"2025/04/10"_qs, u"普通預金"_qs, u"1"_qs, u"売掛金"_qs, u"1"_qs,
+                                  u"before"_qs, u"20250410112"_qs});
+    for (VoucherRow& row : SplitVoucher(voucher, check)) {
+        row.entry.voucher = id;
+        book.insertEntry(row.entry);
+    }
+    book.insertEntry(JournalEntry{u"2025/04/10"_qs, u"普通預金"_qs, u"1"_qs, u"売掛金"_qs, u"1"_qs,
+                                  u"after"_qs, u"20250410112"_qs});
+    const std::vector<qsizetype> rows = RowsOfVoucher(book.journal, id);
+    EXPECT_EQ(rows, (std::vector<qsizetype>{1, 2}));
+    EXPECT_TRUE(VoucherRowsMatch(book, *registry.find(id), rows));
+
+    // A row changed one by one (or by another program): the voucher no longer
+    // speaks for its rows.
+    book.journal.edit(2, [](JournalEntry& e) { e.debitAmount = e.creditAmount = u"400"_qs; });
+    EXPECT_FALSE(VoucherRowsMatch(book, *registry.find(id), RowsOfVoucher(book.journal, id)));
+    // A row gone.
+    book.journal.erase(book.journal.begin() + 2);
+    EXPECT_FALSE(VoucherRowsMatch(book, *registry.find(id), RowsOfVoucher(book.journal, id)));
+}
+
+TEST(VoucherRegistry, NumbersAreNeverGivenTwice) {
+    VoucherRegistry registry;
+    registry.raiseNumbersTo(41);  // what the companion file had given out
+    const int first = registry.add(VoucherRecord{registry.takeNumber(), {}});
+    EXPECT_EQ(registry.find(first)->number, 42);
+    registry.remove(first);
+    EXPECT_EQ(registry.takeNumber(), 43);
+    registry.raiseNumbersTo(10);
+    EXPECT_EQ(registry.takeNumber(), 44);
+    EXPECT_EQ(registry.find(first), nullptr);
 }
 
 }  // namespace
