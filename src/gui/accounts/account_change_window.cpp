@@ -14,6 +14,7 @@
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/composition.h"
 #include "gui/widgets/design_layout.h"
+#include "gui/widgets/discard_question.h"
 #include "gui/widgets/prompts.h"
 #include "gui/widgets/text_limits.h"
 
@@ -78,6 +79,7 @@ Form8::Form8(AppContext& context, Form2& editor, int row, QWidget* parent)
 
     ChainAccountFieldTabs(Command1);
     Text3->setFocus();
+    opened_ = FieldTexts();
 }
 
 void Form8::OnChange() {
@@ -111,5 +113,22 @@ void Form8::OnChange() {
                        original_.exactBalance, original_.exactShownAs};
     editor_.RemoveRow(position_ - 1);
     editor_.SelectRow(editor_.AddRow(row));
+    editor_.markListChanged();
     accept();
+}
+
+QStringList Form8::FieldTexts() const {
+    return {Text3->text(),         Text4->text(),         Text1->text(),
+            Combo1->currentText(), Combo2->currentText(), Combo3->currentText()};
+}
+
+bool Form8::Edited() const {
+    return FieldTexts() != opened_;
+}
+
+void Form8::reject() {
+    CommitPendingComposition();
+    if (!Edited() || MayDiscardEdits(ctx_.prompts)) {
+        QDialog::reject();
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 #include "gui/accounts/account_list_window.h"
 
@@ -23,14 +24,19 @@ class Form8 : public QDialog, public AccountFields {
     int position() const { return position_; }
 
     void OnChange();  // 変更
+    // キャンセル, Esc and the close box: asks first when a field was changed.
+    void reject() override;
 
     QGroupBox* Frame1 = nullptr;
     QPushButton* Command1 = nullptr;  // 変更
     QPushButton* Command2 = nullptr;  // キャンセル
 
   private:
+    QStringList FieldTexts() const;
+    bool Edited() const;
     AppContext& ctx_;
     Form2& editor_;
     int position_;
     AccountListRow original_;
+    QStringList opened_;  // the fields as the window opened
 };

@@ -22,6 +22,7 @@
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/composition.h"
 #include "gui/widgets/design_layout.h"
+#include "gui/widgets/discard_question.h"
 #include "gui/widgets/journal_model.h"
 #include "gui/widgets/main_window_link.h"
 #include "gui/widgets/prompts.h"
@@ -369,6 +370,7 @@ void Form2::OnAdd() {
     }
     AddRow(AccountListRow{code, name, Combo1->currentText(), Combo2->currentText(),
                           Combo3->currentText(), balanceText, std::nullopt, QString()});
+    listChanged_ = true;
     Text1->setText(QStringLiteral("0"));
     Text3->clear();
     Text4->clear();
@@ -403,6 +405,7 @@ void Form2::OnDelete() {
         return;
     }
     RemoveRow(row);
+    listChanged_ = true;
 }
 
 void Form2::OnFinish() {
@@ -452,12 +455,20 @@ void Form2::OnFinish() {
     }
     main_.SetAccountBoxNames(names);
     ctx_.state.markChanged();
+    listChanged_ = false;
     accept();
 }
 
 void Form2::OnBack() {
     Q_EMIT backRequested();
     hide();
+}
+
+void Form2::reject() {
+    CommitPendingComposition();
+    if (!listChanged_ || MayDiscardEdits(ctx_.prompts)) {
+        QDialog::reject();
+    }
 }
 
 void OpenAccountList(MainWindowLink& main) {

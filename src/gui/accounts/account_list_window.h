@@ -83,6 +83,12 @@ class Form2 : public QDialog, public AccountFields {
     void OnDelete();  // 削除
     void OnFinish();  // 編集完了, 完了
     void OnBack();    // 戻る
+    // キャンセル, Esc and the close box: asks first once the list was changed.
+    void reject() override;
+    // Whether the list differs from the book's (an account added, changed or
+    // deleted since the window opened).
+    bool listChanged() const { return listChanged_; }
+    void markListChanged() { listChanged_ = true; }
 
     QGroupBox* Frame1 = nullptr;  // "仕訳帳" around the list
     QTreeWidget* ListView1 = nullptr;
@@ -110,6 +116,7 @@ class Form2 : public QDialog, public AccountFields {
     MainWindowLink& main_;
     Kind kind_;
     std::vector<std::pair<QString, QString>> renames_;  // in the order taken
+    bool listChanged_ = false;
 };
 
 // The three class boxes of an account editor: a change of the top class

@@ -24,85 +24,30 @@
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/composition.h"
 #include "gui/widgets/design_layout.h"
+#include "gui/widgets/elided_path_label.h"
 #include "gui/widgets/journal_model.h"
 #include "gui/widgets/journal_search_row.h"
+#include "gui/widgets/suggestion_list.h"
 #include "gui/widgets/text_limits.h"
 #include "gui/widgets/up_down.h"
 
 namespace {
+// The keys a text box edits with: the menus' Ctrl+X (終了) and Ctrl+A (名前を
+// つけて保存) give way to them there.
+bool IsTextEditingKey(const QKeyEvent& key) {
+    for (QKeySequence::StandardKey k :
+         {QKeySequence::Cut, QKeySequence::Copy, QKeySequence::Paste, QKeySequence::SelectAll}) {
+        if (key.matches(k)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The font of the entry fields, the account boxes and the inquiry's results.
 QFont EntryFont() {
     return DesignFont(11.25);
 }
-
-// The suggestion list under an account box. The list is a window of its own,
-// but it never takes the keyboard: the box keeps the focus, so the input
-// method keeps composing into the box (a list that grabbed the keys let the
-// first key after it slip past the input method). While the list is open the
-// arrows, page keys and Esc work it. Enter or Tab on a highlighted suggestion
-// takes it into the box and does nothing more, as in the box's own drop-down;
-// the next Enter is the window's. With no suggestion highlighted the list
-// closes and the key goes on as if it had not been open.
-class SuggestionList : public QObject {
-  public:
-    SuggestionList(QComboBox* box, QCompleter* completer)
-        : QObject(completer), box_(box), completer_(completer), list_(completer->popup()) {
-        list_->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
-        list_->setAttribute(Qt::WA_ShowWithoutActivating);
-    }
-
-    // The box's keys and focus come to the box from the keyboard, to its line
-    // edit when they are sent to it directly; the window's moves close the list.
-    void Watch(QObject* object) { object->installEventFilter(this); }
-
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (!list_->isVisible()) {
-            return false;
-        }
-        switch (event->type()) {
-            case QEvent::KeyPress:
-                return OnKey(static_cast<QKeyEvent*>(event));
-            case QEvent::FocusOut:
-            case QEvent::Move:
-            case QEvent::WindowDeactivate:
-                list_->hide();
-                break;
-            default:
-                break;
-        }
-        return false;
-    }
-
-  private:
-    bool OnKey(QKeyEvent* key) {
-        switch (key->key()) {
-            case Qt::Key_Up:
-            case Qt::Key_Down:
-            case Qt::Key_PageUp:
-            case Qt::Key_PageDown:
-            case Qt::Key_Escape:
-                QCoreApplication::sendEvent(list_, key);
-                return true;
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-            case Qt::Key_Tab: {
-                const QModelIndex current = list_->currentIndex();
-                list_->hide();
-                if (!current.isValid()) {
-                    return false;
-                }
-                box_->setEditText(current.data(completer_->completionRole()).toString());
-                return true;
-            }
-            default:
-                return false;
-        }
-    }
-
-    QComboBox* box_;
-    QCompleter* completer_;
-    QAbstractItemView* list_;
-};
 
 // The main window's account boxes: the entry font, and suggestions in a list
 // below the box, never completed into the typed text: what stands in the box
@@ -114,15 +59,6 @@ QComboBox* Suggesting(QComboBox* box) {
     completer->setCaseSensitivity(Qt::CaseSensitive);
     completer->setFilterMode(Qt::MatchStartsWith);
     return box;
-}
-
-// Called once the window's own key filters are in place: the list's keys
-// come before them.
-void ListSuggestions(QComboBox* box) {
-    auto* list = new SuggestionList(box, box->completer());
-    list->Watch(box);
-    list->Watch(box->lineEdit());
-    list->Watch(box->window());
 }
 
 QLineEdit* InEntryFont(QLineEdit* field) {
@@ -195,6 +131,15 @@ Form1::Form1(AppContext& context, QWidget* parent) : QMainWindow(parent), ctx_(c
 
 Form1::~Form1() = default;
 
+void Form1::OnlyInThisWindow(QAction* action) {
+    // A window shortcut would also act from the report window (a tool window
+    // of this one): Ctrl+A there opened the save dialog behind it. The
+    // shortcut belongs to this window's widgets only, so it acts only while
+    // this window is the active one.
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(action);
+}
+
 void Form1::BuildMenus() {
     QMenuBar* bar = menuBar();
     auto item = [this](QMenu* menu, const char* name, const QString& caption,
@@ -203,7 +148,7 @@ void Form1::BuildMenus() {
         a->setObjectName(QString::fromLatin1(name));
         if (!key.isEmpty()) {
             a->setShortcut(key);
-            a->setShortcutContext(Qt::WindowShortcut);
+            OnlyInThisWindow(a);
         }
         connect(a, &QAction::triggered, this, [this, slot] {
             CommitPendingComposition();
@@ -235,6 +180,7 @@ void Form1::BuildMenus() {
     endAction = fileMenu->addAction(QStringLiteral("終了"));
     endAction->setObjectName(QStringLiteral("end"));
     endAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    OnlyInThisWindow(endAction);
     connect(endAction, &QAction::triggered, this, &QWidget::close);
 
     insatsuMenu = bar->addMenu(QStringLiteral("表示・印刷・Excel保存(&P)"));
@@ -493,29 +439,6 @@ QString Form1::StatusPath() const {
     return statusText_->path();
 }
 
-ElidedPathLabel::ElidedPathLabel(QWidget* parent) : QLabel(parent) {
-    // Never asks for the width of its text: a long path would otherwise widen
-    // the window (and that width be saved for the next start).
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setMinimumWidth(1);
-}
-
-void ElidedPathLabel::setPath(const QString& path) {
-    path_ = path;
-    setToolTip(path);
-    showElided();
-}
-
-void ElidedPathLabel::resizeEvent(QResizeEvent* event) {
-    QLabel::resizeEvent(event);
-    showElided();
-}
-
-void ElidedPathLabel::showElided() {
-    // The file name at the end matters most; the folders give way in the middle.
-    setText(fontMetrics().elidedText(path_, Qt::ElideMiddle, std::max(1, contentsRect().width())));
-}
-
 int Form1::SelectedJournalRow() const {
     const QModelIndexList rows = ListView1->selectionModel()->selectedRows();
     if (rows.isEmpty()) {
@@ -645,9 +568,13 @@ void Form1::closeEvent(QCloseEvent* event) {
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
-        // A text box would take Ctrl+A (select all), Ctrl+X (cut) and the like
-        // for itself; the menus' shortcuts win in this window.
+        // A text box takes its editing keys (cut, copy, paste, select all)
+        // for itself, as in every program; the menus' other shortcuts win in
+        // this window over what a text box would make of them.
         const auto* key = static_cast<QKeyEvent*>(event);
+        if (IsTextEditingKey(*key)) {
+            return false;
+        }
         const QKeySequence pressed(key->keyCombination());
         for (QAction* a : {newAction, openAction, uwagakiAction, namehozonAction, endAction,
                            hyoujiAction, kisoAction, kamokuAction}) {

@@ -13,6 +13,7 @@ class JournalFilterModel;
 class JournalModel;
 class JournalSearchRow;
 class QAction;
+class ElidedPathLabel;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -23,22 +24,6 @@ class QStatusBar;
 class QTableView;
 class QToolBar;
 class UpDown;
-
-// The status bar's path: shown whole when it fits, else shortened in the
-// middle; the whole path is its tooltip.
-class ElidedPathLabel : public QLabel {
-  public:
-    explicit ElidedPathLabel(QWidget* parent);
-    void setPath(const QString& path);
-    const QString& path() const { return path_; }
-
-  protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-  private:
-    void showElided();
-    QString path_;
-};
 
 // The main window: basic information, journal entry, balance inquiry, the
 // journal list, the menus and the toolbar. Controls keep their design names,
@@ -150,6 +135,7 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void OnlyInThisWindow(QAction* action);
     void BuildMenus();
     void BuildToolbar(QWidget* client);
     void BuildBasicInfo(QWidget* client);

@@ -9,6 +9,7 @@
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/composition.h"
 #include "gui/widgets/design_layout.h"
+#include "gui/widgets/discard_question.h"
 #include "gui/widgets/main_window_link.h"
 #include "gui/widgets/prompts.h"
 #include "gui/widgets/text_limits.h"
@@ -68,6 +69,18 @@ void Form3::LoadFields() {
     Text1->setText(ctx_.book.company.companyName);
     Text2->setText(ctx_.book.company.closingPeriod);
     Text3->setText(ctx_.book.company.fiscalYear);
+    loaded_ = FieldTexts();
+}
+
+QStringList Form3::FieldTexts() const {
+    return {Text1->text(), Text2->text(), Text3->text()};
+}
+
+void Form3::reject() {
+    CommitPendingComposition();
+    if (FieldTexts() == loaded_ || MayDiscardEdits(ctx_.prompts)) {
+        QDialog::reject();
+    }
 }
 
 void Form3::StoreFields() {
@@ -76,6 +89,7 @@ void Form3::StoreFields() {
     ctx_.book.company.fiscalYear = Text3->text();
     main_.ShowBasicInfo();
     ctx_.state.markChanged();
+    loaded_ = FieldTexts();
 }
 
 bool Form3::CompanyNameGiven() {

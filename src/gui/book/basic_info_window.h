@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 struct AppContext;
 class MainWindowLink;
@@ -28,6 +29,8 @@ class Form3 : public QDialog {
     void OnChange();  // 変更 (menu form)
     void OnNext();    // 次へ (new-book form)
     void OnBack();    // 戻る (new-book form)
+    // キャンセル, Esc and the close box: asks first when a text was changed.
+    void reject() override;
 
     QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr,
            *Label5 = nullptr;
@@ -46,9 +49,11 @@ class Form3 : public QDialog {
   private:
     // Refuses an empty or blank company name with a message.
     bool CompanyNameGiven();
+    QStringList FieldTexts() const;
     AppContext& ctx_;
     MainWindowLink& main_;
     Kind kind_;
+    QStringList loaded_;  // the texts as LoadFields put them
 };
 
 // Menu item `kiso`: the window in its menu form, modal over the main window.

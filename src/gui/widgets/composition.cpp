@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QPointer>
 
 namespace {
@@ -31,8 +32,13 @@ class CompositionWatch : public QObject {
         if (event->type() == QEvent::InputMethod) {
             return OnInputMethod(watched, static_cast<QInputMethodEvent*>(event));
         }
+        if (event->type() == QEvent::ShortcutOverride && Composing()) {
+            return HoldAltFromMenuBar(static_cast<QKeyEvent*>(event));
+        }
         return false;
     }
+
+    bool Composing() const { return !target_.isNull() && !preedit_.isEmpty(); }
 
     void Commit() {
         if (target_.isNull() || preedit_.isEmpty()) {
@@ -55,6 +61,21 @@ class CompositionWatch : public QObject {
     }
 
   private:
+    // Alt pressed while composing: the input method may take the letter that
+    // follows (Alt+A, Alt+H), and a menu bar that saw Alt go down and up with
+    // nothing between would be left armed, so that the next Enter opens
+    // ファイル. Alt alone is taken here and never reaches the menu bar; a
+    // letter that does reach us still runs its button, which confirms the
+    // composition first.
+    static bool HoldAltFromMenuBar(QKeyEvent* key) {
+        if (key->key() == Qt::Key_Alt || key->key() == Qt::Key_Meta ||
+            key->key() == Qt::Key_AltGr) {
+            key->accept();
+            return true;
+        }
+        return false;
+    }
+
     bool OnInputMethod(QObject* watched, const QInputMethodEvent* event) {
         const QString& preedit = event->preeditString();
         const QString& commit = event->commitString();

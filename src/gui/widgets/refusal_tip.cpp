@@ -56,7 +56,8 @@ void ShowRefusalTip(QWidget* field, const QString& text) {
     }
     tip->setText(text);
     tip->adjustSize();
-    tip->move(field->mapToGlobal(QPoint(0, field->height())));
+    // Above the field: below it is where the input method shows its candidates.
+    tip->move(field->mapToGlobal(QPoint(0, -tip->height())));
     tip->show();
     // The X11 platform applies input transparency only when the flag changes
     // on a window that exists, not when the window is created with it.

@@ -25,6 +25,10 @@ QString TooLongMessage(int maxBytes) {
         .arg(maxBytes / 2);
 }
 
+QString LeftOutMessage(const QString& leftOut) {
+    return QStringLiteral("「") + leftOut + QStringLiteral("」は入りません。");
+}
+
 QString NormalizeNumberInput(QStringView text) {
     QString out = text.toString();
     for (QChar& c : out) {
@@ -107,6 +111,7 @@ Cp932Validator::Fit Cp932Validator::FitInsertion(const QString& kept,
     }
     if (fit.text.size() < storable.size()) {
         why.push_back(TooLongMessage(maxBytes_));
+        why.push_back(LeftOutMessage(storable.mid(fit.text.size())));
     }
     fit.leftOut = why.join(u'\n');
     return fit;
@@ -119,7 +124,9 @@ QString Cp932Validator::CompositionWarning(const QString& kept, const QString& c
         return UnstorableCharacterMessage(CharacterAt(normal, bad));
     }
     if (cp932::ByteLength(kept) + cp932::ByteLength(normal) > maxBytes_) {
-        return TooLongMessage(maxBytes_);
+        const qsizetype room = std::max<qsizetype>(0, maxBytes_ - cp932::ByteLength(kept));
+        const QString fits = cp932::TruncateToBytes(normal, room);
+        return TooLongMessage(maxBytes_) + u'\n' + LeftOutMessage(normal.mid(fits.size()));
     }
     return QString();
 }

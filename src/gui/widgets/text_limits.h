@@ -61,3 +61,5 @@ QString NormalizeNumberInput(QStringView text);
 // The refusal texts.
 QString UnstorableCharacterMessage(const QString& character);
 QString TooLongMessage(int maxBytes);
+// Names the part of an insertion or composition a field cannot take.
+QString LeftOutMessage(const QString& leftOut);

@@ -6,6 +6,7 @@
 #include "book/amount_text.h"
 #include "book/book_file.h"
 #include "gui/accounts/account_change_window.h"
+#include "gui/widgets/discard_question.h"
 #include "gui/widgets/journal_model.h"
 
 using Icon = Prompts::Icon;
@@ -139,12 +140,38 @@ TEST_F(AccountEditorTest, FinishingWithAnEmptyListLeavesThePlaceholder) {
     EXPECT_EQ(ctx.state.Henkou, 1);
 }
 
-TEST_F(AccountEditorTest, CancelAfterAdditionsChangesNothing) {
+// キャンセル, Esc and the close box ask before the additions are thrown
+// away (Esc presses meant for the input method closed the window); No keeps
+// the window and the list.
+TEST_F(AccountEditorTest, CancelAfterAdditionsAsksThenChangesNothing) {
     const QStringList boxes = Items(form.Combo1);
+    {
+        Form2 w(ctx, form, Form2::Kind::Menu, &form);
+        ASSERT_TRUE(ShownActive(&w));
+        QTest::keyClick(&w, Qt::Key_Escape);  // nothing added yet: closes at once
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_TRUE(prompts.allConsumed());
+    }
     Form2 w(ctx, form, Form2::Kind::Menu, &form);
+    ASSERT_TRUE(ShownActive(&w));
     Add(w, u"112"_qs, u"小口現金"_qs, 0, 0, u"10"_qs);
     Add(w, u"121"_qs, u"当座預金"_qs, 0, 0, u"20"_qs);
+    for (int i = 0; i < 4; ++i) {
+        prompts.expectMessage(DiscardEditsQuestion(), Icon::Question, Buttons::YesNo, Answer::No,
+                              Answer::No);
+        QTest::keyClick(w.Text4, Qt::Key_Escape);
+    }
+    EXPECT_TRUE(prompts.allConsumed());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.RowCount(), 7);
+    prompts.expectMessage(DiscardEditsQuestion(), Icon::Question, Buttons::YesNo, Answer::No,
+                          Answer::No);
+    w.close();
+    EXPECT_TRUE(w.isVisible());
+    prompts.expectMessage(DiscardEditsQuestion(), Icon::Question, Buttons::YesNo, Answer::No,
+                          Answer::Yes);
     w.Command2->click();
+    EXPECT_TRUE(prompts.allConsumed());
     EXPECT_EQ(w.result(), QDialog::Rejected);
     EXPECT_EQ(ctx.book.accounts.size(), 5u);
     EXPECT_EQ(Items(form.Combo1), boxes);
@@ -305,6 +332,8 @@ TEST_F(AccountEditorTest, RenameCarriesTheJournalRowsAlong) {
         prompts.expectMessage(question(u"現金"_qs, 2, u"手許現金"_qs), Icon::Question,
                               Buttons::YesNo, Answer::Yes, Answer::Yes);
         EXPECT_TRUE(rename(editor, u"現金"_qs, u"手許現金"_qs));
+        prompts.expectMessage(DiscardEditsQuestion(), Icon::Question, Buttons::YesNo, Answer::No,
+                              Answer::Yes);
         editor.Command2->click();
         EXPECT_EQ(journalNames(), original);
         EXPECT_EQ(ctx.book.accounts[0].name, u"現金");

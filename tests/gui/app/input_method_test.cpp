@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
 
@@ -30,6 +31,11 @@ void Confirm(QObject* field, const QString& text) {
     QInputMethodEvent event;
     event.setCommitString(text);
     QApplication::sendEvent(field, &event);
+}
+
+// The note for an insertion cut to 30 bytes, naming what was left out.
+QString TooLong(const QString& leftOut) {
+    return TooLongMessage(30) + u"\n"_qs + LeftOutMessage(leftOut);
 }
 
 void Paste(QWidget* field, const QString& text) {
@@ -71,18 +77,18 @@ TEST_F(InputMethodTest, InsertionsKeepWhatFits) {
     };
     const Case cases[] = {
         {"commit within the limit", false, u"文具"_qs, u"と用紙"_qs, u"文具と用紙"_qs, QString()},
-        {"commit of 16 into 15", false, QString(), QString(16, u'あ'), full15, TooLongMessage(30)},
+        {"commit of 16 into 15", false, QString(), QString(16, u'あ'), full15, TooLong(u"あ"_qs)},
         {"commit onto 14", false, QString(14, u'い'), u"うえお"_qs, QString(14, u'い') + u"う"_qs,
-         TooLongMessage(30)},
+         TooLong(u"えお"_qs)},
         {"commit with an emoji", false, QString(), u"🍣を食べた"_qs, u"を食べた"_qs,
          UnstorableCharacterMessage(u"🍣"_qs)},
         {"commit with both", false, QString(13, u'い'), u"𠮷野家で"_qs,
          QString(13, u'い') + u"野家"_qs,
-         UnstorableCharacterMessage(u"𠮷"_qs) + u"\n"_qs + TooLongMessage(30)},
+         UnstorableCharacterMessage(u"𠮷"_qs) + u"\n"_qs + TooLong(u"で"_qs)},
         {"commit of the input method's dashes", false, QString(), u"1〜2−3"_qs, u"1～2－3"_qs,
          QString()},
         {"paste over the limit", true, u"用紙"_qs, QString(20, u'紙'),
-         u"用紙"_qs + QString(13, u'紙'), TooLongMessage(30)},
+         u"用紙"_qs + QString(13, u'紙'), TooLong(QString(7, u'紙'))},
         {"paste with an accent", true, QString(), u"café au lait"_qs, u"caf au lait"_qs,
          UnstorableCharacterMessage(u"é"_qs)},
     };
@@ -120,7 +126,7 @@ TEST_F(InputMethodTest, InsertionsKeepWhatFits) {
     menu->close();
     EXPECT_EQ(field->text(), QString(14, u'い') + u"う"_qs);
     EXPECT_EQ(field->toolTip(),
-              UnstorableCharacterMessage(u"🍣"_qs) + u"\n"_qs + TooLongMessage(30));
+              UnstorableCharacterMessage(u"🍣"_qs) + u"\n"_qs + TooLong(u"えお"_qs));
 
     // An account box cuts like the other fields, whichever of the box and its
     // line edit the events go to.
@@ -143,8 +149,8 @@ TEST_F(InputMethodTest, CompositionThatWouldNotFitSaysSoBeforeTheCommit) {
     EXPECT_TRUE(field->toolTip().isEmpty());
     Compose(field, u"うえ"_qs);  // 30
     EXPECT_TRUE(field->toolTip().isEmpty());
-    Compose(field, u"うえお"_qs);  // 32: the limit shows while composing
-    EXPECT_EQ(field->toolTip(), TooLongMessage(30));
+    Compose(field, u"うえお"_qs);  // 32: the limit shows while composing, with what is left out
+    EXPECT_EQ(field->toolTip(), TooLong(u"お"_qs));
     EXPECT_EQ(field->text(), QString(13, u'い'));  // nothing cut yet
     Compose(field, u"うえ"_qs);                    // back within the limit
     EXPECT_TRUE(field->toolTip().isEmpty());
@@ -251,6 +257,55 @@ TEST_F(InputMethodTest, CommandsConfirmThePendingComposition) {
     form.OnEditEntry();
     ASSERT_EQ(ctx.book.journal.size(), 1u);
     EXPECT_EQ(ctx.book.journal[0].creditAccount, u"普通預金");
+}
+
+// Alt pressed while composing, its letter taken by the input method: the
+// menu bar is not left armed (the next Enter opened ファイル), the focus stays
+// in the field, and the next Enter is the window's, with the composition.
+TEST_F(InputMethodTest, AltWhileComposingLeavesNoMenuArmed) {
+    ShowActive();
+    FillAllBut(form.Text4);
+    form.Text4->setFocus();
+    Compose(form.Text4, u"文具"_qs);
+    QTest::keyPress(form.Text4, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(form.Text4, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(form.menuBar()->activeAction(), nullptr);
+    EXPECT_FALSE(form.menuBar()->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), form.Text4);
+    QTest::keyClick(form.Text4, Qt::Key_Return);
+    EXPECT_FALSE(form.fileMenu->isVisible());
+    ASSERT_EQ(ctx.book.journal.size(), 1u);
+    EXPECT_EQ(ctx.book.journal[0].description, u"文具");
+}
+
+// The suggestion list of an account box closes however the focus leaves the
+// box, also when the input method confirms into the box after the focus has
+// gone (a click into 借方金額 after typing 売).
+TEST_F(InputMethodTest, SuggestionsCloseWhenTheFocusLeavesTheBox) {
+    ShowActive();
+    QLineEdit* debit = EditOf(form.Combo1);
+    QAbstractItemView* list = form.Combo1->completer()->popup();
+    debit->setFocus();
+    Confirm(debit, u"消耗"_qs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+    QTest::mouseClick(form.Text2, Qt::LeftButton);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), form.Text2);
+
+    // Composed in the box, confirmed by the click that moved the focus away.
+    form.Combo1->setEditText(QString());
+    debit->setFocus();
+    Compose(debit, u"消"_qs);
+    form.Text2->setFocus();
+    Confirm(debit, u"消"_qs);
+    QApplication::processEvents();
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(form.Combo1->currentText(), u"消");
+    QTest::keyClicks(form.Text2, u"500"_qs);
+    QApplication::processEvents();
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(form.Text2->text(), u"500");
 }
 
 TEST_F(InputMethodTest, AConfirmedOrCancelledCompositionDoesNotComeBack) {

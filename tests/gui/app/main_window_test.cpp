@@ -1,6 +1,9 @@
 // The main window: its controls, the add action, the date and amount fields,
 // the balance inquiry, shortcuts and the resize rule.
 #include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -261,20 +264,85 @@ TEST_F(MainWindowTest, DateArrowsAndAmountFocusOut) {
     }
 }
 
-TEST_F(MainWindowTest, MenuShortcutsActInsideTextBoxes) {
+// A message box or menu taking the focus for a moment is no leaving of the
+// field: the amount stays as typed while the user reads the box.
+TEST_F(MainWindowTest, AmountStaysAsTypedWhileAMessageBoxHasTheFocus) {
     ShowActive();
-    form.Text4->setFocus();
-    form.Text4->setText(u"abc"_qs);
-    // Ctrl+A saves under a new name instead of selecting the text.
-    prompts.expectSaveFile(std::nullopt);
-    QTest::keyClick(form.Text4, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_TRUE(prompts.allConsumed());
-    // Ctrl+X closes the window instead of cutting.
+    form.Text2->setFocus();
+    form.Text2->setText(u"3000"_qs);
+    for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+        QFocusEvent away(QEvent::FocusOut, reason);
+        QApplication::sendEvent(form.Text2, &away);
+        EXPECT_EQ(form.Text2->text(), u"3000") << reason;
+    }
+    QTest::keyClick(form.Text2, Qt::Key_Tab);
+    EXPECT_EQ(form.Text2->text(), u"3,000");
+}
+
+// In a text box Ctrl+X, Ctrl+A, Ctrl+C and Ctrl+V edit the text, as in every
+// program; elsewhere in the window Ctrl+A saves under a new name and Ctrl+X
+// ends, and the other menu keys act in the text boxes too.
+TEST_F(MainWindowTest, TextBoxesKeepTheirEditingKeysAndTheMenusKeepTheRest) {
+    ShowActive();
     ctx.options.values[OptionFlags::WarnOnExit] = 0;
-    QTest::keyClick(form.Text4, Qt::Key_X, Qt::ControlModifier);
-    EXPECT_EQ(form.Text4->text(), u"abc");
+    QLineEdit* description = form.Text4;
+    description->setFocus();
+    description->setText(u"4月分家賃"_qs);
+    description->setSelection(0, 3);
+    QTest::keyClick(description, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(description->text(), u"家賃");
+    EXPECT_EQ(QApplication::clipboard()->text(), u"4月分");
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(form.isVisible());
+    QTest::keyClick(description, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(description->selectedText(), u"家賃");
+    QTest::keyClick(description, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), u"家賃");
+    description->setCursorPosition(0);
+    QApplication::clipboard()->setText(u"5月分"_qs);
+    QTest::keyClick(description, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(description->text(), u"5月分家賃");
+    EXPECT_TRUE(prompts.allConsumed());  // no save dialog came
+
+    // Ctrl+S is no editing key: the menu's, also in a text box.
+    prompts.expectSaveFile(std::nullopt);
+    QTest::keyClick(description, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(prompts.allConsumed());
+
+    // Outside the text boxes the menu items keep their keys.
+    form.ListView1->setFocus();
+    prompts.expectSaveFile(std::nullopt);
+    QTest::keyClick(form.ListView1, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(prompts.allConsumed());
+    QTest::keyClick(form.ListView1, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(form.isVisible());
+}
+
+// The main window's keys act only while it is the active window: in the
+// report window (a tool window of the main window) Ctrl+A once opened the
+// save dialog behind it, and Ctrl+X in its list ended the program.
+TEST_F(MainWindowTest, MenuKeysDoNothingFromTheReportWindow) {
+    ctx.book = SampleBook();
+    ShowActive();
+    ctx.options.values[OptionFlags::WarnOnExit] = 0;
+    form.OnReportWindow();
+    auto* report = form.findChild<QDialog*>(u"Form12"_qs);
+    ASSERT_NE(report, nullptr);
+    // A tool window counts as active with its owner: wait for the real thing.
+    report->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == report; }));
+    auto* list = report->findChild<QTableView*>(u"ListView1"_qs);
+    ASSERT_NE(list, nullptr);
+    list->setFocus();
+    for (int key : {Qt::Key_A, Qt::Key_X, Qt::Key_S, Qt::Key_O, Qt::Key_N, Qt::Key_K}) {
+        QTest::keyClick(list, Qt::Key(key), Qt::ControlModifier);
+    }
+    EXPECT_TRUE(prompts.allConsumed());  // no dialog, no question
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(report->isVisible());
+    report->close();
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "book/late_entry_setting.h"
 #include "book/settings_file.h"
+#include "companion/history_store.h"
 #include "gui/app/about_window.h"
 #include "gui/app/options_window.h"
 #include "gui/widgets/app_context.h"

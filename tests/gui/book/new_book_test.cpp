@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "book/book_file.h"
@@ -12,6 +13,7 @@
 #include "gui/book/basic_info_window.h"
 #include "gui/book/new_book_window.h"
 #include "gui/widgets/common_dialog.h"
+#include "gui/widgets/discard_question.h"
 #include "gui/widgets/journal_model.h"
 
 using Icon = Prompts::Icon;
@@ -181,12 +183,16 @@ TEST_F(NewBookTest, CancelAtEachStep) {
             EXPECT_EQ(f3->Text1->text(), u"");
             f3->Text1->setText(u"新会社"_qs);
             if (step == AtForm3) {
+                prompts.expectMessage(DiscardEditsQuestion(), Icon::Question, Buttons::YesNo,
+                                      Answer::No, Answer::Yes);
                 f3->Command2->click();
             } else {
                 f3->Command3->click();
                 Form2* f2 = seq->form2();
                 AddCash(f2);
                 EXPECT_EQ(f2->RowCount(), 1);
+                prompts.expectMessage(DiscardEditsQuestion(), Icon::Question, Buttons::YesNo,
+                                      Answer::No, Answer::Yes);
                 f2->Command2->click();
             }
         }
@@ -259,7 +265,7 @@ TEST_F(NewBookTest, UnreadableJournalDateEndsTheTakeOverWithItsMessage) {
 }
 
 TEST_F(NewBookTest, BasicInformationFromTheMenu) {
-    prompts.expectDialog([](QDialog& d) {
+    prompts.expectDialog([this](QDialog& d) {
         auto& w = dynamic_cast<Form3&>(d);
         EXPECT_EQ(w.windowTitle(), u"基礎情報入力");
         EXPECT_TRUE(w.Command1->isDefault());
@@ -267,6 +273,14 @@ TEST_F(NewBookTest, BasicInformationFromTheMenu) {
         EXPECT_TRUE(w.Command4->isHidden());
         EXPECT_EQ(w.Text1->text(), u"株式会社トリボ");
         w.Text1->setText(u"株式会社トリボ商会"_qs);
+        // A changed text is not thrown away without asking.
+        prompts.expectMessage(DiscardEditsQuestion(), Icon::Question, Buttons::YesNo, Answer::No,
+                              Answer::No);
+        QTest::keyClick(w.Text1, Qt::Key_Escape);
+        EXPECT_TRUE(prompts.allConsumed());
+        EXPECT_EQ(w.Text1->text(), u"株式会社トリボ商会");
+        prompts.expectMessage(DiscardEditsQuestion(), Icon::Question, Buttons::YesNo, Answer::No,
+                              Answer::Yes);
         w.Command2->click();
         return w.result();
     });

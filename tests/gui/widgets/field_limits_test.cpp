@@ -18,7 +18,7 @@ TEST_F(MainWindowTest, TextFieldsRefuseWhatABookCannotHold) {
     CommitText(description, u"そ"_qs);  // 30 bytes: still fits
     CommitText(description, u"た"_qs);  // 32 bytes: refused as a whole
     EXPECT_EQ(description->text(), u"あいうえおかきくけこさしすせそ");
-    EXPECT_EQ(description->toolTip(), TooLongMessage(30));
+    EXPECT_EQ(description->toolTip(), TooLongMessage(30) + u"\n"_qs + LeftOutMessage(u"た"_qs));
 
     description->clear();
     CommitText(description, u"𠮷野家"_qs);  // no code in the page for the first one
@@ -48,29 +48,31 @@ TEST_F(MainWindowTest, TextFieldsRefuseWhatABookCannotHold) {
     EXPECT_EQ(form.Combo1->currentText(), QString(15, u'あ'));
 }
 
-// The refusal note under a field covers part of the next one; a click there
-// must reach that field, and the note goes once the field is left.
+// The refusal note goes above its field (below it the input method shows its
+// candidates) and covers part of the field above; a click there must reach
+// that field, and the note goes once the field is left.
 TEST_F(MainWindowTest, RefusalNoteLetsTheClickThrough) {
     ShowActive();
-    form.Text1->setFocus();
-    form.Text1->clear();
-    QTest::keyClicks(form.Text1, u"2004/01/100"_qs);  // the eleventh character is refused
-    QLabel* tip = RefusalTipOf(form.Text1);
+    form.Text2->setFocus();
+    form.Text2->clear();
+    QTest::keyClicks(form.Text2, u"123456789012345678901"_qs);  // the 21st is refused
+    QLabel* tip = RefusalTipOf(form.Text2);
     ASSERT_NE(tip, nullptr);
     ASSERT_TRUE(tip->isVisible());
-    EXPECT_EQ(tip->text(), TooLongMessage(10));
-    EXPECT_EQ(QApplication::focusWidget(), form.Text1);  // shown without taking the focus
-    QLineEdit* next = EditOf(form.Combo1);
-    const QRect nextRect(next->mapToGlobal(QPoint(0, 0)), next->size());
-    const QRect overlap = tip->geometry() & nextRect;
+    EXPECT_EQ(tip->text(), TooLongMessage(20));
+    EXPECT_LE(tip->geometry().bottom(), form.Text2->mapToGlobal(QPoint(0, 0)).y());
+    EXPECT_EQ(QApplication::focusWidget(), form.Text2);  // shown without taking the focus
+    QLineEdit* above = EditOf(form.Combo1);
+    const QRect aboveRect(above->mapToGlobal(QPoint(0, 0)), above->size());
+    const QRect overlap = tip->geometry() & aboveRect;
     ASSERT_FALSE(overlap.isEmpty());  // the note lies over the debit account box
     EXPECT_TRUE(tip->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_TRUE(tip->windowFlags().testFlag(Qt::WindowTransparentForInput));
     EXPECT_NE(QApplication::widgetAt(overlap.center()), tip);
-    QTest::mouseClick(next, Qt::LeftButton, {}, next->mapFromGlobal(overlap.center()));
-    EXPECT_TRUE(QApplication::focusWidget() == next || QApplication::focusWidget() == form.Combo1);
+    QTest::mouseClick(above, Qt::LeftButton, {}, above->mapFromGlobal(overlap.center()));
+    EXPECT_TRUE(QApplication::focusWidget() == above || QApplication::focusWidget() == form.Combo1);
     EXPECT_FALSE(tip->isVisible());
-    CommitText(next, u"現金"_qs);
+    CommitText(above, u"現金"_qs);
     EXPECT_EQ(form.Combo1->currentText(), u"現金");
-    EXPECT_EQ(form.Text1->text(), u"2004/01/10");
+    EXPECT_EQ(form.Text2->text(), u"12345678901234567890");
 }
