@@ -1,10 +1,13 @@
 #include "ledger/trial_balance.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "accounts/class_table.h"
 #include "book/amount_text.h"
 #include "book/date_text.h"
+#include "ledger/fiscal_year.h"
 #include "ledger/journal_date_range.h"
 #include "ledger/journal_reading.h"
 #include "ledger/period_balances.h"
@@ -89,13 +92,68 @@ bool ComputeFigures(const Book& book, const QDate& start, const QDate& end,
     return true;
 }
 
+// The period line. An open start reads as the start of the fiscal year of the
+// first entry, and すべて as the fiscal years the entries fall in: the journal's
+// first and last dates would say neither (a book just carried over has none).
+// A 決算期 that does not read is noted, since the calendar year stood in.
+QString TrialCaption(const Book& book, std::uint8_t periodKind, const QDate& start,
+                     const QDate& end, const ledger_detail::DateKeySpan& span) {
+    if (periodKind == ReportRequest::Range) {
+        return FromToCaption(start, end);
+    }
+    if (periodKind != ReportRequest::UpToDate && periodKind != ReportRequest::All) {
+        return {};
+    }
+    const FiscalYearEnd close = ClosingPeriodOrDecember(book.company.closingPeriod);
+    const bool anyEntry = span.latest >= span.earliest;
+    const QDate today = QDate::currentDate();
+    QString caption;
+    if (periodKind == ReportRequest::UpToDate) {
+        const QDate first = anyEntry ? std::min(DateOfKey(span.earliest), end) : end;
+        caption = FromToCaption(FiscalYearOf(close, first).first, end);
+    } else {
+        const QDate first = anyEntry ? DateOfKey(span.earliest) : today;
+        const QDate last = anyEntry ? DateOfKey(span.latest) : today;
+        caption = FromToCaption(FiscalYearOf(close, first).first, FiscalYearOf(close, last).second);
+    }
+    const QString note = UnreadClosingPeriodNote(book.company.closingPeriod);
+    return note.isEmpty() ? caption : caption + u"　※"_qs + note;
+}
+
+// Which side each account's balance is on: +1 debit-natured, -1 credit-natured,
+// 0 neither (a class the sign rule does not know).
+int NatureOf(const Account& account) {
+    return SideSign(EntrySide::Debit, account.class1);
+}
+
+// When the balances do not agree: opening balances whose two sides differ are
+// the likely cause; with those in agreement, an entry is.
+TrialBalanceCause CauseOfBalanceMismatch(const Book& book) {
+    Currency debit;
+    Currency credit;
+    for (const Account& a : book.accounts) {
+        const int nature = NatureOf(a);
+        if (nature > 0) {
+            debit += a.openingBalance;
+        } else if (nature < 0) {
+            credit += a.openingBalance;
+        }
+    }
+    return debit != credit ? TrialBalanceCause::OpeningBalances : TrialBalanceCause::DamagedEntry;
+}
+
 }  // namespace
 
 QString TrialBalanceTotalsMismatch() {
     return u"エラー：試算表の借方合計と貸方合計が一致しません。帳簿が壊れている可能性があります。"_qs;
 }
 
-QString TrialBalanceBalancesMismatch() {
+QString TrialBalanceBalancesMismatch(TrialBalanceCause cause) {
+    if (cause == TrialBalanceCause::DamagedEntry) {
+        return u"エラー：試算表の借方残高と貸方残高が一致しません。期首残高は一致しているため、"
+               u"仕訳が壊れている可能性があります（借方と貸方の金額が違う仕訳、勘定科目表にない科目"
+               u"や分類外の科目への記入）。"_qs;
+    }
     return u"エラー：試算表の借方残高と貸方残高が一致しません。期首残高が間違っている可能性があります。"_qs;
 }
 
@@ -112,9 +170,7 @@ bool BuildTrialBalance(const Book& book, std::uint8_t periodKind, const QDate& s
         *error = LedgerError::Overflow(u"合計残高試算表"_qs);
         return false;
     }
-    const QString caption = PeriodCaption(periodKind, start, end, [&span] {
-        return std::pair(DateOfKey(span.earliest), DateOfKey(span.latest));
-    });
+    const QString caption = TrialCaption(book, periodKind, start, end, span);
     if (!caption.isEmpty()) {
         table->setCaption(caption);
     }
@@ -131,7 +187,7 @@ bool BuildTrialBalance(const Book& book, std::uint8_t periodKind, const QDate& s
     const auto shown = [&](size_t k) {
         const AccountFigures& a = figures[k];
         return a.active || !a.figures.balance.isZero() ||
-               (printIdle && !accounts[k].isPlaceholder());
+               (printIdle && !accounts[k].name.isEmpty());
     };
     std::vector<bool> placed(accounts.size(), false);
     Figures debitNatured;
@@ -142,7 +198,7 @@ bool BuildTrialBalance(const Book& book, std::uint8_t periodKind, const QDate& s
         const Figures& f = figures[k].figures;
         all.add(f);
         // +1 debit-natured, -1 credit-natured, 0 neither.
-        const int nature = SideSign(EntrySide::Debit, accounts[k].class1);
+        const int nature = NatureOf(accounts[k]);
         if (nature > 0) {
             debitNatured.add(f);
         } else if (nature < 0) {
@@ -189,9 +245,11 @@ bool BuildTrialBalance(const Book& book, std::uint8_t periodKind, const QDate& s
             }
         }
         // Accounts outside the class table still carry postings: without them the
-        // totals would not balance.
+        // totals would not balance. Their class is shown whole, so that the user
+        // sees why they are here, and their balances are summed by nature: a
+        // debit-natured and a credit-natured balance do not add into one figure.
         bool otherShown = false;
-        Figures otherSum;
+        std::array<Figures, 3> otherSums{};  // by nature: debit, credit, neither
         for (size_t k = 0; k < accounts.size(); ++k) {
             if (placed[k]) {
                 continue;
@@ -204,11 +262,29 @@ bool BuildTrialBalance(const Book& book, std::uint8_t periodKind, const QDate& s
                 table->appendRow({u"分類外"_qs});
                 otherShown = true;
             }
-            table->appendRow(figures[k].figures.cells(accounts[k].class2, accounts[k].name));
-            otherSum.add(figures[k].figures);
+            const Account& a = accounts[k];
+            table->appendRow(figures[k].figures.cells(a.class1 + u"／"_qs + a.class2, a.name));
+            const int nature = NatureOf(a);
+            otherSums[nature > 0 ? 0 : nature < 0 ? 1 : 2].add(figures[k].figures);
         }
         if (otherShown) {
-            table->appendRow(otherSum.cells(u"分類外合計"_qs, QString()));
+            Figures postings;
+            for (const Figures& f : otherSums) {
+                postings.add(f);
+            }
+            table->appendRow({u"分類外合計"_qs, QString(), QString(), FormatAmount(postings.debit),
+                              FormatAmount(postings.credit)});
+            const QString labels[3][2] = {{u"分類外借方残高計"_qs, u"資産・費用・法人税等"_qs},
+                                          {u"分類外貸方残高計"_qs, u"負債・資本・収益"_qs},
+                                          {u"分類外その他残高計"_qs, u"貸借の性質なし"_qs}};
+            for (size_t n = 0; n < otherSums.size(); ++n) {
+                const Figures& f = otherSums[n];
+                if (n == 2 && f.broughtForward.isZero() && f.balance.isZero()) {
+                    continue;  // no account of neither nature with anything to show
+                }
+                table->appendRow({labels[n][0], labels[n][1], FormatAmount(f.broughtForward),
+                                  QString(), QString(), FormatAmount(f.balance)});
+            }
         }
 
         table->appendRow(
@@ -234,7 +310,7 @@ bool BuildTrialBalance(const Book& book, std::uint8_t periodKind, const QDate& s
     if (debitNatured.balance != creditNatured.balance) {
         problems << u"残高の貸借が不一致"_qs;
         if (notice) {
-            notice(TrialBalanceBalancesMismatch());
+            notice(TrialBalanceBalancesMismatch(CauseOfBalanceMismatch(book)));
         }
     }
     if (!problems.isEmpty()) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "book/date_text.h"
+#include "ledger/fiscal_year.h"
+#include "ledger/journal_date_range.h"
 #include "ledger/ledger_test_support.h"
 #include "ledger/report_request.h"
 
@@ -98,7 +101,20 @@ TEST(TrialBalance, ChecksFailOnDamagedBooks) {
         // Opening balances whose two sides differ.
         {"opening balances",
          [](Book& book) { book.accounts[0].openingBalance = ledger_test::Units(1001); },
-         u"　※残高の貸借が不一致"_qs, TrialBalanceBalancesMismatch()},
+         u"　※残高の貸借が不一致"_qs,
+         TrialBalanceBalancesMismatch(TrialBalanceCause::OpeningBalances)},
+        // Openings in agreement, an entry to an account the sign rule does not
+        // know: the balances differ and the message points at the entries.
+        {"account of no nature",
+         [](Book& book) {
+             Account odd = book.accounts[0];
+             odd.name = u"謎"_qs;
+             odd.class1 = u"不明"_qs;
+             odd.openingBalance = Currency();
+             book.accounts.push_back(odd);
+             book.journal.edit(2, [](JournalEntry& e) { e.debitAccount = u"謎"_qs; });
+         },
+         u"　※残高の貸借が不一致"_qs, TrialBalanceBalancesMismatch(TrialBalanceCause::DamagedEntry)},
         // Debit and credit amounts of one row that differ.
         {"unequal amounts",
          [](Book& book) {
@@ -119,6 +135,88 @@ TEST(TrialBalance, ChecksFailOnDamagedBooks) {
         EXPECT_EQ(table.caption(), u"自2024/04/01至2024/04/30"_qs + c.captionEnd);
         ASSERT_FALSE(notices.isEmpty());
         EXPECT_EQ(notices.front(), c.notice);
+    }
+    EXPECT_NE(TrialBalanceBalancesMismatch(TrialBalanceCause::OpeningBalances),
+              TrialBalanceBalancesMismatch(TrialBalanceCause::DamagedEntry));
+}
+
+// Accounts whose class the table does not hold: under 分類外 with both class
+// levels, their balances summed by nature apart; an account with a name and no
+// code is listed by 未使用科目を印刷 as the ledger lists it.
+TEST(TrialBalance, OutsideTheClassTableAndCodelessAccounts) {
+    BookBuilder b;
+    b.account(u"現金"_qs, u"資産"_qs, u"流動資産"_qs, QString(), 1000)
+        .account(u"資本金"_qs, u"資本"_qs, u"資本金"_qs, QString(), 1000)
+        .account(u"法人税"_qs, u"税金"_qs, u"法人税等"_qs)          // a legacy class
+        .account(u"前受"_qs, u"収益"_qs, u"流動資産"_qs)            // a pair not in the table
+        .account(u"番号なし"_qs, u"費用"_qs, u"販売費および一般管理費"_qs);
+    b.book.accounts[4].code.clear();
+    b.entry(u"2024/04/01"_qs, u"法人税"_qs, u"300"_qs, u"現金"_qs)
+        .entry(u"2024/04/02"_qs, u"現金"_qs, u"500"_qs, u"前受"_qs);
+    ReportTable table;
+    LedgerError error;
+    QStringList notices;
+    ASSERT_TRUE(BuildTrialBalance(
+        b.book, ReportRequest::Range, QDate(2024, 4, 1), QDate(2024, 4, 30), true, &table,
+        [&](const QString& m) { notices << m; }, &error));
+    EXPECT_TRUE(notices.isEmpty());
+    const Lines rows = Rows(table);
+    const auto has = [&rows](const std::string& line) {
+        return std::find(rows.begin(), rows.end(), line) != rows.end();
+    };
+    EXPECT_TRUE(has("販売費および一般管理費|番号なし|0|0|0|0"));
+    EXPECT_TRUE(has("分類外|||||"));
+    EXPECT_TRUE(has("税金／法人税等|法人税|0|300|0|300"));
+    EXPECT_TRUE(has("収益／流動資産|前受|0|0|500|500"));
+    EXPECT_TRUE(has("分類外合計|||300|500|"));
+    EXPECT_TRUE(has("分類外借方残高計|資産・費用・法人税等|0|||300"));
+    EXPECT_TRUE(has("分類外貸方残高計|負債・資本・収益|0|||500"));
+    EXPECT_FALSE(has("分類外その他残高計|貸借の性質なし|0|||0"));
+}
+
+// The caption of the open periods: the fiscal year of the 決算期, not the first
+// and last entry; a book without entries still shows a year.
+TEST(TrialBalance, OpenPeriodsAreCaptionedByTheFiscalYear) {
+    struct Case {
+        const char* name;
+        QString closingPeriod;
+        bool entries;
+        std::uint8_t kind;
+        QDate end;
+        QString caption;
+    };
+    const QDate today = QDate::currentDate();
+    const auto year = [](const QString& closing, const QDate& d) {
+        const auto [first, last] = FiscalYearOf(ClosingPeriodOrDecember(closing), d);
+        return FromToCaption(first, last);
+    };
+    const Case cases[] = {
+        {"all", u"3月期末"_qs, true, ReportRequest::All, OpenEndDate(),
+         u"自2023/04/01至2024/03/31"_qs},
+        {"all, 12月", u"12月期末"_qs, true, ReportRequest::All, OpenEndDate(),
+         u"自2024/01/01至2024/12/31"_qs},
+        {"up to a date", u"3月期末"_qs, true, ReportRequest::UpToDate, QDate(2024, 3, 31),
+         u"自2023/04/01至2024/03/31"_qs},
+        {"no entries, all", u"3月期末"_qs, false, ReportRequest::All, OpenEndDate(),
+         year(u"3月期末"_qs, today)},
+        {"no entries, up to a date", u"3月期末"_qs, false, ReportRequest::UpToDate,
+         QDate(2024, 6, 30), u"自2024/04/01至2024/06/30"_qs},
+        {"unread 決算期", u"第5期"_qs, true, ReportRequest::All, OpenEndDate(),
+         u"自2024/01/01至2024/12/31　※決算期「第5期」から決算月を読み取れないため12月期末として作成しました"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BookBuilder b = SmallBook();
+        b.book.company.closingPeriod = c.closingPeriod;
+        b.book.journal.clear();
+        if (c.entries) {
+            b.entry(u"2024/03/31"_qs, u"現金"_qs, u"200"_qs, u"売上"_qs);
+        }
+        ReportTable table;
+        LedgerError error;
+        ASSERT_TRUE(BuildTrialBalance(b.book, c.kind, OpenStartDate(), c.end, false, &table, {},
+                                      &error));
+        EXPECT_EQ(table.caption(), c.caption);
     }
 }
 
