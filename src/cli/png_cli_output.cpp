@@ -28,7 +28,9 @@ int WritePng(const CliReport& report, const QString& path, CliContext& ctx) {
 }  // namespace
 
 CliOutputOption PngCliOutputOption() {
-    return CliOutputOption{"--png", "FILE", "月次推移表のグラフを PNG 画像に出力", &WritePng};
+    return CliOutputOption{"--png", "FILE", "月次推移表のグラフを PNG 画像に出力 (monthly だけ)",
+                           &WritePng,
+                           [](std::uint8_t kind) { return kind == ReportRequest::MonthlyTrend; }};
 }
 
 bool PngRequested(int argc, char** argv) {

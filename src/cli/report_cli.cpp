@@ -1,5 +1,8 @@
 #include "cli/report_cli.h"
 
+#include <QFileInfo>
+
+#include "book/app_state.h"
 #include "book/book_file.h"
 #include "book/date_text.h"
 
@@ -57,22 +60,35 @@ QStringList CliArgs::takePositional() {
     return rest;
 }
 
+QString BadDateMessage(const QString& argument, const QString& given) {
+    return argument + QStringLiteral(" の日付「") + given +
+           QStringLiteral("」は正しくありません。yyyy/mm/dd の形で指定してください");
+}
+
 std::optional<CliPeriod> TakePeriodOptions(CliContext& ctx) {
     CliPeriod period;
     const std::optional<QString> from = ctx.args.takeValue(QStringLiteral("--from"));
     const std::optional<QString> to = ctx.args.takeValue(QStringLiteral("--to"));
-    for (const auto& [text, date] : {std::pair{&from, &period.from}, std::pair{&to, &period.to}}) {
-        if (!text->has_value()) {
+    const struct {
+        const std::optional<QString>* text;
+        QDate* date;
+        const char* name;
+    } ends[] = {{&from, &period.from, "--from"}, {&to, &period.to, "--to"}};
+    for (const auto& end : ends) {
+        if (!end.text->has_value()) {
             continue;
         }
-        const std::optional<QDate> parsed = ParseDateText(**text);
+        const std::optional<QDate> parsed = ParseDateText(**end.text);
         if (!parsed) {
-            ctx.err << QStringLiteral("適切な日付を入力してください。") << Qt::endl;
+            ctx.args.fail(BadDateMessage(QString::fromLatin1(end.name), **end.text));
             return std::nullopt;
         }
-        *date = *parsed;
+        *end.date = *parsed;
         period.given = true;
-        period.fromGiven = period.fromGiven || date == &period.from;
+        period.fromGiven = period.fromGiven || end.date == &period.from;
+    }
+    if (ctx.args.failed()) {
+        return std::nullopt;
     }
     return period;
 }
@@ -101,6 +117,12 @@ std::optional<QString> TakeBookPath(CliContext& ctx) {
 }
 
 std::optional<Book> LoadCliBook(CliContext& ctx, const QString& path, qint64* accountRecords) {
+    if (QFileInfo(path).isDir()) {
+        ctx.err << kCliPrefix << path
+                << QStringLiteral(" はフォルダーです。帳簿ファイル (.trvo) を指定してください。")
+                << Qt::endl;
+        return std::nullopt;
+    }
     BookReadResult r = ReadBookFile(path);
     switch (r.status) {
         case BookReadStatus::Ok:
@@ -109,13 +131,15 @@ std::optional<Book> LoadCliBook(CliContext& ctx, const QString& path, qint64* ac
             }
             return std::move(r.book);
         case BookReadStatus::Missing:
-            ctx.err << QStringLiteral("ファイルが存在しません。ファイル名を確認してください。")
-                    << Qt::endl;
+            ctx.err << kCliPrefix
+                    << QStringLiteral("ファイルが存在しません。ファイル名を確認してください: ")
+                    << path << Qt::endl;
             break;
         case BookReadStatus::Unreadable:
-            ctx.err << QStringLiteral("ファイルを開けませんでした。") << Qt::endl;
+            ctx.err << kCliPrefix << QStringLiteral("ファイルを開けませんでした: ") << path
+                    << Qt::endl;
             if (!r.detail.isEmpty()) {
-                ctx.err << r.detail << Qt::endl;
+                ctx.err << kCliPrefix << r.detail << Qt::endl;
             }
             break;
     }
@@ -155,7 +179,8 @@ void WriteReportTable(const ReportTable& table, TextFormat format, QTextStream& 
     }
 }
 
-std::optional<CliOutputChoice> TakeOutputOptions(CliContext& ctx) {
+std::optional<CliOutputChoice> TakeOutputOptions(CliContext& ctx,
+                                                 std::optional<std::uint8_t> kind) {
     CliOutputChoice choice;
     if (const std::optional<QString> f = ctx.args.takeValue(QStringLiteral("--format"))) {
         if (*f == u"csv") {
@@ -171,6 +196,11 @@ std::optional<CliOutputChoice> TakeOutputOptions(CliContext& ctx) {
         if (std::optional<QString> v = ctx.args.takeValue(QString::fromLatin1(o.name))) {
             if (choice.option != nullptr) {
                 ctx.args.fail(QStringLiteral("出力オプションは一つだけです"));
+                return std::nullopt;
+            }
+            if (!kind || (o.writes != nullptr && !o.writes(*kind))) {
+                ctx.args.fail(QString::fromLatin1(o.name) +
+                              QStringLiteral(" はこのコマンドでは使えません"));
                 return std::nullopt;
             }
             choice.option = &o;
@@ -192,12 +222,13 @@ int EmitReport(const CliReport& report, const CliOutputChoice& choice, CliContex
     return kCliOk;
 }
 
-int RunPeriodReport(CliContext& ctx, ReportRequest request, const CliTableBuilder& build) {
+int RunPeriodReport(CliContext& ctx, ReportRequest request, const CliTableBuilder& build,
+                    const bool* checkFailed) {
     const std::optional<CliPeriod> period = TakePeriodOptions(ctx);
     if (!period) {
         return kCliUsage;
     }
-    const std::optional<CliOutputChoice> output = TakeOutputOptions(ctx);
+    const std::optional<CliOutputChoice> output = TakeOutputOptions(ctx, request.kind);
     if (!output) {
         return kCliUsage;
     }
@@ -214,10 +245,11 @@ int RunPeriodReport(CliContext& ctx, ReportRequest request, const CliTableBuilde
     CliReport report{*book, request, {}};
     LedgerError error;
     if (!build(*book, report.request, &report.table, &error)) {
-        ctx.err << error.message() << Qt::endl;
+        ctx.err << kCliPrefix << error.message() << Qt::endl;
         return kCliBookError;
     }
-    return EmitReport(report, *output, ctx);
+    const int code = EmitReport(report, *output, ctx);
+    return code == kCliOk && checkFailed != nullptr && *checkFailed ? kCliCheckFailed : code;
 }
 
 namespace {
@@ -228,13 +260,17 @@ void WriteUsage(QTextStream& to) {
         to << "  torivo-report " << QString::fromUtf8(c.usage) << "\n      "
            << QString::fromUtf8(c.help) << '\n';
     }
-    to << "PERIOD: なし = すべて, --to D = 期首から任意の日まで, --from D --to D = 任意の期間"
-          " (D は yyyy/mm/dd)\n";
+    to << "PERIOD: なし = すべて, --to D = 期首から任意の日まで, --from D --to D = 任意の期間,"
+          " --from D だけ = D から帳簿の最後まで (D は yyyy/mm/dd)\n";
     to << "OUTPUT: --format csv|tsv (既定は tsv)";
     for (const CliOutputOption& o : CliOutputOptions()) {
         to << ", " << o.name << ' ' << o.valueName << " (" << QString::fromUtf8(o.help) << ')';
     }
     to << '\n';
+    to << "終了コード: 0 成功, 1 帳簿を読めない・出力できない, 2 使い方や引数の誤り"
+          " (日付、不明な勘定科目、使えない出力オプション), 3 出力したが検査が不一致"
+          " (trial の貸借、bs の利益)\n";
+    to << "  torivo-report --version   版数を表示\n";
 }
 
 }  // namespace
@@ -248,6 +284,10 @@ int RunReportCli(const QStringList& args, QTextStream& out, QTextStream& err) {
         WriteUsage(out);
         return kCliOk;
     }
+    if (args[0] == u"--version") {
+        out << "torivo-report " << ProgramVersion() << Qt::endl;
+        return kCliOk;
+    }
     for (const CliCommand& c : CliCommands()) {
         if (args[0] != QLatin1String(c.name)) {
             continue;
@@ -257,13 +297,13 @@ int RunReportCli(const QStringList& args, QTextStream& out, QTextStream& err) {
         const int code = c.run(ctx);
         out.flush();
         if (code == kCliUsage && rest.failed()) {
-            err << "torivo-report: " << rest.error() << '\n'
+            err << kCliPrefix << rest.error() << '\n'
                 << "使い方: torivo-report " << QString::fromUtf8(c.usage) << Qt::endl;
         }
         err.flush();
         return code;
     }
-    err << "torivo-report: 不明なコマンド: " << args[0] << '\n';
+    err << kCliPrefix << "不明なコマンド: " << args[0] << '\n';
     WriteUsage(err);
     return kCliUsage;
 }

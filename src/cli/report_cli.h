@@ -25,9 +25,13 @@
 
 enum CliExit : int {
     kCliOk = 0,
-    kCliBookError = 1,  // the book could not be read (or an output failed)
-    kCliUsage = 2,      // wrong arguments
+    kCliBookError = 1,    // the book could not be read (or an output failed)
+    kCliUsage = 2,        // wrong arguments: usage, a date, an unknown account, an output
+    kCliCheckFailed = 3,  // written, but the report's check failed (trial, bs)
 };
+
+// Every message of the program starts so on stderr.
+inline constexpr char kCliPrefix[] = "torivo-report: ";
 
 // The arguments after the subcommand's name, taken option by option.
 class CliArgs {
@@ -71,16 +75,20 @@ struct CliPeriod {
 };
 // The report period the options name: none = すべて (kind 2, the open ends);
 // --to alone = 期首から任意の日まで (kind 0, from the open start); --from, with or
-// without --to = 任意の期間 (kind 1).
+// without --to = 任意の期間 (kind 1), to the open end 9999/12/31 without --to
+// (the usage says so).
 void ApplyCliPeriod(const CliPeriod& period, ReportRequest* request);
-// nullopt after "適切な日付を入力してください。" on stderr for a date that is no date.
+// nullopt, a usage error naming the option, for a date that is no date.
 std::optional<CliPeriod> TakePeriodOptions(CliContext& ctx);
+// The one wording of a bad date: the argument, what was given and the form.
+QString BadDateMessage(const QString& argument, const QString& given);
 
 // The one positional argument BOOK, after all options were taken; nullopt (a
 // usage error) for none, several or an unknown option.
 std::optional<QString> TakeBookPath(CliContext& ctx);
 
-// Reads the book; on failure writes the program's message to stderr.
+// Reads the book; on failure writes the program's message to stderr, with the
+// path: a file that is not there and a folder are told apart.
 std::optional<Book> LoadCliBook(CliContext& ctx, const QString& path,
                                 qint64* accountRecords = nullptr);
 
@@ -104,10 +112,12 @@ struct CliOutputOption {
     const char* help;
     // Writes the report to `value`; returns the exit code (errors on ctx.err).
     int (*write)(const CliReport& report, const QString& value, CliContext& ctx);
+    // The report kinds it can write; the others refuse it before any work.
+    bool (*writes)(std::uint8_t kind) = nullptr;  // nullptr: every report kind
 };
+// --pdf, --xls and --png, in the order the usage lists them.
 const std::vector<CliOutputOption>& CliOutputOptions();
-// Options whose writers live outside the core (the PDF writer needs fonts) are
-// added by the executable before it runs the command line; a name is added once.
+// One more option, for a test that writes its own way; a name is added once.
 void AddCliOutputOption(const CliOutputOption& option);
 
 // --format csv|tsv and the output options above.
@@ -116,15 +126,20 @@ struct CliOutputChoice {
     const CliOutputOption* option = nullptr;  // nullptr: text on stdout
     QString value;
 };
-std::optional<CliOutputChoice> TakeOutputOptions(CliContext& ctx);
+// `kind`: the report the command writes; nullopt for a command that writes
+// text only (balance), which refuses every output option.
+std::optional<CliOutputChoice> TakeOutputOptions(CliContext& ctx, std::optional<std::uint8_t> kind);
 int EmitReport(const CliReport& report, const CliOutputChoice& choice, CliContext& ctx);
 
 // A report of BOOK [--from D] [--to D] [OUTPUT]: takes those arguments, loads
 // the book, has `build` fill the table for the request's period (shown on
-// screen) and emits it. A failed build's message goes to stderr (exit 1).
+// screen) and emits it. A failed build's message goes to stderr (exit 1); a
+// check that failed while building (`*checkFailed`) makes the exit code
+// kCliCheckFailed once the report was written.
 using CliTableBuilder = std::function<bool(const Book& book, const ReportRequest& request,
                                            ReportTable* table, LedgerError* error)>;
-int RunPeriodReport(CliContext& ctx, ReportRequest request, const CliTableBuilder& build);
+int RunPeriodReport(CliContext& ctx, ReportRequest request, const CliTableBuilder& build,
+                    const bool* checkFailed = nullptr);
 
 struct CliCommand {
     const char* name;   // "journal"
@@ -133,8 +148,7 @@ struct CliCommand {
     int (*run)(CliContext& ctx);
 };
 const std::vector<CliCommand>& CliCommands();
-// Commands whose code lives outside the core (the history needs Qt SQL) are
-// added by the executable before it runs the command line; a name is added once.
+// One more command, for a test; a name is added once.
 void AddCliCommand(const CliCommand& command);
 
 // `args` are the arguments after the program's name. Returns the exit code.

@@ -7,7 +7,8 @@
 // DATE, counted from the start of the book, as one line "name, DATE as given,
 // balance".
 int RunBalanceCommand(CliContext& ctx) {
-    const std::optional<CliOutputChoice> output = TakeOutputOptions(ctx);
+    // One line of text: no printed form, workbook or picture of it exists.
+    const std::optional<CliOutputChoice> output = TakeOutputOptions(ctx, std::nullopt);
     if (!output) {
         return kCliUsage;
     }
@@ -23,7 +24,7 @@ int RunBalanceCommand(CliContext& ctx) {
     const QString& dateText = rest[2];
     const std::optional<QDate> date = ParseDateText(dateText);
     if (!date) {
-        ctx.err << u"正しい日付を入力してください。"_qs << Qt::endl;
+        ctx.args.fail(BadDateMessage(u"DATE"_qs, dateText));
         return kCliUsage;
     }
     const std::optional<Book> book = LoadCliBook(ctx, rest[0]);
@@ -35,13 +36,13 @@ int RunBalanceCommand(CliContext& ctx) {
         PeriodBalanceRow row;
         LedgerError error;
         if (!ComputeAccountBalance(*book, at, OpenStartDate(), *date, &row, &error)) {
-            ctx.err << error.message() << Qt::endl;
+            ctx.err << kCliPrefix << error.message() << Qt::endl;
             return kCliBookError;
         }
         WriteRecord({row.name, dateText, FormatAmount(row.balance)}, output->format, ctx.out);
         ctx.out.flush();
         return kCliOk;
     }
-    ctx.err << u"指定勘定科目が見つかりませんでした。"_qs << Qt::endl;
-    return kCliBookError;
+    ctx.err << kCliPrefix << u"指定勘定科目が見つかりませんでした: "_qs << account << Qt::endl;
+    return kCliUsage;
 }

@@ -1,4 +1,5 @@
 #include "cli/report_cli.h"
+#include "cli/report_cli_history.h"
 
 // Every subcommand of torivo-report, in the order the usage lists them.
 namespace {
@@ -18,6 +19,7 @@ std::vector<CliCommand>& Registered() {
          "月次推移表 (D を含む会計年度、既定は最後の仕訳の年度)", &RunMonthlyTrendCommand},
         {"balance", "balance BOOK ACCOUNT DATE [--format csv|tsv]", "勘定科目のその日の残高",
          &RunBalanceCommand},
+        HistoryCliCommand(),
     };
     return commands;
 }

@@ -53,7 +53,7 @@ int WriteAllLedgers(CliReport& report, const CliOutputChoice& output, CliContext
     }
     AllLedgersBatch batch(report.book, report.request);
     if (!batch.ok()) {
-        ctx.err << batch.error().message() << Qt::endl;
+        ctx.err << kCliPrefix << batch.error().message() << Qt::endl;
         return kCliBookError;
     }
     TextRecordWriter writer(output.format, ctx.out);
@@ -75,7 +75,7 @@ int WriteAllLedgers(CliReport& report, const CliOutputChoice& output, CliContext
         }
         if (!built) {
             writer.flush();
-            ctx.err << error.message() << Qt::endl;
+            ctx.err << kCliPrefix << error.message() << Qt::endl;
             return kCliBookError;
         }
         writer.flushIfLarge();
@@ -91,11 +91,12 @@ int RunLedgerCommand(CliContext& ctx) {
     if (!period) {
         return kCliUsage;
     }
-    const std::optional<CliOutputChoice> output = TakeOutputOptions(ctx);
+    const bool all = ctx.args.takeFlag(QStringLiteral("--all"));
+    const std::optional<CliOutputChoice> output =
+        TakeOutputOptions(ctx, all ? ReportRequest::AllLedgers : ReportRequest::Ledger);
     if (!output) {
         return kCliUsage;
     }
-    const bool all = ctx.args.takeFlag(QStringLiteral("--all"));
     const bool carryForward = ctx.args.takeFlag(QStringLiteral("--carry-forward"));
     const bool printIdle = ctx.args.takeFlag(QStringLiteral("--print-idle"));
     const QStringList rest = ctx.args.takePositional();
@@ -123,15 +124,15 @@ int RunLedgerCommand(CliContext& ctx) {
         return WriteAllLedgers(report, *output, ctx);
     }
     if (report.request.target.isEmpty() || FindAccount(*book, report.request.target) < 0) {
-        ctx.err << u"「"_qs << report.request.target << u"」は登録勘定科目ではありません。"_qs
-                << Qt::endl;
-        return kCliBookError;
+        ctx.err << kCliPrefix << u"「"_qs << report.request.target
+                << u"」は登録勘定科目ではありません。"_qs << Qt::endl;
+        return kCliUsage;
     }
     report.table.setCaption({});
     std::uint8_t result = 0;
     LedgerError error;
     if (!BuildGeneralLedger(*book, report.request, &report.table, &result, &error)) {
-        ctx.err << error.message() << Qt::endl;
+        ctx.err << kCliPrefix << error.message() << Qt::endl;
         return kCliBookError;
     }
     return EmitReport(report, *output, ctx);

@@ -1,9 +1,16 @@
+#include "cli/pdf_cli_output.h"
+#include "cli/png_cli_output.h"
 #include "cli/report_cli.h"
+#include "cli/xls_cli_output.h"
 
 namespace {
 
 std::vector<CliOutputOption>& Registered() {
-    static std::vector<CliOutputOption> options;
+    static std::vector<CliOutputOption> options = {
+        PdfCliOutputOption(),
+        XlsCliOutputOption(),
+        PngCliOutputOption(),
+    };
     return options;
 }
 

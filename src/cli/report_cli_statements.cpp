@@ -17,12 +17,19 @@ int RunBalanceSheetCommand(CliContext& ctx) {
     ReportRequest request;
     request.kind = ReportRequest::BalanceSheet;
     request.target = QStringLiteral("貸借対照表");
-    // A profit mismatch is a warning: the sheet is still written, exit code 0.
-    const ProfitNotice notice = [&ctx](const QString& message) { ctx.err << message << Qt::endl; };
-    return RunPeriodReport(ctx, request,
-                           [&notice](const Book& book, const ReportRequest& r, ReportTable* table,
-                                     LedgerError* error) {
-                               return BuildBalanceSheet(book, r.periodKind, r.startDate, r.endDate,
-                                                        table, notice, error);
-                           });
+    // A profit mismatch is told and the sheet still written; the exit code says
+    // the check failed.
+    bool failed = false;
+    const ProfitNotice notice = [&ctx, &failed](const QString& message) {
+        failed = true;
+        ctx.err << kCliPrefix << message << Qt::endl;
+    };
+    return RunPeriodReport(
+        ctx, request,
+        [&notice](const Book& book, const ReportRequest& r, ReportTable* table,
+                  LedgerError* error) {
+            return BuildBalanceSheet(book, r.periodKind, r.startDate, r.endDate, table, notice,
+                                     error);
+        },
+        &failed);
 }

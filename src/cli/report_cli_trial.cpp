@@ -3,21 +3,43 @@
 #include "ledger/monthly_trend.h"
 #include "ledger/trial_balance.h"
 
+namespace {
+
+// A 決算期 that does not read is noted in the caption, and said on stderr for
+// a script.
+void TellUnreadClosingPeriod(const Book& book, CliContext& ctx) {
+    const QString note = UnreadClosingPeriodNote(book.company.closingPeriod);
+    if (!note.isEmpty()) {
+        ctx.err << kCliPrefix << note << Qt::endl;
+    }
+}
+
+}  // namespace
+
 int RunTrialBalanceCommand(CliContext& ctx) {
     ReportRequest request;
     request.kind = ReportRequest::TrialBalance;
     request.target = QStringLiteral("合計残高試算表");
     request.printIdle = ctx.args.takeFlag(QStringLiteral("--print-idle")) ? 1 : 0;
-    // A failed check is a warning: the table is still written, exit code 0.
-    const TrialBalanceNotice notice = [&ctx](const QString& message) {
-        ctx.err << message << Qt::endl;
+    // A failed check is told and the table still written; the exit code says
+    // the check failed.
+    bool failed = false;
+    const TrialBalanceNotice notice = [&ctx, &failed](const QString& message) {
+        failed = true;
+        ctx.err << kCliPrefix << message << Qt::endl;
     };
-    return RunPeriodReport(ctx, request,
-                           [&notice](const Book& book, const ReportRequest& r, ReportTable* table,
-                                     LedgerError* error) {
-                               return BuildTrialBalance(book, r.periodKind, r.startDate, r.endDate,
-                                                        r.printIdle != 0, table, notice, error);
-                           });
+    return RunPeriodReport(
+        ctx, request,
+        [&ctx, &notice](const Book& book, const ReportRequest& r, ReportTable* table,
+                        LedgerError* error) {
+            // The open periods are captioned by the fiscal year.
+            if (r.periodKind != ReportRequest::Range) {
+                TellUnreadClosingPeriod(book, ctx);
+            }
+            return BuildTrialBalance(book, r.periodKind, r.startDate, r.endDate, r.printIdle != 0,
+                                     table, notice, error);
+        },
+        &failed);
 }
 
 int RunMonthlyTrendCommand(CliContext& ctx) {
@@ -31,11 +53,7 @@ int RunMonthlyTrendCommand(CliContext& ctx) {
     return RunPeriodReport(
         ctx, request,
         [&ctx](const Book& book, const ReportRequest& r, ReportTable* table, LedgerError* error) {
-            // The caption carries the note too; a script reads stderr.
-            const QString note = UnreadClosingPeriodNote(book.company.closingPeriod);
-            if (!note.isEmpty()) {
-                ctx.err << QStringLiteral("torivo-report: ") << note << Qt::endl;
-            }
+            TellUnreadClosingPeriod(book, ctx);
             return BuildMonthlyTrend(book, r.periodKind, r.endDate, table, error);
         });
 }

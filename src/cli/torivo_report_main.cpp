@@ -11,8 +11,6 @@
 #include "cli/pdf_cli_output.h"
 #include "cli/png_cli_output.h"
 #include "cli/report_cli.h"
-#include "cli/report_cli_history.h"
-#include "cli/xls_cli_output.h"
 
 int main(int argc, char** argv) {
     // A write past the file-size limit fails like a full disk, and is reported.
@@ -36,10 +34,6 @@ int main(int argc, char** argv) {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
     QCoreApplication::setApplicationName(QStringLiteral("torivo"));
-    AddCliOutputOption(PdfCliOutputOption());
-    AddCliOutputOption(XlsCliOutputOption());
-    AddCliOutputOption(PngCliOutputOption());
-    AddCliCommand(HistoryCliCommand());
     QTextStream out(stdout);
     EscapedStderr errDevice;
     QTextStream err(&errDevice);

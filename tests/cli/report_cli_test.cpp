@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "book/app_state.h"
 #include "book/book_file.h"
 #include "ledger/ledger_test_support.h"
 #include "support/cli_run.h"
@@ -88,16 +89,24 @@ TEST(ReportCli, ExitCodesAndMessages) {
     } cases[] = {
         {{u"journal"_qs, kSmall, u"--from"_qs, u"2024/02/30"_qs},
          2,
-         u"適切な日付を入力してください。\n"_qs},
+         u"torivo-report: --from の日付「2024/02/30」は正しくありません。yyyy/mm/dd "
+         u"の形で指定してください\n使い方: torivo-report journal BOOK [PERIOD] [OUTPUT]\n"_qs},
         {{u"journal"_qs, kSmall, u"--to"_qs, u"yesterday"_qs},
          2,
-         u"適切な日付を入力してください。\n"_qs},
+         u"torivo-report: --to の日付「yesterday」は正しくありません。yyyy/mm/dd "
+         u"の形で指定してください\n使い方: torivo-report journal BOOK [PERIOD] [OUTPUT]\n"_qs},
         {{u"info"_qs, dir.filePath(u"none.trvo"_qs)},
          1,
-         u"ファイルが存在しません。ファイル名を確認してください。\n"_qs},
+         u"torivo-report: ファイルが存在しません。ファイル名を確認してください: "_qs +
+             dir.filePath(u"none.trvo"_qs) + u"\n"_qs},
+        {{u"info"_qs, dir.path()},
+         1,
+         u"torivo-report: "_qs + dir.path() +
+             u" はフォルダーです。帳簿ファイル (.trvo) を指定してください。\n"_qs},
         {{u"journal"_qs, damaged},
          1,
-         u"ファイルを開けませんでした。\n見出しのレコードの件数が数字ではありません\n"_qs},
+         u"torivo-report: ファイルを開けませんでした: "_qs + damaged +
+             u"\ntorivo-report: 見出しのレコードの件数が数字ではありません\n"_qs},
         {{}, 2, u"使い方"_qs},
         {{u"balance-sheet"_qs, kSmall}, 2, u"torivo-report: "_qs},
         {{u"info"_qs}, 2, u"torivo-report: "_qs},
@@ -119,15 +128,21 @@ TEST(ReportCli, ExitCodesAndMessages) {
         }
         EXPECT_EQ(r.out, u"");
     }
-    EXPECT_EQ(RunCli({u"--help"_qs}).code, 0);
+    const CliRun help = RunCli({u"--help"_qs});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_TRUE(help.out.contains(u"終了コード: 0 成功, 1 "_qs)) << help.out.toStdString();
+    const CliRun version = RunCli({u"--version"_qs});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, u"torivo-report "_qs + ProgramVersion() + u"\n"_qs);
 }
 
 // The small fixture's opening balances do not balance: the trial balance is
-// still written, its caption says so and stderr carries the warning (exit 0).
+// still written, its caption says so, stderr carries the warning and the exit
+// status is that of a failed check.
 // The trend covers the fiscal year of its 決算期 "3月期末".
 TEST(ReportCli, TrialBalanceWarnsAndTheTrendTakesTheFiscalYear) {
     const CliRun trial = RunCli({u"trial"_qs, kSmall, u"--to"_qs, u"2024/04/30"_qs});
-    EXPECT_EQ(trial.code, 0);
+    EXPECT_EQ(trial.code, kCliCheckFailed);
     EXPECT_TRUE(
         trial.out.startsWith(u"# 自2024/04/01至2024/04/30　※残高の貸借が不一致\n"
                              u"区分\t勘定科目\t前期繰越\t借方合計\t貸方合計\t残高\n"_qs))
@@ -135,7 +150,7 @@ TEST(ReportCli, TrialBalanceWarnsAndTheTrendTakesTheFiscalYear) {
     EXPECT_TRUE(trial.out.contains(u"合計\t\t\t26,000\t26,000\t\n"_qs)) << trial.out.toStdString();
     EXPECT_EQ(
         trial.err,
-        u"エラー：試算表の借方残高と貸方残高が一致しません。期首残高が間違っている可能性があります。\n"_qs);
+        u"torivo-report: エラー：試算表の借方残高と貸方残高が一致しません。期首残高が間違っている可能性があります。\n"_qs);
 
     const CliRun trend = RunCli({u"monthly"_qs, kSmall, u"--format"_qs, u"csv"_qs});
     EXPECT_EQ(trend.code, 0);

@@ -63,9 +63,12 @@ class BadCliArguments : public ::testing::Test {
 };
 
 TEST_F(BadCliArguments, EachEndsWithItsCodeAndMessage) {
-    const QString kNoFile = u"ファイルが存在しません。ファイル名を確認してください。"_qs;
-    const QString kUnreadable = u"ファイルを開けませんでした。"_qs;
-    const QString kBadDate = u"適切な日付を入力してください。"_qs;
+    const QString kNoFile =
+        u"torivo-report: ファイルが存在しません。ファイル名を確認してください: "_qs;
+    const QString kUnreadable = u"torivo-report: ファイルを開けませんでした: "_qs;
+    const auto badDate = [](const char* argument, const QString& given) {
+        return u"torivo-report: "_qs + BadDateMessage(QString::fromLatin1(argument), given);
+    };
     struct Case {
         QStringList args;
         int code;
@@ -78,31 +81,58 @@ TEST_F(BadCliArguments, EachEndsWithItsCodeAndMessage) {
         {{u"info"_qs, u"{good}"_qs, u"{good}"_qs}, 2, u"BOOK を一つ指定してください"_qs},
         {{u"info"_qs, u"--bogus"_qs, u"{good}"_qs}, 2, u"不明なオプション: --bogus"_qs},
         {{u"journal"_qs, u"{good}"_qs, u"--from"_qs}, 2, u"--from に値がありません"_qs},
-        {{u"journal"_qs, u"{good}"_qs, u"--from"_qs, u"2024/13/01"_qs}, 2, kBadDate},
-        {{u"journal"_qs, u"{good}"_qs, u"--to=2024-04-01"_qs}, 2, kBadDate},
-        {{u"journal"_qs, u"{good}"_qs, u"--to"_qs, u"２０２４/４/１"_qs}, 2, kBadDate},
-        {{u"journal"_qs, u"{good}"_qs, u"--from"_qs, u"--to"_qs, u"2024/04/01"_qs}, 2, kBadDate},
+        {{u"journal"_qs, u"{good}"_qs, u"--from"_qs, u"2024/13/01"_qs},
+         2,
+         badDate("--from", u"2024/13/01"_qs)},
+        {{u"journal"_qs, u"{good}"_qs, u"--to=2024-04-01"_qs},
+         2,
+         badDate("--to", u"2024-04-01"_qs)},
+        {{u"journal"_qs, u"{good}"_qs, u"--to"_qs, u"２０２４/４/１"_qs},
+         2,
+         badDate("--to", u"２０２４/４/１"_qs)},
+        {{u"journal"_qs, u"{good}"_qs, u"--from"_qs, u"--to"_qs, u"2024/04/01"_qs},
+         2,
+         badDate("--from", u"--to"_qs)},
         {{u"journal"_qs, u"{good}"_qs, u"--format"_qs, u"xml"_qs}, 2, u"--format は csv か tsv"_qs},
-        {{u"pl"_qs, u"{good}"_qs, u"--to"_qs, u"0000/01/01"_qs}, 2, kBadDate},
-        {{u"bs"_qs, u"{good}"_qs, u"--from"_qs, u"2024/02/30"_qs}, 2, kBadDate},
+        {{u"pl"_qs, u"{good}"_qs, u"--to"_qs, u"0000/01/01"_qs},
+         2,
+         badDate("--to", u"0000/01/01"_qs)},
+        {{u"bs"_qs, u"{good}"_qs, u"--from"_qs, u"2024/02/30"_qs},
+         2,
+         badDate("--from", u"2024/02/30"_qs)},
+        // An output the command cannot write is refused before any work.
+        {{u"balance"_qs, u"{good}"_qs, u"現金"_qs, u"2024/04/01"_qs, u"--pdf"_qs,
+          u"{dir}/b.pdf"_qs},
+         2,
+         u"torivo-report: --pdf はこのコマンドでは使えません"_qs},
+        {{u"balance"_qs, u"{good}"_qs, u"現金"_qs, u"2024/04/01"_qs, u"--xls=x.xls"_qs},
+         2,
+         u"torivo-report: --xls はこのコマンドでは使えません"_qs},
+        {{u"pl"_qs, u"{good}"_qs, u"--png"_qs, u"{dir}/pl.png"_qs},
+         2,
+         u"torivo-report: --png はこのコマンドでは使えません"_qs},
         {{u"ledger"_qs, u"{good}"_qs}, 2, u"BOOK と ACCOUNT を指定してください"_qs},
         {{u"ledger"_qs, u"--all"_qs, u"{good}"_qs, u"現金"_qs}, 2, u"--all では BOOK だけ"_qs},
         {{u"ledger"_qs, u"{good}"_qs, u"存在しない科目"_qs},
-         1,
-         u"「存在しない科目」は登録勘定科目ではありません。"_qs},
+         2,
+         u"torivo-report: 「存在しない科目」は登録勘定科目ではありません。"_qs},
         {{u"balance"_qs, u"{good}"_qs, u"現金"_qs}, 2, u"BOOK と ACCOUNT と DATE"_qs},
         {{u"balance"_qs, u"{good}"_qs, u"現金"_qs, u"yesterday"_qs},
          2,
-         u"正しい日付を入力してください。"_qs},
+         badDate("DATE", u"yesterday"_qs)},
         {{u"balance"_qs, u"{good}"_qs, u"存在しない科目"_qs, u"2024/04/01"_qs},
-         1,
-         u"指定勘定科目が見つかりませんでした。"_qs},
+         2,
+         u"torivo-report: 指定勘定科目が見つかりませんでした: 存在しない科目"_qs},
         // Books that cannot be read.
-        {{u"info"_qs, u"{dir}/missing.trvo"_qs}, 1, kNoFile},
-        {{u"journal"_qs, u"{damaged}"_qs}, 1, kUnreadable},
-        {{u"pl"_qs, u"{dir}/folder.trvo"_qs}, 1, kNoFile},
+        {{u"info"_qs, u"{dir}/missing.trvo"_qs}, 1, kNoFile + u"{dir}/missing.trvo"_qs},
+        {{u"journal"_qs, u"{damaged}"_qs}, 1, kUnreadable + u"{damaged}"_qs},
+        {{u"pl"_qs, u"{dir}/folder.trvo"_qs},
+         1,
+         u"torivo-report: {dir}/folder.trvo はフォルダーです。"_qs},
         {{u"info"_qs, u"{dir}/pipe.trvo"_qs}, 1, kUnreadable},  // the window says the same
-        {{u"info"_qs, u"--"_qs, u"--not-an-option.trvo"_qs}, 1, kNoFile},
+        {{u"info"_qs, u"--"_qs, u"--not-an-option.trvo"_qs},
+         1,
+         kNoFile + u"--not-an-option.trvo"_qs},
         // Books whose journal the computations cannot use.
         {{u"journal"_qs, u"{badRow}"_qs}, 1, u"行目の日付「2024/13/45」が読み取れません。"_qs},
         {{u"ledger"_qs, u"{badRow}"_qs, u"現金"_qs}, 1, u"「2024/13/45」が読み取れません。"_qs},
@@ -132,7 +162,10 @@ TEST_F(BadCliArguments, EachEndsWithItsCodeAndMessage) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
         const CliRun r = RunCli(args);
         EXPECT_EQ(r.code, c.code) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(Expand(c.message))) << r.err.toStdString();
+        // Every message says whose it is; only the usage text follows without.
+        EXPECT_TRUE(r.err.startsWith(u"torivo-report: "_qs) || r.err.startsWith(u"使い方"_qs))
+            << r.err.toStdString();
         EXPECT_EQ(r.out, u""_qs) << "half a report";
         EXPECT_EQ(OpenFileCount(), files);
     }

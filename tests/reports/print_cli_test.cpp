@@ -72,7 +72,11 @@ TEST(PdfCliOutput, EveryReportInItsPrintedForm) {
         }
         args += {QStringLiteral("--pdf"), pdf};
         const CliRun run = RunPdfCli(args);
-        ASSERT_EQ(run.code, kCliOk) << args.join(u' ').toStdString() << run.err.toStdString();
+        // The fixture's opening balances do not balance: the trial balance and
+        // the balance sheet are printed all the same, with the status of their
+        // failed check.
+        const int code = c.args[0] == u"trial" || c.args[0] == u"bs" ? kCliCheckFailed : kCliOk;
+        ASSERT_EQ(run.code, code) << args.join(u' ').toStdString() << run.err.toStdString();
         EXPECT_EQ(PageCount(pdf), c.pages) << args.join(u' ').toStdString();
         const QString text = PdfText(pdf);
         for (const QString& expected : c.texts) {

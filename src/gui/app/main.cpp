@@ -3,7 +3,10 @@
 #include <QPrinter>
 #include <QSessionManager>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 
+#include "book/app_state.h"
 #include "book/settings_file.h"
 #include "gui/app/guarded_application.h"
 #include "gui/app/gui_setup.h"
@@ -13,7 +16,35 @@
 #include "gui/widgets/common_dialog.h"
 #include "gui/widgets/qt_prompts.h"
 
+namespace {
+
+// --help and --version answer on stdout without a window (and without a display).
+bool AnswersWithoutWindow(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(
+                "使い方: torivo [BOOK.trvo]\n"
+                "  BOOK.trvo の帳簿を開いて起動します。省略すると前回終了時の帳簿を開きます。\n"
+                "  --help      この説明を表示\n"
+                "  --version   版数を表示\n"
+                "帳簿を読むだけのコマンドは torivo-report です (torivo-report --help)。\n",
+                stdout);
+            return true;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("torivo %s\n", ProgramVersion().toUtf8().constData());
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (AnswersWithoutWindow(argc, argv)) {
+        return 0;
+    }
     // A write past the file-size limit then fails like a full disk instead of
     // ending the program with the unsaved book.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -98,7 +98,7 @@ TEST_F(ReportCliLedger, ReportsAsText) {
     }
 }
 
-TEST_F(ReportCliLedger, BalanceSheetWarnsOnStderrAndStillSucceeds) {
+TEST_F(ReportCliLedger, BalanceSheetWarnsOnStderrAndExitsWithTheCheckStatus) {
     const CliRun r = Run({u"bs"_qs, u"BOOK"_qs});
     EXPECT_EQ(r.code, 0);
     // Assets 1,400 against capital 1,000 and a profit of 400: the books agree.
@@ -106,14 +106,16 @@ TEST_F(ReportCliLedger, BalanceSheetWarnsOnStderrAndStillSucceeds) {
     EXPECT_TRUE(r.out.startsWith(u"# 2024/05/03現在\n項目1\t項目2\t項目3\t科目\t金額\t合計\n"_qs));
     EXPECT_TRUE(r.out.endsWith(u"\t\t負債および資本合計\t\t\t1,400\n"_qs)) << r.out.toStdString();
 
-    // Opening balances that disagree: the warning, and the sheet all the same.
+    // Opening balances that disagree: the warning, the sheet all the same, and
+    // the exit status of a failed check.
     Book book = ReadBookFile(path_).book;
     book.accounts[1].openingBalance = ledger_test::Units(900);
     ASSERT_EQ(WriteBookFile(book, path_).status, BookWriteStatus::Ok);
     const CliRun mismatch = Run({u"bs"_qs, u"BOOK"_qs, u"--to"_qs, u"2024/04/30"_qs});
-    EXPECT_EQ(mismatch.code, 0);
-    EXPECT_EQ(mismatch.err,
-              u"エラー：利益額がPLとBS異なりました。期首残高が間違っている可能性があります。\n"_qs);
+    EXPECT_EQ(mismatch.code, kCliCheckFailed);
+    EXPECT_EQ(
+        mismatch.err,
+        u"torivo-report: エラー：利益額がPLとBS異なりました。期首残高が間違っている可能性があります。\n"_qs);
     EXPECT_TRUE(mismatch.out.endsWith(u"\t\t負債および資本合計\t\t\t1,200\n"_qs));
 }
 
@@ -124,17 +126,25 @@ TEST_F(ReportCliLedger, RefusalsAndTheirExitCodes) {
         const char16_t* err;  // what stderr starts with
     };
     const Case cases[] = {
-        {{u"ledger"_qs, u"BOOK"_qs, u"現金 "_qs}, 1, u"「現金 」は登録勘定科目ではありません。\n"},
+        // An unknown account is an argument error, as a bad date is.
+        {{u"ledger"_qs, u"BOOK"_qs, u"現金 "_qs},
+         2,
+         u"torivo-report: 「現金 」は登録勘定科目ではありません。\n"},
         {{u"ledger"_qs, u"BOOK"_qs, u"現金"_qs, u"--to"_qs, u"2024/02/30"_qs},
          2,
-         u"適切な日付を入力してください。\n"},
-        {{u"pl"_qs, u"BOOK"_qs, u"--from"_qs, u"x"_qs}, 2, u"適切な日付を入力してください。\n"},
+         u"torivo-report: --to の日付「2024/02/30」は正しくありません。yyyy/mm/dd "
+         u"の形で指定してください\n使い方: torivo-report ledger "},
+        {{u"pl"_qs, u"BOOK"_qs, u"--from"_qs, u"x"_qs},
+         2,
+         u"torivo-report: --from の日付「x」は正しくありません。yyyy/mm/dd "
+         u"の形で指定してください\n"},
         {{u"balance"_qs, u"BOOK"_qs, u"現金"_qs, u"2024/13/01"_qs},
-         2,  // an argument error, as for the other commands
-         u"正しい日付を入力してください。\n"},
+         2,
+         u"torivo-report: DATE の日付「2024/13/01」は正しくありません。yyyy/mm/dd "
+         u"の形で指定してください\n"},
         {{u"balance"_qs, u"BOOK"_qs, u"現 金"_qs, u"2024/04/01"_qs},
-         1,
-         u"指定勘定科目が見つかりませんでした。\n"},
+         2,
+         u"torivo-report: 指定勘定科目が見つかりませんでした: 現 金\n"},
         {{u"ledger"_qs, u"BOOK"_qs}, 2, u"torivo-report: "},
     };
     for (const Case& c : cases) {
@@ -167,7 +177,7 @@ TEST_F(ReportCliLedger, BalanceIsNotStoppedByAnotherAccount) {
 
     const CliRun supplies = Run({u"balance"_qs, u"BOOK"_qs, u"消耗品"_qs, u"2024/12/31"_qs});
     EXPECT_EQ(supplies.code, 1);
-    EXPECT_EQ(supplies.err, u"「消耗品」の残高が計算できる範囲を超えました。\n"_qs);
+    EXPECT_EQ(supplies.err, u"torivo-report: 「消耗品」の残高が計算できる範囲を超えました。\n"_qs);
     EXPECT_EQ(supplies.out, u""_qs);
 }
 
