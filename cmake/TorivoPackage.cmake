@@ -4,7 +4,10 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME torivo)
 set(CPACK_PACKAGE_VENDOR "The Torivo developers")
-set(CPACK_PACKAGE_CONTACT "The Torivo developers <torivo@localhost>")
+set(TORIVO_PACKAGE_MAINTAINER "Torivo developers <torivo@users.noreply.github.com>" CACHE STRING
+    "Maintainer field of the Debian package (name <address>)")
+set(CPACK_PACKAGE_CONTACT "${TORIVO_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TORIVO_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Double-entry bookkeeping for small Japanese companies")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Torivo keeps the books of a small company or sole proprietor (Japanese user\n"
@@ -20,11 +23,16 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
-# Named by hand: the shared-library scan would make the optional backend's UNO
-# runtime a hard dependency.
+# The libraries the programs link are found by dpkg-shlibdeps on the staged
+# programs (cmake/TorivoShlibdeps.cmake), not named by hand: a library linked
+# later is a dependency at once. The spreadsheet backend is left out of that
+# scan, or the office's UNO runtime would become a hard dependency.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libc6 (>= 2.34), libstdc++6 (>= 12), libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6printsupport6 (>= 6.4), libqt6sql6 (>= 6.4), libqt6sql6-sqlite (>= 6.4), libqt6svg6 (>= 6.4), qt6-qpa-plugins (>= 6.4), fonts-ipafont-gothic, fonts-ipafont-mincho")
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/TorivoShlibdeps.cmake")
+# What the scan cannot see: plug-ins Qt loads at run time (the windowing
+# platforms, the SQLite driver of the history, the SVG icons) and the fonts.
+set(CPACK_TORIVO_RUNTIME_DEPENDS
+    "qt6-qpa-plugins (>= 6.4), libqt6sql6-sqlite (>= 6.4), libqt6svg6 (>= 6.4), fonts-ipafont-gothic, fonts-ipafont-mincho")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libreoffice-calc")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups")
 execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE _arch

@@ -23,8 +23,9 @@ packages=(
     xvfb xauth poppler-utils imagemagick
     # spreadsheet output through LibreOffice (UNO), and reading .xls back in tests
     libreoffice-calc libreoffice-dev libreoffice-dev-common python3-xlrd
-    # checking the AppStream metadata of the package
-    appstream
+    # the package: its dependencies from the programs, its checks, and a
+    # minimal Debian 12 to install it into
+    dpkg-dev appstream lintian debootstrap x11-utils
     # sanitizer and memory-check builds
     clang libclang-rt-14-dev valgrind
     # cross-checking ledger figures

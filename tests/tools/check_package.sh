@@ -27,6 +27,8 @@ expected=(
     usr/share/man/man1/torivo.1.gz
     usr/share/man/man1/torivo-report.1.gz
     usr/share/doc/torivo/copyright
+    usr/share/doc/torivo/changelog.gz
+    usr/share/doc/torivo/examples/example.trvo
     usr/share/torivo/trvoprintfile.xls
     usr/share/torivo/plfile.xls
     usr/share/torivo/bsfile.xls
@@ -45,7 +47,10 @@ if (cd "$scratch/root" && find . -name 'mime.cache' -o -name '*_tests' | grep -q
 fi
 
 fields() { dpkg-deb -f "$deb" "$1"; }
-for dep in libqt6widgets6 libqt6printsupport6 libqt6sql6-sqlite qt6-qpa-plugins fonts-ipafont-gothic; do
+# Depends come from the programs' libraries (Qt Charts among them) plus the
+# plug-ins and fonts loaded at run time.
+for dep in libqt6widgets6 libqt6printsupport6 libqt6charts6 libqt6sql6-sqlite qt6-qpa-plugins \
+    fonts-ipafont-gothic; do
     fields Depends | grep -q "$dep" || fail "Depends lacks $dep"
 done
 if fields Depends | grep -qi 'libreoffice\|uno'; then
@@ -53,6 +58,14 @@ if fields Depends | grep -qi 'libreoffice\|uno'; then
 fi
 fields Recommends | grep -q 'libreoffice-calc' || fail "Recommends lacks libreoffice-calc"
 grep -q 'GPL-3' "$scratch/root/usr/share/doc/torivo/copyright" || fail "no licence in copyright"
+fields Maintainer | grep -q '@localhost' && fail "the maintainer field has no real address"
+if find "$scratch/root/usr/bin" "$scratch/root/usr/lib" -type f -name 'torivo*' -exec readelf -d {} + |
+    grep -i 'R.*PATH' | grep -q 'libreoffice'; then
+    fail "a search path into the office's folder"
+fi
+if command -v lintian >/dev/null; then
+    lintian_out=$(lintian --fail-on error "$deb" 2>&1) || fail "lintian: $lintian_out"
+fi
 grep -q '^Exec=torivo' "$scratch/root/usr/share/applications/torivo.desktop" || fail "menu entry"
 if command -v appstreamcli >/dev/null; then
     appstreamcli validate --no-net "$scratch/root/usr/share/metainfo/io.github.torivo.metainfo.xml" \
