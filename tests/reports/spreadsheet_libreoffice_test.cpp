@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -627,6 +628,15 @@ TEST(TorivoReportXls, TheOfficeEndsWithTheProgramOnSigterm) {
         QThread::msleep(25);
     }
     ASSERT_FALSE(offices.empty()) << "no office was started";
+    // The office keeps its own temporary files in our work folder, so they go
+    // with it whatever ends the program.
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(offices[0]));
+    ASSERT_TRUE(environ.open(QIODevice::ReadOnly));
+    const QByteArrayList variables = environ.readAll().split('\0');
+    const QByteArray ownTemp = QFile::encodeName(
+        QStringLiteral("TMPDIR=%1/torivo-office-%2-").arg(QDir::tempPath()).arg(program));
+    EXPECT_TRUE(std::any_of(variables.begin(), variables.end(),
+                            [&](const QByteArray& v) { return v.startsWith(ownTemp); }));
     ::kill(program, SIGTERM);
     ASSERT_TRUE(report.waitForFinished(30000));
     for (int k = 0; k < 200 && !ProcessGone(offices[0]); ++k) {
@@ -652,5 +662,56 @@ TEST(TorivoReportXls, TheOfficeEndsWithTheProgramOnSigterm) {
     app->quit();
     for (const QString& path : left) {
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    }
+}
+
+// A process id that has ended.
+pid_t EndedProcess() {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+TEST(LibreOfficeBackend, StaleCleanupRemovesOnlyOurOwnFoldersAndFollowsNoLink) {
+    // What a program that ended left, as a shared temporary folder may hold
+    // it: a name that points into someone's files, a real work folder with a
+    // link out of it, and (as root) a folder of another user.
+    QTemporaryDir victim;
+    const QString precious = victim.filePath(S("book.trvo"));
+    QFile(precious).open(QIODevice::WriteOnly);
+    const QString prefix =
+        QDir::tempPath() + QStringLiteral("/torivo-office-%1-").arg(EndedProcess());
+    const QString link = prefix + S("link");
+    const QString work = prefix + S("work");
+    const QString foreign = prefix + S("foreign");
+    ASSERT_TRUE(QFile::link(victim.path(), link));
+    ASSERT_TRUE(QDir().mkpath(work + S("/lu1234abcd.tmp")));
+    QFile(work + S("/workbook.fods")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(victim.path(), work + S("/escape")));
+    const bool root = ::getuid() == 0;
+    if (root) {
+        ASSERT_TRUE(QDir().mkpath(foreign));
+        QFile(foreign + S("/theirs")).open(QIODevice::WriteOnly);
+        ASSERT_EQ(::chown(QFile::encodeName(foreign + S("/theirs")).constData(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+    }
+
+    auto app = CreateLibreOfficeApp();
+    app->openTemplate(QStringLiteral(TORIVO_TEMPLATE_DIR "/plfile.xls"));
+    app->quit();
+
+    EXPECT_TRUE(QFile::exists(precious)) << "a link was followed";
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(work));
+    if (root) {
+        EXPECT_TRUE(QFile::exists(foreign + S("/theirs"))) << "another user's folder was emptied";
+        ::unlink(QFile::encodeName(foreign + S("/theirs")).constData());
+        ::rmdir(QFile::encodeName(foreign).constData());
+    } else {
+        GTEST_SKIP() << "a folder of another user needs root to be made";
     }
 }

@@ -46,9 +46,6 @@ QStringList OfficeModuleCandidates();
 // The message of a spreadsheet output without the office or its backend.
 QString OfficeMissingMessage();
 
-// True when the backend module and the office are both there.
-bool LibreOfficeAvailable(const LibreOfficeOptions& options = {});
-
 // An application object; the office itself starts when the first template is
 // opened. Throws SpreadsheetError when LibreOffice cannot be used.
 std::unique_ptr<SpreadsheetApp> CreateLibreOfficeApp(const LibreOfficeOptions& options = {});

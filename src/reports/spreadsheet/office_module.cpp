@@ -127,11 +127,6 @@ QString OfficeMissingMessage() {
         "インストールするには、端末で「sudo apt install libreoffice-calc」を実行してください。");
 }
 
-bool LibreOfficeAvailable(const LibreOfficeOptions& options) {
-    const QString programDir = ProgramDirFor(options);
-    return !programDir.isEmpty() && LoadModule(programDir).create != nullptr;
-}
-
 std::unique_ptr<SpreadsheetApp> CreateLibreOfficeApp(const LibreOfficeOptions& options) {
     const QString programDir = ProgramDirFor(options);
     if (programDir.isEmpty()) {

@@ -1,7 +1,9 @@
 #include "reports/spreadsheet/libreoffice/office_process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QByteArray>
@@ -14,10 +16,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <string>
 #include <vector>
 
 extern char** environ;
@@ -95,17 +99,80 @@ bool OwnerGone(const QString& name) {
     return numeric && owner > 0 && owner != getpid() && ::kill(owner, 0) == -1 && errno == ESRCH;
 }
 
+// Removes the entry `name` of the open folder `parent`, and all it holds when
+// it is a folder. A symbolic link is removed as a link and never followed, and
+// a folder that is not ours is left alone with all it holds: in a temporary
+// folder shared with others, anyone can make a name point anywhere.
+bool RemoveEntryAt(int parent, const char* name, int depth) {
+    struct stat entry {};
+    if (::fstatat(parent, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT;
+    }
+    if (entry.st_uid != getuid()) {
+        return false;
+    }
+    if (!S_ISDIR(entry.st_mode)) {
+        return ::unlinkat(parent, name, 0) == 0 || errno == ENOENT;
+    }
+    if (depth > 64) {
+        return false;
+    }
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    // The folder opened must be the one looked at, not one put in its place.
+    struct stat opened {};
+    DIR* dir = nullptr;
+    if (::fstat(fd, &opened) != 0 || opened.st_dev != entry.st_dev ||
+        opened.st_ino != entry.st_ino || (dir = ::fdopendir(fd)) == nullptr) {
+        ::close(fd);
+        return false;
+    }
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string n = e->d_name;
+        if (n != "." && n != "..") {
+            names.push_back(n);
+        }
+    }
+    bool removed = true;
+    for (const std::string& n : names) {
+        removed = RemoveEntryAt(::dirfd(dir), n.c_str(), depth + 1) && removed;
+    }
+    ::closedir(dir);
+    return removed && (::unlinkat(parent, name, AT_REMOVEDIR) == 0 || errno == ENOENT);
+}
+
+}  // namespace
+
+bool RemoveOwnFolder(const QString& path) {
+    const QFileInfo info(path);
+    const QByteArray parent = QFile::encodeName(info.absolutePath());
+    const QByteArray name = QFile::encodeName(info.fileName());
+    const int fd = ::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno == ENOENT;
+    }
+    const bool removed = RemoveEntryAt(fd, name.constData(), 0);
+    ::close(fd);
+    return removed;
+}
+
+namespace {
+
 // Profiles and documents left behind by programs that ended without cleaning
 // up (killed by a signal, for instance), and their offices' pipe sockets: the
-// names carry the owner's process id.
+// names carry the owner's process id. Only what is ours is touched, and
+// nothing is followed: the temporary folder may be shared.
 void RemoveStaleProfiles() {
     const QDir temp(QDir::tempPath());
     const QStringList entries =
-        temp.entryList({ProfilePrefix() + QStringLiteral("*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+        temp.entryList({ProfilePrefix() + QStringLiteral("*")},
+                       QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
-        const QFileInfo info(temp.filePath(entry));
-        if (info.ownerId() == getuid() && OwnerGone(entry.mid(ProfilePrefix().size()))) {
-            QDir(info.filePath()).removeRecursively();
+        if (OwnerGone(entry.mid(ProfilePrefix().size()))) {
+            RemoveOwnFolder(temp.filePath(entry));
         }
     }
     const QString socketPrefix = QStringLiteral("OSL_PIPE_%1_torivo-").arg(getuid());
@@ -113,27 +180,36 @@ void RemoveStaleProfiles() {
         const QDir sockets(QString::fromLatin1(folder));
         for (const QString& entry :
              sockets.entryList({socketPrefix + QStringLiteral("*")}, QDir::System)) {
-            if (QFileInfo(sockets.filePath(entry)).ownerId() == getuid() &&
-                OwnerGone(entry.mid(socketPrefix.size()))) {
-                QFile::remove(sockets.filePath(entry));
+            struct stat socket {};
+            const QByteArray path = QFile::encodeName(sockets.filePath(entry));
+            if (::lstat(path.constData(), &socket) == 0 && S_ISSOCK(socket.st_mode) &&
+                socket.st_uid == getuid() && OwnerGone(entry.mid(socketPrefix.size()))) {
+                ::unlink(path.constData());
             }
         }
     }
 }
 
-// The office's environment: ours, with its worker threads limited to one.
-// Its .xls export hands every sheet's rows to a pool of threads that are
-// started and ended for each sheet; on a workbook of some hundred account
-// sheets that costs more than the rows themselves (a third of the save).
-std::vector<QByteArray> OfficeEnvironment() {
+// The office's environment: ours, with its worker threads limited to one and
+// its temporary folder inside our work folder. Its .xls export hands every
+// sheet's rows to a pool of threads that are started and ended for each sheet;
+// on a workbook of some hundred account sheets that costs more than the rows
+// themselves (a third of the save). Its own temporary folders (lu….tmp) then go
+// with ours, also when a killed program leaves both behind.
+std::vector<QByteArray> OfficeEnvironment(const QString& temporaryFolder) {
     static const QByteArray kConcurrency = "MAX_CONCURRENCY=";
+    static const QByteArray kTemporary[] = {"TMPDIR=", "TMP=", "TEMP="};
     std::vector<QByteArray> entries;
     for (char** e = environ; e && *e; ++e) {
-        if (!QByteArray(*e).startsWith(kConcurrency)) {
-            entries.emplace_back(*e);
+        const QByteArray entry(*e);
+        if (!entry.startsWith(kConcurrency) &&
+            std::none_of(std::begin(kTemporary), std::end(kTemporary),
+                         [&](const QByteArray& t) { return entry.startsWith(t); })) {
+            entries.push_back(entry);
         }
     }
     entries.push_back(kConcurrency + '1');
+    entries.push_back(kTemporary[0] + QFile::encodeName(temporaryFolder));
     return entries;
 }
 
@@ -177,9 +253,13 @@ bool CopyFolder(const QString& from, const QString& to) {
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo entry(it.next());
-        const QString target = to + u'/' + source.relativeFilePath(entry.filePath());
+        const QString relative = source.relativeFilePath(entry.filePath());
+        const QString target = to + u'/' + relative;
         if (entry.isSymLink()) {
             continue;  // a profile has none; nothing outside it is followed
+        }
+        if (relative == u"tmp" || relative.startsWith(QStringLiteral("tmp/"))) {
+            continue;  // the office's temporary files, not part of its profile
         }
         if (entry.isDir() ? !QDir().mkpath(target) : !QFile::copy(entry.filePath(), target)) {
             return false;
@@ -224,7 +304,7 @@ bool OfficeProcess::start(QString* error) {
             profileFromKept_ = CopyFolder(kept, profileDir_);
             if (!profileFromKept_) {
                 // Half a profile is worse than none: start from nothing.
-                QDir(profileDir_).removeRecursively();
+                RemoveOwnFolder(profileDir_);
                 QDir().mkdir(profileDir_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             }
         }
@@ -248,7 +328,9 @@ bool OfficeProcess::start(QString* error) {
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
-    std::vector<QByteArray> environment = OfficeEnvironment();
+    const QString temporaryFolder = profileDir_ + QStringLiteral("/tmp");
+    QDir().mkdir(temporaryFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    std::vector<QByteArray> environment = OfficeEnvironment(temporaryFolder);
     std::vector<char*> envp;
     for (QByteArray& e : environment) {
         envp.push_back(e.data());
@@ -302,10 +384,10 @@ void OfficeProcess::keepProfileForNextStarts() {
 void OfficeProcess::discardKeptProfile() {
     const QString kept = KeptProfileDir(programDir_);
     if (!kept.isEmpty()) {
-        QDir(kept).removeRecursively();
+        RemoveOwnFolder(kept);
     }
     if (!profileDir_.isEmpty()) {
-        QDir(profileDir_).removeRecursively();
+        RemoveOwnFolder(profileDir_);
         profileDir_.clear();
     }
     profileFromKept_ = false;
@@ -372,7 +454,7 @@ void OfficeProcess::stop(std::chrono::milliseconds grace, bool removeProfile) {
         }
     }
     if (removeProfile && !profileDir_.isEmpty()) {
-        QDir(profileDir_).removeRecursively();
+        RemoveOwnFolder(profileDir_);
         profileDir_.clear();
     }
 }

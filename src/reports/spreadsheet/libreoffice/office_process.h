@@ -13,6 +13,12 @@
 // the next office started clears away what a killed program left.
 QString OfficeTemporaryFolderPattern();
 
+// Removes the folder `path` with all it holds, when it is a real folder of
+// this user: a symbolic link (the folder itself or anything in it) is removed
+// as a link and never followed, and a folder of another user is left alone.
+// False when anything was left.
+bool RemoveOwnFolder(const QString& path);
+
 // What tells one installed office from another: its program's path, size and
 // date. Whatever was kept from an office is kept under it.
 QString OfficeIdentity(const QString& programDir);
