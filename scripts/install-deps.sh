@@ -11,6 +11,8 @@ packages=(
     qt6-base-dev qt6-translations-l10n
     # the correction and deletion history beside a book (SQLite through Qt SQL)
     libqt6sql6-sqlite
+    # compressed backups (gzip) and the companion's online backup (SQLite's C API)
+    zlib1g-dev libsqlite3-dev
     # the SVG icons of the toolbar, the window and the desktop entry
     libqt6svg6
     # the trend chart window and its PNG output

@@ -7,11 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <vector>
 
 #include "book/file_replacement.h"
+#include "book/gzip_file.h"
 #include "book/owned_temp_files.h"
 
 namespace {
@@ -41,59 +45,195 @@ QString BackupFolder() {
 
 QString BackupFileName(const QString& bookPath, const QDateTime& time) {
     return StemOf(bookPath) + u'.' + time.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) + u'.' +
-           PathHash(bookPath) + QStringLiteral(".trvo");
+           PathHash(bookPath) + QStringLiteral(".trvo.gz");
+}
+
+QString BackupCompanionName(const QString& backup) {
+    const QString book = backup.endsWith(QStringLiteral(".gz")) ? backup.chopped(3) : backup;
+    return book + QStringLiteral(".history") +
+           (backup.endsWith(QStringLiteral(".gz")) ? QStringLiteral(".gz") : QString());
+}
+
+namespace {
+// NAME.yyyyMMdd-HHmmss-zzz.HASH.trvo[.gz]
+const QRegularExpression& BackupName() {
+    static const QRegularExpression re(
+        QStringLiteral("^(.*)\\.(\\d{8}-\\d{6}-\\d{3})\\.([0-9a-f]{8})\\.trvo(\\.gz)?$"));
+    return re;
+}
+
+qint64 SizeOf(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() ? info.size() : 0;
+}
+
+// Oldest first by the files' own times; the name breaks ties.
+void SortByTime(std::vector<BookBackup>* backups) {
+    std::sort(backups->begin(), backups->end(), [](const BookBackup& a, const BookBackup& b) {
+        return a.time != b.time ? a.time < b.time : a.path < b.path;
+    });
+}
+
+std::vector<BookBackup> BackupsIn(const QString& folder, const QString& stem, const QString& hash) {
+    const QDir dir(folder);
+    std::vector<BookBackup> result;
+    for (const QString& name : dir.entryList(
+             {QStringLiteral("*.trvo"), QStringLiteral("*.trvo.gz")}, QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch m = BackupName().match(name);
+        if (!m.hasMatch() ||
+            (!hash.isEmpty() && (m.captured(1) != stem || m.captured(3) != hash))) {
+            continue;
+        }
+        if (std::optional<BookBackup> b = DescribeBackup(dir.filePath(name))) {
+            result.push_back(std::move(*b));
+        }
+    }
+    SortByTime(&result);
+    return result;
+}
+
+QString Rename(const QString& from, const QString& to) {
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        return ErrnoText(errno);
+    }
+    return {};
+}
+
+void RemoveFile(const QString& path) {
+    ::unlink(QFile::encodeName(path).constData());
+}
+}  // namespace
+
+std::optional<BookBackup> DescribeBackup(const QString& path) {
+    const QFileInfo info(path);
+    const QRegularExpressionMatch m = BackupName().match(info.fileName());
+    if (!m.hasMatch() || !info.isFile()) {
+        return std::nullopt;
+    }
+    BookBackup b;
+    b.path = info.absoluteFilePath();
+    b.time = info.lastModified();
+    const QString companion = BackupCompanionName(b.path);
+    if (QFileInfo(companion).isFile()) {
+        b.companion = companion;
+    }
+    b.size = info.size() + SizeOf(b.companion);
+    if (!m.captured(4).isEmpty()) {
+        if (const std::optional<GzipHeader> h = ReadGzipHeader(b.path)) {
+            b.bookPath = QFile::decodeName(h->comment);
+        }
+    }
+    return b;
 }
 
 QStringList BackupsOf(const QString& folder, const QString& bookPath) {
-    const QString stem = StemOf(bookPath);
-    const QString hash = PathHash(bookPath);
-    const QDir dir(folder);
-    QStringList names = dir.entryList({QStringLiteral("*.trvo")}, QDir::Files | QDir::Hidden);
     QStringList result;
-    // The time stamp sorts as text, so name order is age order.
-    names.sort();
-    for (const QString& name : names) {
-        // stem + "." + 19-character time + "." + 8-character hash + ".trvo"
-        if (name.size() == stem.size() + 1 + 19 + 1 + 8 + 5 && name.startsWith(stem + u'.') &&
-            name.endsWith(u'.' + hash + QStringLiteral(".trvo"))) {
-            result << dir.filePath(name);
-        }
+    for (const BookBackup& b : BackupsIn(folder, StemOf(bookPath), PathHash(bookPath))) {
+        result << b.path;
     }
     return result;
 }
 
-QString LinkBackupCopy(const QString& bookPath, const QString& folder, QString* copy) {
-    if (!QDir().mkpath(folder)) {
-        return QStringLiteral("cannot create the backup folder ") + folder;
-    }
-    const QDateTime now = QDateTime::currentDateTime();
-    const QByteArray book = QFile::encodeName(bookPath);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString path = QDir(folder).filePath(BackupFileName(bookPath, now.addMSecs(attempt)));
-        if (::link(book.constData(), QFile::encodeName(path).constData()) == 0) {
-            SyncFolder(folder);
-            if (copy != nullptr) {
-                *copy = path;
-            }
-            return {};
+std::vector<BookBackup> AllBackups(const QString& folder) {
+    std::vector<BookBackup> all = BackupsIn(folder, {}, {});
+    std::reverse(all.begin(), all.end());
+    return all;
+}
+
+QString BackupTempPath(const QString& folder, const QString& purpose) {
+    static std::atomic<quint32> counter{0};
+    return QDir(folder).filePath(QStringLiteral(".torivo-backup.%1.%2.%3.tmp")
+                                     .arg(::getpid())
+                                     .arg(counter.fetch_add(1))
+                                     .arg(purpose));
+}
+
+void RemoveStaleBackupTemps(const QString& folder) {
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral(".torivo-backup.*.tmp")},
+                                             QDir::Files | QDir::Hidden | QDir::System)) {
+        bool ok = false;
+        const qint64 pid = name.section(u'.', 2, 2).toLongLong(&ok);
+        if (ok && !ProcessRuns(pid)) {
+            RemoveFile(dir.filePath(name));
         }
-        if (errno != EEXIST) {
+    }
+}
+
+QString MakeBackup(int fd, const QString& bookPath, const QString& folder,
+                   const QString& companionCopy, QString* made) {
+    if (!QDir().mkpath(folder)) {
+        return QStringLiteral("バックアップのフォルダ「%1」を作れません").arg(folder);
+    }
+    RemoveStaleBackupTemps(folder);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return QStringLiteral("帳簿を読めません：") + ErrnoText(errno);
+    }
+    const QFileInfo book(bookPath);
+    const QString full = book.exists() ? book.canonicalFilePath() : book.absoluteFilePath();
+    QString path;
+    const QDateTime now = QDateTime::currentDateTime();
+    // Two saves within one millisecond get different names.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = QDir(folder).filePath(BackupFileName(bookPath, now.addMSecs(attempt)));
+        if (!QFileInfo::exists(path) && !QFileInfo::exists(BackupCompanionName(path))) {
             break;
         }
     }
-    return QStringLiteral("cannot link a backup copy: ") + ErrnoText(errno);
+    const QString bookTemp = BackupTempPath(folder, QStringLiteral("book"));
+    QString error = GzipFile(fd, qint64(st.st_size), bookTemp,
+                             {QFile::encodeName(book.fileName()), QFile::encodeName(full)});
+    if (!error.isEmpty()) {
+        return QStringLiteral("バックアップを書き込めません：") + error;
+    }
+    if (!companionCopy.isEmpty()) {
+        const QString companionTemp = BackupTempPath(folder, QStringLiteral("history"));
+        const int in = ::open(QFile::encodeName(companionCopy).constData(), O_RDONLY | O_CLOEXEC);
+        struct stat cs {};
+        if (in < 0 || ::fstat(in, &cs) != 0) {
+            error = ErrnoText(errno);
+        } else {
+            error = GzipFile(in, qint64(cs.st_size), companionTemp,
+                             {QFile::encodeName(book.fileName() + QStringLiteral(".history")),
+                              QFile::encodeName(full + QStringLiteral(".history"))});
+        }
+        if (in >= 0) {
+            ::close(in);
+        }
+        if (error.isEmpty()) {
+            error = Rename(companionTemp, BackupCompanionName(path));
+        }
+        if (!error.isEmpty()) {
+            RemoveFile(companionTemp);
+            RemoveFile(bookTemp);
+            return QStringLiteral("履歴ファイルのバックアップを書き込めません：") + error;
+        }
+    }
+    // The book's copy comes last: a backup is there only once it is whole.
+    error = Rename(bookTemp, path);
+    if (!error.isEmpty()) {
+        RemoveFile(bookTemp);
+        RemoveFile(BackupCompanionName(path));
+        return QStringLiteral("バックアップを書き込めません：") + error;
+    }
+    SyncFolder(folder);
+    if (made != nullptr) {
+        *made = path;
+    }
+    return {};
 }
 
 QString MakeBackupCopy(int fd, const QString& bookPath, const QString& folder, QString* copy) {
     if (!QDir().mkpath(folder)) {
-        return QStringLiteral("cannot create the backup folder ") + folder;
+        return QStringLiteral("バックアップのフォルダ「%1」を作れません").arg(folder);
     }
     QDateTime now = QDateTime::currentDateTime();
     QString path;
     int out = -1;
     // Two saves within one millisecond get different names.
     for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
-        path = QDir(folder).filePath(BackupFileName(bookPath, now.addMSecs(attempt)));
+        path = QDir(folder).filePath(BackupFileName(bookPath, now.addMSecs(attempt)).chopped(3));
         out = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                      0600);
         if (out < 0 && errno != EEXIST) {
@@ -101,7 +241,7 @@ QString MakeBackupCopy(int fd, const QString& bookPath, const QString& folder, Q
         }
     }
     if (out < 0) {
-        return QStringLiteral("cannot create a backup copy: ") + ErrnoText(errno);
+        return QStringLiteral("帳簿の控えを作れません：") + ErrnoText(errno);
     }
     QString error;
     off_t at = 0;
@@ -116,7 +256,7 @@ QString MakeBackupCopy(int fd, const QString& bookPath, const QString& folder, Q
         if (n <= 0) {
             if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL &&
                 errno != EOPNOTSUPP) {
-                error = QStringLiteral("cannot write the backup copy: ") + ErrnoText(errno);
+                error = QStringLiteral("帳簿の控えを書き込めません：") + ErrnoText(errno);
             }
             break;
         }
@@ -129,23 +269,23 @@ QString MakeBackupCopy(int fd, const QString& bookPath, const QString& folder, Q
             if (errno == EINTR) {
                 continue;
             }
-            error = QStringLiteral("cannot read the book for its backup: ") + ErrnoText(errno);
+            error = QStringLiteral("控えを取るための帳簿を読めません：") + ErrnoText(errno);
             break;
         }
         if (r == 0) {
             break;
         }
         if (!WriteAllTo(out, buffer.data(), qint64(r)).isEmpty()) {
-            error = QStringLiteral("cannot write the backup copy: ") + ErrnoText(errno);
+            error = QStringLiteral("帳簿の控えを書き込めません：") + ErrnoText(errno);
             break;
         }
         at += r;
     }
     if (error.isEmpty() && ::fsync(out) != 0) {
-        error = QStringLiteral("cannot flush the backup copy: ") + ErrnoText(errno);
+        error = QStringLiteral("帳簿の控えを書き込めません：") + ErrnoText(errno);
     }
     if (::close(out) != 0 && error.isEmpty()) {
-        error = QStringLiteral("cannot write the backup copy: ") + ErrnoText(errno);
+        error = QStringLiteral("帳簿の控えを書き込めません：") + ErrnoText(errno);
     }
     if (!error.isEmpty()) {
         ::unlink(QFile::encodeName(path).constData());
@@ -159,10 +299,50 @@ QString MakeBackupCopy(int fd, const QString& bookPath, const QString& folder, Q
 }
 
 void TrimBackups(const QString& folder, const QString& bookPath, int keep) {
-    const QStringList copies = BackupsOf(folder, bookPath);
-    for (qsizetype i = 0; i + qMax(keep, 0) < copies.size(); ++i) {
-        QFile::remove(copies[i]);
+    const std::vector<BookBackup> backups = BackupsIn(folder, StemOf(bookPath), PathHash(bookPath));
+    for (size_t i = 0; i + size_t(qMax(keep, 0)) < backups.size(); ++i) {
+        RemoveFile(backups[i].path);
+        if (!backups[i].companion.isEmpty()) {
+            RemoveFile(backups[i].companion);
+        }
     }
+}
+
+QString RestoreBackup(const BookBackup& backup, const QString& toFolder, QString* book) {
+    if (!QDir().mkpath(toFolder)) {
+        return QStringLiteral("フォルダ「%1」を作れません").arg(toFolder);
+    }
+    const QRegularExpressionMatch m = BackupName().match(QFileInfo(backup.path).fileName());
+    const QString name = !backup.bookPath.isEmpty() ? QFileInfo(backup.bookPath).fileName()
+                         : m.hasMatch()             ? m.captured(1) + QStringLiteral(".trvo")
+                                                    : QStringLiteral("book.trvo");
+    const QString target = QDir(toFolder).filePath(name);
+    const QString companion = target + QStringLiteral(".history");
+    for (const QString& old :
+         {target, companion, companion + QStringLiteral("-wal"), companion + QStringLiteral("-shm"),
+          companion + QStringLiteral("-journal")}) {
+        RemoveFile(old);
+    }
+    auto unpack = [](const QString& from, const QString& to) {
+        if (from.endsWith(QStringLiteral(".gz"))) {
+            return GunzipFile(from, to);
+        }
+        return QFile::copy(from, to) ? QString() : QStringLiteral("写せません");
+    };
+    QString error = unpack(backup.path, target);
+    if (error.isEmpty() && !backup.companion.isEmpty()) {
+        error = unpack(backup.companion, companion);
+        if (!error.isEmpty()) {
+            error = QStringLiteral("履歴ファイルを戻せません：") + error;
+        }
+    }
+    if (!error.isEmpty()) {
+        RemoveFile(target);
+        RemoveFile(companion);
+        return error;
+    }
+    *book = target;
+    return {};
 }
 
 namespace {
@@ -203,14 +383,14 @@ QString MarkInPlaceSave(const QString& copy, QString* marker) {
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
-        return QStringLiteral("cannot mark the save: ") + ErrnoText(errno);
+        return QStringLiteral("保存中の印を作れません：") + ErrnoText(errno);
     }
     const bool synced = ::fsync(fd) == 0;
     ::close(fd);
     SyncFolderOf(path);
     if (!synced) {
         ::unlink(QFile::encodeName(path).constData());
-        return QStringLiteral("cannot mark the save");
+        return QStringLiteral("保存中の印を書き込めません");
     }
     *marker = path;
     return {};

@@ -4,37 +4,74 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <vector>
+
 // Copies of a book as it was before a save replaced it, in one folder shared
-// by all books. A copy is named after the book and the time of the save:
-// "NAME.yyyyMMdd-HHmmss-zzz.HASH.trvo", where NAME is the book's name without
-// its extension and HASH stands for the book's full path, so two books of the
-// same name in different folders keep their copies apart.
+// by all books. A backup is the book compressed with gzip,
+// "NAME.yyyyMMdd-HHmmss-zzz.HASH.trvo.gz", and beside it the companion file of
+// that moment, "….trvo.history.gz" (when the book had one): gunzip gives back
+// the pair under names a program opens as one book. NAME is the book's name
+// without its extension and HASH stands for the book's full path, so two books
+// of the same name in different folders keep their backups apart; the book's
+// full path is also in the gzip header. Copies of a book written in place
+// whose save was cut off stay uncompressed ("….trvo") and count as backups too.
 
 // $XDG_STATE_HOME/torivo/backups, by default ~/.local/state/torivo/backups.
 QString BackupFolder();
 
-// How many copies per book are kept when the settings do not say.
+// How many backups per book are kept when the settings do not say.
 constexpr int kDefaultBackupCount = 10;
 
-// The copy's file name for the book at `bookPath`, saved at `time`.
+// The backup's file name for the book at `bookPath`, saved at `time`.
 QString BackupFileName(const QString& bookPath, const QDateTime& time);
+// The name of the companion's copy that belongs to the backup `backup`.
+QString BackupCompanionName(const QString& backup);
 
-// The copies of the book at `bookPath` in `folder`, oldest first (full paths).
+struct BookBackup {
+    QString path;       // the book's copy
+    QString companion;  // the companion's copy, empty when the backup has none
+    QString bookPath;   // the book it was made of, as the backup says; may be empty
+    QDateTime time;     // when it was made: the file's own time
+    qint64 size = 0;    // bytes on disk, both files together
+};
+
+// The backups of the book at `bookPath` in `folder`, oldest first by the
+// files' own times (a name's time may have come from a clock that was ahead).
 QStringList BackupsOf(const QString& folder, const QString& bookPath);
+// Every backup in `folder`, newest first.
+std::vector<BookBackup> AllBackups(const QString& folder);
+// What one backup file is (nullopt when `path` is none of ours).
+std::optional<BookBackup> DescribeBackup(const QString& path);
 
-// Copies the whole file open as `fd` (read from offset 0) to a new copy of
-// `bookPath` in `folder`, flushed to disk. Empty on success, else why; `copy`
+// Makes a backup of the book open as `fd` (read from offset 0; the old file
+// after a save renamed a new one over it, which leaves the old bytes alone),
+// together with the companion's copy at `companionCopy` (a plain file made
+// for it; empty: none). Both are written under temporary names and take
+// their own names only when both are complete. Empty on success, else why;
+// `made` receives the backup's path.
+QString MakeBackup(int fd, const QString& bookPath, const QString& folder,
+                   const QString& companionCopy, QString* made);
+
+// Copies the whole file open as `fd` (read from offset 0), uncompressed, to a
+// new copy of `bookPath` in `folder`, flushed to disk: the copy that an
+// in-place save puts back when it fails. Empty on success, else why; `copy`
 // receives the copy's path.
 QString MakeBackupCopy(int fd, const QString& bookPath, const QString& folder, QString* copy);
 
-// Makes the copy a second name of the book's own file, when the folder is on
-// the book's file system and the file may be linked: for a save that renames a
-// new file over the book, which leaves the old file's bytes untouched, that is
-// a whole copy at no cost. Empty on success, else why (then copy instead).
-QString LinkBackupCopy(const QString& bookPath, const QString& folder, QString* copy);
-
-// Removes the oldest copies of the book until at most `keep` are left.
+// Removes the oldest backups of the book (with their companions) until at
+// most `keep` are left.
 void TrimBackups(const QString& folder, const QString& bookPath, int keep);
+
+// Puts the backup back as the pair "NAME.trvo" (+ ".history") in `toFolder`,
+// replacing what an earlier restore left there. Empty on success, else why;
+// `book` receives the restored book's path.
+QString RestoreBackup(const BookBackup& backup, const QString& toFolder, QString* book);
+
+// A fresh path in `folder` for a temporary file of this process, removed
+// again by RemoveStaleBackupTemps once this process no longer runs.
+QString BackupTempPath(const QString& folder, const QString& purpose);
+void RemoveStaleBackupTemps(const QString& folder);
 
 // While a book is written over itself, a marker "COPY.PID.saving" beside the
 // copy of its old contents says so; it goes when the save ends, whatever the

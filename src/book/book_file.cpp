@@ -1,32 +1,43 @@
-#include "book/book_file.h"
-
+// Where a save writes and what it keeps: a new file renamed over the book, or
+// the book itself written over when a rename would lose something; the copy
+// an in-place save needs first; the backup of the old book, made only once
+// the new one is in place.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QFile>
 
 #include <cerrno>
 
 #include "book/book_backups.h"
+#include "book/book_file.h"
 #include "book/book_file_writer.h"
 #include "book/file_replacement.h"
 
 namespace {
-
 BookWriteResult Failed(const QString& detail) {
     return {BookWriteStatus::Failed, detail};
 }
 
+void Remove(const QString& path) {
+    if (!path.isEmpty()) {
+        QFile::remove(path);
+    }
+}
 }  // namespace
 
 BookWriteResult WriteBookFile(const Book& book, const QString& path,
                               const BookSaveOptions& options) {
     if (book.accounts.size() > size_t(limits::kMaxAccounts)) {
         return {BookWriteStatus::TooManyAccounts,
-                QStringLiteral("more than %1 accounts").arg(limits::kMaxAccounts)};
+                QStringLiteral("勘定科目が%1を超えています").arg(limits::kMaxAccounts)};
     }
     if (path.isEmpty()) {
-        return Failed(QStringLiteral("no file name"));
+        return Failed(QStringLiteral("ファイル名がありません"));
     }
+    const QString backups = options.backupFolder.isEmpty() ? BackupFolder() : options.backupFolder;
     FileReplacement replacement(path, FileReplacement::Route::InPlaceWhenNeeded);
+    replacement.setOwnLinkFolder(backups);
     QString error = replacement.begin();
     if (!error.isEmpty()) {
         return Failed(error);
@@ -40,40 +51,22 @@ BookWriteResult WriteBookFile(const Book& book, const QString& path,
         }
         oldSize = qint64(st.st_size);
     }
-    const QString backups = options.backupFolder.isEmpty() ? BackupFolder() : options.backupFolder;
+    // Writing over the only copy of a book is not done without a safe copy,
+    // and a marker that tells the next open when this save is cut off.
     QString copy;
-    if (replacement.existed() && (replacement.inPlace() || options.keepBackups > 0)) {
-        // A save that renames leaves the old file's bytes alone, so a second
-        // name for it is a whole copy; one that writes in place needs a real copy.
-        if (!replacement.inPlace()) {
-            error = LinkBackupCopy(replacement.target(), backups, &copy);
-        }
-        if (replacement.inPlace() || !error.isEmpty()) {
-            error = MakeBackupCopy(replacement.oldFd(), replacement.target(), backups, &copy);
-        }
-        // Writing over the only copy of a book is not done without a safe copy;
-        // a save that renames keeps the old file until it is complete anyway.
-        if (!error.isEmpty() && replacement.inPlace()) {
-            return Failed(replacement.inPlaceReason() + QStringLiteral("; ") + error);
-        }
-    }
     QString marker;
     if (replacement.inPlace()) {
-        error = MarkInPlaceSave(copy, &marker);
+        error = MakeBackupCopy(replacement.oldFd(), replacement.target(), backups, &copy);
+        if (error.isEmpty()) {
+            error = MarkInPlaceSave(copy, &marker);
+            if (!error.isEmpty()) {
+                Remove(copy);
+            }
+        }
         if (!error.isEmpty()) {
-            QFile::remove(copy);
-            return Failed(replacement.inPlaceReason() + QStringLiteral("; ") + error);
+            return Failed(replacement.inPlaceReason() + QStringLiteral("。") + error);
         }
     }
-    // The copy of an in-place save goes again when backups are off.
-    auto finish = [&] {
-        if (!marker.isEmpty()) {
-            QFile::remove(marker);
-        }
-        if (!copy.isEmpty() && options.keepBackups <= 0) {
-            QFile::remove(copy);
-        }
-    };
     error = book_file::WriteBookRecords(book, &replacement,
                                         replacement.existed() ? replacement.oldFd() : -1, oldSize);
     if (error.isEmpty()) {
@@ -84,26 +77,41 @@ BookWriteResult WriteBookFile(const Book& book, const QString& path,
             const QString restored = replacement.restoreInPlace(copy, oldSize);
             if (!restored.isEmpty()) {
                 // The marker stays: the next open tells of the copy.
-                return Failed(error + QStringLiteral("; the old book is kept in ") + copy +
-                              QStringLiteral(" (putting it back failed: ") + restored + u')');
+                return Failed(error + QStringLiteral("。元の帳簿は「") + copy +
+                              QStringLiteral("」に残っています（戻せませんでした：") + restored +
+                              QStringLiteral("）"));
             }
         }
-        finish();
-        // The old book is whole when a renaming save fails: no copy of it is
-        // needed, and a second name left behind would have the next save
-        // write in place over the copy.
-        if (!replacement.inPlace() && !copy.isEmpty()) {
-            QFile::remove(copy);
-        }
+        Remove(marker);
+        Remove(copy);
         return Failed(error);
     }
-    finish();
+    Remove(marker);
     ForgetInterruptedSaves(backups, replacement.target());
     BookWriteResult result{BookWriteStatus::Ok, {}};
     result.inPlace = replacement.inPlace();
-    if (!copy.isEmpty() && options.keepBackups > 0) {
-        TrimBackups(backups, replacement.target(), options.keepBackups);
-        result.backup = copy;
+    if (replacement.existed() && options.keepBackups > 0) {
+        // A renamed save left the old file's bytes alone: its descriptor still
+        // reads them. An in-place save reads them from its copy.
+        int from = replacement.oldFd();
+        int copyFd = -1;
+        if (!copy.isEmpty()) {
+            copyFd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC);
+            from = copyFd;
+        }
+        QString made;
+        // The book is saved: a backup that cannot be made is told, not a failure.
+        result.backupProblem = from < 0 ? ErrnoText(errno)
+                                        : MakeBackup(from, replacement.target(), backups,
+                                                     options.companionCopy, &made);
+        if (copyFd >= 0) {
+            ::close(copyFd);
+        }
+        if (result.backupProblem.isEmpty()) {
+            result.backup = made;
+            TrimBackups(backups, replacement.target(), options.keepBackups);
+        }
     }
+    Remove(copy);
     return result;
 }

@@ -53,8 +53,9 @@ enum class BookWriteStatus { Ok, TooManyAccounts, Failed };
 struct BookWriteResult {
     BookWriteStatus status = BookWriteStatus::Failed;
     QString detail;
-    bool inPlace = false;  // written over the old file rather than renamed over it
-    QString backup;        // the copy of the old file that was kept, if any
+    bool inPlace = false;   // written over the old file rather than renamed over it
+    QString backup;         // the backup of the old file that was kept, if any
+    QString backupProblem;  // why no backup could be kept (the book is saved)
 };
 
 struct BookSaveOptions {
@@ -62,6 +63,9 @@ struct BookSaveOptions {
     int keepBackups = 0;
     // Where they are kept; empty: BackupFolder().
     QString backupFolder;
+    // A copy of the companion file as it was before this save (made for the
+    // backup and removed by the save), kept in the backup with the book.
+    QString companionCopy;
 };
 
 // Writes the book to `path`. The new file is written completely beside the old
@@ -77,8 +81,10 @@ struct BookSaveOptions {
 // the old file goes to the backup folder, flushed; then the new records go over
 // the old; a failure puts the old contents back from that copy.
 //
-// Before the book is replaced, a copy of the old file is kept in the backup
-// folder when options.keepBackups is above 0, and the oldest copies of that
-// book beyond that number are removed.
+// Once the new book is in place, the old one (with options.companionCopy) is
+// kept as a compressed backup when options.keepBackups is above 0, and the
+// oldest backups of that book beyond that number are removed. No name of the
+// book is made in the backup folder before that, and names of it found there
+// (left by earlier versions) are not taken for the user's hard links.
 BookWriteResult WriteBookFile(const Book& book, const QString& path,
                               const BookSaveOptions& options = {});

@@ -179,7 +179,7 @@ class OldBytes {
             }
             if (r <= 0) {
                 error_ = r < 0 ? ErrnoText(errno)
-                               : QStringLiteral("the old file became shorter while saving");
+                               : QStringLiteral("保存中に元のファイルが短くなりました");
                 return false;
             }
             if (!out->append(chunk.data(), r)) {
@@ -211,7 +211,7 @@ class Writer {
         if (!rec.set(book_file::kF2, book_.company.closingPeriod) ||
             !rec.set(book_file::kF6, book_.company.fiscalYear) ||
             !rec.set(book_file::kF8, book_.company.companyName)) {
-            return unstorable(QStringLiteral("the basic information"));
+            return unstorable(QStringLiteral("基礎情報"));
         }
         rec.set(book_file::kF5, QString::number(accounts));
         rec.set(book_file::kF7, QString::number(entries));
@@ -224,7 +224,7 @@ class Writer {
                 !rec.set(book_file::kF3, FormatPlainDecimal(a.openingBalance)) ||
                 !rec.set(book_file::kF4, a.class2) || !rec.set(book_file::kF6, a.class3) ||
                 !rec.set(book_file::kF7, a.code) || !rec.set(book_file::kF8, a.name)) {
-                return unstorable(QStringLiteral("account %1").arg(i + 1));
+                return unstorable(QStringLiteral("勘定科目%1件目").arg(i + 1));
             }
             if (!emit(book_file::kFirstAccountRecord + i, rec)) {
                 return ioError();
@@ -248,7 +248,7 @@ class Writer {
                 !putAmount(&rec, book_file::kF3, row.debitAmount, row.debit, amounts) ||
                 !putAmount(&rec, book_file::kF5, row.creditAmount, row.credit, amounts) ||
                 !putKey(&rec, row, keys, suffixes)) {
-                return unstorable(QStringLiteral("journal entry %1").arg(e));
+                return unstorable(QStringLiteral("仕訳%1件目").arg(e));
             }
             rec.put(book_file::kF1, *d);
             rec.put(book_file::kF2, *da);
@@ -337,7 +337,7 @@ class Writer {
     }
     QString ioError() const { return old_->error().isEmpty() ? out_->error() : old_->error(); }
     static QString unstorable(const QString& where) {
-        return QStringLiteral("%1 holds a character code page 932 cannot store").arg(where);
+        return QStringLiteral("%1に、ファイルに書けない文字があります").arg(where);
     }
 
     const Book& book_;

@@ -1,5 +1,6 @@
 #include "book/file_replacement.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -13,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "book/fault_points.h"
 #include "book/owned_temp_files.h"
 
 QString WriteAllTo(int fd, const char* data, qint64 size) {
@@ -44,8 +46,62 @@ void SyncFolderOf(const QString& path) {
 }
 
 QString ErrnoText(int err) {
-    return QString::fromLocal8Bit(std::strerror(err));
+    // The causes a user can act on, in the words of the rest of the program;
+    // the system's own text for the rare rest.
+    switch (err) {
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("権限がありません");
+        case ENOSPC:
+            return QStringLiteral("ディスクの空き容量が足りません");
+        case EDQUOT:
+            return QStringLiteral("ディスクの使用量の上限に達しました");
+        case EROFS:
+            return QStringLiteral("読み取り専用のファイルシステムです");
+        case EIO:
+            return QStringLiteral("ディスクの読み書きに失敗しました");
+        case ENOENT:
+            return QStringLiteral("ファイルまたはフォルダがありません");
+        case ENOTDIR:
+            return QStringLiteral("フォルダではないものがパスの途中にあります");
+        case EISDIR:
+            return QStringLiteral("フォルダです");
+        case ENAMETOOLONG:
+            return QStringLiteral("ファイル名が長すぎます");
+        case EFBIG:
+            return QStringLiteral("ファイルが大きすぎます");
+        case EBUSY:
+        case ETXTBSY:
+            return QStringLiteral("ほかのプログラムが使用中です");
+        default:
+            return QString::fromLocal8Bit(std::strerror(err));
+    }
 }
+
+namespace {
+// How many names of the file `st` describes lie in `folder`: a copy there
+// that shares the book's blocks is ours, not a name the user gave the book.
+nlink_t LinksIn(const QString& folder, const struct stat& st) {
+    if (folder.isEmpty()) {
+        return 0;
+    }
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (dir == nullptr) {
+        return 0;
+    }
+    nlink_t found = 0;
+    while (const dirent* e = ::readdir(dir)) {
+        struct stat other {};
+        if (e->d_ino == st.st_ino &&
+            ::fstatat(::dirfd(dir), e->d_name, &other, AT_SYMLINK_NOFOLLOW) == 0 &&
+            other.st_dev == st.st_dev && other.st_ino == st.st_ino) {
+            ++found;
+        }
+    }
+    ::closedir(dir);
+    return std::min<nlink_t>(found, st.st_nlink - 1);
+}
+}  // namespace
 
 FileReplacement::FileReplacement(const QString& path, Route route) : route_(route) {
     const QFileInfo info(path);
@@ -75,7 +131,7 @@ QString FileReplacement::openInPlace(const QString& why) {
     abandon();
     fd_ = ::open(QFile::encodeName(target_).constData(), O_WRONLY | O_CLOEXEC);
     if (fd_ < 0) {
-        return QStringLiteral("cannot write the file in place: ") + ErrnoText(errno);
+        return QStringLiteral("ファイルに直接書き込めません：") + ErrnoText(errno);
     }
     inPlace_ = true;
     inPlaceReason_ = why;
@@ -84,7 +140,7 @@ QString FileReplacement::openInPlace(const QString& why) {
 
 QString FileReplacement::begin() {
     if (target_.isEmpty()) {
-        return QStringLiteral("no file name");
+        return QStringLiteral("ファイル名がありません");
     }
     const QByteArray targetName = QFile::encodeName(target_);
     const bool mayWriteInPlace = existed_ && route_ == Route::InPlaceWhenNeeded;
@@ -94,26 +150,28 @@ QString FileReplacement::begin() {
             return ErrnoText(errno);
         }
         if (S_ISDIR(st.st_mode)) {
-            return QStringLiteral("the name is a folder");
+            return QStringLiteral("その名前はフォルダです");
         }
         if (!S_ISREG(st.st_mode)) {
-            return QStringLiteral("not a regular file");
+            return QStringLiteral("通常のファイルではありません");
         }
         // A read-only file stays read-only: the rename would replace it anyway.
         if (::access(targetName.constData(), W_OK) != 0) {
-            return QStringLiteral("the file is not writable: ") + ErrnoText(errno);
+            return QStringLiteral("ファイルに書き込む権限がありません：") + ErrnoText(errno);
         }
         oldFd_ = ::open(targetName.constData(), O_RDONLY | O_CLOEXEC);
         if (oldFd_ < 0) {
-            return QStringLiteral("cannot read the file: ") + ErrnoText(errno);
+            return QStringLiteral("ファイルを読めません：") + ErrnoText(errno);
         }
         // A rename would leave the other names with the old contents.
-        if (mayWriteInPlace && st.st_nlink > 1) {
-            return openInPlace(QStringLiteral("the file has %1 links").arg(st.st_nlink));
+        const nlink_t links = st.st_nlink - LinksIn(ownLinkFolder_, st);
+        if (mayWriteInPlace && links > 1) {
+            return openInPlace(QStringLiteral("ファイルにほかの名前（ハードリンク）が%1個あります")
+                                   .arg(links - 1));
         }
         // Nor would a new file have the access list that lets others in.
         if (mayWriteInPlace && ::fgetxattr(oldFd_, "system.posix_acl_access", nullptr, 0) > 0) {
-            return openInPlace(QStringLiteral("the file has an access list"));
+            return openInPlace(QStringLiteral("ファイルにアクセス制御リストがあります"));
         }
     }
     RemoveStaleTempFiles(target_);
@@ -131,9 +189,10 @@ QString FileReplacement::begin() {
         const int err = errno;
         tempPath_.clear();
         if (mayWriteInPlace) {
-            return openInPlace(QStringLiteral("cannot create a file beside it: ") + ErrnoText(err));
+            return openInPlace(QStringLiteral("同じフォルダに一時ファイルを作れません：") +
+                               ErrnoText(err));
         }
-        return QStringLiteral("cannot create a file beside it: ") + ErrnoText(err);
+        return QStringLiteral("同じフォルダに一時ファイルを作れません：") + ErrnoText(err);
     }
     if (!existed_) {
         return {};
@@ -144,22 +203,21 @@ QString FileReplacement::begin() {
         ::fchown(fd_, st.st_uid, st.st_gid) != 0) {
         const int err = errno;
         if (mayWriteInPlace) {
-            return openInPlace(QStringLiteral("cannot keep the owner and group: ") +
-                               ErrnoText(err));
+            return openInPlace(QStringLiteral("所有者とグループを保てません：") + ErrnoText(err));
         }
     }
     // After the owner: a change of owner clears the set-id bits.
     if (::fchmod(fd_, st.st_mode & 07777) != 0) {
         const int err = errno;
         abandon();
-        return QStringLiteral("cannot keep the permissions: ") + ErrnoText(err);
+        return QStringLiteral("アクセス権を保てません：") + ErrnoText(err);
     }
     return {};
 }
 
 QString FileReplacement::write(const char* data, qint64 size) {
     if (fd_ < 0) {
-        return QStringLiteral("the file is not open");
+        return QStringLiteral("ファイルが開いていません");
     }
     // Counted before the write: a failing write may still have changed bytes.
     written_ += size;
@@ -168,7 +226,7 @@ QString FileReplacement::write(const char* data, qint64 size) {
 
 QString FileReplacement::commit() {
     if (fd_ < 0) {
-        return QStringLiteral("nothing was written");
+        return QStringLiteral("何も書き込まれていません");
     }
     if (::fsync(fd_) != 0) {
         const int err = errno;
@@ -185,6 +243,7 @@ QString FileReplacement::commit() {
     if (inPlace_) {
         return {};
     }
+    ReachFaultPoint(FaultPoint::BeforeRename);
     if (::rename(QFile::encodeName(tempPath_).constData(),
                  QFile::encodeName(target_).constData()) != 0) {
         const int err = errno;
@@ -194,6 +253,7 @@ QString FileReplacement::commit() {
     tempPath_.clear();
     // The rename itself must reach the disk too.
     SyncFolderOf(target_);
+    ReachFaultPoint(FaultPoint::AfterRename);
     return {};
 }
 
@@ -201,13 +261,13 @@ QString FileReplacement::restoreInPlace(const QString& copy, qint64 oldSize) {
     abandon();
     const int in = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
-        return QStringLiteral("cannot read the copy: ") + ErrnoText(errno);
+        return QStringLiteral("控えを読めません：") + ErrnoText(errno);
     }
     const int out = ::open(QFile::encodeName(target_).constData(), O_WRONLY | O_CLOEXEC);
     if (out < 0) {
         const int err = errno;
         ::close(in);
-        return QStringLiteral("cannot write the file: ") + ErrnoText(err);
+        return QStringLiteral("ファイルに書き込めません：") + ErrnoText(err);
     }
     // Only the bytes this save reached can differ from the copy.
     qint64 left = std::min(written_, oldSize);
@@ -220,7 +280,7 @@ QString FileReplacement::restoreInPlace(const QString& copy, qint64 oldSize) {
             continue;
         }
         if (r <= 0) {
-            error = r < 0 ? ErrnoText(errno) : QStringLiteral("the copy is shorter than the file");
+            error = r < 0 ? ErrnoText(errno) : QStringLiteral("控えがファイルより短くなっています");
             break;
         }
         error = WriteAllTo(out, buffer.data(), r);

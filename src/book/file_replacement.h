@@ -32,6 +32,10 @@ class FileReplacement {
     // creates the temporary file (or, in place, opens the file itself).
     // Empty on success, else why.
     QString begin();
+    // Names of the file in `folder` (the backup folder) are the program's
+    // own, not names the user gave it: they do not make it be written in place.
+    void setOwnLinkFolder(const QString& folder) { ownLinkFolder_ = folder; }
+
     // Whether begin() chose to write over the file itself.
     bool inPlace() const { return inPlace_; }
     // Why the rename route was not taken (for the log of a failed save).
@@ -55,6 +59,7 @@ class FileReplacement {
     QString openInPlace(const QString& why);
 
     Route route_;
+    QString ownLinkFolder_;
     QString target_;
     bool existed_ = false;
     bool inPlace_ = false;
@@ -65,7 +70,7 @@ class FileReplacement {
     qint64 written_ = 0;
 };
 
-// The text of an errno value.
+// The text of an errno value, in Japanese where a user can act on it.
 QString ErrnoText(int err);
 
 // Writes all `size` bytes to `fd`, again after an interruption; empty on

@@ -12,10 +12,10 @@
 
 #include "book/book_file.h"
 #include "book/settings_file.h"
+#include "companion/history_store.h"
 #include "gui/app/main_window_fixture.h"
 #include "gui/app/start_up.h"
 #include "gui/book/book_commands.h"
-#include "companion/history_store.h"
 
 namespace {
 
@@ -147,7 +147,10 @@ TEST_F(GuiBadInput, OverwriteSaveOnAFullDiskKeepsTheOldFile) {
     prompts
         .expectMessage(u"上書き保存しますよろしいでしょうか？"_qs, Icon::Question, Buttons::YesNo,
                        Answer::Yes, Answer::Yes)
-        .expectOk(u"申し訳ありません。エラーが発生し、保存にできませんでした。"_qs, Icon::Error);
+        .expectOk(
+            u"申し訳ありません。エラーが発生し、保存にできませんでした。\n"
+            u"ファイルが大きすぎます"_qs,
+            Icon::Error);
     form.OnOverwriteSave();
     ::setrlimit(RLIMIT_FSIZE, &old);
     ::signal(SIGXFSZ, oldHandler);

@@ -9,6 +9,7 @@
 //   --gtest_filter='SaveCrash.*'
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 
 #include "book/book_backups.h"
 #include "book/book_file.h"
+#include "book/fault_points.h"
 #include "book/settings_file.h"
 #include "test_books.h"
 
@@ -171,7 +173,7 @@ TEST(SaveCrash, KilledInPlaceSaveLeavesOldNewOrAWholeCopyOfOld) {
             // Caught mid-write: the old book must be whole in the backup folder.
             const QStringList copies = BackupsOf(backups, path);
             ASSERT_EQ(copies.size(), 1) << "killed after " << delay.count() << " us";
-            ASSERT_EQ(FileBytes(copies[0]), oldBytes) << "killed after " << delay.count();
+            ASSERT_EQ(BackupBytes(copies[0]), oldBytes) << "killed after " << delay.count();
             // And the next open can tell the save was cut off, and where the copy is.
             ASSERT_EQ(InterruptedSaveCopy(backups, path), copies[0]);
             ++sawCopy;
@@ -179,6 +181,69 @@ TEST(SaveCrash, KilledInPlaceSaveLeavesOldNewOrAWholeCopyOfOld) {
     }
     std::printf("in place: full save %lld us; %d rounds: %d old, %d new, %d from the copy\n",
                 static_cast<long long>(full.count()), rounds, sawOld, sawNew, sawCopy);
+}
+
+// A save killed exactly before or after its rename, with backups on, leaves
+// the book with its one name: the next save renames again (a second name
+// would have every later save written in place, over the only copy). A name
+// of the book in the backup folder, as earlier versions made, is the
+// program's own and does not count as the user's.
+TEST(SaveCrash, KilledAtTheRenameTheNextSaveRenamesAgain) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"book.trvo"_qs);
+    BookSaveOptions options;
+    options.keepBackups = 10;
+    options.backupFolder = dir.filePath(u"backups"_qs);
+    const Book oldBook = MakeBook(21, 30, 2000);
+    const Book newBook = MakeBook(22, 30, 1500);
+    struct Case {
+        const char* name;
+        FaultPoint point;
+        const Book* expected;
+    };
+    const Case cases[] = {
+        {"before the rename", FaultPoint::BeforeRename, &oldBook},
+        {"after the rename", FaultPoint::AfterRename, &newBook},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(WriteBookFile(oldBook, path, options).status, BookWriteStatus::Ok);
+        static FaultPoint target;
+        target = c.point;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            SetFaultHook([](FaultPoint p) {
+                if (p == target) {
+                    ::raise(SIGKILL);
+                }
+            });
+            WriteBookFile(newBook, path, options);
+            ::_exit(0);
+        }
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0) {
+        }
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "not killed there";
+        const BookReadResult r = ReadBookFile(path);
+        ASSERT_EQ(r.status, BookReadStatus::Ok) << r.detail.toStdString();
+        EXPECT_EQ(BookDifference(r.book, *c.expected), "");
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_nlink, nlink_t(1));
+        const BookWriteResult second = WriteBookFile(newBook, path, options);
+        ASSERT_EQ(second.status, BookWriteStatus::Ok) << second.detail.toStdString();
+        EXPECT_FALSE(second.inPlace);
+    }
+    // What an earlier version left: the book's second name in the backup folder.
+    const QString legacy = options.backupFolder + u"/book.20240101-000000-000.0badf00d.trvo"_qs;
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(legacy).constData()),
+              0);
+    const BookWriteResult third = WriteBookFile(oldBook, path, options);
+    ASSERT_EQ(third.status, BookWriteStatus::Ok);
+    EXPECT_FALSE(third.inPlace);
+    EXPECT_EQ(BookDifference(ReadBookFile(legacy).book, newBook), "");
 }
 
 TEST(SaveCrash, KilledSettingsWriteLeavesOldOrNewSettings) {

@@ -189,7 +189,7 @@ TEST(SaveKeepsFile, OwnerGroupModeAndLinks) {
             if (r.inPlace != c.inPlace) {
                 return std::string("written ") + (r.inPlace ? "in place" : "by rename");
             }
-            if (FileBytes(r.backup) != oldBytes) {
+            if (BackupBytes(r.backup) != oldBytes) {
                 return "the backup is not the old book";
             }
             return {};
@@ -277,7 +277,7 @@ TEST(SaveKeepsFile, FailedInPlaceSavePutsTheOldBookBack) {
                     return "a copy was left while backups are off";
                 }
                 for (const QString& copy : copies) {
-                    if (FileBytes(copy) != oldBytes) {
+                    if (BackupBytes(copy) != oldBytes) {
                         return std::string("a copy is not the old book");
                     }
                 }
@@ -322,23 +322,21 @@ TEST(SaveKeepsFile, BackupsKeptAndTrimmedPerBook) {
     const QStringList copiesA = BackupsOf(backups, bookA);
     ASSERT_EQ(copiesA.size(), 3);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(FileBytes(copiesA[i]), versions[size_t(2 + i)]) << i;
+        EXPECT_EQ(BackupBytes(copiesA[i]), versions[size_t(2 + i)]) << i;
         EXPECT_TRUE(QFileInfo(copiesA[i]).fileName().startsWith(u"会社."_qs));
     }
     EXPECT_EQ(BackupsOf(backups, bookB).size(), 1);
-    // A renaming save keeps the old file itself as the copy; the book is left
-    // with one name, so the next save renames again.
-    struct stat before {
-    }, copy{}, after{};
-    ASSERT_EQ(::stat(QFile::encodeName(bookA).constData(), &before), 0);
+    // A backup is a compressed copy made after the new book is in place: the
+    // book keeps its one name, so the next save renames again.
     ASSERT_EQ(WriteBookFile(MakeBook(56, 5, 16), bookA, options).status, BookWriteStatus::Ok);
     const QString newest = BackupsOf(backups, bookA).constLast();
-    ASSERT_EQ(::stat(QFile::encodeName(newest).constData(), &copy), 0);
+    EXPECT_TRUE(newest.endsWith(u".trvo.gz"_qs));
+    EXPECT_EQ(BackupBytes(newest), versions.back());
+    EXPECT_LT(QFileInfo(newest).size(), versions.back().size());
+    struct stat after {};
     ASSERT_EQ(::stat(QFile::encodeName(bookA).constData(), &after), 0);
-    EXPECT_EQ(copy.st_ino, before.st_ino);
-    EXPECT_EQ(FileBytes(newest), versions.back());
     EXPECT_EQ(after.st_nlink, nlink_t(1));
-    EXPECT_EQ(copy.st_nlink, nlink_t(1));
+    EXPECT_FALSE(WriteBookFile(MakeBook(57, 5, 16), bookA, options).inPlace);
 
     // Off: no new copy; the ones kept stay.
     options.keepBackups = 0;

@@ -1,7 +1,10 @@
 #include "test_books.h"
 
+#include "book/gzip_file.h"
+
 #include <QDate>
 #include <QFile>
+#include <QTemporaryDir>
 #include <random>
 
 #include "book/amount_text.h"
@@ -143,6 +146,15 @@ QByteArray FileBytes(const QString& path) {
 bool WriteBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QByteArray BackupBytes(const QString& path) {
+    if (!path.endsWith(u".gz"_qs)) {
+        return FileBytes(path);
+    }
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(u"plain"_qs);
+    return GunzipFile(path, plain).isEmpty() ? FileBytes(plain) : QByteArray();
 }
 
 }  // namespace reliability

@@ -28,5 +28,8 @@ QStringList FolderEntries(const QString& folder);
 // Bytes of a file, or an empty array when it cannot be read.
 QByteArray FileBytes(const QString& path);
 bool WriteBytes(const QString& path, const QByteArray& bytes);
+// The book a backup holds: a compressed backup unpacked, an uncompressed
+// copy as it is.
+QByteArray BackupBytes(const QString& path);
 
 }  // namespace reliability

@@ -4,17 +4,15 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "book/backup_setting.h"
 #include "book/book_backups.h"
 #include "book/book_file.h"
-#include "book/late_entry_setting.h"
-#include "book/owned_temp_files.h"
+#include "companion/book_unit.h"
+#include "gui/book/backup_restore_window.h"
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/common_dialog.h"
 #include "gui/widgets/journal_model.h"
 #include "gui/widgets/main_window_link.h"
 #include "gui/widgets/prompts.h"
-#include "companion/history_store.h"
 
 namespace {
 using Icon = Prompts::Icon;
@@ -25,20 +23,75 @@ bool FileExistsAt(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
-const QString kHistoryNotWritten = QStringLiteral(
-    "訂正・削除履歴を書き込めなかったため、帳簿を保存しませんでした。"
-    "保存先の空き容量と書き込みの権限を確認してください。");
+const QString kSaveFailed =
+    QStringLiteral("申し訳ありません。エラーが発生し、保存にできませんでした。");
+const QString kTooManyAccounts =
+    QStringLiteral("勘定科目数が多いので削除してから保存してください。");
 
 void ShowMissing(Prompts& prompts) {
     prompts.inform(QStringLiteral("ファイルが存在しません。ファイル名を確認してください。"),
                    Icon::Error);
 }
 
-void ReportSaveResult(Prompts& prompts, SaveResult result) {
-    if (result == SaveResult::Saved) {
+// What the user was told of a save, beyond its result.
+struct SaveReport {
+    SaveResult result = SaveResult::Failed;
+    bool told = false;  // a message already said what happened
+    QString cause;      // why the book was not saved
+};
+
+// 名前をつけて保存 and a save without a file: the chosen name, or nullopt.
+std::optional<QString> AskBookName(AppContext& ctx) {
+    ctx.dialog.filter = BookFileFilter();
+    return ctx.dialog.ShowSave();
+}
+
+SaveReport SaveAndTell(MainWindowLink& form, SaveMode mode, const QString& path) {
+    AppContext& ctx = form.context();
+    QString target = path;
+    if (mode == SaveMode::Overwrite && !FileExistsAt(target)) {
+        mode = SaveMode::AskName;
+    }
+    if (mode == SaveMode::AskName) {
+        const std::optional<QString> chosen = AskBookName(ctx);
+        if (!chosen) {
+            return {SaveResult::Cancelled, false};
+        }
+        target = *chosen;
+    }
+    if (ctx.book.accounts.size() > size_t(limits::kMaxAccounts)) {
+        ctx.prompts.inform(kTooManyAccounts);
+        return {SaveResult::Failed, false};
+    }
+    const BookSaveOutcome outcome =
+        SaveBookUnit(ctx.book, ctx.history, ctx.bookLock, target,
+                     SaveSettingsFrom(ctx.state.iniFile, QDateTime::currentDateTime()));
+    switch (outcome.status) {
+        case BookSaveOutcome::Status::TooManyAccounts:
+            ctx.prompts.inform(kTooManyAccounts);
+            return {SaveResult::Failed, false};
+        case BookSaveOutcome::Status::Failed:
+            return {SaveResult::Failed, false, outcome.detail};
+        case BookSaveOutcome::Status::Saved:
+            break;
+    }
+    form.SetStatusPath(target);
+    if (const QString problems = SavedWithProblemsMessage(outcome); !problems.isEmpty()) {
+        ctx.prompts.inform(problems, Icon::Error);
+        return {SaveResult::Saved, true};
+    }
+    return {SaveResult::Saved, false};
+}
+
+void ReportSaveResult(Prompts& prompts, SaveReport report) {
+    if (report.told) {
+        return;
+    }
+    if (report.result == SaveResult::Saved) {
         prompts.inform(QStringLiteral("保存に成功しました。"), Icon::Information);
-    } else if (result == SaveResult::Failed) {
-        prompts.inform(QStringLiteral("申し訳ありません。エラーが発生し、保存にできませんでした。"),
+    } else if (report.result == SaveResult::Failed) {
+        // The cause, under the words the user knows.
+        prompts.inform(report.cause.isEmpty() ? kSaveFailed : kSaveFailed + u'\n' + report.cause,
                        Icon::Error);
     }
 }
@@ -69,44 +122,26 @@ bool LoadBook(MainWindowLink& form, const QString& path) {
                             Icon::Question, Buttons::YesNo, Answer::No) != Answer::Yes) {
         return false;
     }
-    RemoveStaleTempFiles(path);
+    BookOpenOutcome opened = OpenBookUnit(path, QDateTime::currentDateTime());
     // A save over the book itself that was cut off may have left it half new.
-    if (const QString copy = InterruptedSaveCopy(BackupFolder(), path); !copy.isEmpty()) {
-        ctx.prompts.inform(
-            QStringLiteral("このファイルへの前回の保存は途中で終わりました。"
-                           "内容が壊れている可能性があります。保存する前の内容は「%1」に"
-                           "残っています（「バックアップから復元...」で開けます）。")
-                .arg(copy),
-            Icon::Error);
+    if (!opened.interruptedCopy.isEmpty()) {
+        ctx.prompts.inform(InterruptedSaveMessage(opened.interruptedCopy), Icon::Error);
     }
-    // The file is read into a book of its own; the book in memory is replaced
-    // only when the whole file was read.
-    BookReadResult read = ReadBookFile(path);
-    if (read.status == BookReadStatus::Missing) {
-        ShowMissing(ctx.prompts);
+    if (opened.status != BookOpenOutcome::Status::Opened) {
+        ctx.prompts.inform(OpenFailedMessage(opened), Icon::Error);
         return false;
     }
-    if (read.status != BookReadStatus::Ok) {
-        QString message = QStringLiteral("ファイルを開けませんでした。");
-        if (!read.detail.isEmpty()) {
-            message += u'\n' + read.detail;
-        }
-        ctx.prompts.inform(message, Icon::Error);
-        return false;
-    }
-    // The entries get their serials from the history beside the file; a history
-    // that does not match the book is reconciled, and the user is told.
-    HistoryState history;
-    const HistoryOpenResult opened =
-        OpenHistory(path, read.book, history, QDateTime::currentDateTime());
-    if (!opened.message.isEmpty()) {
-        ctx.prompts.inform(opened.message, opened.status == HistoryOpenResult::Status::Failed
-                                               ? Icon::Error
-                                               : Icon::Information);
+    // A companion that does not match the book was reconciled; one that could
+    // not be read leaves the entries without serials. Either way the user is told.
+    if (!opened.companion.message.isEmpty()) {
+        ctx.prompts.inform(opened.companion.message,
+                           opened.companion.status == HistoryOpenResult::Status::Failed
+                               ? Icon::Error
+                               : Icon::Information);
     }
     form.journalModel().ResetWith([&] {
-        ctx.book = std::move(read.book);
-        ctx.history = std::move(history);
+        ctx.book = std::move(opened.book);
+        ctx.history = std::move(opened.history);
     });
     form.ShowBasicInfo();
     form.RefillAccountBoxes();
@@ -116,47 +151,13 @@ bool LoadBook(MainWindowLink& form, const QString& path) {
     return true;
 }
 
-SaveResult SaveBook(MainWindowLink& form, SaveMode mode, const QString& path) {
-    AppContext& ctx = form.context();
-    QString target = path;
-    if (mode == SaveMode::Overwrite && !FileExistsAt(target)) {
-        mode = SaveMode::AskName;
+SaveResult SaveBook(MainWindowLink& form, SaveMode mode, const QString& path,
+                    QString* failureCause) {
+    const SaveReport report = SaveAndTell(form, mode, path);
+    if (failureCause != nullptr) {
+        *failureCause = report.cause;
     }
-    if (mode == SaveMode::AskName) {
-        ctx.dialog.filter = BookFileFilter();
-        const std::optional<QString> chosen = ctx.dialog.ShowSave();
-        if (!chosen) {
-            return SaveResult::Cancelled;
-        }
-        target = *chosen;
-    }
-    if (ctx.book.accounts.size() > size_t(limits::kMaxAccounts)) {
-        ctx.prompts.inform(QStringLiteral("勘定科目数が多いので削除してから保存してください。"));
-        return SaveResult::Failed;
-    }
-    // The history is written first: a book is never saved with changes its
-    // history has not recorded.
-    const HistorySaveResult recorded =
-        RecordSave(target, ctx.book, ctx.history, QDateTime::currentDateTime(),
-                   LateEntryDays(ctx.state.iniFile));
-    if (!recorded.ok) {
-        ctx.prompts.inform(kHistoryNotWritten, Icon::Error);
-        return SaveResult::Failed;
-    }
-    BookSaveOptions options;
-    options.keepBackups = ReadBackupCount(ctx.state.iniFile);
-    const BookWriteResult written = WriteBookFile(ctx.book, target, options);
-    if (written.status == BookWriteStatus::TooManyAccounts) {
-        ctx.prompts.inform(QStringLiteral("勘定科目数が多いので削除してから保存してください。"));
-        return SaveResult::Failed;
-    }
-    if (written.status != BookWriteStatus::Ok) {
-        return SaveResult::Failed;
-    }
-    form.SetStatusPath(target);
-    // A renamed file is a new file: the lock moves to it.
-    ctx.bookLock.hold(target);
-    return SaveResult::Saved;
+    return report.result;
 }
 
 void OpenBookCommand(MainWindowLink& form) {
@@ -176,22 +177,33 @@ void OverwriteSaveCommand(MainWindowLink& form) {
                             Buttons::YesNo, Answer::Yes) != Answer::Yes) {
         return;
     }
-    ReportSaveResult(ctx.prompts, SaveBook(form, SaveMode::Overwrite, form.StatusPath()));
+    ReportSaveResult(ctx.prompts, SaveAndTell(form, SaveMode::Overwrite, form.StatusPath()));
 }
 
 void SaveAsCommand(MainWindowLink& form) {
-    ReportSaveResult(form.context().prompts, SaveBook(form, SaveMode::AskName, QString()));
+    ReportSaveResult(form.context().prompts, SaveAndTell(form, SaveMode::AskName, QString()));
 }
 
 void RestoreBackupCommand(MainWindowLink& form) {
     AppContext& ctx = form.context();
-    const QString folder = BackupFolder();
-    QDir().mkpath(folder);  // so the dialog opens there even before the first backup
-    Prompts::FileRequest request;
-    request.filter = BookFileFilter();
-    request.initialName = folder + u'/';
-    const std::optional<QString> chosen = ctx.prompts.openFile(request);
-    if (!chosen || !LoadBook(form, *chosen)) {
+    std::vector<BookBackup> backups = AllBackups(BackupFolder());
+    if (backups.empty()) {
+        ctx.prompts.inform(QStringLiteral("バックアップはまだありません。"), Icon::Information);
+        return;
+    }
+    BackupRestoreWindow window(std::move(backups), &form.OwnerWidget());
+    ctx.prompts.exec(window);
+    const BookBackup* chosen = window.chosen();
+    if (chosen == nullptr) {
+        return;
+    }
+    QString restored;
+    if (const QString error = RestoreBackupUnit(*chosen, &restored); !error.isEmpty()) {
+        ctx.prompts.inform(QStringLiteral("バックアップを復元できませんでした。\n") + error,
+                           Icon::Error);
+        return;
+    }
+    if (!LoadBook(form, restored)) {
         return;
     }
     // The copy is the user's book again only once saved under a name of the

@@ -15,10 +15,14 @@ enum class SaveResult { Saved, Failed, Cancelled };
 // FilePath and the status bar as they were. Henkou is left alone.
 bool LoadBook(MainWindowLink& form, const QString& path);
 
-// Writes the book to `path` (Overwrite, when that file exists) or to a file
-// chosen in the save dialog. Cancelled is silent; Failed after the too-many-
-// accounts message or a write error. Henkou is left alone.
-SaveResult SaveBook(MainWindowLink& form, SaveMode mode, const QString& path);
+// Writes the book and its companion to `path` (Overwrite, when that file
+// exists) or to a file chosen in the save dialog. Cancelled is silent; Failed
+// after the too-many-accounts message or a write error, whose cause goes to
+// `failureCause` for the caller's message. A book saved while its companion
+// or backup could not be written is Saved, after one message saying so.
+// Henkou is left alone.
+SaveResult SaveBook(MainWindowLink& form, SaveMode mode, const QString& path,
+                    QString* failureCause = nullptr);
 
 // Menu item `open` and the toolbar's "ファイルを開く".
 void OpenBookCommand(MainWindowLink& form);
@@ -26,6 +30,7 @@ void OpenBookCommand(MainWindowLink& form);
 void OverwriteSaveCommand(MainWindowLink& form);
 // Menu item `namehozon`.
 void SaveAsCommand(MainWindowLink& form);
-// Menu item `fukugen`: an open dialog on the backup folder; the chosen copy is
-// loaded as an unsaved book without a file, so the next save asks for a name.
+// Menu item `fukugen`: the backups in a list with their times and books; the
+// chosen one (book and companion) is loaded as an unsaved book without a
+// file, so the next save asks for a name.
 void RestoreBackupCommand(MainWindowLink& form);

@@ -18,9 +18,6 @@ const QString kMissing = u"ファイルが存在しません。ファイル名�
 const QString kOverwrite = u"上書き保存しますよろしいでしょうか？"_qs;
 const QString kSaved = u"保存に成功しました。"_qs;
 const QString kSaveFailed = u"申し訳ありません。エラーが発生し、保存にできませんでした。"_qs;
-const QString kHistoryNotWritten =
-    u"訂正・削除履歴を書き込めなかったため、帳簿を保存しませんでした。"
-    u"保存先の空き容量と書き込みの権限を確認してください。"_qs;
 const QString kTooMany = u"勘定科目数が多いので削除してから保存してください。"_qs;
 
 class FileCommandTest : public MainWindowTest {
@@ -150,9 +147,12 @@ TEST_F(FileCommandTest, TooManyAccountsAreRefusedAfterTheDialog) {
 
 TEST_F(FileCommandTest, WriteFailureIsReported) {
     ctx.book = SampleBook();
+    // One message, with the cause under the usual words.
     prompts.expectSaveFile(TempPath(u"no-such-folder/x.trvo"_qs))
-        .expectOk(kHistoryNotWritten, Icon::Error)
-        .expectOk(kSaveFailed, Icon::Error);
+        .expectOk(
+            kSaveFailed +
+                u"\n同じフォルダに一時ファイルを作れません：ファイルまたはフォルダがありません"_qs,
+            Icon::Error);
     form.OnSaveAs();
     EXPECT_TRUE(form.StatusPath().isEmpty());
 }

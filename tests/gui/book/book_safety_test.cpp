@@ -10,14 +10,19 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include "book/backup_setting.h"
 #include "book/book_backups.h"
 #include "book/book_file.h"
+#include "book/gzip_file.h"
 #include "book/settings_file.h"
 #include "gui/app/main_window_fixture.h"
 #include "gui/app/options_window.h"
+#include "gui/book/backup_restore_window.h"
 #include "gui/book/book_commands.h"
+#include "gui/widgets/journal_model.h"
 
 namespace {
 using Icon = Prompts::Icon;
@@ -28,6 +33,16 @@ const QString kOpenElsewhere =
     u"このファイルは他のTorivoで開かれています。両方で保存すると、先に保存した方の変更が失われます。このまま開きますか？"_qs;
 const QString kOverwrite = u"上書き保存しますよろしいでしょうか？"_qs;
 const QString kSaved = u"保存に成功しました。"_qs;
+
+QByteArray Unpacked(const QString& backup) {
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(u"plain"_qs);
+    if (!GunzipFile(backup, plain).isEmpty()) {
+        return {};
+    }
+    QFile f(plain);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 class BookSafetyTest : public MainWindowTest {
   protected:
@@ -115,9 +130,7 @@ TEST_F(BookSafetyTest, SavesKeepAsManyBackupsAsTheOptionsSay) {
     const QStringList copies = BackupsOf(BackupFolder(), bookPath);
     ASSERT_EQ(copies.size(), 2);
     for (int i = 0; i < 2; ++i) {
-        QFile f(copies[i]);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), before[i + 1]) << i;
+        EXPECT_EQ(Unpacked(copies[i]), before[i + 1]) << i;
     }
 
     ASSERT_TRUE(WriteBackupCount(ctx.state.iniFile, 0));
@@ -125,32 +138,61 @@ TEST_F(BookSafetyTest, SavesKeepAsManyBackupsAsTheOptionsSay) {
     EXPECT_EQ(BackupsOf(BackupFolder(), bookPath), copies);
 }
 
-TEST_F(BookSafetyTest, RestoringABackupGivesAnUnsavedBookWithoutAFile) {
+TEST_F(BookSafetyTest, RestoringABackupBringsTheBookAndItsHistoryBackUnsaved) {
+    prompts.expectOk(u"バックアップはまだありません。"_qs, Icon::Information);
+    form.fukugenAction->trigger();
+
     ASSERT_TRUE(LoadBook(form, bookPath));
     ASSERT_TRUE(WriteBackupCount(ctx.state.iniFile, 5));
+    form.journalModel().ResetWith([&] {
+        ctx.book.insertEntry(Row(u"2004/04/01"_qs, u"現金"_qs, u"1,000"_qs, u"売上高"_qs,
+                                 u"入金"_qs, u"20040401100"_qs));
+    });
+    Save();  // the first save starts the history: nothing of it to keep yet
+    const QString before = ctx.book.company.fiscalYear;
     Save();
     const QStringList copies = BackupsOf(BackupFolder(), bookPath);
-    ASSERT_EQ(copies.size(), 1);
+    ASSERT_EQ(copies.size(), 2);
+
+    // The list shows when each backup was made and of which book, newest first.
+    prompts.expectDialog([&](QDialog& d) {
+        auto& w = dynamic_cast<BackupRestoreWindow&>(d);
+        EXPECT_EQ(w.List1->topLevelItemCount(), 2);
+        QTreeWidgetItem* newest = w.List1->topLevelItem(0);
+        EXPECT_EQ(newest->text(0),
+                  QFileInfo(copies[1]).lastModified().toString(u"yyyy/MM/dd HH:mm:ss"_qs));
+        EXPECT_EQ(newest->text(1), QFileInfo(bookPath).canonicalFilePath());
+        EXPECT_EQ(newest->text(2), u"あり"_qs);
+        w.Command2->click();
+        return w.result();
+    });
+    form.fukugenAction->trigger();
+    EXPECT_EQ(ctx.book.company.fiscalYear, before + u'+');
 
     ctx.book = Book{};
-    prompts.expectOpenFile(std::nullopt);
+    ctx.state.Henkou = 0;
+    prompts.expectDialog([](QDialog& d) {
+        auto& w = dynamic_cast<BackupRestoreWindow&>(d);
+        w.List1->setCurrentItem(w.List1->topLevelItem(0));
+        w.Command1->click();
+        return w.result();
+    });
     form.fukugenAction->trigger();
-    ASSERT_EQ(prompts.fileRequests().size(), 1u);
-    EXPECT_EQ(prompts.fileRequests()[0].initialName, BackupFolder() + u'/');
-    EXPECT_EQ(prompts.fileRequests()[0].filter, BookFileFilter());
-    EXPECT_FALSE(ctx.book.isOpen());
-
-    prompts.expectOpenFile(copies[0]);
-    form.fukugenAction->trigger();
-    EXPECT_EQ(ctx.book.company.fiscalYear, SampleBook().company.fiscalYear);
+    EXPECT_EQ(ctx.book.company.fiscalYear, before);
+    // The history came back with it: the entries keep their serials.
+    EXPECT_TRUE(ctx.history.present);
+    ASSERT_GT(ctx.book.journal.size(), 0u);
+    EXPECT_GT(ctx.book.journal.serial(0), 0);
     EXPECT_TRUE(form.StatusPath().isEmpty());
     EXPECT_TRUE(ctx.state.FilePath.isEmpty());
     EXPECT_EQ(ctx.state.Henkou, 1);
-    // The overwrite save asks for a name instead of writing into the backups.
+    // The overwrite save asks for a name instead of writing into the backups,
+    // and the history goes along to the new name.
     const QString chosen = TempPath(u"restored.trvo"_qs);
     prompts.expectSaveFile(chosen).expectOk(kSaved, Icon::Information);
     form.uwagakiAction->trigger();
-    EXPECT_EQ(ReadBookFile(chosen).book.company.fiscalYear, SampleBook().company.fiscalYear);
+    EXPECT_EQ(ReadBookFile(chosen).book.company.fiscalYear, before);
+    EXPECT_TRUE(QFileInfo(chosen + u".history"_qs).isFile());
     EXPECT_EQ(BackupsOf(BackupFolder(), bookPath), copies);
 }
 

@@ -1,0 +1,158 @@
+#include "companion/book_unit.h"
+
+#include <unistd.h>
+#include <QDir>
+#include <QFileInfo>
+
+#include "book/backup_setting.h"
+#include "book/book_file.h"
+#include "book/book_lock.h"
+#include "book/late_entry_setting.h"
+#include "book/owned_temp_files.h"
+#include "companion/companion_backup.h"
+#include "companion/companion_store.h"
+
+namespace {
+QString FolderOr(const QString& folder) {
+    return folder.isEmpty() ? BackupFolder() : folder;
+}
+}  // namespace
+
+BookOpenOutcome OpenBookUnit(const QString& path, const QDateTime& now,
+                             const QString& backupFolder) {
+    BookOpenOutcome outcome;
+    RemoveStaleTempFiles(path);
+    outcome.interruptedCopy = InterruptedSaveCopy(FolderOr(backupFolder), path);
+    // The file is read into a book of its own; the caller's book is replaced
+    // only when the whole file was read.
+    BookReadResult read = ReadBookFile(path);
+    outcome.detail = read.detail;
+    if (read.status == BookReadStatus::Missing) {
+        outcome.status = BookOpenOutcome::Status::Missing;
+        return outcome;
+    }
+    if (read.status != BookReadStatus::Ok) {
+        outcome.status = BookOpenOutcome::Status::Unreadable;
+        return outcome;
+    }
+    outcome.status = BookOpenOutcome::Status::Opened;
+    outcome.book = std::move(read.book);
+    outcome.companion = OpenHistory(path, outcome.book, outcome.history, now);
+    return outcome;
+}
+
+BookSaveSettings SaveSettingsFrom(const QString& iniPath, const QDateTime& now) {
+    BookSaveSettings s;
+    s.keepBackups = ReadBackupCount(iniPath);
+    s.lateEntryDays = LateEntryDays(iniPath);
+    s.now = now;
+    return s;
+}
+
+BookSaveOutcome SaveBookUnit(Book& book, HistoryState& history, BookLock& lock, const QString& path,
+                             const BookSaveSettings& settings) {
+    BookSaveOutcome outcome;
+    if (book.accounts.size() > size_t(limits::kMaxAccounts)) {
+        outcome.status = BookSaveOutcome::Status::TooManyAccounts;
+        return outcome;
+    }
+    const QString backups = FolderOr(settings.backupFolder);
+    // The companion as it was, for the backup of the pair: copied before this
+    // save records anything in it.
+    QString companionCopy;
+    const QString companion = CompanionPathFor(path);
+    if (settings.keepBackups > 0 && QFileInfo(path).isFile() && QFileInfo(companion).isFile() &&
+        QDir().mkpath(backups)) {
+        RemoveStaleBackupTemps(backups);
+        companionCopy = BackupTempPath(backups, QStringLiteral("history-copy"));
+        if (!BackupCompanionTo(companion, companionCopy).isEmpty()) {
+            companionCopy.clear();
+        }
+    }
+    // The companion is written first, so a book is never saved with changes
+    // it has not recorded; but it never keeps the book from being saved.
+    const HistorySaveResult recorded =
+        RecordSave(path, book, history, settings.now, settings.lateEntryDays);
+    if (!recorded.ok) {
+        outcome.companionProblem = recorded.message;
+    }
+    BookSaveOptions options;
+    options.keepBackups = settings.keepBackups;
+    options.backupFolder = backups;
+    options.companionCopy = companionCopy;
+    const BookWriteResult written = WriteBookFile(book, path, options);
+    if (!companionCopy.isEmpty()) {
+        QFile::remove(companionCopy);
+    }
+    outcome.detail = written.detail;
+    if (written.status == BookWriteStatus::TooManyAccounts) {
+        outcome.status = BookSaveOutcome::Status::TooManyAccounts;
+        return outcome;
+    }
+    if (written.status != BookWriteStatus::Ok) {
+        outcome.status = BookSaveOutcome::Status::Failed;
+        return outcome;
+    }
+    outcome.status = BookSaveOutcome::Status::Saved;
+    outcome.inPlace = written.inPlace;
+    outcome.backup = written.backup;
+    outcome.backupProblem = written.backupProblem;
+    const QFileInfo info(path);
+    outcome.path = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    // A renamed file is a new file: the lock moves to it.
+    lock.hold(path);
+    return outcome;
+}
+
+QString SavedWithProblemsMessage(const BookSaveOutcome& outcome) {
+    if (outcome.status != BookSaveOutcome::Status::Saved ||
+        (outcome.companionProblem.isEmpty() && outcome.backupProblem.isEmpty())) {
+        return {};
+    }
+    QString text = QStringLiteral("帳簿は保存しました。");
+    if (!outcome.companionProblem.isEmpty()) {
+        text += QStringLiteral(
+                    "\nただし、訂正・削除履歴のファイル「%1」に書き込めなかったため、"
+                    "今回の保存での変更は履歴に記録されていません。\n原因：%2")
+                    .arg(QFileInfo(CompanionPathFor(outcome.path)).fileName(),
+                         outcome.companionProblem);
+    }
+    if (!outcome.backupProblem.isEmpty()) {
+        text += QStringLiteral("\n保存する前の帳簿のバックアップは残せませんでした。\n原因：%1")
+                    .arg(outcome.backupProblem);
+    }
+    return text;
+}
+
+QString OpenFailedMessage(const BookOpenOutcome& outcome) {
+    if (outcome.status == BookOpenOutcome::Status::Missing) {
+        return QStringLiteral("ファイルが存在しません。ファイル名を確認してください。");
+    }
+    QString message = QStringLiteral("ファイルを開けませんでした。");
+    if (!outcome.detail.isEmpty()) {
+        message += u'\n' + outcome.detail;
+    }
+    return message;
+}
+
+QString InterruptedSaveMessage(const QString& copy) {
+    return QStringLiteral(
+               "このファイルへの前回の保存は途中で終わりました。"
+               "内容が壊れている可能性があります。保存する前の内容は「%1」に"
+               "残っています（「バックアップから復元...」で開けます）。")
+        .arg(copy);
+}
+
+QString RestoreBackupUnit(const BookBackup& backup, QString* book, const QString& backupFolder) {
+    const QString folder = FolderOr(backupFolder);
+    // Folders of earlier restores whose program has ended go first.
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("restored-*")}, QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = name.mid(9).toLongLong(&ok);
+        if (ok && pid != ::getpid() && !ProcessRuns(pid)) {
+            QDir(dir.filePath(name)).removeRecursively();
+        }
+    }
+    return RestoreBackup(backup, dir.filePath(QStringLiteral("restored-%1").arg(::getpid())), book);
+}

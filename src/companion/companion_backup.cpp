@@ -1,0 +1,72 @@
+#include "companion/companion_backup.h"
+
+#include <sqlite3.h>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+QString SqliteText(sqlite3* db, int rc) {
+    return QString::fromUtf8(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+}
+}  // namespace
+
+QString BackupCompanionTo(const QString& companion, const QString& copy) {
+    // Without a write-ahead log beside it the file alone is the database, as
+    // the last connection left it: a plain copy is consistent, and opening
+    // it would only make side files beside the book.
+    if (!QFileInfo::exists(companion + QStringLiteral("-wal"))) {
+        QFile from(companion);
+        if (from.copy(copy)) {
+            return {};
+        }
+        QFile::remove(copy);
+        return from.errorString();
+    }
+    sqlite3* from = nullptr;
+    sqlite3* to = nullptr;
+    QString error;
+    // Never created: a missing file is no companion. Opened for writing where
+    // it may be, so that closing it removes the log and index files a reader
+    // of a write-ahead log would otherwise leave beside the book.
+    const QByteArray name = QFile::encodeName(companion);
+    int rc = sqlite3_open_v2(name.constData(), &from, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(from);
+        from = nullptr;
+        rc = sqlite3_open_v2(name.constData(), &from, SQLITE_OPEN_READONLY, nullptr);
+    }
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(from, 5000);
+        rc = sqlite3_open_v2(QFile::encodeName(copy).constData(), &to,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) {
+            error = SqliteText(to, rc);
+        }
+    } else {
+        error = SqliteText(from, rc);
+    }
+    if (error.isEmpty()) {
+        sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+        if (backup == nullptr) {
+            error = SqliteText(to, SQLITE_ERROR);
+        } else {
+            rc = sqlite3_backup_step(backup, -1);
+            sqlite3_backup_finish(backup);
+            if (rc != SQLITE_DONE) {
+                error = QString::fromUtf8(sqlite3_errstr(rc));
+            }
+        }
+    }
+    // The copy is a plain database file of its own: no journal beside it.
+    if (error.isEmpty() &&
+        sqlite3_exec(to, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error = SqliteText(to, SQLITE_ERROR);
+    }
+    sqlite3_close(to);
+    sqlite3_close(from);
+    if (!error.isEmpty()) {
+        QFile::remove(copy);
+        QFile::remove(copy + QStringLiteral("-journal"));
+    }
+    return error;
+}

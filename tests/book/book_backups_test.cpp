@@ -1,0 +1,160 @@
+// Backups of a book: compressed so ten of them take less room than the book,
+// readable with the system's gunzip, holding the companion of that moment,
+// trimmed by the files' own times and put back as a pair.
+#include "book/book_backups.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "book/gzip_file.h"
+
+namespace {
+QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool Write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Records like the book's: fixed width, blanks and digits, a few texts.
+QByteArray BookLikeBytes(int records, char salt) {
+    QByteArray out;
+    for (int i = 0; i < records; ++i) {
+        QByteArray rec = "2025/04/" + QByteArray::number(1 + i % 28).rightJustified(2, '0');
+        rec += QByteArray(" ").repeated(3) + "Sales" + salt + QByteArray::number(i * 37 % 100000);
+        out += rec.leftJustified(252, ' ');
+    }
+    return out;
+}
+
+QString Backup(const QString& book, const QString& folder, const QString& companion = {}) {
+    const int fd = ::open(QFile::encodeName(book).constData(), O_RDONLY | O_CLOEXEC);
+    QString made;
+    const QString error = MakeBackup(fd, book, folder, companion, &made);
+    ::close(fd);
+    EXPECT_EQ(error, u""_qs);
+    return made;
+}
+
+void SetTime(const QString& path, const QDateTime& time) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+}
+}  // namespace
+
+TEST(BookBackups, ABackupIsTheBookAndItsCompanionAsGzipAUserCanOpen) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString book = dir.filePath(u"会社.trvo"_qs);
+    const QString companion = dir.filePath(u"companion-copy"_qs);
+    // Larger than one compressed piece, so several members follow each other.
+    const QByteArray bookBytes = BookLikeBytes(40000, 'a');
+    const QByteArray companionBytes = BookLikeBytes(300, 'h');
+    ASSERT_TRUE(Write(book, bookBytes));
+    ASSERT_TRUE(Write(companion, companionBytes));
+    const QString folder = dir.filePath(u"backups"_qs);
+    const QString made = Backup(book, folder, companion);
+    ASSERT_TRUE(made.endsWith(u".trvo.gz"_qs)) << made.toStdString();
+    EXPECT_TRUE(QFileInfo(made).fileName().startsWith(u"会社."_qs));
+    EXPECT_EQ(BackupsOf(folder, book), QStringList{made});
+    // The records compress many times: ten backups take less than the book.
+    EXPECT_LT(10 * QFileInfo(made).size(), bookBytes.size());
+
+    const std::optional<BookBackup> described = DescribeBackup(made);
+    ASSERT_TRUE(described);
+    EXPECT_EQ(described->bookPath, QFileInfo(book).canonicalFilePath());
+    EXPECT_EQ(described->companion, BackupCompanionName(made));
+    EXPECT_TRUE(described->companion.endsWith(u".trvo.history.gz"_qs));
+    // Only the two backup files are left in the folder, no temporaries.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+    // The system's gunzip reads every member.
+    if (const QString gunzip = QStandardPaths::findExecutable(u"gunzip"_qs); !gunzip.isEmpty()) {
+        QProcess p;
+        p.start(gunzip, {u"-c"_qs, made});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_TRUE(p.readAllStandardOutput() == bookBytes);
+    }
+
+    // Restored: the pair, under the book's own name.
+    const QString restoreFolder = dir.filePath(u"restored"_qs);
+    QString restored;
+    ASSERT_EQ(RestoreBackup(*described, restoreFolder, &restored), u""_qs);
+    EXPECT_EQ(restored, restoreFolder + u"/会社.trvo"_qs);
+    EXPECT_TRUE(Bytes(restored) == bookBytes);
+    EXPECT_TRUE(Bytes(restored + u".history"_qs) == companionBytes);
+    // A second restore replaces what the first left there.
+    ASSERT_TRUE(Write(restored + u".history-wal"_qs, "stale"));
+    ASSERT_EQ(RestoreBackup(*described, restoreFolder, &restored), u""_qs);
+    EXPECT_FALSE(QFile::exists(restored + u".history-wal"_qs));
+    EXPECT_TRUE(Bytes(restored) == bookBytes);
+}
+
+TEST(BookBackups, TrimmedByTheFilesOwnTimesNotByTheirNames) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString book = dir.filePath(u"book.trvo"_qs);
+    const QString folder = dir.filePath(u"backups"_qs);
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList made;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(Write(book, BookLikeBytes(10, char('a' + i))));
+        made << Backup(book, folder);
+        SetTime(made.last(), now.addSecs(-3600 * (3 - i)));
+    }
+    // One made while the clock was years ahead: its name sorts last forever,
+    // but it is the oldest.
+    const QString future =
+        folder + u"/book.20990101-000000-000."_qs + QFileInfo(made[0]).fileName().section(u'.', 2);
+    ASSERT_TRUE(QFile::rename(made[0], future));
+    SetTime(future, now.addSecs(-4 * 3600));
+    // An uncompressed copy of a cut-off in-place save counts as one too.
+    EXPECT_EQ(BackupsOf(folder, book), (QStringList{future, made[1], made[2]}));
+
+    ASSERT_TRUE(Write(book, BookLikeBytes(10, 'z')));
+    const QString newest = Backup(book, folder);
+    TrimBackups(folder, book, 2);
+    EXPECT_EQ(BackupsOf(folder, book), (QStringList{made[2], newest}));
+    TrimBackups(folder, book, 0);
+    EXPECT_TRUE(BackupsOf(folder, book).isEmpty());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST(BookBackups, ADamagedOrCutBackupIsRefusedNotHalfRestored) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString book = dir.filePath(u"book.trvo"_qs);
+    ASSERT_TRUE(Write(book, BookLikeBytes(5000, 'q')));
+    const QString made = Backup(book, dir.filePath(u"backups"_qs));
+    const QByteArray whole = Bytes(made);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    QByteArray flipped = whole;
+    flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x55);
+    const Case cases[] = {
+        {"cut short", whole.left(whole.size() / 2)},
+        {"a byte changed", flipped},
+        {"empty", QByteArray()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Write(made, c.bytes));
+        const QString out = dir.filePath(u"out.trvo"_qs);
+        EXPECT_NE(GunzipFile(made, out), u""_qs);
+        EXPECT_FALSE(QFile::exists(out));
+    }
+}
