@@ -2,15 +2,26 @@
 #include "ledger/balance_sheet.h"
 #include "ledger/income_statement.h"
 
+namespace {
+
+// Accounts a statement could not place are named on stderr too.
+LeftOutNotice TellLeftOut(CliContext& ctx) {
+    return [&ctx](const QString& message) { ctx.err << kCliPrefix << message << Qt::endl; };
+}
+
+}  // namespace
+
 int RunIncomeStatementCommand(CliContext& ctx) {
     ReportRequest request;
     request.kind = ReportRequest::IncomeStatement;
     request.target = QStringLiteral("損益計算書");
-    return RunPeriodReport(
-        ctx, request,
-        [](const Book& book, const ReportRequest& r, ReportTable* table, LedgerError* error) {
-            return BuildIncomeStatement(book, r.periodKind, r.startDate, r.endDate, table, error);
-        });
+    const LeftOutNotice leftOut = TellLeftOut(ctx);
+    return RunPeriodReport(ctx, request,
+                           [&leftOut](const Book& book, const ReportRequest& r, ReportTable* table,
+                                      LedgerError* error) {
+                               return BuildIncomeStatement(book, r.periodKind, r.startDate,
+                                                           r.endDate, table, error, leftOut);
+                           });
 }
 
 int RunBalanceSheetCommand(CliContext& ctx) {
@@ -24,12 +35,13 @@ int RunBalanceSheetCommand(CliContext& ctx) {
         failed = true;
         ctx.err << kCliPrefix << message << Qt::endl;
     };
+    const LeftOutNotice leftOut = TellLeftOut(ctx);
     return RunPeriodReport(
         ctx, request,
-        [&notice](const Book& book, const ReportRequest& r, ReportTable* table,
-                  LedgerError* error) {
+        [&notice, &leftOut](const Book& book, const ReportRequest& r, ReportTable* table,
+                            LedgerError* error) {
             return BuildBalanceSheet(book, r.periodKind, r.startDate, r.endDate, table, notice,
-                                     error);
+                                     error, leftOut);
         },
         &failed);
 }

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "accounts/class_table.h"
-#include "book/amount_text.h"
 #include "book/date_text.h"
+#include "ledger/amount_places.h"
 #include "ledger/journal_reading.h"
 #include "ledger/report_request.h"
 
@@ -58,7 +58,7 @@ bool CheckProfit(const PeriodBalanceTable& balances, const ProfitNotice& notice,
 
 bool BuildBalanceSheet(const Book& book, std::uint8_t periodKind, const QDate& /*start*/,
                        const QDate& end, ReportTable* table, const ProfitNotice& notice,
-                       LedgerError* error) {
+                       LedgerError* error, const LeftOutNotice& leftOut) {
     // A balance sheet is a position: whatever the period, it counts everything
     // the book holds up to the period's end, so 任意の期間 shows the same sheet
     // as 期首から任意の日まで with that end (and the profit of the year to it).
@@ -71,10 +71,12 @@ bool BuildBalanceSheet(const Book& book, std::uint8_t periodKind, const QDate& /
                                                      error, &span)) {
         return false;
     }
+    const QStringList leftOutAccounts = LeftOutOfBalanceSheet(balances);
+    const QString note = LeftOutCaptionNote(leftOutAccounts);
     if (periodKind == ReportRequest::UpToDate || periodKind == ReportRequest::Range) {
-        table->setCaption(FormatDate(end) + u"現在"_qs);
+        table->setCaption(FormatDate(end) + u"現在"_qs + note);
     } else if (periodKind == ReportRequest::All) {
-        table->setCaption(FormatDate(ledger_detail::DateOfKey(span.latest)) + u"現在"_qs);
+        table->setCaption(FormatDate(ledger_detail::DateOfKey(span.latest)) + u"現在"_qs + note);
     }
 
     using Align = ReportTable::Align;
@@ -88,6 +90,15 @@ bool BuildBalanceSheet(const Book& book, std::uint8_t periodKind, const QDate& /
     Currency profit;
     if (!CheckProfit(balances, notice, &profit, error)) {
         return false;
+    }
+    if (!leftOutAccounts.isEmpty() && leftOut) {
+        leftOut(LeftOutMessage(leftOutAccounts));
+    }
+    // Every figure is a balance, the profit or a sum of them.
+    ReportAmounts amounts;
+    amounts.see(profit);
+    for (const PeriodBalanceRow& row : balances) {
+        amounts.see(row.balance);
     }
 
     const ClassTable& classes = ClassTable::Instance();
@@ -109,8 +120,8 @@ bool BuildBalanceSheet(const Book& book, std::uint8_t periodKind, const QDate& /
                 QString groupName = third.isEmpty() ? second : third;
                 if (third == retainedProfit) {
                     table->appendRow({QString(), QString(), u"当期未処分利益"_qs});
-                    table->appendRow(
-                        {QString(), QString(), QString(), u"当期純利益"_qs, FormatAmount(profit)});
+                    table->appendRow({QString(), QString(), QString(), u"当期純利益"_qs,
+                                      amounts.format(profit)});
                     group = profit;
                 } else if (!third.isEmpty()) {
                     table->appendRow({QString(), QString(), third});
@@ -120,11 +131,11 @@ bool BuildBalanceSheet(const Book& book, std::uint8_t periodKind, const QDate& /
                         if (row.class1 == top && row.class2 == second && row.class3 == third &&
                             (!row.balance.isZero() || row.entryCount >= 1)) {
                             table->appendRow({QString(), QString(), QString(), row.name,
-                                              FormatAmount(row.balance)});
+                                              amounts.format(row.balance)});
                             group += row.balance;
                         }
                     }
-                    table->setLastRowCell(5, FormatAmount(group));
+                    table->setLastRowCell(5, amounts.format(group));
                     topTotals[size_t(t)] += group;
                 } catch (const CurrencyOverflow&) {
                     *error = LedgerError::Overflow(groupName);
@@ -133,13 +144,13 @@ bool BuildBalanceSheet(const Book& book, std::uint8_t periodKind, const QDate& /
             }
         }
         table->appendRow({QString(), QString(), top + u"合計"_qs, QString(), QString(),
-                          FormatAmount(topTotals[size_t(t)])});
+                          amounts.format(topTotals[size_t(t)])});
     }
     try {
         const Currency grand = topTotals[2] + topTotals[3];
         table->appendRow({QString(), QString(),
                           classes.cell(2, 1, 1) + u"および"_qs + classes.cell(3, 1, 1) + u"合計"_qs,
-                          QString(), QString(), FormatAmount(grand)});
+                          QString(), QString(), amounts.format(grand)});
     } catch (const CurrencyOverflow&) {
         *error =
             LedgerError::Overflow(classes.cell(2, 1, 1) + u"および"_qs + classes.cell(3, 1, 1));

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "accounts/class_table.h"
-#include "book/amount_text.h"
 #include "book/date_text.h"
+#include "ledger/amount_places.h"
 #include "ledger/journal_date_range.h"
 #include "ledger/period_balances.h"
 #include "ledger/report_request.h"
@@ -38,15 +38,20 @@ bool IsRevenue(const Section& section) {
 }  // namespace
 
 bool BuildIncomeStatement(const Book& book, std::uint8_t periodKind, const QDate& start,
-                          const QDate& end, ReportTable* table, LedgerError* error) {
+                          const QDate& end, ReportTable* table, LedgerError* error,
+                          const LeftOutNotice& leftOut) {
     PeriodBalanceTable balances;
     if (!ComputePeriodBalances(book, start, end, &balances, error)) {
         return false;
     }
+    const QStringList leftOutAccounts = LeftOutOfIncomeStatement(balances);
     const QString caption =
         PeriodCaption(periodKind, start, end, [&book] { return JournalDateRange(book); });
     if (!caption.isEmpty()) {
-        table->setCaption(caption);
+        table->setCaption(caption + LeftOutCaptionNote(leftOutAccounts));
+    }
+    if (!leftOutAccounts.isEmpty() && leftOut) {
+        leftOut(LeftOutMessage(leftOutAccounts));
     }
 
     using Align = ReportTable::Align;
@@ -56,6 +61,15 @@ bool BuildIncomeStatement(const Book& book, std::uint8_t periodKind, const QDate
     table->addColumn(u"合計"_qs, Align::Right);
 
     const ClassTable& classes = ClassTable::Instance();
+    // Every figure is a listed balance or a sum of them: their places are all.
+    ReportAmounts amounts;
+    for (const Section& section : kSections) {
+        for (const PeriodBalanceRow& row : balances) {
+            if (row.class2 == classes.cell(section.t, section.s, 1)) {
+                amounts.see(row.balance);
+            }
+        }
+    }
     Currency profit;
     for (const Section& section : kSections) {
         const QString& name = classes.cell(section.t, section.s, 1);
@@ -64,7 +78,7 @@ bool BuildIncomeStatement(const Book& book, std::uint8_t periodKind, const QDate
         try {
             for (const PeriodBalanceRow& row : balances) {
                 if (row.class2 == name && (!row.balance.isZero() || row.entryCount > 0)) {
-                    table->appendRow({QString(), row.name, FormatAmount(row.balance)});
+                    table->appendRow({QString(), row.name, amounts.format(row.balance)});
                     total += row.balance;
                 }
             }
@@ -72,7 +86,7 @@ bool BuildIncomeStatement(const Book& book, std::uint8_t periodKind, const QDate
             *error = LedgerError::Overflow(name);
             return false;
         }
-        table->setLastRowCell(3, FormatAmount(total));
+        table->setLastRowCell(3, amounts.format(total));
         try {
             profit = IsRevenue(section) ? profit + total : profit - total;
         } catch (const CurrencyOverflow&) {
@@ -81,8 +95,8 @@ bool BuildIncomeStatement(const Book& book, std::uint8_t periodKind, const QDate
             return false;
         }
         if (section.subtotal && !profit.isZero()) {
-            table->appendRow(
-                {QString::fromUtf16(section.subtotal), QString(), QString(), FormatAmount(profit)});
+            table->appendRow({QString::fromUtf16(section.subtotal), QString(), QString(),
+                              amounts.format(profit)});
             if (section.spacer) {
                 table->appendRow({});
             }

@@ -7,6 +7,7 @@
 #include "accounts/class_table.h"
 #include "book/amount_text.h"
 #include "book/date_text.h"
+#include "ledger/amount_places.h"
 #include "ledger/fiscal_year.h"
 #include "ledger/journal_date_range.h"
 #include "ledger/journal_reading.h"
@@ -60,12 +61,12 @@ QString MonthHeader(const QDate& start) {
 }
 
 QStringList AmountCells(const QString& label, const QString& name, const Months& months,
-                        Currency total) {
+                        Currency total, const ReportAmounts& amounts) {
     QStringList cells{label, name};
     for (const Currency& m : months) {
-        cells << FormatAmount(m);
+        cells << amounts.format(m);
     }
-    cells << FormatAmount(total);
+    cells << amounts.format(total);
     return cells;
 }
 
@@ -140,6 +141,20 @@ bool BuildMonthlyTrend(const Book& book, std::uint8_t periodKind, const QDate& e
     table->addColumn(u"合計"_qs, Align::Right, 1500);
 
     const ClassTable& classes = ClassTable::Instance();
+    // Every figure is a listed account's month or year, or a sum of them.
+    ReportAmounts amounts;
+    for (const Section& section : kSections) {
+        for (size_t k = 0; k < balances.size(); ++k) {
+            if (balances[k].class2 != classes.cell(section.t, section.s, 1)) {
+                continue;
+            }
+            amounts.see(balances[k].balance);
+            amounts.see(book.accounts[k].openingBalance);
+            for (const Currency& m : monthly[k]) {
+                amounts.see(m);
+            }
+        }
+    }
     Months profit{};
     Currency profitTotal;
     try {
@@ -156,16 +171,17 @@ bool BuildMonthlyTrend(const Book& book, std::uint8_t periodKind, const QDate& e
                 // The opening balance is in 合計 but in no month: say so, or the
                 // months do not add up to it without a reason.
                 const Currency& opening = book.accounts[k].openingBalance;
-                const QString label = opening.isZero()
-                                          ? QString()
-                                          : u"※期首残高"_qs + FormatAmount(opening) + u"を含む"_qs;
-                accountRows.push_back(AmountCells(label, row.name, monthly[k], row.balance));
+                const QString label =
+                    opening.isZero() ? QString()
+                                     : u"※期首残高"_qs + amounts.format(opening) + u"を含む"_qs;
+                accountRows.push_back(
+                    AmountCells(label, row.name, monthly[k], row.balance, amounts));
                 for (size_t m = 0; m < sectionMonths.size(); ++m) {
                     sectionMonths[m] += monthly[k][m];
                 }
                 sectionTotal += row.balance;
             }
-            table->appendRow(AmountCells(name, QString(), sectionMonths, sectionTotal));
+            table->appendRow(AmountCells(name, QString(), sectionMonths, sectionTotal, amounts));
             for (QStringList& cells : accountRows) {
                 table->appendRow(std::move(cells));
             }
@@ -176,7 +192,7 @@ bool BuildMonthlyTrend(const Book& book, std::uint8_t periodKind, const QDate& e
             profitTotal = revenue ? profitTotal + sectionTotal : profitTotal - sectionTotal;
             if (section.subtotal) {
                 table->appendRow(AmountCells(QString::fromUtf16(section.subtotal), QString(),
-                                             profit, profitTotal));
+                                             profit, profitTotal, amounts));
             }
         }
     } catch (const CurrencyOverflow&) {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "accounts/class_table.h"
-#include "book/amount_text.h"
 #include "book/date_text.h"
+#include "ledger/amount_places.h"
 #include "ledger/fiscal_year.h"
 #include "ledger/journal_date_range.h"
 #include "ledger/journal_reading.h"
@@ -28,13 +28,14 @@ struct Figures {
         credit += other.credit;
         balance += other.balance;
     }
-    QStringList cells(const QString& label, const QString& name) const {
+    QStringList cells(const QString& label, const QString& name,
+                      const ReportAmounts& amounts) const {
         return {label,
                 name,
-                FormatAmount(broughtForward),
-                FormatAmount(debit),
-                FormatAmount(credit),
-                FormatAmount(balance)};
+                amounts.format(broughtForward),
+                amounts.format(debit),
+                amounts.format(credit),
+                amounts.format(balance)};
     }
 };
 
@@ -184,6 +185,14 @@ bool BuildTrialBalance(const Book& book, std::uint8_t periodKind, const QDate& s
     table->addColumn(u"残高"_qs, Align::Right);
 
     const std::vector<Account>& accounts = book.accounts;
+    // Every figure is an account's or a sum of them: their places are all.
+    ReportAmounts amounts;
+    for (const AccountFigures& a : figures) {
+        for (const Currency& c :
+             {a.figures.broughtForward, a.figures.debit, a.figures.credit, a.figures.balance}) {
+            amounts.see(c);
+        }
+    }
     const auto shown = [&](size_t k) {
         const AccountFigures& a = figures[k];
         return a.active || !a.figures.balance.isZero() ||
@@ -231,17 +240,17 @@ bool BuildTrialBalance(const Book& book, std::uint8_t periodKind, const QDate& s
                         topShown = true;
                     }
                     table->appendRow(figures[k].figures.cells(groupShown ? QString() : second,
-                                                              accounts[k].name));
+                                                              accounts[k].name, amounts));
                     groupShown = true;
                     groupSum.add(figures[k].figures);
                 }
                 if (groupShown) {
-                    table->appendRow(groupSum.cells(second + u"計"_qs, QString()));
+                    table->appendRow(groupSum.cells(second + u"計"_qs, QString(), amounts));
                     topSum.add(groupSum);
                 }
             }
             if (topShown) {
-                table->appendRow(topSum.cells(top + u"合計"_qs, QString()));
+                table->appendRow(topSum.cells(top + u"合計"_qs, QString(), amounts));
             }
         }
         // Accounts outside the class table still carry postings: without them the
@@ -263,7 +272,8 @@ bool BuildTrialBalance(const Book& book, std::uint8_t periodKind, const QDate& s
                 otherShown = true;
             }
             const Account& a = accounts[k];
-            table->appendRow(figures[k].figures.cells(a.class1 + u"／"_qs + a.class2, a.name));
+            table->appendRow(
+                figures[k].figures.cells(a.class1 + u"／"_qs + a.class2, a.name, amounts));
             const int nature = NatureOf(a);
             otherSums[nature > 0 ? 0 : nature < 0 ? 1 : 2].add(figures[k].figures);
         }
@@ -272,8 +282,8 @@ bool BuildTrialBalance(const Book& book, std::uint8_t periodKind, const QDate& s
             for (const Figures& f : otherSums) {
                 postings.add(f);
             }
-            table->appendRow({u"分類外合計"_qs, QString(), QString(), FormatAmount(postings.debit),
-                              FormatAmount(postings.credit)});
+            table->appendRow({u"分類外合計"_qs, QString(), QString(),
+                              amounts.format(postings.debit), amounts.format(postings.credit)});
             const QString labels[3][2] = {{u"分類外借方残高計"_qs, u"資産・費用・法人税等"_qs},
                                           {u"分類外貸方残高計"_qs, u"負債・資本・収益"_qs},
                                           {u"分類外その他残高計"_qs, u"貸借の性質なし"_qs}};
@@ -282,19 +292,19 @@ bool BuildTrialBalance(const Book& book, std::uint8_t periodKind, const QDate& s
                 if (n == 2 && f.broughtForward.isZero() && f.balance.isZero()) {
                     continue;  // no account of neither nature with anything to show
                 }
-                table->appendRow({labels[n][0], labels[n][1], FormatAmount(f.broughtForward),
-                                  QString(), QString(), FormatAmount(f.balance)});
+                table->appendRow({labels[n][0], labels[n][1], amounts.format(f.broughtForward),
+                                  QString(), QString(), amounts.format(f.balance)});
             }
         }
 
-        table->appendRow(
-            {u"合計"_qs, QString(), QString(), FormatAmount(all.debit), FormatAmount(all.credit)});
+        table->appendRow({u"合計"_qs, QString(), QString(), amounts.format(all.debit),
+                          amounts.format(all.credit)});
         table->appendRow({u"借方残高計"_qs, u"資産・費用・法人税等"_qs,
-                          FormatAmount(debitNatured.broughtForward), QString(), QString(),
-                          FormatAmount(debitNatured.balance)});
+                          amounts.format(debitNatured.broughtForward), QString(), QString(),
+                          amounts.format(debitNatured.balance)});
         table->appendRow({u"貸方残高計"_qs, u"負債・資本・収益"_qs,
-                          FormatAmount(creditNatured.broughtForward), QString(), QString(),
-                          FormatAmount(creditNatured.balance)});
+                          amounts.format(creditNatured.broughtForward), QString(), QString(),
+                          amounts.format(creditNatured.balance)});
     } catch (const CurrencyOverflow&) {
         *error = LedgerError::Overflow(u"合計残高試算表"_qs);
         return false;

@@ -147,7 +147,12 @@ TEST(ReportCli, TrialBalanceWarnsAndTheTrendTakesTheFiscalYear) {
         trial.out.startsWith(u"# 自2024/04/01至2024/04/30　※残高の貸借が不一致\n"
                              u"区分\t勘定科目\t前期繰越\t借方合計\t貸方合計\t残高\n"_qs))
         << trial.out.toStdString();
-    EXPECT_TRUE(trial.out.contains(u"合計\t\t\t26,000\t26,000\t\n"_qs)) << trial.out.toStdString();
+    // 普通預金 opens with 1,234.5678: every amount shows four places.
+    EXPECT_TRUE(trial.out.contains(u"合計\t\t\t26,000.0000\t26,000.0000\t\n"_qs))
+        << trial.out.toStdString();
+    EXPECT_TRUE(
+        trial.out.contains(u"\t普通預金\t1,234.5678\t25,000.0000\t0.0000\t26,234.5678\n"_qs))
+        << trial.out.toStdString();
     EXPECT_EQ(
         trial.err,
         u"torivo-report: エラー：試算表の借方残高と貸方残高が一致しません。期首残高が間違っている可能性があります。\n"_qs);

@@ -51,7 +51,10 @@ TEST(BalanceSheet, GroupsThirdLevelsAndTheProfitLine) {
     const Sheet s = RunSheet(b.book, ReportRequest::UpToDate, OpenStartDate(), QDate(2004, 12, 31));
     ASSERT_TRUE(s.ok);
     EXPECT_TRUE(s.notices.isEmpty());
-    EXPECT_EQ(s.table.caption(), u"2004/12/31現在"_qs);
+    // Two accounts whose class row is not in the table: not placed, and named.
+    EXPECT_EQ(s.table.caption(),
+              u"2004/12/31現在　※分類が勘定科目表にないため除いた科目: "
+              u"誤分類（資産／流動資産／有形固定資産）、未分類（資産／固定資産）"_qs);
     EXPECT_EQ(ledger_test::Headers(s.table),
               (Lines{"項目1", "項目2", "項目3", "科目", "金額", "合計"}));
     EXPECT_EQ(Rows(s.table), (Lines{

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "book/date_text.h"
+#include "ledger/amount_places.h"
+#include "ledger/balance_sheet.h"
 #include "ledger/journal_date_range.h"
 #include "ledger/ledger_test_support.h"
 #include "ledger/report_request.h"
@@ -105,6 +109,109 @@ TEST(IncomeStatement, EmptyJournalListsEveryHeaderWithZero) {
               (Lines{"売上高|||0", "売上原価|||0", "販売費および一般管理費|||0", "営業外収益|||0",
                      "営業外費用|||0", "特別利益|||0", "特別損失|||0", "法人税等|||0"}));
     EXPECT_EQ(JournalDateRange(book), std::make_pair(OpenEndDate(), ZeroDate()));
+}
+
+}  // namespace
+
+namespace {
+
+// An account stored with a class pair the table does not have (収益／流動資産,
+// from an older or damaged book) cannot be listed: the statements name it in
+// their caption and to the caller, instead of a profit that is silently less.
+TEST(IncomeStatement, AccountOfAClassPairNotInTheTableIsNamed) {
+    BookBuilder b;
+    b.account(u"現金"_qs, u"資産"_qs, u"流動資産"_qs, QString(), 1000)
+        .account(u"資本金"_qs, u"資本"_qs, u"資本金"_qs, QString(), 1000)
+        .account(u"売上"_qs, u"収益"_qs, u"売上高"_qs)
+        .account(u"前受"_qs, u"収益"_qs, u"流動資産"_qs)
+        .account(u"古い"_qs, u"資産"_qs, u"流動負債"_qs);
+    b.entry(u"2024/04/01"_qs, u"現金"_qs, u"350"_qs, u"売上"_qs)
+        .entry(u"2024/04/02"_qs, u"現金"_qs, u"100"_qs, u"前受"_qs)
+        .entry(u"2024/04/03"_qs, u"古い"_qs, u"40"_qs, u"現金"_qs);
+    const QString message =
+        u"次の勘定科目は所属の組み合わせが勘定科目表にないため、集計から除きました"
+        u"（勘定科目設定で所属を直してください）: "_qs;
+
+    ReportTable statement;
+    LedgerError error;
+    QStringList told;
+    ASSERT_TRUE(BuildIncomeStatement(b.book, ReportRequest::Range, QDate(2024, 4, 1),
+                                     QDate(2024, 4, 30), &statement, &error,
+                                     [&told](const QString& m) { told << m; }));
+    EXPECT_EQ(statement.caption(),
+              u"自2024/04/01至2024/04/30　※分類が勘定科目表にないため除いた科目: "
+              u"前受（収益／流動資産）"_qs);
+    EXPECT_EQ(told, QStringList{message + u"前受（収益／流動資産）"_qs});
+    EXPECT_EQ(Rows(statement).back(), "当期純利益|||350");
+
+    ReportTable sheet;
+    told.clear();
+    ASSERT_TRUE(BuildBalanceSheet(b.book, ReportRequest::Range, QDate(2024, 4, 1),
+                                  QDate(2024, 4, 30), &sheet, {}, &error,
+                                  [&told](const QString& m) { told << m; }));
+    EXPECT_EQ(sheet.caption(),
+              u"2024/04/30現在　※分類が勘定科目表にないため除いた科目: 古い（資産／流動負債）"_qs);
+    EXPECT_EQ(told, QStringList{message + u"古い（資産／流動負債）"_qs});
+
+    // A book without such accounts: nothing said.
+    b.book.accounts[3].class2 = u"売上高"_qs;
+    b.book.accounts[4].class2 = u"流動資産"_qs;
+    told.clear();
+    ReportTable fixed;
+    ASSERT_TRUE(BuildIncomeStatement(b.book, ReportRequest::Range, QDate(2024, 4, 1),
+                                     QDate(2024, 4, 30), &fixed, &error,
+                                     [&told](const QString& m) { told << m; }));
+    EXPECT_TRUE(told.isEmpty());
+    EXPECT_EQ(fixed.caption(), u"自2024/04/01至2024/04/30"_qs);
+    EXPECT_EQ(Rows(fixed).back(), "当期純利益|||450");
+}
+
+// Amounts with a fraction (a book from elsewhere): every amount of the report
+// shows the places, so that the column adds up as it reads.
+TEST(IncomeStatement, FractionsAreShownSoTheColumnsAddUp) {
+    BookBuilder b;
+    b.account(u"現金"_qs, u"資産"_qs, u"流動資産"_qs)
+        .account(u"売上"_qs, u"収益"_qs, u"売上高"_qs)
+        .account(u"雑収入"_qs, u"収益"_qs, u"売上高"_qs);
+    b.entry(u"2024/04/01"_qs, u"現金"_qs, u"1,000.5"_qs, u"売上"_qs)
+        .entry(u"2024/04/02"_qs, u"現金"_qs, u"0.25"_qs, u"雑収入"_qs);
+    ReportTable table;
+    LedgerError error;
+    ASSERT_TRUE(BuildIncomeStatement(b.book, ReportRequest::Range, QDate(2024, 4, 1),
+                                     QDate(2024, 4, 30), &table, &error));
+    const Lines rows = Rows(table);
+    EXPECT_EQ(rows[0], "売上高|||");
+    EXPECT_EQ(rows[1], "|売上|1,000.50|");
+    EXPECT_EQ(rows[2], "|雑収入|0.25|1,000.75");
+    EXPECT_EQ(rows[3], "売上原価|||0.00");
+    EXPECT_EQ(rows.back(), "当期純利益|||1,000.75");
+}
+
+TEST(AmountPlaces, FormatWithPlaces) {
+    const struct {
+        std::int64_t raw;
+        int places;
+        const char* text;
+    } cases[] = {
+        {12345678, 0, "1,235"},
+        {12345678, 4, "1,234.5678"},
+        {12345000, 2, "1,234.50"},
+        {-5000, 1, "-0.5"},
+        {-12340000, 2, "-1,234.00"},
+        {0, 3, "0.000"},
+        {INT64_MIN, 4, "-922,337,203,685,477.5808"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatAmountPlaces(Currency::FromRaw(c.raw), c.places).toStdString(), c.text)
+            << c.raw;
+    }
+    ReportAmounts amounts;
+    amounts.see(*Currency::FromUnits(12));
+    EXPECT_EQ(amounts.places(), 0);
+    amounts.see(Currency::FromRaw(1200));  // 0.12
+    amounts.see(Currency::FromRaw(5000));  // 0.5
+    EXPECT_EQ(amounts.places(), 2);
+    EXPECT_EQ(amounts.format(*Currency::FromUnits(3)).toStdString(), "3.00");
 }
 
 }  // namespace

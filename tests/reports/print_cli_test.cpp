@@ -53,7 +53,7 @@ TEST(PdfCliOutput, EveryReportInItsPrintedForm) {
     // small.trvo: four accounts, each with entries or an opening balance.
     const Case cases[] = {
         {{QStringLiteral("pl")}, 1, {QStringLiteral("売上総利益"), QStringLiteral("26,000")}},
-        {{QStringLiteral("bs")}, 1, {QStringLiteral("資産の部"), QStringLiteral("177,235")}},
+        {{QStringLiteral("bs")}, 1, {QStringLiteral("資産の部"), QStringLiteral("177,234.5678")}},
         {{QStringLiteral("ledger"), QStringLiteral("--carry-forward")},
          1,
          {QStringLiteral("1111"), QStringLiteral("次期繰越"), QStringLiteral("149,500")}},
