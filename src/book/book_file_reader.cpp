@@ -8,10 +8,12 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include <sys/sysinfo.h>
 #include <unistd.h>
 
 #include "book/amount_text.h"
@@ -162,6 +164,8 @@ class FileBlocks {
         return true;
     }
 
+    int fd() const { return fd_; }
+
   private:
     int fd_;
 };
@@ -174,6 +178,9 @@ struct RecordFailure {
 
 QString NotCodePage932() {
     return QStringLiteral("にコードページ932の文字でないバイトがあります");
+}
+QString ZeroRecord() {
+    return QStringLiteral("がゼロのバイトだけです（件数とファイルの大きさが合いません）");
 }
 QString ShortRead() {
     return QStringLiteral("が読めません（件数とファイルの大きさが合いません）");
@@ -210,12 +217,12 @@ class ChunkParser {
     TextInterner keys{true};
     TextInterner keySuffixes;
     RecordFailure failure;
+    bool outOfMemory = false;
 
   private:
     bool parse(const char* r, Journal::Row* row) {
         if (IsZeroRecord(r)) {
-            failure.what =
-                QStringLiteral("がゼロのバイトだけです（件数とファイルの大きさが合いません）");
+            failure.what = ZeroRecord();
             return false;
         }
         failure.what = NotCodePage932();
@@ -327,6 +334,60 @@ class PoolMerger {
     QHash<QString, std::uint32_t> index_;
 };
 
+bool IsIdentity(const std::vector<std::uint32_t>& map) {
+    for (size_t i = 0; i < map.size(); ++i) {
+        if (map[i] != i) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The journal's pools number amount texts in 30 bits and a row may add two;
+// more rows than this no pool could number (and no disk of a small company
+// holds: 135 GB of records).
+constexpr qint64 kMaxEntries = qint64(1) << 29;
+
+// The first journal record (its number) that lies wholly inside a hole of a
+// sparse file among the counted ones, or 0. Holes read as zero bytes, and a
+// record of zero bytes is no entry: such a file is refused before room is
+// made for the rows its header claims.
+qint64 FirstRecordInHole(int fd, qint64 entryCount) {
+    const qint64 start = qint64(book_file::kFirstJournalRecord - 1) * kRecordSize;
+    const qint64 end = start + entryCount * kRecordSize;
+    qint64 at = start;
+    // A file system without holes reports none; a few small holes that hold no
+    // whole record are passed over, the reads find anything else.
+    for (int tries = 0; tries < 64 && at < end; ++tries) {
+        const off_t hole = ::lseek(fd, off_t(at), SEEK_HOLE);
+        if (hole < 0 || qint64(hole) >= end) {
+            return 0;
+        }
+        const off_t data = ::lseek(fd, hole, SEEK_DATA);
+        if (data < 0 && errno != ENXIO) {
+            return 0;
+        }
+        const qint64 holeEnd = data < 0 ? end : std::min(qint64(data), end);
+        const qint64 index = (qint64(hole) - start + kRecordSize - 1) / kRecordSize;
+        if (start + (index + 1) * kRecordSize <= holeEnd) {
+            return book_file::kFirstJournalRecord + index;
+        }
+        at = holeEnd;
+    }
+    return 0;
+}
+
+// Whether this machine's memory and swap could hold the rows at all.
+bool RoomForRows(qint64 entryCount) {
+    struct sysinfo si {};
+    if (::sysinfo(&si) != 0 || si.mem_unit == 0) {
+        return true;
+    }
+    // Below kMaxEntries the bytes fit in 64 bits; memory is counted in mem_unit.
+    const std::uint64_t units = std::uint64_t(entryCount) * sizeof(Journal::Row) / si.mem_unit;
+    return units <= std::uint64_t(si.totalram) + std::uint64_t(si.totalswap);
+}
+
 class Reader {
   public:
     Reader(int fd, qint64 size) : blocks_(fd), size_(size) {}
@@ -367,6 +428,21 @@ class Reader {
                                 .arg(*accountCount)
                                 .arg(*entryCount)
                                 .arg(records);
+            return result;
+        }
+
+        if (*entryCount > kMaxEntries) {
+            result.detail = QStringLiteral("仕訳の件数 %1 が扱える %2 件を超えています")
+                                .arg(*entryCount)
+                                .arg(kMaxEntries);
+            return result;
+        }
+        if (const qint64 hole = FirstRecordInHole(blocks_.fd(), *entryCount); hole != 0) {
+            return std::move(fail(&result, hole, ZeroRecord()));
+        }
+        if (!RoomForRows(*entryCount)) {
+            result.detail =
+                QStringLiteral("仕訳 %1 件を読み込むだけのメモリがありません").arg(*entryCount);
             return result;
         }
 
@@ -429,8 +505,13 @@ class Reader {
         for (qint64 run = 0; run < runs; ++run) {
             const auto work = [&, run] {
                 const qint64 first = firstOf(run);
-                parsers[size_t(run)].run(blocks_, first, firstOf(run + 1) - 1,
-                                         rows.data() + (first - 1));
+                try {
+                    parsers[size_t(run)].run(blocks_, first, firstOf(run + 1) - 1,
+                                             rows.data() + (first - 1));
+                } catch (const std::bad_alloc&) {
+                    // Escaping a thread would end the program; the load is refused instead.
+                    parsers[size_t(run)].outOfMemory = true;
+                }
             };
             if (run + 1 < runs) {
                 threads.emplace_back(work);
@@ -440,6 +521,11 @@ class Reader {
         }
         for (std::thread& t : threads) {
             t.join();
+        }
+        for (const ChunkParser& p : parsers) {
+            if (p.outOfMemory) {
+                throw std::bad_alloc();
+            }
         }
         // The earliest damaged record, as a reader going front to back finds it.
         for (const ChunkParser& p : parsers) {
@@ -462,8 +548,10 @@ class Reader {
             const std::uint32_t descriptionBase = descriptions.add(p.descriptions.take()).front();
             const std::uint32_t keyBase = keys.add(p.keys.take()).front();
             const std::vector<std::uint32_t> suffixIds = suffixes.add(p.keySuffixes.take());
-            const bool identity = run == 0;  // the first run's ids are the pools' own
-            if (identity) {
+            // Two byte strings may decode to one text (code page 932 spells some
+            // characters twice), so even the first run's ids can need mapping.
+            if (IsIdentity(dateIds) && IsIdentity(nameIds) && IsIdentity(suffixIds) &&
+                amountBase == 0 && descriptionBase == 0 && keyBase == 0) {
                 continue;
             }
             for (qint64 i = firstOf(run) - 1; i < firstOf(run + 1) - 1; ++i) {
@@ -545,5 +633,14 @@ BookReadResult ReadBookFile(const QString& path) {
         result.detail = QStringLiteral("ファイルを読めません（%1）").arg(file.errorString());
         return result;
     }
-    return Reader(file.handle(), file.size()).read();
+    try {
+        return Reader(file.handle(), file.size()).read();
+    } catch (const std::bad_alloc&) {
+        // What a header claims is checked against the machine beforehand; a
+        // file that still does not fit is refused like any other.
+        BookReadResult refused;
+        refused.status = BookReadStatus::Unreadable;
+        refused.detail = QStringLiteral("メモリが足りません");
+        return refused;
+    }
 }

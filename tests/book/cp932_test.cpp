@@ -1,6 +1,8 @@
 #include "book/cp932.h"
 
 #include <gtest/gtest.h>
+#include <QHash>
+#include <QList>
 
 namespace {
 
@@ -52,6 +54,37 @@ TEST(Cp932, EveryEncodableCharacterRoundTrips) {
         ASSERT_EQ(cp932::ByteLength(s), b->size()) << u;
     }
     EXPECT_GT(encodable, 7000);
+}
+
+// Converters write either spelling of the characters the page holds twice
+// (NEC row 13 and JIS symbols, NEC-selected and IBM extensions); the book
+// reader must treat them as one text. Every spelling decodes to its character
+// and the character encodes to one of them.
+TEST(Cp932, CharactersSpelledSeveralWaysDecodeAlikeAndEncodeOnce) {
+    QHash<QString, QList<QByteArray>> spellings;
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            const QByteArray b = bytes({lead, trail});
+            if (const std::optional<QString> text = cp932::Decode(b); text && text->size() == 1) {
+                spellings[*text].append(b);
+            }
+        }
+    }
+    int several = 0;
+    for (auto it = spellings.cbegin(); it != spellings.cend(); ++it) {
+        if (it.value().size() < 2) {
+            continue;
+        }
+        ++several;
+        const std::optional<QByteArray> encoded = cp932::Encode(it.key());
+        ASSERT_TRUE(encoded.has_value()) << it.key().toStdString();
+        EXPECT_TRUE(it.value().contains(*encoded)) << it.key().toStdString();
+    }
+    EXPECT_EQ(several, 396);
+    EXPECT_EQ(spellings.value(u"髙"_qs),
+              QList<QByteArray>({bytes({0xEE, 0xE0}), bytes({0xFB, 0xFC})}));
+    EXPECT_EQ(spellings.value(u"Ⅰ"_qs),
+              QList<QByteArray>({bytes({0x87, 0x54}), bytes({0xFA, 0x4A})}));
 }
 
 TEST(Cp932, DecoderRefusesInvalidBytes) {
