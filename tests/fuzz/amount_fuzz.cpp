@@ -9,16 +9,16 @@ namespace {
 // The value FormatAmount shows: whole units, halves away from zero; nullopt
 // when that whole number is outside the currency range.
 std::optional<Currency> RoundedToUnits(Currency v) {
-    const __int128 raw = v.raw();
-    const __int128 scale = Currency::kScale;
-    __int128 units = raw / scale;
-    const __int128 rest = raw % scale;
+    const fuzz::Wide raw = v.raw();
+    const fuzz::Wide scale = Currency::kScale;
+    fuzz::Wide units = raw / scale;
+    const fuzz::Wide rest = raw % scale;
     if (rest >= scale / 2) {
         ++units;
     } else if (rest <= -scale / 2) {
         --units;
     }
-    const __int128 back = units * scale;
+    const fuzz::Wide back = units * scale;
     if (back > INT64_MAX || back < INT64_MIN) {
         return std::nullopt;
     }

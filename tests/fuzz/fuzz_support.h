@@ -19,6 +19,10 @@
 
 namespace fuzz {
 
+// An integer wide enough for sums and products of currency values that would
+// overflow 64 bits (a compiler extension, marked so for -Wpedantic).
+__extension__ typedef __int128 Wide;
+
 // The fuzz bytes as text, in one of two readings chosen by the first byte: UTF-8
 // (what a user types) or raw UTF-16 units (reaches lone surrogates and every
 // BMP unit, which UTF-8 decoding would replace).

@@ -133,7 +133,7 @@ struct Expected {
     LedgerError::Kind kind = LedgerError::Kind::None;
     int row = 0;
     QString account;
-    std::vector<__int128> balances;
+    std::vector<fuzz::Wide> balances;
     std::vector<int> counts;
 };
 
@@ -185,8 +185,8 @@ Expected Model(const Book& book, const QDate& start, const QDate& end) {
             }
             const int k = nature(book.accounts[size_t(*it)].class1);
             const int sign = k == 0 ? 0 : ((side == 0) == (k > 0) ? 1 : -1);
-            const __int128 change = sign * __int128(amount->raw());
-            __int128& b = x.balances[size_t(*it)];
+            const fuzz::Wide change = sign * fuzz::Wide(amount->raw());
+            fuzz::Wide& b = x.balances[size_t(*it)];
             // The signed amount is a currency value itself, so the smallest
             // amount cannot be turned round even where the sum would fit.
             const bool unsignable = sign < 0 && *amount == Currency::Min();
@@ -238,7 +238,7 @@ bool WholeUnitsOnly(const Book& book) {
 // Every total line of a ledger is the sum of its columns since the previous
 // one. Returns the last 残高 shown, "0" when there is none.
 QString CheckFootsAndLastBalance(const ReportTable& table) {
-    const auto amount = [&](int r, int c) -> __int128 {
+    const auto amount = [&](int r, int c) -> fuzz::Wide {
         const QString& text = table.cell(r, c);
         if (text.isEmpty()) {
             return 0;
@@ -247,8 +247,8 @@ QString CheckFootsAndLastBalance(const ReportTable& table) {
         FUZZ_CHECK(value.has_value());
         return value ? value->raw() : 0;
     };
-    __int128 debit = 0;
-    __int128 credit = 0;
+    fuzz::Wide debit = 0;
+    fuzz::Wide credit = 0;
     QString last = u"0"_qs;
     for (int r = 0; r < table.rowCount(); ++r) {
         if (table.cell(r, 0).isEmpty() && table.cell(r, 1).isEmpty() &&
@@ -319,8 +319,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Expected before = Model(book, OpenStartDate(), start.addDays(-1));
         if (x.kind == LedgerError::Kind::None && before.kind == LedgerError::Kind::None) {
             const size_t t = size_t(target);
-            const __int128 opening = book.accounts[t].openingBalance.raw();
-            const __int128 balance =
+            const fuzz::Wide opening = book.accounts[t].openingBalance.raw();
+            const fuzz::Wide balance =
                 (request.periodKind == ReportRequest::Range ? before.balances[t] : opening) +
                 x.balances[t] - opening;
             if (balance >= INT64_MIN && balance <= INT64_MAX) {
