@@ -9,11 +9,9 @@
 #include <QTemporaryDir>
 
 #include <csignal>
-#include <functional>
 
 #include "book/amount_text.h"
-#include "book/cp932.h"
-#include "support/cli_run.h"
+#include "support/unusual_book_files.h"
 
 namespace {
 
@@ -92,36 +90,6 @@ void ExpectFreshBook(const Book& b) {
     ASSERT_EQ(b.accounts.size(), 1u);
     EXPECT_TRUE(b.accounts[0].isPlaceholder());
     EXPECT_TRUE(b.journal.empty());
-}
-
-QByteArray Cp932(const QString& text) {
-    return *cp932::Encode(text);
-}
-
-// One record from raw field bytes (blank-filled), as any program may write it.
-QByteArray Record(std::initializer_list<std::pair<book_file::Field, QByteArray>> fields) {
-    QByteArray r(book_file::kRecordSize, '\0');
-    for (const auto& [f, bytes] : fields) {
-        r.replace(f.offset, f.width, bytes.leftJustified(f.width, ' ', true));
-    }
-    return r;
-}
-
-// A whole file: the header, the account records from record 11 and the
-// journal records from record 1001.
-QByteArray RawBookFile(const QByteArray& header, const std::vector<QByteArray>& accounts,
-                       const std::vector<QByteArray>& entries) {
-    constexpr qsizetype kRecord = book_file::kRecordSize;
-    QByteArray file = header;
-    file.append((book_file::kFirstAccountRecord - 2) * kRecord, '\0');
-    for (const QByteArray& a : accounts) {
-        file += a;
-    }
-    file.append((book_file::kFirstJournalRecord - 1) * kRecord - file.size(), '\0');
-    for (const QByteArray& e : entries) {
-        file += e;
-    }
-    return file;
 }
 
 class BookFile : public ::testing::Test {
@@ -487,65 +455,17 @@ TEST_F(BookFile, KeepsPermissionsRefusesReadOnlyFilesAndFollowsLinks) {
               BookWriteStatus::Failed);
 }
 
-// Code page 932 spells some characters twice (NEC-selected and IBM extensions,
-// NEC row 13 and JIS symbols), and converters differ in which they write. Rows
-// naming one account in both spellings name one account: one text, one id,
-// every figure of it; in a small book and across the reader's parallel runs.
+// Rows naming one account in both of its code-page spellings name one account:
+// one text, one id; in a small book and across the reader's parallel runs.
 TEST_F(BookFile, ATextSpelledBothWaysInTheCodePageIsOneText) {
-    const QByteArray takahashi[2] = {QByteArray("\xEE\xE0") + Cp932(u"橋"_qs),   // 髙 NEC-selected
-                                     QByteArray("\xFB\xFC") + Cp932(u"橋"_qs)};  // 髙 IBM
-    const QByteArray period[2] = {Cp932(u"第"_qs) + "\x87\x54" + Cp932(u"期"_qs),  // Ⅰ NEC row 13
-                                  Cp932(u"第"_qs) + "\xFA\x4A" + Cp932(u"期"_qs)};  // Ⅰ IBM
-    const struct {
-        const char* what;
-        int entries;
-        std::function<int(int)> spelling;  // of row i
-    } cases[] = {
-        {"small book, spellings in turn", 3, [](int i) { return i % 2; }},
-        {"large book, spellings in turn", 70000, [](int i) { return i % 2; }},
-        {"large book, the second spelling in later runs only", 70000,
-         [](int i) { return i >= 50000 ? 1 : 0; }},
-        {"large book, the second spelling in the first rows only", 70000,
-         [](int i) { return i < 10 ? 1 : 0; }},
-    };
-    using namespace book_file;
-    for (const auto& c : cases) {
+    for (const unusual_book_files::TwiceSpelledBook& c : unusual_book_files::TwiceSpelledBooks()) {
         SCOPED_TRACE(c.what);
-        const QByteArray header = Record({{kF2, Cp932(u"3月期末"_qs)},
-                                          {kF5, "2"},
-                                          {kF6, Cp932(u"2024年度"_qs)},
-                                          {kF7, QByteArray::number(c.entries)},
-                                          {kF8, Cp932(u"髙橋商店"_qs)}});
-        const std::vector<QByteArray> accounts = {
-            Record({{kF2, Cp932(u"資産"_qs)},
-                    {kF3, "0"},
-                    {kF4, Cp932(u"流動資産"_qs)},
-                    {kF7, "1111"},
-                    {kF8, Cp932(u"現金"_qs)}}),
-            Record({{kF2, Cp932(u"負債"_qs)},
-                    {kF3, "0"},
-                    {kF4, Cp932(u"流動負債"_qs)},
-                    {kF7, "2111"},
-                    {kF8, takahashi[1]}}),
-        };
-        std::vector<QByteArray> entries;
-        for (int i = 0; i < c.entries; ++i) {
-            const int s = c.spelling(i);
-            entries.push_back(Record({{kF1, "2024/04/01"},
-                                      {kF2, Cp932(u"現金"_qs)},
-                                      {kF3, "1,000"},
-                                      {kF4, takahashi[s]},
-                                      {kF5, "1,000"},
-                                      {kF6, period[s]},
-                                      {kF7, "20240401111"}}));
-        }
-        const QString book = path("twice.trvo");
-        Put(book, RawBookFile(header, accounts, entries));
-
-        const BookReadResult r = ReadBookFile(book);
+        Put(path("twice.trvo"), c.bytes());
+        const BookReadResult r = ReadBookFile(path("twice.trvo"));
         ASSERT_EQ(r.status, BookReadStatus::Ok) << r.detail.toStdString();
         const Journal& journal = r.book.journal;
         ASSERT_EQ(journal.size(), size_t(c.entries));
+        EXPECT_EQ(r.book.company.companyName, u"髙橋商店");
         EXPECT_EQ(r.book.accounts[1].name, u"髙橋");
         EXPECT_EQ(journal.accountNameCount(), 2u);
         const std::optional<std::uint32_t> id = journal.accountId(u"髙橋"_qs);
@@ -555,21 +475,7 @@ TEST_F(BookFile, ATextSpelledBothWaysInTheCodePageIsOneText) {
             ASSERT_EQ(journal.text(i, 3), u"髙橋") << "entry " << i + 1;
             ASSERT_EQ(journal.text(i, 5), u"第Ⅰ期") << "entry " << i + 1;
         }
-
-        const QString total =
-            FormatAmount(Currency::FromRaw(qint64(c.entries) * 1000 * Currency::kScale));
-        for (const QString& account : {u"髙橋"_qs, u"現金"_qs}) {
-            const CliRun balance = RunCli({u"balance"_qs, book, account, u"2024/12/31"_qs});
-            EXPECT_EQ(balance.code, 0) << balance.err.toStdString();
-            EXPECT_EQ(balance.out, account + u"\t2024/12/31\t"_qs + total + u"\n"_qs);
-        }
-        const CliRun listing = RunCli({u"journal"_qs, book});
-        ASSERT_EQ(listing.code, 0) << listing.err.toStdString();
-        const QStringList lines = listing.out.split(u'\n', Qt::SkipEmptyParts);
-        ASSERT_EQ(lines.size(), c.entries + 1);
-        EXPECT_EQ(lines.count(u"2024/04/01\t現金\t1,000\t髙橋\t1,000\t第Ⅰ期"_qs), c.entries);
-
-        // Saved, the text takes the one spelling the writer chooses, and reads back the same.
+        // Saved, each text takes the one spelling the writer chooses and reads back the same.
         ASSERT_EQ(WriteBookFile(r.book, path("saved.trvo")).status, BookWriteStatus::Ok);
         const BookReadResult again = ReadBookFile(path("saved.trvo"));
         ASSERT_EQ(again.status, BookReadStatus::Ok);
@@ -577,24 +483,11 @@ TEST_F(BookFile, ATextSpelledBothWaysInTheCodePageIsOneText) {
     }
 }
 
-// A header may claim more entries than the file holds in data: a sparse file
-// reads its holes as zero bytes. Such a count is refused before room is made
-// for it, with the usual detail, however large the file says it is.
+// A sparse file reads its holes as zero bytes: a header counting entries there
+// is refused before room is made for them, however large the file says it is.
 TEST_F(BookFile, AHugeCountInASparseFileIsRefusedBeforeAnythingIsReserved) {
-    const struct {
-        const char* what;
-        qint64 size;
-        QByteArray count;
-        QString detail;
-    } cases[] = {
-        {"40 billion entries in 10 TB", qint64(10) << 40, "40000000000", u"件を超えています"_qs},
-        {"300 million entries, the file just long enough", 252 * qint64(300001000), "300000000",
-         u"がゼロのバイトだけです"_qs},
-        {"the journal in a hole after its first records", 252 * qint64(1000 + 100000), "100000",
-         u"がゼロのバイトだけです"_qs},
-    };
     const QByteArray small = Bytes(Fixture("small.trvo"));
-    for (const auto& c : cases) {
+    for (const unusual_book_files::HugeCount& c : unusual_book_files::HugeCounts()) {
         SCOPED_TRACE(c.what);
         QByteArray head = small;
         head.replace(book_file::kF7.offset, book_file::kF7.width,
@@ -609,9 +502,6 @@ TEST_F(BookFile, AHugeCountInASparseFileIsRefusedBeforeAnythingIsReserved) {
         EXPECT_EQ(r.status, BookReadStatus::Unreadable);
         EXPECT_TRUE(r.detail.contains(c.detail)) << r.detail.toStdString();
         ExpectFreshBook(r.book);
-        const CliRun info = RunCli({u"info"_qs, book});
-        EXPECT_EQ(info.code, kCliBookError);
-        EXPECT_EQ(info.err, u"ファイルを開けませんでした。\n"_qs + r.detail + u"\n"_qs);
         EXPECT_EQ(QFileInfo(book).size(), c.size);
         QFile::remove(book);
     }
