@@ -1,5 +1,8 @@
 #include "cli/report_cli_history.h"
 
+#include <QFileInfo>
+
+#include "companion/companion_store.h"
 #include "companion/history_query.h"
 #include "companion/history_store.h"
 
@@ -26,6 +29,15 @@ int RunHistoryCommand(CliContext& ctx) {
     if (!book) {
         return kCliBookError;
     }
+    // An empty list would read as "nothing was ever corrected"; without the
+    // file beside the book nothing is known either way.
+    const QString companion = CompanionPathFor(*path);
+    if (!QFileInfo(companion).isFile()) {
+        ctx.err << kCliPrefix << QStringLiteral("帳簿「") << *path
+                << QStringLiteral("」には訂正・削除履歴がありません（") << companion
+                << QStringLiteral(" がありません）。") << Qt::endl;
+        return kCliBookError;
+    }
     // Read only: a book that differs from its history is reported, not reconciled.
     if (HistoryMatchesBook(*path, *book) == std::optional<bool>(false)) {
         ctx.err << QStringLiteral(
@@ -43,7 +55,8 @@ int RunHistoryCommand(CliContext& ctx) {
     }
     const HistoryReadResult read = ReadHistory(*path, filter);
     if (!read.ok) {
-        ctx.err << QStringLiteral("訂正・削除履歴を読めませんでした。") << read.message << Qt::endl;
+        ctx.err << kCliPrefix << QStringLiteral("訂正・削除履歴を読めませんでした。")
+                << read.message << Qt::endl;
         return kCliBookError;
     }
     ReportTable table;

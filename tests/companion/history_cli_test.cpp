@@ -71,4 +71,19 @@ TEST(HistoryCli, PrintsTheRecordedChangesAndWarnsOfAMismatch) {
     EXPECT_TRUE(behind.err.startsWith(QStringLiteral("履歴と帳簿が一致しません。")));
     EXPECT_EQ(behind.out, all.out);
 }
+
+TEST(HistoryCli, ABookWithoutAHistorySaysSoAndFails) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.trvo"));
+    Book book;
+    book.company.companyName = QStringLiteral("テスト商店");
+    ASSERT_EQ(WriteBookFile(book, path).status, BookWriteStatus::Ok);
+
+    const CliRun r = RunHistoryCli({QStringLiteral("history"), path});
+    EXPECT_EQ(r.code, kCliBookError);
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    EXPECT_EQ(r.err, QStringLiteral("torivo-report: 帳簿「") + path +
+                         QStringLiteral("」には訂正・削除履歴がありません（") + path +
+                         QStringLiteral(".history がありません）。\n"));
+}
 }  // namespace

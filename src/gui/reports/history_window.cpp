@@ -1,6 +1,7 @@
 #include "gui/reports/history_window.h"
 
 #include <QCheckBox>
+#include <QFont>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,7 +16,7 @@
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/design_layout.h"
 #include "gui/widgets/prompts.h"
-#include "reports/print/printed_table.h"
+#include "reports/print/printed_history.h"
 
 frmHistory::frmHistory(AppContext& context, std::optional<int> serial, QWidget* parent)
     : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnly), ctx_(context) {
@@ -136,6 +137,8 @@ void frmHistory::OnSearch() {
         return;
     }
     table_.clear();
+    changes_.clear();
+    filter_ = *filter;
     const QString bookPath = ctx_.state.FilePath;
     if (bookPath.isEmpty()) {
         BuildHistoryTable({}, &table_);
@@ -148,7 +151,8 @@ void frmHistory::OnSearch() {
         ctx_.prompts.inform(QStringLiteral("訂正・削除履歴を読めませんでした。") + read.message,
                             Prompts::Icon::Error);
     }
-    BuildHistoryTable(read.changes, &table_);
+    changes_ = read.changes;
+    BuildHistoryTable(changes_, &table_);
     Label9->setText(QStringLiteral("%1件の変更（保存した変更だけが履歴に記録されます）")
                         .arg(read.changes.size()));
     ShowTable();
@@ -163,6 +167,18 @@ void frmHistory::ShowTable() {
         headers << c.header;
     }
     ListView1->setHorizontalHeaderLabels(headers);
+    // The fields each row's correction changed, row by row as the table
+    // lists the sides of each change.
+    std::vector<std::vector<bool>> changed;
+    for (const HistoryChange& change : changes_) {
+        const std::vector<bool> fields = ChangedFields(change);
+        for (int side = 0; side < int(change.before.has_value()) + int(change.after.has_value());
+             ++side) {
+            changed.push_back(fields);
+        }
+    }
+    // The entry's fields follow the serial, the time, the kind and the side.
+    constexpr int kFirstField = 4;
     for (int c = 0; c < table_.columnCount(); ++c) {
         const ReportTable::Column& col = table_.columns()[size_t(c)];
         if (col.widthTwips > 0) {
@@ -174,6 +190,15 @@ void frmHistory::ShowTable() {
         for (int r = 0; r < table_.rowCount(); ++r) {
             auto* item = new QTableWidgetItem(table_.cell(r, c));
             item->setTextAlignment(align | Qt::AlignVCenter);
+            const int field = c - kFirstField;
+            if (size_t(r) < changed.size() && field >= 0 && field < kHistoryFieldCount &&
+                changed[size_t(r)][size_t(field)]) {
+                QFont font = item->font();
+                font.setBold(true);
+                font.setUnderline(true);
+                item->setFont(font);
+                item->setToolTip(QStringLiteral("訂正で変わった項目"));
+            }
             ListView1->setItem(r, c, item);
         }
     }
@@ -186,10 +211,11 @@ void frmHistory::OnPrint() {
     }
     PrintTargetOptions options;
     options.suggestedPdfName = QStringLiteral("訂正・削除履歴.pdf");
+    options.jobName = QStringLiteral("訂正・削除履歴");
     RunPrintJob(
         ctx_.printer, ctx_.prompts,
         [this](PageDevice& device) {
-            return PrintTable(device, ctx_.book, table_, QStringLiteral("訂正・削除履歴"));
+            return PrintHistory(device, ctx_.book, changes_, filter_, QDate::currentDate());
         },
         options);
 }

@@ -15,7 +15,9 @@ class QTableWidget;
 
 // 訂正・削除履歴: the recorded changes of the book's history, filtered by time of
 // change, entry date, amount, text and serial (any combination), shown as a
-// report table and printed on ruled A4. Only what was saved is in the history.
+// report table and printed on ruled landscape A4 with the filter in its
+// heading. The fields a correction changed are marked in the list and on
+// paper. Only what was saved is in the history.
 class frmHistory : public QDialog {
     Q_OBJECT
   public:
@@ -46,4 +48,6 @@ class frmHistory : public QDialog {
 
     AppContext& ctx_;
     ReportTable table_;
+    std::vector<HistoryChange> changes_;  // what the table shows, for printing
+    HistoryFilter filter_;                // what it was read with
 };

@@ -113,6 +113,14 @@ TEST_F(HistoryWindowTest, CorrectionKeepsTheSerialAndTheWindowShowsTheChanges) {
                       (QStringList{u"追加分"_qs, u"二"_qs, u"二・訂正"_qs, u"一"_qs}));
             EXPECT_EQ(w.ListView1->rowCount(), 4);
             EXPECT_EQ(w.ListView1->item(2, 9)->text(), u"二・訂正");
+            // The fields the correction changed are marked in both its rows;
+            // the others, and an addition's, are not.
+            for (const int row : {1, 2}) {
+                EXPECT_TRUE(w.ListView1->item(row, 4)->font().underline()) << row;  // 日付
+                EXPECT_TRUE(w.ListView1->item(row, 9)->font().bold()) << row;       // 適用
+                EXPECT_FALSE(w.ListView1->item(row, 5)->font().bold()) << row;      // 借方
+            }
+            EXPECT_FALSE(w.ListView1->item(0, 9)->font().bold());
 
             // The filters, alone and combined.
             struct Case {
