@@ -9,6 +9,7 @@
 #include "gui/app/main_window.h"
 #include "gui/book/book_commands.h"
 #include "gui/widgets/app_context.h"
+#include "gui/widgets/design_layout.h"
 #include "gui/widgets/prompts.h"
 
 bool Form1::RunExitFlow() {
@@ -43,8 +44,9 @@ bool Form1::RunExitSteps() {
         }
     }
     const QString path = StatusPath();
+    const QRect normal = NormalOuterGeometry();
     const bool storable = cp932::IsStorable(path);
-    const std::vector<SettingEntry> entries = {
+    std::vector<SettingEntry> entries = {
         {QStringLiteral("AutoLoad"), QStringLiteral("Path"), storable ? path : QString()},
         // Code page 932 cannot hold every path (a folder named "café"): such a
         // path goes beside it in UTF-8, percent-encoded so the file stays code
@@ -57,7 +59,20 @@ bool Form1::RunExitSteps() {
         {QStringLiteral("FormSize"), QStringLiteral("Left"), QString::number(OuterLeftTwips())},
         {QStringLiteral("FormSize"), QStringLiteral("WindowState"),
          QString::number(WindowStateCode())},
+        // Beside the keys above, which hold the maximised size when the window
+        // was maximised: the size and place restore-down goes back to.
+        {QStringLiteral("FormSize"), QStringLiteral("NormalHeight"),
+         QString::number(PixelsToTwips(normal.height()))},
+        {QStringLiteral("FormSize"), QStringLiteral("NormalWidth"),
+         QString::number(PixelsToTwips(normal.width()))},
+        {QStringLiteral("FormSize"), QStringLiteral("NormalTop"),
+         QString::number(PixelsToTwips(normal.top()))},
+        {QStringLiteral("FormSize"), QStringLiteral("NormalLeft"),
+         QString::number(PixelsToTwips(normal.left()))},
     };
+    for (SettingEntry& recent : recent_.Entries()) {
+        entries.push_back(std::move(recent));
+    }
     if (!WriteSettings(ctx_.state.iniFile, entries)) {
         // An unwritable settings file must not trap the user (or a logout) in
         // a window that can never close: one question, and Yes ends.

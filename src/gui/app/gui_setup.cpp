@@ -1,5 +1,7 @@
 #include "gui/app/gui_setup.h"
 
+#include "gui/app/qt_texts_ja.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QLibraryInfo>
@@ -26,6 +28,8 @@ void SetUpJapaneseEnvironment() {
                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(&qtBase);
     }
+    static QtTextsJa missing;
+    QCoreApplication::installTranslator(&missing);
     QApplication::setFont(QFont(QStringLiteral("IPAPGothic"), 9));
 }
 

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@
 #include "book/app_state.h"
 #include "gui/widgets/amount_field.h"
 #include "gui/widgets/app_context.h"
+#include "gui/widgets/common_dialog.h"
 #include "gui/widgets/composition.h"
 #include "gui/widgets/design_layout.h"
 #include "gui/widgets/elided_path_label.h"
@@ -177,6 +179,10 @@ void Form1::BuildMenus() {
     menuPrintSetAction = item(fileMenu, "menuPrintSet", QStringLiteral("印刷設定"), QKeySequence(),
                               &Form1::OnPrinterSetup);
     separator(fileMenu, "kugiri1");
+    // The books opened last come between these two separators.
+    recentSeparator_ = fileMenu->addSeparator();
+    recentSeparator_->setObjectName(QStringLiteral("kugiriRecent"));
+    recentSeparator_->setVisible(false);
     endAction = fileMenu->addAction(QStringLiteral("終了"));
     endAction->setObjectName(QStringLiteral("end"));
     endAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
@@ -355,6 +361,11 @@ void Form1::BuildJournalList(QWidget* client) {
     ListView1 = Make<QTableView>(Frame1, "ListView1");
     Place(ListView1, 5400 - 5280, 960 - 720 + kSearchRowTwips, 9615, 8655 - kSearchRowTwips);
     ListView1->setModel(journalFilter_);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(journalModel_, signal, this, &Form1::MarkBookChanged);
+    }
+    connect(journalModel_, &QAbstractItemModel::modelReset, this, &Form1::MarkBookChanged);
+    connect(journalModel_, &QAbstractItemModel::dataChanged, this, &Form1::MarkBookChanged);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -392,6 +403,9 @@ void Form1::BuildJournalList(QWidget* client) {
 }
 
 void Form1::RefillAccountBoxes() {
+    // Only a book read from a file refills the boxes: the search of the book
+    // before does not carry over to it.
+    SearchRow->clearSearch();
     QStringList names;
     for (const Account& a : ctx_.book.accounts) {
         if (!a.isPlaceholder()) {
@@ -402,6 +416,7 @@ void Form1::RefillAccountBoxes() {
 }
 
 void Form1::SetAccountBoxNames(const QStringList& names) {
+    MarkBookChanged();
     for (QComboBox* box : {Combo1, Combo2, Combo3}) {
         box->clear();
         box->addItems(names);
@@ -412,6 +427,7 @@ void Form1::SetAccountBoxNames(const QStringList& names) {
 }
 
 void Form1::ClearAccountBoxes() {
+    SearchRow->clearSearch();
     for (QComboBox* box : {Combo1, Combo2, Combo3}) {
         box->clear();
         box->setEditText(QString());
@@ -428,11 +444,21 @@ void Form1::ShowBasicInfo() {
     Label14->setText(ctx_.book.company.companyName);
     Label16->setText(ctx_.book.company.closingPeriod);
     Label18->setText(ctx_.book.company.fiscalYear);
+    MarkBookChanged();
 }
 
 void Form1::SetStatusPath(const QString& path) {
     statusText_->setPath(path);
     ctx_.state.FilePath = path;
+    // The book was read from or written to this file just now (or has no
+    // file): nothing is unsaved in it.
+    changedSinceSaved_ = false;
+    if (!path.isEmpty()) {
+        ctx_.dialog.folder = QFileInfo(path).absolutePath();
+        recent_.Add(path);
+        RebuildRecentMenu();
+    }
+    RefreshTitle();
 }
 
 QString Form1::StatusPath() const {
@@ -456,84 +482,6 @@ void Form1::SelectJournalRow(int position) {
     ListView1->selectionModel()->setCurrentIndex(
         at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ListView1->scrollTo(at);
-}
-
-QSize Form1::FrameExtra() const {
-    return frameGeometry().size() - geometry().size();
-}
-
-int Form1::OuterHeightTwips() const {
-    return PixelsToTwips(frameGeometry().height());
-}
-int Form1::OuterWidthTwips() const {
-    return PixelsToTwips(frameGeometry().width());
-}
-int Form1::OuterTopTwips() const {
-    return PixelsToTwips(frameGeometry().top());
-}
-int Form1::OuterLeftTwips() const {
-    return PixelsToTwips(frameGeometry().left());
-}
-
-void Form1::SetOuterHeightTwips(int twips) {
-    pendingOuter_ = QSize(frameGeometry().width(), TwipsToPixels(twips));
-    resize(width(), std::max(1, TwipsToPixels(twips) - FrameExtra().height()));
-}
-void Form1::SetOuterWidthTwips(int twips) {
-    pendingOuter_ = QSize(TwipsToPixels(twips), frameGeometry().height());
-    resize(std::max(1, TwipsToPixels(twips) - FrameExtra().width()), height());
-}
-
-void Form1::CorrectForFrame() {
-    if (pendingOuter_.isEmpty() || !isVisible()) {
-        return;
-    }
-    const QSize extra = FrameExtra();
-    if (extra == QSize(0, 0)) {
-        return;  // not framed yet (or never: then the size is already right)
-    }
-    const QSize outer = pendingOuter_;
-    pendingOuter_ = QSize();
-    if (!isMaximized() && !isMinimized() && !isFullScreen()) {
-        resize(std::max(1, outer.width() - extra.width()),
-               std::max(1, outer.height() - extra.height()));
-    }
-}
-
-void Form1::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    CorrectForFrame();
-}
-
-void Form1::moveEvent(QMoveEvent* event) {
-    QMainWindow::moveEvent(event);
-    CorrectForFrame();
-}
-void Form1::SetOuterTopTwips(int twips) {
-    move(pos().x(), TwipsToPixels(twips));
-}
-void Form1::SetOuterLeftTwips(int twips) {
-    move(TwipsToPixels(twips), pos().y());
-}
-
-int Form1::WindowStateCode() const {
-    if (isMinimized()) {
-        return 1;
-    }
-    if (isMaximized()) {
-        return 2;
-    }
-    return 0;
-}
-
-void Form1::SetWindowStateCode(int code) {
-    Qt::WindowStates s = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
-    if (code == 1) {
-        s |= Qt::WindowMinimized;
-    } else if (code == 2) {
-        s |= Qt::WindowMaximized;
-    }
-    setWindowState(s);
 }
 
 void Form1::ApplyResizeRule() {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+#include "gui/app/recent_books.h"
 #include "gui/widgets/entry_fields.h"
 #include "gui/widgets/main_window_link.h"
 
@@ -62,6 +63,14 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     // 0 normal, 1 minimised, 2 maximised.
     int WindowStateCode() const;
     void SetWindowStateCode(int code);
+    // The outer size and place the window has, or goes back to on restore-down
+    // when it is maximised or minimised, in pixels.
+    QRect NormalOuterGeometry() const;
+    // Outer size and place in pixels; the size holds once the window is framed.
+    void SetOuterGeometry(const QRect& outer);
+    // Moves and, where it must, shrinks the window into the work area of the
+    // screen it is on, so that all of it, its title bar included, can be reached.
+    void FitIntoWorkArea();
 
     // Commands of the menus, toolbar and buttons.
     void OnAddEntry();        // Command5, Enter in the window
@@ -84,6 +93,14 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     void OnHistoryWindow();  // rireki
     void OnEntryHistory();   // the journal list's entryHistory
     void OnEditEntry();      // Command6, double-click on the list
+
+    // The books opened last, read from the settings file at start-up and
+    // written back by the exit flow; listed in the ファイル menu.
+    RecentBooks& recentBooks() { return recent_; }
+    void RebuildRecentMenu();
+    void OnRecentBook(const QString& path);
+    // Whether the book has changes not yet in its file, as the title shows.
+    bool HasUnsavedChanges() const;
 
     // The exit flow; true when the program may end.
     bool RunExitFlow();
@@ -135,6 +152,9 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The caption: the book's file name, marked while it has unsaved changes.
+    void RefreshTitle();
+    void MarkBookChanged();
     void OnlyInThisWindow(QAction* action);
     void BuildMenus();
     void BuildToolbar(QWidget* client);
@@ -149,9 +169,14 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     // title bar on every run.
     void CorrectForFrame();
     QSize pendingOuter_;
+    bool fitAfterFrame_ = false;
 
     AppContext& ctx_;
     JournalModel* journalModel_ = nullptr;
     JournalFilterModel* journalFilter_ = nullptr;
     ElidedPathLabel* statusText_ = nullptr;
+    RecentBooks recent_;
+    QAction* recentSeparator_ = nullptr;
+    QList<QAction*> recentActions_;
+    bool changedSinceSaved_ = false;
 };

@@ -1,5 +1,7 @@
 #include "gui/app/options_window.h"
 
+#include <QDir>
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -99,6 +101,13 @@ Form5::Form5(AppContext& context, QWidget* parent)
     setFixedSize(design.expandedTo(sizeHint()));
 }
 
+QString OptionsNotKeptMessage(const QString& iniFile) {
+    return QStringLiteral(
+               "設定ファイル「%1」に書き込めませんでした。"
+               "この設定は今回だけ使われ、次の起動には引き継がれません。")
+        .arg(QDir::toNativeSeparators(iniFile));
+}
+
 void Form5::OnSet() {
     std::vector<SettingEntry> entries;
     for (int i = 0; i < 9; ++i) {
@@ -112,7 +121,7 @@ void Form5::OnSet() {
     entries.push_back(LateEntryDaysEntry(LateDays->value()));
     if (!WriteSettings(ctx_.state.iniFile, entries)) {
         // The options hold for this run; the user learns they were not kept.
-        ctx_.prompts.inform(QStringLiteral("申し訳ありません。エラーが発生しました。"));
+        ctx_.prompts.inform(OptionsNotKeptMessage(ctx_.state.iniFile), Prompts::Icon::Error);
     }
     accept();
 }

@@ -37,3 +37,6 @@ class Form5 : public QDialog {
   private:
     AppContext& ctx_;
 };
+
+// What the options window says when the settings file cannot be written.
+QString OptionsNotKeptMessage(const QString& iniFile);

@@ -67,27 +67,39 @@ bool Reachable(const QRect& frame) {
     return QGuiApplication::screens().isEmpty();
 }
 
+// The keys of the size and place: those of the last exit, or for a window
+// that was left maximised the ones it had before, which restore-down goes
+// back to (older files lack them: the maximised ones then stand in, fitted).
+struct PlaceKeys {
+    const char *height, *width, *top, *left;
+};
+constexpr PlaceKeys kOuterKeys{"Height", "Width", "Top", "Left"};
+constexpr PlaceKeys kNormalKeys{"NormalHeight", "NormalWidth", "NormalTop", "NormalLeft"};
+
 // Step 8: the window's size, place and state of the last exit. Each value that
 // is missing, no number or no usable size keeps the design's, and nothing else
 // depends on it: a damaged entry must not cost the user the book they asked for.
-void RestoreWindow(Form1& form, const QString& iniFile) {
+// True when a size and place were restored.
+bool RestoreWindow(Form1& form, const QString& iniFile) {
     const int state = SettingNumber(iniFile, "WindowState").value_or(0);
     if (state == 1) {
-        return;  // closed minimised: the design size and place stay
+        return false;  // closed minimised: the design size and place stay
     }
+    const PlaceKeys keys =
+        state == 2 && SettingNumber(iniFile, kNormalKeys.height) ? kNormalKeys : kOuterKeys;
     const QSize largest = LargestScreenTwips();
-    if (const std::optional<int> height = SettingNumber(iniFile, "Height");
+    if (const std::optional<int> height = SettingNumber(iniFile, keys.height);
         height && *height >= kSmallestTwips) {
         form.SetOuterHeightTwips(std::min(*height, largest.height()));
     }
-    if (const std::optional<int> width = SettingNumber(iniFile, "Width");
+    if (const std::optional<int> width = SettingNumber(iniFile, keys.width);
         width && *width >= kSmallestTwips) {
         form.SetOuterWidthTwips(std::min(*width, largest.width()));
     }
-    if (const std::optional<int> top = SettingNumber(iniFile, "Top")) {
+    if (const std::optional<int> top = SettingNumber(iniFile, keys.top)) {
         form.SetOuterTopTwips(*top);
     }
-    if (const std::optional<int> left = SettingNumber(iniFile, "Left")) {
+    if (const std::optional<int> left = SettingNumber(iniFile, keys.left)) {
         form.SetOuterLeftTwips(*left);
     }
     // A place off every screen (one no longer attached, a damaged value) would
@@ -99,7 +111,10 @@ void RestoreWindow(Form1& form, const QString& iniFile) {
             form.move(screen.topLeft());
         }
     }
+    // A window left on a larger screen comes whole onto this one.
+    form.FitIntoWorkArea();
     form.SetWindowStateCode(state == 2 ? 2 : 0);
+    return true;
 }
 }  // namespace
 
@@ -134,8 +149,13 @@ void RunStartUp(Form1& form, const StartUpInputs& inputs) {
     (void)ClassTable::Instance();
 
     const bool settingsExist = SettingsFileExists(ctx.state.iniFile);
-    if (settingsExist && ctx.options.on(OptionFlags::RestoreWindow)) {
-        RestoreWindow(form, ctx.state.iniFile);
+    form.recentBooks().Load(ctx.state.iniFile);
+    form.RebuildRecentMenu();
+    if (!settingsExist || !ctx.options.on(OptionFlags::RestoreWindow) ||
+        !RestoreWindow(form, ctx.state.iniFile)) {
+        // The design place, within the work area: a panel on the left or at
+        // the bottom, a screen smaller than the design, must not hide a part.
+        form.FitIntoWorkArea();
     }
 
     if (!argumentBook.isEmpty()) {

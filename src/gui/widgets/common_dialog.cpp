@@ -4,8 +4,10 @@ QString BookFileFilter() {
     return QStringLiteral("Torivoファイル(*.trvo)|*.trvo");
 }
 
-Prompts::FileRequest CommonDialog::request() const {
+Prompts::FileRequest CommonDialog::request(const QString& title) const {
     Prompts::FileRequest r;
+    r.title = title;
+    r.initialFolder = folder;
     r.filter = filter;
     r.initialName = fileName;
     r.confirmOverwrite = confirmOverwrite;
@@ -13,7 +15,7 @@ Prompts::FileRequest CommonDialog::request() const {
 }
 
 std::optional<QString> CommonDialog::ShowOpen() {
-    std::optional<QString> chosen = prompts_.openFile(request());
+    std::optional<QString> chosen = prompts_.openFile(request(QStringLiteral("ファイルを開く")));
     if (chosen) {
         fileName = *chosen;
     }
@@ -21,7 +23,7 @@ std::optional<QString> CommonDialog::ShowOpen() {
 }
 
 std::optional<QString> CommonDialog::ShowSave() {
-    std::optional<QString> chosen = prompts_.saveFile(request());
+    std::optional<QString> chosen = prompts_.saveFile(request(QStringLiteral("名前を付けて保存")));
     if (chosen) {
         fileName = *chosen;
     }

@@ -20,6 +20,8 @@ class CommonDialog {
     QString fileName;
     // Save dialogs ask before an existing file may be chosen.
     bool confirmOverwrite = false;
+    // Where a dialog opens while no file name is remembered: the open book's folder.
+    QString folder;
 
     // The chosen file (also remembered), or nullopt when the user cancelled.
     std::optional<QString> ShowOpen();
@@ -28,7 +30,7 @@ class CommonDialog {
     bool ShowPrinter(QPrinter& printer);
 
   private:
-    Prompts::FileRequest request() const;
+    Prompts::FileRequest request(const QString& title) const;
     Prompts& prompts_;
 };
 

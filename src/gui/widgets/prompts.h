@@ -21,6 +21,8 @@ class Prompts {
         QString filter;
         QString initialName;           // the shared dialog's remembered file name
         bool confirmOverwrite = true;  // save dialogs only
+        QString title;                 // what the dialog is for; empty: the program title
+        QString initialFolder;         // where it opens when no name is remembered
     };
 
     virtual ~Prompts();

@@ -168,9 +168,10 @@ class ShowRelabel : public QObject {
     std::function<void()> then_;
 };
 
-std::optional<QString> RunFileDialog(QWidget* parent, const Prompts::FileRequest& request,
-                                     bool save) {
-    QFileDialog dialog(parent, ProgramTitle());
+}  // namespace
+
+void ConfigureFileDialog(QFileDialog& dialog, const Prompts::FileRequest& request, bool save) {
+    dialog.setWindowTitle(request.title.isEmpty() ? ProgramTitle() : request.title);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(QtNameFilters(request.filter));
@@ -186,7 +187,16 @@ std::optional<QString> RunFileDialog(QWidget* parent, const Prompts::FileRequest
             dialog.setDirectory(initial.absolutePath());
         }
         dialog.selectFile(initial.fileName());
+    } else if (!request.initialFolder.isEmpty() && QDir(request.initialFolder).exists()) {
+        dialog.setDirectory(request.initialFolder);
     }
+}
+
+namespace {
+std::optional<QString> RunFileDialog(QWidget* parent, const Prompts::FileRequest& request,
+                                     bool save) {
+    QFileDialog dialog(parent);
+    ConfigureFileDialog(dialog, request, save);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }

@@ -9,6 +9,7 @@
 
 // Prompts on real Qt message boxes and dialogs, titled with the program title,
 // with Japanese button texts.
+class QFileDialog;
 class QMessageBox;
 class QPrintDialog;
 
@@ -52,3 +53,7 @@ std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* parent, const QString& tex
 void PreparePrinterSetupDialog(QPrintDialog& dialog);
 // The answer of a box that has been closed.
 Prompts::Answer AnswerOf(const QMessageBox& box, Prompts::Buttons buttons);
+
+// Title, filter, suffix, overwrite question, folder and name of a file dialog
+// as the request asks for them.
+void ConfigureFileDialog(QFileDialog& dialog, const Prompts::FileRequest& request, bool save);

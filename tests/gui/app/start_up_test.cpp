@@ -1,6 +1,7 @@
 // Start-up: options, dates, the window's last place and the book to load.
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -8,10 +9,18 @@
 #include "book/book_file.h"
 #include "book/settings_file.h"
 #include "gui/app/start_up.h"
+#include "gui/app/window_placement.h"
 #include "gui/widgets/app_context.h"
 #include "main_window_fixture.h"
 
 namespace {
+constexpr int kTwipsPerPixel = 15;
+
+// The test screen without its panels.
+QRect WorkArea() {
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
 class StartUpTest : public MainWindowTest {
   protected:
     StartUpTest() {
@@ -30,8 +39,9 @@ class StartUpTest : public MainWindowTest {
     }
     QString ini() const { return TempPath(u"iniFile.ini"_qs); }
     static std::vector<SettingEntry> Place(const char* state) {
-        return {{u"FormSize"_qs, u"Height"_qs, u"9000"_qs},
-                {u"FormSize"_qs, u"Width"_qs, u"12000"_qs},
+        // 560 x 700 px at 30, 20: within the test screen's 800 x 600.
+        return {{u"FormSize"_qs, u"Height"_qs, u"8400"_qs},
+                {u"FormSize"_qs, u"Width"_qs, u"10500"_qs},
                 {u"FormSize"_qs, u"Top"_qs, u"300"_qs},
                 {u"FormSize"_qs, u"Left"_qs, u"450"_qs},
                 {u"FormSize"_qs, u"WindowState"_qs, QString::fromLatin1(state)},
@@ -56,7 +66,9 @@ TEST_F(StartUpTest, FirstRunWithoutSettingsFile) {
     EXPECT_TRUE(ctx.dialog.confirmOverwrite);
     EXPECT_EQ(ctx.book.accounts.size(), 1u);  // the placeholder
     EXPECT_FALSE(ctx.book.isOpen());
-    EXPECT_EQ(form.frameGeometry().size(), designSize);
+    // The design size, as far as the screen's work area has room for it.
+    EXPECT_EQ(form.frameGeometry().size(), designSize.boundedTo(WorkArea().size()));
+    EXPECT_TRUE(WorkArea().contains(form.frameGeometry()));
     EXPECT_FALSE(QFile::exists(ini()));
 }
 
@@ -79,8 +91,8 @@ TEST_F(StartUpTest, RestoresTheLastPlaceAndLoadsTheLastBook) {
     // Outer sizes: still right once the window system has framed the window.
     ShowActive();
     EXPECT_NE(form.frameGeometry().size(), form.size());
-    EXPECT_EQ(form.OuterHeightTwips(), 9000);
-    EXPECT_EQ(form.OuterWidthTwips(), 12000);
+    EXPECT_EQ(form.OuterHeightTwips(), 8400);
+    EXPECT_EQ(form.OuterWidthTwips(), 10500);
     EXPECT_EQ(form.OuterTopTwips(), 300);
     EXPECT_EQ(form.OuterLeftTwips(), 450);
     EXPECT_EQ(ctx.book.company.companyName, u"前回の会社");
@@ -91,7 +103,7 @@ TEST_F(StartUpTest, MinimisedLastTimeOpensAtTheDesignSize) {
     const QSize designSize = form.frameGeometry().size();
     Settings(Place("1"));
     Start();
-    EXPECT_EQ(form.frameGeometry().size(), designSize);
+    EXPECT_EQ(form.frameGeometry().size(), designSize.boundedTo(WorkArea().size()));
     EXPECT_EQ(form.WindowStateCode(), 0);
 }
 
@@ -121,19 +133,22 @@ TEST_F(StartUpTest, ADamagedWindowEntryKeepsItsDefaultAndNothingElseChanges) {
         int height, width;    // outer twips expected; 0: the design's
     };
     const Case cases[] = {
-        {"width no number", "Height=9000\r\nWidth=wide\r\nTop=300\r\nLeft=450\r\nWindowState=0\r\n",
-         9000, 0},
-        {"width missing", "Height=9000\r\nTop=300\r\nLeft=450\r\nWindowState=0\r\n", 9000, 0},
-        {"state missing", "Height=9000\r\nWidth=12000\r\nTop=300\r\nLeft=450\r\n", 9000, 12000},
-        {"height zero", "Height=0\r\nWidth=12000\r\nTop=300\r\nLeft=450\r\nWindowState=0\r\n", 0,
-         12000},
+        {"width no number", "Height=8400\r\nWidth=wide\r\nTop=300\r\nLeft=450\r\nWindowState=0\r\n",
+         8400, 0},
+        {"width missing", "Height=8400\r\nTop=300\r\nLeft=450\r\nWindowState=0\r\n", 8400, 0},
+        {"state missing", "Height=8400\r\nWidth=10500\r\nTop=300\r\nLeft=450\r\n", 8400, 10500},
+        {"height zero", "Height=0\r\nWidth=10500\r\nTop=300\r\nLeft=450\r\nWindowState=0\r\n", 0,
+         10500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Form1 window(ctx);
         window.endProgram = [] {};
-        const int designHeight = window.OuterHeightTwips();
-        const int designWidth = window.OuterWidthTwips();
+        // The design's, as far as the work area has room for it.
+        const int designHeight =
+            std::min(window.OuterHeightTwips(), WorkArea().height() * kTwipsPerPixel);
+        const int designWidth =
+            std::min(window.OuterWidthTwips(), WorkArea().width() * kTwipsPerPixel);
         for (const QByteArray& bom : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
             QFile f(ini());
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -144,7 +159,11 @@ TEST_F(StartUpTest, ADamagedWindowEntryKeepsItsDefaultAndNothingElseChanges) {
             RunStartUp(window, StartUpInputs{ini(), {argumentBook}, QDate(2004, 1, 10)});
             EXPECT_EQ(window.OuterHeightTwips(), c.height ? c.height : designHeight);
             EXPECT_EQ(window.OuterWidthTwips(), c.width ? c.width : designWidth);
-            EXPECT_EQ(window.OuterTopTwips(), 300);
+            // The place of the last exit, unless the window would then reach
+            // below the work area.
+            const int height = c.height ? c.height : designHeight;
+            EXPECT_EQ(window.OuterTopTwips(),
+                      std::min(300, WorkArea().height() * kTwipsPerPixel - height));
             // The book asked for on the command line still opens...
             EXPECT_EQ(window.StatusPath(), argumentBook);
             EXPECT_EQ(ctx.book.company.companyName, u"株式会社トリボ");
@@ -164,10 +183,100 @@ TEST_F(StartUpTest, AWindowOffEveryScreenOrWithoutSizeComesBackOntoTheScreen) {
     Settings(entries);
     const QSize designSize = form.frameGeometry().size();
     Start();
-    EXPECT_EQ(form.frameGeometry().height(), designSize.height());
-    const QRect screen = form.screen()->availableGeometry();
-    EXPECT_TRUE(screen.contains(form.frameGeometry().topLeft()))
+    EXPECT_EQ(form.frameGeometry().height(), std::min(designSize.height(), WorkArea().height()));
+    EXPECT_TRUE(WorkArea().contains(form.frameGeometry()))
         << form.frameGeometry().x() << "," << form.frameGeometry().y();
+}
+
+// Screens as work areas (x, y, width, height of each, the primary first) and
+// where a window's outer rectangle goes on them.
+TEST(WindowPlacement, AWindowComesWholeOntoTheWorkAreaItIsOn) {
+    struct Case {
+        const char* what;
+        QList<QRect> areas;
+        QRect frame, placed;
+    };
+    const QRect laptop(0, 0, 1366, 741);      // 1366x768 with a bottom panel
+    const QRect leftPanel(64, 0, 1302, 768);  // 1366x768 with a panel on the left
+    const QRect wide(1366, 0, 2560, 1400);    // a second, larger screen to the right
+    const QRect hidpi(0, 32, 1280, 688);      // a 2x screen in logical pixels, top panel
+    const Case cases[] = {
+        {"fits: stays", {laptop}, {60, 40, 1016, 679}, {60, 40, 1016, 679}},
+        {"from a wide screen: moved, not only shrunk",
+         {laptop},
+         {400, 100, 1800, 1000},
+         {0, 0, 1366, 741}},
+        {"400 px off the right edge", {laptop}, {750, 40, 1016, 679}, {350, 40, 1016, 679}},
+        {"below the bottom panel", {laptop}, {60, 300, 1016, 679}, {60, 62, 1016, 679}},
+        {"under a left panel", {leftPanel}, {4, 42, 1016, 679}, {64, 42, 1016, 679}},
+        {"under a top panel, taller than the area", {hidpi}, {4, 0, 1016, 900}, {4, 32, 1016, 688}},
+        {"on the second screen: stays there",
+         {laptop, wide},
+         {2000, 200, 1200, 900},
+         {2000, 200, 1200, 900}},
+        {"mostly on the second screen",
+         {laptop, wide},
+         {1200, 100, 1200, 900},
+         {1366, 100, 1200, 900}},
+        {"second screen gone", {laptop}, {2000, 200, 1200, 900}, {166, 0, 1200, 741}},
+        {"far off every screen: the nearest",
+         {laptop, wide},
+         {-5000, -5000, 800, 600},
+         {0, 0, 800, 600}},
+        {"no screens: as it was", {}, {10, 10, 100, 100}, {10, 10, 100, 100}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FitIntoWorkArea(c.frame, c.areas), c.placed) << c.what;
+    }
+}
+
+// Left on a larger screen (1800 x 1000 px at 400, 100): the window comes whole
+// into this screen's work area, its title bar and its bottom edge included.
+TEST_F(StartUpTest, AWindowFromALargerScreenComesWholeOntoThisOne) {
+    auto entries = Place("0");
+    entries[0].value = u"15000"_qs;  // Height
+    entries[1].value = u"27000"_qs;  // Width
+    entries[2].value = u"1500"_qs;   // Top
+    entries[3].value = u"6000"_qs;   // Left
+    Settings(entries);
+    Start();
+    ShowActive();
+    EXPECT_TRUE(WorkArea().contains(form.frameGeometry()))
+        << form.frameGeometry().x() << "," << form.frameGeometry().y() << " "
+        << form.frameGeometry().width() << "x" << form.frameGeometry().height();
+}
+
+// Left maximised: the keys of the last exit hold the maximised size as before,
+// and the size and place restore-down goes back to come beside them; the
+// next start maximises over them, so restore-down brings them back.
+TEST_F(StartUpTest, LeavingMaximisedRemembersTheNormalPlaceToo) {
+    Settings(Place("0"));
+    Start();
+    ShowActive();
+    const QRect normal = form.frameGeometry();
+    form.showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.isMaximized(); }));
+    ASSERT_TRUE(form.RunExitFlow());
+    EXPECT_EQ(ReadSetting(ini(), u"FormSize"_qs, u"WindowState"_qs), u"2");
+    EXPECT_EQ(ReadSetting(ini(), u"FormSize"_qs, u"Height"_qs),
+              QString::number(form.frameGeometry().height() * kTwipsPerPixel));
+    EXPECT_EQ(ReadSetting(ini(), u"FormSize"_qs, u"NormalHeight"_qs),
+              QString::number(normal.height() * kTwipsPerPixel));
+    EXPECT_EQ(ReadSetting(ini(), u"FormSize"_qs, u"NormalWidth"_qs),
+              QString::number(normal.width() * kTwipsPerPixel));
+    EXPECT_EQ(ReadSetting(ini(), u"FormSize"_qs, u"NormalTop"_qs),
+              QString::number(normal.top() * kTwipsPerPixel));
+    EXPECT_EQ(ReadSetting(ini(), u"FormSize"_qs, u"NormalLeft"_qs),
+              QString::number(normal.left() * kTwipsPerPixel));
+
+    Form1 next(ctx);
+    next.endProgram = [] {};
+    RunStartUp(next, StartUpInputs{ini(), {}, QDate(2004, 1, 10)});
+    EXPECT_EQ(next.WindowStateCode(), 2);
+    // What the window system is handed for restore-down (the test platform
+    // keeps no geometry of its own for a window created maximised); until the
+    // window is framed it stands for the outer size and place.
+    EXPECT_EQ(next.normalGeometry(), normal);
 }
 
 TEST_F(StartUpTest, ABookPathCodePage932CannotHoldStillReopens) {
