@@ -56,7 +56,7 @@ bool CheckProfit(const PeriodBalanceTable& balances, const ProfitNotice& notice,
     return true;
 }
 
-bool BuildBalanceSheet(const Book& book, std::uint8_t periodKind, const QDate& /*start*/,
+bool BuildBalanceSheet(const Book& book, PeriodKind periodKind, const QDate& /*start*/,
                        const QDate& end, ReportTable* table, const ProfitNotice& notice,
                        LedgerError* error, const LeftOutNotice& leftOut) {
     // A balance sheet is a position: whatever the period, it counts everything

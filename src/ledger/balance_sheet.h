@@ -9,6 +9,7 @@
 #include "book/currency.h"
 #include "ledger/ledger_error.h"
 #include "ledger/period_balances.h"
+#include "ledger/report_request.h"
 #include "ledger/report_table.h"
 #include "ledger/unclassified_accounts.h"
 
@@ -32,6 +33,6 @@ bool CheckProfit(const PeriodBalanceTable& balances, const ProfitNotice& notice,
 // `leftOut`. Amounts are whole units unless a figure has a fraction (then all
 // show its places). Appends to a table without columns and rows; false with
 // *error when the journal cannot be read or a total leaves the currency range.
-bool BuildBalanceSheet(const Book& book, std::uint8_t periodKind, const QDate& start,
+bool BuildBalanceSheet(const Book& book, PeriodKind periodKind, const QDate& start,
                        const QDate& end, ReportTable* table, const ProfitNotice& notice,
                        LedgerError* error, const LeftOutNotice& leftOut = {});

@@ -37,7 +37,7 @@ bool IsRevenue(const Section& section) {
 
 }  // namespace
 
-bool BuildIncomeStatement(const Book& book, std::uint8_t periodKind, const QDate& start,
+bool BuildIncomeStatement(const Book& book, PeriodKind periodKind, const QDate& start,
                           const QDate& end, ReportTable* table, LedgerError* error,
                           const LeftOutNotice& leftOut) {
     PeriodBalanceTable balances;

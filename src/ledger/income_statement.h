@@ -5,6 +5,7 @@
 
 #include "book/book.h"
 #include "ledger/ledger_error.h"
+#include "ledger/report_request.h"
 #include "ledger/report_table.h"
 #include "ledger/unclassified_accounts.h"
 
@@ -16,6 +17,6 @@
 // whole units unless a figure has a fraction (then all show its places).
 // Appends to a table without columns and rows; false with *error when the
 // journal cannot be read or a total leaves the currency range.
-bool BuildIncomeStatement(const Book& book, std::uint8_t periodKind, const QDate& start,
+bool BuildIncomeStatement(const Book& book, PeriodKind periodKind, const QDate& start,
                           const QDate& end, ReportTable* table, LedgerError* error,
                           const LeftOutNotice& leftOut = {});

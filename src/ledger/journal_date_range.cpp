@@ -22,7 +22,7 @@ QString FromToCaption(const QDate& from, const QDate& to) {
     return u"自"_qs + FormatDate(from) + u"至"_qs + FormatDate(to);
 }
 
-QString PeriodCaption(std::uint8_t periodKind, const QDate& start, const QDate& end,
+QString PeriodCaption(PeriodKind periodKind, const QDate& start, const QDate& end,
                       const std::function<std::pair<QDate, QDate>()>& journalRange) {
     switch (periodKind) {
         case ReportRequest::UpToDate:

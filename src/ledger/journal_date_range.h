@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "book/book.h"
+#include "ledger/report_request.h"
 
 // The earliest and the latest journal date. Starts from (9999/12/31, 1899/12/30),
 // which is what an empty journal gives; rows whose date does not parse are passed
@@ -20,5 +21,5 @@ QString FromToCaption(const QDate& from, const QDate& to);
 // the journal's first date stands in for the open start and, for すべて, its
 // last date for the open end. `journalRange` is asked only when it is needed.
 // Empty for a kind that is none of the three.
-QString PeriodCaption(std::uint8_t periodKind, const QDate& start, const QDate& end,
+QString PeriodCaption(PeriodKind periodKind, const QDate& start, const QDate& end,
                       const std::function<std::pair<QDate, QDate>()>& journalRange);

@@ -72,7 +72,7 @@ QStringList AmountCells(const QString& label, const QString& name, const Months&
 
 }  // namespace
 
-bool BuildMonthlyTrend(const Book& book, std::uint8_t periodKind, const QDate& end,
+bool BuildMonthlyTrend(const Book& book, PeriodKind periodKind, const QDate& end,
                        ReportTable* table, LedgerError* error) {
     QDate anchor = end;
     if (periodKind == ReportRequest::All || end >= OpenEndDate()) {

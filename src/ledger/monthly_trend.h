@@ -10,6 +10,7 @@
 
 #include "book/book.h"
 #include "ledger/ledger_error.h"
+#include "ledger/report_request.h"
 #include "ledger/report_table.h"
 
 // 月次推移表: for the fiscal year that contains the period's end (for すべて, or an
@@ -26,7 +27,7 @@
 //
 // Appends to a table without columns and rows; false with *error when the
 // journal cannot be read or a total leaves the currency range.
-bool BuildMonthlyTrend(const Book& book, std::uint8_t periodKind, const QDate& end,
+bool BuildMonthlyTrend(const Book& book, PeriodKind periodKind, const QDate& end,
                        ReportTable* table, LedgerError* error);
 
 // Where the figures stand in the table built above: 項目, 科目, the months, 合計.

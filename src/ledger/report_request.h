@@ -4,34 +4,45 @@
 #include <QString>
 #include <cstdint>
 
+// The reports the program makes. The values are the kinds' numbers of old and
+// stay so; every table keyed by a kind switches over it without a default, so
+// the compiler names a kind that one of them forgot.
+enum class ReportKind : std::uint8_t {
+    Ledger = 0,           // general ledger of `target`
+    IncomeStatement = 1,  // 損益計算書
+    BalanceSheet = 2,     // 貸借対照表
+    Journal = 3,          // 仕訳帳
+    AllLedgers = 4,       // 全勘定科目
+    TrialBalance = 5,     // 合計残高試算表
+    MonthlyTrend = 6,     // 月次推移表
+};
+
+enum class OutputMode : std::uint8_t {
+    SpreadsheetPrint = 0,  // Excel印刷
+    SpreadsheetSave = 1,   // Excel保存
+    Display = 2,           // 表示
+    Print = 3,             // 印刷(Bata版)
+};
+
+enum class PeriodKind : std::uint8_t {
+    UpToDate = 0,  // 期首から任意の日まで
+    Range = 1,     // 任意の期間
+    All = 2,       // すべて
+};
+
 // What a report run asks for. Two records live for the whole run
 // (currentRequest and lastRequest); both start zeroed.
 struct ReportRequest {
-    enum Kind : std::uint8_t {
-        Ledger = 0,           // general ledger of `target`
-        IncomeStatement = 1,  // 損益計算書
-        BalanceSheet = 2,     // 貸借対照表
-        Journal = 3,          // 仕訳帳
-        AllLedgers = 4,       // 全勘定科目
-        TrialBalance = 5,     // 合計残高試算表
-        MonthlyTrend = 6,     // 月次推移表
-    };
-    enum OutputMode : std::uint8_t {
-        SpreadsheetPrint = 0,  // Excel印刷
-        SpreadsheetSave = 1,   // Excel保存
-        Display = 2,           // 表示
-        Print = 3,             // 印刷(Bata版)
-    };
-    enum PeriodKind : std::uint8_t {
-        UpToDate = 0,  // 期首から任意の日まで
-        Range = 1,     // 任意の期間
-        All = 2,       // すべて
-    };
+    // The values read as ReportRequest::Journal, ReportRequest::Display, ...
+    using Kind = ReportKind;
+    using enum ReportKind;
+    using enum OutputMode;
+    using enum PeriodKind;
 
-    std::uint8_t kind = 0;
-    std::uint8_t outputMode = 0;
+    ReportKind kind = ReportKind::Ledger;
+    OutputMode outputMode = OutputMode::SpreadsheetPrint;
     QString target;
-    std::uint8_t periodKind = 0;
+    PeriodKind periodKind = PeriodKind::UpToDate;
     QDate startDate;
     QDate endDate;
     std::uint8_t carryForward = 0;

@@ -158,7 +158,7 @@ QString TrialBalanceBalancesMismatch(TrialBalanceCause cause) {
     return u"エラー：試算表の借方残高と貸方残高が一致しません。期首残高が間違っている可能性があります。"_qs;
 }
 
-bool BuildTrialBalance(const Book& book, std::uint8_t periodKind, const QDate& start,
+bool BuildTrialBalance(const Book& book, PeriodKind periodKind, const QDate& start,
                        const QDate& end, bool printIdle, ReportTable* table,
                        const TrialBalanceNotice& notice, LedgerError* error) {
     std::vector<AccountFigures> figures;

@@ -7,6 +7,7 @@
 
 #include "book/book.h"
 #include "ledger/ledger_error.h"
+#include "ledger/report_request.h"
 #include "ledger/report_table.h"
 
 // How a failed check reaches the user: a message box in the windows, stderr in
@@ -32,7 +33,7 @@ using TrialBalanceNotice = std::function<void(const QString& message)>;
 // years of the entries (the year of today for a book without any).
 // Appends to a table without columns and rows; false with *error when the
 // journal cannot be read or a total leaves the currency range.
-bool BuildTrialBalance(const Book& book, std::uint8_t periodKind, const QDate& start,
+bool BuildTrialBalance(const Book& book, PeriodKind periodKind, const QDate& start,
                        const QDate& end, bool printIdle, ReportTable* table,
                        const TrialBalanceNotice& notice, LedgerError* error);
 

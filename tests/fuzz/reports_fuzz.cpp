@@ -297,7 +297,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckTable(listing);
 
     ReportRequest request;
-    request.periodKind = std::uint8_t(in.ConsumeIntegralInRange(0, 2));
+    request.periodKind = PeriodKind(in.ConsumeIntegralInRange(0, 2));
     request.startDate = start;
     request.endDate = end;
     request.carryForward = in.ConsumeBool() ? 1 : 0;
@@ -366,7 +366,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!batch.error().message().isEmpty());
     }
 
-    const std::uint8_t kind = request.periodKind;
+    const PeriodKind kind = request.periodKind;
     ReportTable pl;
     CheckResult(BuildIncomeStatement(book, kind, start, end, &pl, &error), error);
     CheckTable(pl);

@@ -24,7 +24,7 @@ struct Sheet {
     int columnsAtNotice = -1;
 };
 
-Sheet RunSheet(const Book& book, std::uint8_t kind, QDate start, QDate end) {
+Sheet RunSheet(const Book& book, PeriodKind kind, QDate start, QDate end) {
     Sheet s;
     const ProfitNotice notice = [&s](const QString& message) {
         s.notices.append(message);

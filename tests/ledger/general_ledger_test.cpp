@@ -13,7 +13,7 @@ using ledger_test::BookBuilder;
 using ledger_test::Rows;
 using Lines = std::vector<std::string>;
 
-ReportRequest Request(const QString& target, std::uint8_t periodKind = ReportRequest::All,
+ReportRequest Request(const QString& target, PeriodKind periodKind = ReportRequest::All,
                       std::uint8_t carryForward = 0, QDate start = OpenStartDate(),
                       QDate end = OpenEndDate()) {
     ReportRequest r;

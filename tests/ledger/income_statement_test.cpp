@@ -80,14 +80,14 @@ TEST(IncomeStatement, CaptionByPeriodKind) {
     b.entry(u"2004/04/05"_qs, u"現金"_qs, u"1"_qs, u"売上"_qs)
         .entry(u"2004/06/30"_qs, u"現金"_qs, u"1"_qs, u"売上"_qs);
     struct Case {
-        std::uint8_t kind;
+        PeriodKind kind;
         const char16_t* caption;
     };
     const Case cases[] = {
         {ReportRequest::UpToDate, u"自2004/04/05至2004/05/31"},
         {ReportRequest::Range, u"自2004/05/01至2004/05/31"},
         {ReportRequest::All, u"自2004/04/05至2004/06/30"},
-        {7, u"表示内容"},
+        {PeriodKind{7}, u"表示内容"},
     };
     for (const Case& c : cases) {
         ReportTable table;

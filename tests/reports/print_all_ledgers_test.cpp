@@ -199,11 +199,11 @@ TEST(PrintReport, ChoosesTheRoutineByKind) {
     table.addColumn(QStringLiteral("a"), ReportTable::Align::Left);
     table.appendRow({QStringLiteral("2024/04/01")});
 
-    const std::pair<std::uint8_t, const char*> titles[] = {{ReportRequest::IncomeStatement, "損"},
-                                                           {ReportRequest::BalanceSheet, "貸"},
-                                                           {ReportRequest::Journal, "仕"},
-                                                           {ReportRequest::Ledger, "総"},
-                                                           {9, "総"}};
+    const std::pair<ReportKind, const char*> titles[] = {{ReportRequest::IncomeStatement, "損"},
+                                                         {ReportRequest::BalanceSheet, "貸"},
+                                                         {ReportRequest::Journal, "仕"},
+                                                         {ReportRequest::Ledger, "総"},
+                                                         {ReportKind{9}, "総"}};
     for (auto [kind, title] : titles) {
         ReportRequest request;
         request.kind = kind;

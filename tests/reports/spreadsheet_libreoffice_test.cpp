@@ -90,10 +90,10 @@ struct OfficeRun {
 
     bool output(std::uint8_t kind, std::uint8_t mode, const QString& path) {
         ReportRequest request;
-        request.kind = kind;
+        request.kind = ReportKind(kind);
         request.target = S("現金");
         return RunSpreadsheetOutput(
-            book, table, request, mode, path, progress, LibreOfficeFactory(options),
+            book, table, request, OutputMode(mode), path, progress, LibreOfficeFactory(options),
             [this](const QString& m) { errors.append(m); }, outputOptions);
     }
 

@@ -268,11 +268,12 @@ struct DriverRun {
 
     bool run(std::uint8_t kind, std::uint8_t mode, const QString& path = {}) {
         ReportRequest request;
-        request.kind = kind;
-        request.outputMode = mode == 0 ? 1 : 0;  // the mode argument decides, not this field
+        request.kind = ReportKind(kind);
+        // The mode argument decides, not this field.
+        request.outputMode = mode == 0 ? OutputMode::SpreadsheetSave : OutputMode::SpreadsheetPrint;
         request.target = S("現金");
         return RunSpreadsheetOutput(
-            book, table, request, mode, path, progress,
+            book, table, request, OutputMode(mode), path, progress,
             [this] { return std::make_unique<BorrowedApp>(app); },
             [this](const QString& m) { errors.append(m); }, options);
     }
@@ -376,7 +377,7 @@ TEST(RunSpreadsheetOutput, NoApplicationGivesAMessage) {
     DriverRun d;
     ReportRequest request;
     const bool ok = RunSpreadsheetOutput(
-        d.book, d.table, request, 0, QString(), d.progress,
+        d.book, d.table, request, OutputMode::SpreadsheetPrint, QString(), d.progress,
         []() -> std::unique_ptr<SpreadsheetApp> {
             throw SpreadsheetError(S("LibreOffice Calcがインストールされていません。"));
         },
@@ -402,7 +403,7 @@ TEST(RunSpreadsheetOutput, AllAccountsFromTheBookThroughTheLedgerBatch) {
     request.startDate = QDate(1900, 1, 1);
     request.endDate = QDate(9999, 12, 31);
     ASSERT_TRUE(RunSpreadsheetOutput(
-        d.book, d.table, request, 1, S("/o.xls"), d.progress,
+        d.book, d.table, request, OutputMode::SpreadsheetSave, S("/o.xls"), d.progress,
         [&] { return std::make_unique<BorrowedApp>(d.app); },
         [&](const QString& m) { d.errors.append(m); }, d.options))
         << d.errors.join(u'\n').toStdString();

@@ -7,14 +7,9 @@
 
 #include "gui/reports/print_target.h"
 #include "gui/widgets/prompts.h"
-#include "ledger/balance_sheet.h"
-#include "ledger/general_ledger.h"
-#include "ledger/income_statement.h"
-#include "ledger/journal_listing.h"
 #include "ledger/ledger_error.h"
-#include "ledger/monthly_trend.h"
+#include "ledger/report_catalogue.h"
 #include "ledger/report_table.h"
-#include "ledger/trial_balance.h"
 #include "reports/print/printed_reports.h"
 #include "reports/progress.h"
 
@@ -32,43 +27,12 @@ QString ComputationFailure(const QString& cause) {
 // before it stay, so the user sees how far the report got.
 bool Compute(const ReportRequest& request, const ReportOutputContext& context) {
     LedgerError error;
+    ReportNotices notices;
+    notices.inform = [&context](const QString& text) { context.prompts.inform(text); };
+    notices.warn = [&context](const QString& text) { ShowError(context.prompts, text); };
     bool ok = false;
     try {
-        switch (request.kind) {
-            case ReportRequest::Ledger: {
-                std::uint8_t result = 0;  // whether the ledger is worth printing: not asked here
-                ok = BuildGeneralLedger(context.book, request, &context.table, &result, &error);
-                break;
-            }
-            case ReportRequest::IncomeStatement:
-                ok = BuildIncomeStatement(context.book, request.periodKind, request.startDate,
-                                          request.endDate, &context.table, &error);
-                break;
-            case ReportRequest::BalanceSheet:
-                ok = BuildBalanceSheet(
-                    context.book, request.periodKind, request.startDate, request.endDate,
-                    &context.table,
-                    [&context](const QString& text) { context.prompts.inform(text); }, &error);
-                break;
-            case ReportRequest::Journal:
-                ok = BuildJournalListing(context.book, request.startDate, request.endDate,
-                                         &context.table, &error);
-                break;
-            case ReportRequest::TrialBalance:
-                ok = BuildTrialBalance(
-                    context.book, request.periodKind, request.startDate, request.endDate,
-                    request.printIdle != 0, &context.table,
-                    [&context](const QString& text) { ShowError(context.prompts, text); }, &error);
-                break;
-            case ReportRequest::MonthlyTrend:
-                ok = BuildMonthlyTrend(context.book, request.periodKind, request.endDate,
-                                       &context.table, &error);
-                break;
-            case ReportRequest::AllLedgers:
-                return true;  // computed account by account by the output itself
-            default:
-                return false;
-        }
+        ok = ComputeReport(context.book, request, &context.table, notices, &error);
     } catch (const std::bad_alloc&) {
         ShowError(context.prompts, ComputationFailure(QStringLiteral("メモリが足りません。")));
         return false;
@@ -85,19 +49,10 @@ bool Compute(const ReportRequest& request, const ReportOutputContext& context) {
     return ok;
 }
 
-// A proposed file name from the report's name; path separators in an account
-// name would otherwise turn it into a folder.
-QString SuggestedName(const QString& target, const QString& extension) {
-    QString name = target;
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    name.replace(QLatin1Char('\\'), QLatin1Char('_'));
-    return name.isEmpty() ? name : name + extension;
-}
-
 bool Print(const ReportRequest& request, const ReportOutputContext& context) {
     const PrintNotice notice = [&context](const QString& text) { context.prompts.inform(text); };
     PrintTargetOptions options;
-    options.suggestedPdfName = SuggestedName(request.target, QStringLiteral(".pdf"));
+    options.suggestedPdfName = ReportFileName(request.target, QStringLiteral(".pdf"));
     options.printerNames = context.printerNames;
     options.jobName = PrintJobName(request.kind, request.target);
     options.cancelRequested = [&context] { return context.progress.cancelRequested(); };
@@ -161,14 +116,14 @@ class StoppingProgress : public ProgressSink {
     bool stopped_ = false;
 };
 
-bool Spreadsheet(const ReportRequest& request, std::uint8_t mode, const QString& filePath,
+bool Spreadsheet(const ReportRequest& request, OutputMode mode, const QString& filePath,
                  const ReportOutputContext& context) {
     SpreadsheetOutputOptions options;
     options.templateFolders = context.templateFolders;
     options.returnFocus = context.returnFocus;
     if (mode == ReportRequest::SpreadsheetPrint) {
         const std::optional<SpreadsheetPrintTarget> target = ChooseSpreadsheetPrintTarget(
-            context.printer, context.prompts, SuggestedName(request.target, QStringLiteral(".pdf")),
+            context.printer, context.prompts, ReportFileName(request.target, QStringLiteral(".pdf")),
             context.printerNames);
         if (!target) {
             return false;
@@ -236,18 +191,19 @@ std::optional<SpreadsheetPrintTarget> ChooseSpreadsheetPrintTarget(
     return SpreadsheetPrintTarget{QString(), *path};
 }
 
-bool RunReportOutput(const ReportRequest& request, std::uint8_t mode, const QString& filePath,
+bool RunReportOutput(const ReportRequest& request, OutputMode mode, const QString& filePath,
                      const ReportOutputContext& context) {
     if (!Compute(request, context)) {
         return false;
     }
     switch (mode) {
-        case ReportRequest::SpreadsheetPrint:
-        case ReportRequest::SpreadsheetSave:
+        case OutputMode::SpreadsheetPrint:
+        case OutputMode::SpreadsheetSave:
             return Spreadsheet(request, mode, filePath, context);
-        case ReportRequest::Print:
+        case OutputMode::Print:
             return Print(request, context);
-        default:
-            return true;  // 表示: the table stays on screen
+        case OutputMode::Display:
+            break;
     }
+    return true;  // 表示: the table stays on screen
 }

@@ -43,7 +43,7 @@ struct ReportOutputContext {
 // used, or a spreadsheet application that fails is told in an error box; the
 // rows written so far stay in the table. A cancelled file question ends the
 // output silently. True when the output ran to its end.
-bool RunReportOutput(const ReportRequest& request, std::uint8_t mode, const QString& filePath,
+bool RunReportOutput(const ReportRequest& request, OutputMode mode, const QString& filePath,
                      const ReportOutputContext& context);
 
 // The spreadsheet print's destination: the program's printer, or, with no

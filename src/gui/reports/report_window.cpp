@@ -35,29 +35,16 @@
 #include "gui/widgets/text_limits.h"
 #include "gui/widgets/up_down.h"
 #include "ledger/find_account.h"
+#include "ledger/report_catalogue.h"
 #include "reports/print/printed_ledger.h"
 #include "reports/print/printed_reports.h"
+#include "reports/progress.h"
 #include "reports/spreadsheet/libreoffice_app.h"
 
 namespace {
 
 // The list's column width when a report does not ask for one.
 constexpr int kDefaultColumnTwips = 1440;
-
-const QString& BalanceSheetName() {
-    static const QString name = QStringLiteral("貸借対照表");
-    return name;
-}
-
-const QString& TrialBalanceName() {
-    static const QString name = QStringLiteral("合計残高試算表");
-    return name;
-}
-
-const QString& MonthlyTrendName() {
-    static const QString name = QStringLiteral("月次推移表");
-    return name;
-}
 
 QString WorkbookFilter() {
     return QStringLiteral("Excelファイル(*.xls)|*.xls|すべてのファイル(*.*)|*.*");
@@ -523,15 +510,17 @@ void Form12::OnTargetChosen() {
         if (Combo4->count() == 0) {
             return;
         }
-    } else if (Option2->isChecked()) {
-        Combo4->addItem(QStringLiteral("損益計算書"));
-        Combo4->addItem(BalanceSheetName());
-        Combo4->addItem(TrialBalanceName());
-        Combo4->addItem(MonthlyTrendName());
-    } else if (Option6->isChecked()) {
-        Combo4->addItem(QStringLiteral("仕訳帳"));
-    } else if (Option10->isChecked()) {
-        Combo4->addItem(QStringLiteral("全勘定科目"));
+    } else if (Option2->isChecked() || Option6->isChecked() || Option10->isChecked()) {
+        const ReportTargetGroup group = Option2->isChecked()   ? ReportTargetGroup::Statements
+                                        : Option6->isChecked() ? ReportTargetGroup::Journal
+                                                               : ReportTargetGroup::AllAccounts;
+        for (const ReportCatalogueEntry& entry : ReportCatalogue()) {
+            if (entry.group == group) {
+                Combo4->addItem(entry.name);
+            }
+        }
+    }
+    if (Option10->isChecked()) {
         const bool wasDisplay = Option3->isChecked();
         Option3->setEnabled(false);
         if (wasDisplay) {
@@ -542,7 +531,8 @@ void Form12::OnTargetChosen() {
 }
 
 void Form12::OnLeaveTargetBox() {
-    if (Combo4->text() == BalanceSheetName()) {
+    const std::optional<ReportKind> kind = ReportKindNamed(Combo4->text());
+    if (kind && ReportEntry(*kind).position) {
         Option7->setEnabled(false);
         if (Option7->isChecked()) {
             Option8->setChecked(true);
@@ -626,18 +616,8 @@ void Form12::OnExecute() {
 
     // 3. Kind, by the text alone.
     const QString target = Combo4->text();
-    if (target == QStringLiteral("損益計算書")) {
-        request.kind = ReportRequest::IncomeStatement;
-    } else if (target == BalanceSheetName()) {
-        request.kind = ReportRequest::BalanceSheet;
-    } else if (target == QStringLiteral("仕訳帳")) {
-        request.kind = ReportRequest::Journal;
-    } else if (target == QStringLiteral("全勘定科目")) {
-        request.kind = ReportRequest::AllLedgers;
-    } else if (target == TrialBalanceName()) {
-        request.kind = ReportRequest::TrialBalance;
-    } else if (target == MonthlyTrendName()) {
-        request.kind = ReportRequest::MonthlyTrend;
+    if (const std::optional<ReportKind> named = ReportKindNamed(target)) {
+        request.kind = *named;
     } else if (FindAccount(ctx_.book, target) == -1) {
         ctx_.prompts.message(
             QStringLiteral("「") + target + QStringLiteral("」は登録勘定科目ではありません。"),
@@ -664,7 +644,7 @@ void Form12::OnExecute() {
     } else if (Option5->isChecked()) {
         request.outputMode = ReportRequest::SpreadsheetSave;
         ctx_.dialog.filter = WorkbookFilter();
-        ctx_.dialog.fileName = target;
+        ctx_.dialog.fileName = ReportFileName(target, QString());
         if (!ctx_.dialog.ShowSave()) {
             return;
         }
@@ -697,7 +677,7 @@ void Form12::OnExcelSave() {
     CommitPendingComposition();
     const ReportRequest request = ShownRequest();
     ctx_.dialog.filter = WorkbookFilter();
-    ctx_.dialog.fileName = request.target;
+    ctx_.dialog.fileName = ReportFileName(request.target, QString());
     const std::optional<QString> path = ctx_.dialog.ShowSave();
     if (!path) {
         return;
@@ -726,32 +706,15 @@ void Form12::OnPrint() {
         RunOutput(request, ReportRequest::Print, QString());
         return;
     }
-    const QString& account = request.target;
     const PrintNotice notice = [this](const QString& text) { ctx_.prompts.inform(text); };
+    NoProgress noProgress;
     const PrintJob job = [&](PageDevice& device) {
-        switch (request.kind) {
-            case ReportRequest::IncomeStatement:
-                return PrintIncomeStatement(device, ctx_.book, table_);
-            case ReportRequest::BalanceSheet:
-                return PrintBalanceSheet(device, ctx_.book, table_);
-            case ReportRequest::Journal:
-                return PrintJournal(device, ctx_.book, table_);
-            case ReportRequest::TrialBalance:
-                return PrintTrialBalance(device, ctx_.book, table_);
-            case ReportRequest::MonthlyTrend:
-                return PrintMonthlyTrend(device, ctx_.book, table_);
-            default:
-                return PrintLedger(device, ctx_.book, table_, account, false, notice);
-        }
+        return PrintReport(request, device, ctx_.book, table_, noProgress, notice);
     };
     PrintTargetOptions options;
-    if (!request.target.isEmpty()) {
-        options.suggestedPdfName =
-            QString(request.target).replace(QLatin1Char('/'), QLatin1Char('_')) +
-            QStringLiteral(".pdf");
-    }
+    options.suggestedPdfName = ReportFileName(request.target, QStringLiteral(".pdf"));
     options.printerNames = printerNames;
-    options.jobName = PrintJobName(request.kind, account);
+    options.jobName = PrintJobName(request.kind, request.target);
     RunPrintJob(ctx_.printer, ctx_.prompts, job, options);
 }
 
@@ -775,7 +738,7 @@ void Form12::OnPrinterSetup() {
     RunPrinterSetup(ctx_);
 }
 
-bool Form12::RunOutput(const ReportRequest& request, std::uint8_t mode, const QString& filePath) {
+bool Form12::RunOutput(const ReportRequest& request, OutputMode mode, const QString& filePath) {
     // A progress window the user has closed starts afresh, with its design
     // texts, as a newly loaded one does; one still open is reused.
     if (!progress_->isVisible()) {

@@ -158,7 +158,7 @@ class Form12 : public QDialog {
     // A date box left with a text that is no date: says so and goes back.
     void CheckDateOnLeaving(QLineEdit* box);
     // Clears the table, runs the output, shows the result.
-    bool RunOutput(const ReportRequest& request, std::uint8_t mode, const QString& filePath);
+    bool RunOutput(const ReportRequest& request, OutputMode mode, const QString& filePath);
     // The report the buttons under the list output again: the one whose run
     // filled the list; in a window that has run none, the latest report of the
     // program's run.

@@ -53,7 +53,7 @@ TrendChartWindow::TrendChartWindow(AppContext& context, TrendSeries series, QStr
     ShowChart();
 }
 
-TrendChartWindow* TrendChartWindow::Open(AppContext& context, std::uint8_t periodKind,
+TrendChartWindow* TrendChartWindow::Open(AppContext& context, PeriodKind periodKind,
                                          const QDate& end, QWidget* owner) {
     ReportTable table;
     LedgerError error;

@@ -26,7 +26,7 @@ class TrendChartWindow : public QDialog {
     // Computes the trend of the fiscal year that holds `end` (for period kind
     // すべて the latest journal date) and opens the window; shows the failure in
     // a box and opens nothing when the book cannot be read.
-    static TrendChartWindow* Open(AppContext& context, std::uint8_t periodKind, const QDate& end,
+    static TrendChartWindow* Open(AppContext& context, PeriodKind periodKind, const QDate& end,
                                   QWidget* owner);
 
     void OnSaveImage();

@@ -1,39 +1,32 @@
+#include "ledger/report_catalogue.h"
 #include "ledger/report_request.h"
 #include "reports/print/printed_ledger.h"
 #include "reports/print/printed_reports.h"
 
+// The page layout of each kind. No default: a kind without a layout does not build.
 PrintResult PrintReport(const ReportRequest& request, PageDevice& device, const Book& book,
                         ReportTable& table, ProgressSink& progress, const PrintNotice& notice) {
     switch (request.kind) {
-        case ReportRequest::IncomeStatement:
+        case ReportKind::IncomeStatement:
             return PrintIncomeStatement(device, book, table);
-        case ReportRequest::BalanceSheet:
+        case ReportKind::BalanceSheet:
             return PrintBalanceSheet(device, book, table);
-        case ReportRequest::Journal:
+        case ReportKind::Journal:
             return PrintJournal(device, book, table);
-        case ReportRequest::TrialBalance:
+        case ReportKind::TrialBalance:
             return PrintTrialBalance(device, book, table);
-        case ReportRequest::MonthlyTrend:
+        case ReportKind::MonthlyTrend:
             return PrintMonthlyTrend(device, book, table);
-        case ReportRequest::AllLedgers:
+        case ReportKind::AllLedgers:
             return PrintAllLedgers(device, book, request, table, progress);
-        default:
-            return PrintLedger(device, book, table, request.target, false, notice);
+        case ReportKind::Ledger:
+            break;
     }
+    // The ledger, also for a request whose kind no enumerator has (a zeroed or
+    // damaged record reads as the ledger of its target).
+    return PrintLedger(device, book, table, request.target, false, notice);
 }
 
-QString PrintJobName(std::uint8_t kind, const QString& account) {
-    switch (kind) {
-        case ReportRequest::IncomeStatement:
-            return QStringLiteral("損益計算書");
-        case ReportRequest::BalanceSheet:
-            return QStringLiteral("貸借対照表");
-        case ReportRequest::Journal:
-            return QStringLiteral("仕訳帳");
-        case ReportRequest::AllLedgers:
-            return QStringLiteral("総勘定元帳");
-        default:
-            return account.isEmpty() ? QStringLiteral("総勘定元帳")
-                                     : QStringLiteral("総勘定元帳 ") + account;
-    }
+QString PrintJobName(ReportKind kind, const QString& account) {
+    return ReportJobName(kind, account);
 }

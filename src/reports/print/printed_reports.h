@@ -3,13 +3,13 @@
 #include <QString>
 #include <cstdint>
 
+#include "ledger/report_request.h"
 #include "reports/print/print_support.h"
 
 class PageDevice;
 class ProgressSink;
 class ReportTable;
 struct Book;
-struct ReportRequest;
 
 // The printed statements that read one report table as it stands: ruled A4
 // pages with a page head, broken by the remaining height, one document each.
@@ -21,12 +21,13 @@ PrintResult PrintJournal(PageDevice& device, const Book& book, const ReportTable
 PrintResult PrintTrialBalance(PageDevice& device, const Book& book, const ReportTable& table);
 PrintResult PrintMonthlyTrend(PageDevice& device, const Book& book, const ReportTable& table);
 
-// Prints by the request's kind: 1 income statement, 2 balance sheet, 3 journal,
-// 4 every account's ledger (recomputing and then clearing `table`), anything
-// else the ledger of the account named in `target`.
+// Prints by the request's kind, with the kind's page layout: the all-accounts
+// ledgers recompute and then clear `table`; the ledger (and a kind no
+// enumerator has) is the ledger of the account named in `target`.
 PrintResult PrintReport(const ReportRequest& request, PageDevice& device, const Book& book,
                         ReportTable& table, ProgressSink& progress, const PrintNotice& notice);
 
-// The print job's name, as the printer queue shows it: the report's title,
-// with the account for one ledger ("総勘定元帳 現金").
-QString PrintJobName(std::uint8_t kind, const QString& account);
+// The print job's name, as the printer queue shows it, and the PDF's title:
+// the catalogue's job name (the report's title, with the account for one
+// ledger: "総勘定元帳 現金").
+QString PrintJobName(ReportKind kind, const QString& account);

@@ -29,7 +29,7 @@ QString FailureMessage(const QString& cause) {
 }  // namespace
 
 bool RunSpreadsheetOutput(const Book& book, ReportTable& table, const ReportRequest& request,
-                          std::uint8_t mode, const QString& filePath, ProgressSink& progress,
+                          OutputMode mode, const QString& filePath, ProgressSink& progress,
                           const SpreadsheetAppFactory& createApp,
                           const SpreadsheetErrorHandler& onError,
                           const SpreadsheetOutputOptions& options) {
@@ -52,10 +52,6 @@ bool RunSpreadsheetOutput(const Book& book, ReportTable& table, const ReportRequ
         progress.show();
 
         const QString fileName = TemplateFileName(request.kind);
-        if (fileName.isEmpty()) {
-            throw SpreadsheetError(
-                QStringLiteral("出力する帳票の種類（%1）が正しくありません。").arg(request.kind));
-        }
         const QStringList folders =
             options.templateFolders.isEmpty() ? TemplateFolders() : options.templateFolders;
         const QString templatePath = FindTemplate(fileName, folders);
@@ -78,6 +74,8 @@ bool RunSpreadsheetOutput(const Book& book, ReportTable& table, const ReportRequ
         }
         sheet = workbook->sheet(sheetIndex);
 
+        // The sheet writer of each kind. No default: a kind without a writer
+        // does not build.
         switch (request.kind) {
             case ReportRequest::Ledger:
                 WriteLedgerSheet(*sheet, book, table, request.target, false, progress);

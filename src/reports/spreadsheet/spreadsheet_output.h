@@ -44,7 +44,7 @@ struct SpreadsheetOutputOptions {
 // enabled, `onError` gets one message naming the cause, and the result is
 // false. Nothing is thrown.
 bool RunSpreadsheetOutput(const Book& book, ReportTable& table, const ReportRequest& request,
-                          std::uint8_t mode, const QString& filePath, ProgressSink& progress,
+                          OutputMode mode, const QString& filePath, ProgressSink& progress,
                           const SpreadsheetAppFactory& createApp,
                           const SpreadsheetErrorHandler& onError,
                           const SpreadsheetOutputOptions& options = {});

@@ -4,28 +4,14 @@
 #include <QDir>
 #include <QFileInfo>
 
-QString TemplateFileName(std::uint8_t kind) {
-    switch (kind) {
-        case 0:
-        case 4:
-            return QStringLiteral("trvoprintfile.xls");
-        case 1:
-            return QStringLiteral("plfile.xls");
-        case 2:
-            return QStringLiteral("bsfile.xls");
-        case 3:
-            return QStringLiteral("siwake.xls");
-        case 5:
-            return QStringLiteral("tbfile.xls");
-        case 6:
-            return QStringLiteral("trendfile.xls");
-        default:
-            return {};
-    }
+#include "ledger/report_catalogue.h"
+
+QString TemplateFileName(ReportKind kind) {
+    return ReportEntry(kind).templateFile;
 }
 
-int TemplateSheetIndex(std::uint8_t kind) {
-    return kind == 0 || kind == 4 ? 2 : 1;
+int TemplateSheetIndex(ReportKind kind) {
+    return ReportEntry(kind).templateSheet;
 }
 
 QStringList TemplateFolders() {

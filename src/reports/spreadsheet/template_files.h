@@ -4,14 +4,15 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "ledger/report_request.h"
+
 // The template workbooks of spreadsheet output and where they are found.
 
-// "trvoprintfile.xls" for the ledgers (kinds 0 and 4), "plfile.xls",
-// "bsfile.xls", "siwake.xls", "tbfile.xls" (trial balance), "trendfile.xls"
-// (monthly trend); empty for any other kind.
-QString TemplateFileName(std::uint8_t kind);
-// The 1-based worksheet the writer fills: 2 for the ledgers, else 1.
-int TemplateSheetIndex(std::uint8_t kind);
+// The kind's template workbook ("trvoprintfile.xls" for the ledgers,
+// "plfile.xls", ...) and the 1-based worksheet its writer fills, as the report
+// catalogue gives them.
+QString TemplateFileName(ReportKind kind);
+int TemplateSheetIndex(ReportKind kind);
 
 // Folders searched, in order: the program's own folder, then the installed
 // data folder (share/torivo beside the program's bin folder, then the one

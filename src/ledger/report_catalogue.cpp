@@ -1,0 +1,165 @@
+#include "ledger/report_catalogue.h"
+
+#include <array>
+#include <cstddef>
+
+#include "ledger/balance_sheet.h"
+#include "ledger/general_ledger.h"
+#include "ledger/income_statement.h"
+#include "ledger/journal_listing.h"
+#include "ledger/monthly_trend.h"
+#include "ledger/trial_balance.h"
+
+namespace {
+
+bool ComputeLedger(const Book& book, const ReportRequest& request, ReportTable* table,
+                   const ReportNotices&, LedgerError* error) {
+    std::uint8_t worthPrinting = 0;  // asked only by the all-accounts batch
+    return BuildGeneralLedger(book, request, table, &worthPrinting, error);
+}
+
+bool ComputeIncomeStatement(const Book& book, const ReportRequest& request, ReportTable* table,
+                            const ReportNotices&, LedgerError* error) {
+    return BuildIncomeStatement(book, request.periodKind, request.startDate, request.endDate,
+                                table, error);
+}
+
+bool ComputeBalanceSheet(const Book& book, const ReportRequest& request, ReportTable* table,
+                         const ReportNotices& notices, LedgerError* error) {
+    return BuildBalanceSheet(
+        book, request.periodKind, request.startDate, request.endDate, table,
+        [&notices](const QString& text) {
+            if (notices.inform) {
+                notices.inform(text);
+            }
+        },
+        error);
+}
+
+bool ComputeJournal(const Book& book, const ReportRequest& request, ReportTable* table,
+                    const ReportNotices&, LedgerError* error) {
+    return BuildJournalListing(book, request.startDate, request.endDate, table, error);
+}
+
+bool ComputeTrialBalance(const Book& book, const ReportRequest& request, ReportTable* table,
+                         const ReportNotices& notices, LedgerError* error) {
+    return BuildTrialBalance(
+        book, request.periodKind, request.startDate, request.endDate, request.printIdle != 0,
+        table,
+        [&notices](const QString& text) {
+            if (notices.warn) {
+                notices.warn(text);
+            }
+        },
+        error);
+}
+
+bool ComputeMonthlyTrend(const Book& book, const ReportRequest& request, ReportTable* table,
+                         const ReportNotices&, LedgerError* error) {
+    return BuildMonthlyTrend(book, request.periodKind, request.endDate, table, error);
+}
+
+using Group = ReportTargetGroup;
+
+// Listed in the report window's order: within 財務諸表 the statements come
+// first, then the trial balance and the trend.
+const std::array<ReportCatalogueEntry, 7>& Entries() {
+    static const std::array<ReportCatalogueEntry, 7> entries{{
+        {ReportKind::Ledger, QString(), Group::Account, QStringLiteral("総勘定元帳"),
+         QStringLiteral("trvoprintfile.xls"), 2, &ComputeLedger, false},
+        {ReportKind::IncomeStatement, QStringLiteral("損益計算書"), Group::Statements,
+         QStringLiteral("損益計算書"), QStringLiteral("plfile.xls"), 1, &ComputeIncomeStatement,
+         false},
+        {ReportKind::BalanceSheet, QStringLiteral("貸借対照表"), Group::Statements,
+         QStringLiteral("貸借対照表"), QStringLiteral("bsfile.xls"), 1, &ComputeBalanceSheet,
+         true},
+        {ReportKind::TrialBalance, QStringLiteral("合計残高試算表"), Group::Statements,
+         QStringLiteral("合計残高試算表"), QStringLiteral("tbfile.xls"), 1, &ComputeTrialBalance,
+         false},
+        {ReportKind::MonthlyTrend, QStringLiteral("月次推移表"), Group::Statements,
+         QStringLiteral("月次推移表"), QStringLiteral("trendfile.xls"), 1, &ComputeMonthlyTrend,
+         false},
+        {ReportKind::Journal, QStringLiteral("仕訳帳"), Group::Journal, QStringLiteral("仕訳帳"),
+         QStringLiteral("siwake.xls"), 1, &ComputeJournal, false},
+        {ReportKind::AllLedgers, QStringLiteral("全勘定科目"), Group::AllAccounts,
+         QStringLiteral("総勘定元帳"), QStringLiteral("trvoprintfile.xls"), 2, nullptr, false},
+    }};
+    return entries;
+}
+
+// The entry's place in Entries(). A switch without a default: a kind added to
+// the enum and not here does not build.
+std::size_t IndexOf(ReportKind kind) {
+    switch (kind) {
+        case ReportKind::Ledger:
+            return 0;
+        case ReportKind::IncomeStatement:
+            return 1;
+        case ReportKind::BalanceSheet:
+            return 2;
+        case ReportKind::TrialBalance:
+            return 3;
+        case ReportKind::MonthlyTrend:
+            return 4;
+        case ReportKind::Journal:
+            return 5;
+        case ReportKind::AllLedgers:
+            return 6;
+    }
+    return 0;  // a value no enumerator has: read as the ledger, the kind of a zeroed request
+}
+
+}  // namespace
+
+std::span<const ReportCatalogueEntry> ReportCatalogue() {
+    return Entries();
+}
+
+const ReportCatalogueEntry& ReportEntry(ReportKind kind) {
+    return Entries()[IndexOf(kind)];
+}
+
+std::optional<ReportKind> ReportKindNamed(const QString& text) {
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    for (const ReportCatalogueEntry& entry : Entries()) {
+        if (entry.name == text) {
+            return entry.kind;
+        }
+    }
+    return std::nullopt;
+}
+
+bool ComputeReport(const Book& book, const ReportRequest& request, ReportTable* table,
+                   const ReportNotices& notices, LedgerError* error) {
+    const ReportCatalogueEntry& entry = ReportEntry(request.kind);
+    return entry.compute == nullptr || entry.compute(book, request, table, notices, error);
+}
+
+QString ReportJobName(ReportKind kind, const QString& account) {
+    const QString& title = ReportEntry(kind).title;
+    if (kind == ReportKind::Ledger && !account.isEmpty()) {
+        return title + QLatin1Char(' ') + account;
+    }
+    return title;
+}
+
+QString ReportFileName(const QString& name, const QString& extension) {
+    if (name.isEmpty()) {
+        return {};
+    }
+    // Besides the folder separators, the characters other systems refuse in a
+    // file name: a PDF copied to a memory stick keeps its name.
+    static const QString kRefused = QStringLiteral("/\\:*?\"<>|");
+    QString cleaned = name;
+    for (QChar& c : cleaned) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || kRefused.contains(c)) {
+            c = QLatin1Char('_');
+        }
+    }
+    if (cleaned.startsWith(QLatin1Char('.'))) {
+        cleaned[0] = QLatin1Char('_');  // neither hidden nor "." or ".."
+    }
+    return cleaned + extension;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <span>
+
+#include "book/book.h"
+#include "ledger/ledger_error.h"
+#include "ledger/report_request.h"
+#include "ledger/report_table.h"
+
+// Every report the program makes, one entry per kind: what it is called, how
+// it is picked in the report window, its computation, its print job's title and
+// its workbook template. The outputs above this layer (printing, workbooks, the
+// report window) take what they need from the entry, and key what only they
+// know (a page layout, a sheet writer) by the kind in a switch without a
+// default, so a new kind that one of them lacks does not build.
+
+// The report window's target option that lists the report in Combo4.
+enum class ReportTargetGroup {
+    Account,      // 勘定科目: the account's own name picks its ledger
+    Statements,   // 財務諸表
+    Journal,      // 仕訳帳
+    AllAccounts,  // 総勘定元帳 (printing and saving only)
+};
+
+// What a computation tells on the way without stopping.
+struct ReportNotices {
+    // A cross-check that did not agree, told without an icon (the balance
+    // sheet's profit check).
+    std::function<void(const QString& text)> inform;
+    // A check whose failure makes the figures doubtful, told with the error
+    // icon (the trial balance's totals).
+    std::function<void(const QString& text)> warn;
+};
+
+// Appends the report of `request` to an empty table; false with *error when the
+// book cannot be read or a figure leaves the currency range.
+using ReportComputation = bool (*)(const Book& book, const ReportRequest& request,
+                                   ReportTable* table, const ReportNotices& notices,
+                                   LedgerError* error);
+
+struct ReportCatalogueEntry {
+    ReportKind kind;
+    // The text of Combo4 that picks the report; empty for the ledger of one
+    // account, which its account's name picks.
+    QString name;
+    ReportTargetGroup group;
+    // The report's title on paper: the print job's and the PDF's title.
+    QString title;
+    // The workbook template and the 1-based worksheet its writer fills.
+    QString templateFile;
+    int templateSheet;
+    // Null for the all-accounts ledgers: their outputs compute account by
+    // account, and the list never holds them.
+    ReportComputation compute;
+    // A position at one date rather than a period's movement: the report
+    // window takes 任意の期間 away when it is chosen.
+    bool position;
+};
+
+// Every kind, in the order the report window lists them.
+std::span<const ReportCatalogueEntry> ReportCatalogue();
+const ReportCatalogueEntry& ReportEntry(ReportKind kind);
+// The report whose name is exactly `text`; nullopt for any other text (an
+// account's name, or nothing known).
+std::optional<ReportKind> ReportKindNamed(const QString& text);
+
+// Runs the entry's computation; true with nothing appended for the
+// all-accounts ledgers.
+bool ComputeReport(const Book& book, const ReportRequest& request, ReportTable* table,
+                   const ReportNotices& notices, LedgerError* error);
+
+// The print job's name as the printer queue shows it, and the PDF's title: the
+// report's title, with the account for one ledger ("総勘定元帳 現金").
+QString ReportJobName(ReportKind kind, const QString& account);
+
+// A file name proposed for an output of the report named `name` (an account's
+// or a report's), with `extension` (".pdf", ".xls"): characters that a file
+// name cannot hold or that would make it a folder or a hidden file become "_".
+// Empty for an empty name.
+QString ReportFileName(const QString& name, const QString& extension);
