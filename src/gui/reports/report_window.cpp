@@ -36,6 +36,7 @@
 #include "gui/widgets/up_down.h"
 #include "ledger/find_account.h"
 #include "ledger/report_catalogue.h"
+#include "ledger/report_period_check.h"
 #include "reports/print/printed_ledger.h"
 #include "reports/print/printed_reports.h"
 #include "reports/progress.h"
@@ -588,7 +589,7 @@ void Form12::OnExecute() {
     request.periodKind = Option9->isChecked()   ? ReportRequest::UpToDate
                          : Option7->isChecked() ? ReportRequest::Range
                                                 : ReportRequest::All;
-    // 2. Dates. A start after the end is allowed: the report is then empty.
+    // 2. Dates.
     if (Option8->isChecked()) {
         request.startDate = OpenStartDate();
         request.endDate = OpenEndDate();
@@ -611,6 +612,12 @@ void Form12::OnExecute() {
         request.endDate = *end;
     } else {
         ctx_.prompts.inform(QStringLiteral("期間を設定してください。"));
+        return;
+    }
+
+    // A period that cannot be is refused here, as by every way to ask for a report.
+    if (const QString problem = ReportPeriodProblem(request); !problem.isEmpty()) {
+        ctx_.prompts.inform(problem);
         return;
     }
 

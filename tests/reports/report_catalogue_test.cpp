@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <map>
+
+#include "book/book_file.h"
+#include "ledger/report_catalogue.h"
+#include "ledger/report_request.h"
+#include "ledger/report_table.h"
+#include "print_recording_device.h"
+#include "reports/print/printed_reports.h"
+#include "reports/spreadsheet/memory_workbook.h"
+#include "reports/spreadsheet/spreadsheet_output.h"
+#include "spreadsheet_test_support.h"
+#include "support/cli_run.h"
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+const QString kBook = QStringLiteral(TORIVO_FIXTURE_DIR "/small.trvo");
+
+// What each kind must give in every output. A kind in the catalogue that is
+// missing here fails the suite; a kind missing from the catalogue does not
+// build (the catalogue's and the outputs' switches have no default).
+struct Expected {
+    const char* target;   // Combo4's text, the request's target
+    const char* jobName;  // print job and PDF title
+    QStringList cli;      // torivo-report's arguments after the book
+};
+
+const std::map<ReportKind, Expected>& ExpectedByKind() {
+    static const std::map<ReportKind, Expected> expected{
+        {ReportKind::Ledger, {"現金", "総勘定元帳 現金", {S("ledger"), kBook, S("現金")}}},
+        {ReportKind::IncomeStatement, {"損益計算書", "損益計算書", {S("pl"), kBook}}},
+        {ReportKind::BalanceSheet, {"貸借対照表", "貸借対照表", {S("bs"), kBook}}},
+        {ReportKind::Journal, {"仕訳帳", "仕訳帳", {S("journal"), kBook}}},
+        {ReportKind::AllLedgers, {"全勘定科目", "総勘定元帳", {S("ledger"), kBook, S("--all")}}},
+        {ReportKind::TrialBalance, {"合計残高試算表", "合計残高試算表", {S("trial"), kBook}}},
+        {ReportKind::MonthlyTrend, {"月次推移表", "月次推移表", {S("monthly"), kBook}}},
+    };
+    return expected;
+}
+
+class BorrowedApp : public SpreadsheetApp {
+  public:
+    explicit BorrowedApp(MemorySpreadsheetApp& app) : app_(app) {}
+    void setDisplayAlerts(bool on) override { app_.setDisplayAlerts(on); }
+    void setVisible(bool on) override { app_.setVisible(on); }
+    void setPrintTarget(const SpreadsheetPrintTarget& t) override { app_.setPrintTarget(t); }
+    Workbook& openTemplate(const QString& path) override { return app_.openTemplate(path); }
+    void quit() override { app_.quit(); }
+
+  private:
+    MemorySpreadsheetApp& app_;
+};
+
+ReportRequest RequestOf(const ReportCatalogueEntry& entry, const Expected& expected) {
+    ReportRequest request;
+    request.kind = entry.kind;
+    request.target = S(expected.target);
+    request.periodKind = PeriodKind::All;
+    request.startDate = QDate(1900, 1, 1);
+    request.endDate = QDate(9999, 12, 31);
+    return request;
+}
+
+QString TabLine(const QStringList& cells) {
+    return cells.join(QLatin1Char('\t'));
+}
+
+}  // namespace
+
+TEST(ReportCatalogue, EachEntryIsFoundByItsKindAndItsName) {
+    QSet<int> kinds;
+    QSet<QString> names;
+    for (const ReportCatalogueEntry& entry : ReportCatalogue()) {
+        EXPECT_EQ(&ReportEntry(entry.kind), &entry);
+        kinds.insert(int(entry.kind));
+        EXPECT_FALSE(entry.title.isEmpty());
+        EXPECT_FALSE(entry.templateFile.isEmpty());
+        if (entry.group == ReportTargetGroup::Account) {
+            EXPECT_TRUE(entry.name.isEmpty());  // the account's name picks it
+            continue;
+        }
+        EXPECT_FALSE(names.contains(entry.name)) << entry.name.toStdString();
+        names.insert(entry.name);
+        EXPECT_EQ(ReportKindNamed(entry.name), entry.kind);
+    }
+    EXPECT_EQ(kinds.size(), qsizetype(ReportCatalogue().size()));
+    EXPECT_EQ(ReportKindNamed(S("現金")), std::nullopt);
+    EXPECT_EQ(ReportKindNamed(QString()), std::nullopt);
+    EXPECT_EQ(ReportKindNamed(S("損益計算書 ")), std::nullopt);  // exact text only
+}
+
+// Every kind through every output: the screen's table, the printed pages and
+// the job's name, the workbook's template and sheet, torivo-report's text.
+TEST(ReportCatalogue, EveryKindReachesEveryOutput) {
+    const BookReadResult read = ReadBookFile(kBook);
+    ASSERT_EQ(read.status, BookReadStatus::Ok) << read.detail.toStdString();
+    const Book& book = read.book;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const ReportCatalogueEntry& entry : ReportCatalogue()) {
+        const auto found = ExpectedByKind().find(entry.kind);
+        ASSERT_NE(found, ExpectedByKind().end()) << "no case for kind " << int(entry.kind);
+        const Expected& expected = found->second;
+        const ReportRequest request = RequestOf(entry, expected);
+        SCOPED_TRACE(entry.title.toStdString() + " " + expected.target);
+
+        // The screen.
+        ReportTable table;
+        LedgerError error;
+        QStringList told;
+        const ReportNotices notices{[&](const QString& t) { told.append(t); },
+                                    [&](const QString& t) { told.append(t); }};
+        ASSERT_TRUE(ComputeReport(book, request, &table, notices, &error));
+        const bool onScreen = entry.compute != nullptr;
+        EXPECT_EQ(table.rowCount() > 0, onScreen);
+
+        // torivo-report's text holds the screen's headings and its last row.
+        const CliRun cli = RunCli(expected.cli);
+        EXPECT_EQ(cli.code, 0) << cli.err.toStdString();
+        EXPECT_FALSE(cli.out.isEmpty());
+        if (onScreen) {
+            QStringList headers;
+            for (const ReportTable::Column& column : table.columns()) {
+                headers.append(column.header);
+            }
+            EXPECT_TRUE(cli.out.contains(TabLine(headers) + QLatin1Char('\n')));
+            EXPECT_TRUE(cli.out.contains(TabLine(table.row(table.rowCount() - 1))));
+        }
+
+        // Paper.
+        EXPECT_EQ(PrintJobName(entry.kind, request.target), S(expected.jobName));
+        RecordingPageDevice device;
+        NoProgress progress;
+        ReportTable printed = table;
+        const PrintResult result = PrintReport(request, device, book, printed, progress,
+                                               [&](const QString& t) { told.append(t); });
+        EXPECT_TRUE(result.ok) << result.message.toStdString();
+        EXPECT_GE(device.pageCount(), 1);
+
+        // The workbook, from the kind's template.
+        QFile(folder.filePath(entry.templateFile)).open(QIODevice::WriteOnly);
+        MemorySpreadsheetApp app;
+        RecordingProgress steps;
+        QStringList errors;
+        SpreadsheetOutputOptions options;
+        options.templateFolders = {folder.path()};
+        ReportTable sheetTable = table;
+        const QString path = folder.filePath(S("out.xls"));
+        ASSERT_TRUE(RunSpreadsheetOutput(
+            book, sheetTable, request, OutputMode::SpreadsheetSave, path, steps,
+            [&app] { return std::make_unique<BorrowedApp>(app); },
+            [&](const QString& m) { errors.append(m); }, options))
+            << errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(app.openedPath().endsWith(QLatin1Char('/') + entry.templateFile));
+        ASSERT_NE(app.workbook(), nullptr);
+        EXPECT_EQ(app.workbook()->savedPaths(), std::vector<QString>{path});
+        EXPECT_GT(app.workbook()->sheetData(entry.templateSheet).lastTouchedRow(), 0);
+    }
+}
