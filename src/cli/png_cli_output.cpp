@@ -30,7 +30,7 @@ int WritePng(const CliReport& report, const QString& path, CliContext& ctx) {
 CliOutputOption PngCliOutputOption() {
     return CliOutputOption{"--png", "FILE", "月次推移表のグラフを PNG 画像に出力 (monthly だけ)",
                            &WritePng,
-                           [](std::uint8_t kind) { return kind == ReportRequest::MonthlyTrend; }};
+                           [](ReportKind kind) { return kind == ReportKind::MonthlyTrend; }};
 }
 
 bool PngRequested(int argc, char** argv) {

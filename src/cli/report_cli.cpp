@@ -179,8 +179,7 @@ void WriteReportTable(const ReportTable& table, TextFormat format, QTextStream& 
     }
 }
 
-std::optional<CliOutputChoice> TakeOutputOptions(CliContext& ctx,
-                                                 std::optional<std::uint8_t> kind) {
+std::optional<CliOutputChoice> TakeOutputOptions(CliContext& ctx, std::optional<ReportKind> kind) {
     CliOutputChoice choice;
     if (const std::optional<QString> f = ctx.args.takeValue(QStringLiteral("--format"))) {
         if (*f == u"csv") {

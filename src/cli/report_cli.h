@@ -113,7 +113,7 @@ struct CliOutputOption {
     // Writes the report to `value`; returns the exit code (errors on ctx.err).
     int (*write)(const CliReport& report, const QString& value, CliContext& ctx);
     // The report kinds it can write; the others refuse it before any work.
-    bool (*writes)(std::uint8_t kind) = nullptr;  // nullptr: every report kind
+    bool (*writes)(ReportKind kind) = nullptr;  // nullptr: every report kind
 };
 // --pdf, --xls and --png, in the order the usage lists them.
 const std::vector<CliOutputOption>& CliOutputOptions();
@@ -128,7 +128,7 @@ struct CliOutputChoice {
 };
 // `kind`: the report the command writes; nullopt for a command that writes
 // text only (balance), which refuses every output option.
-std::optional<CliOutputChoice> TakeOutputOptions(CliContext& ctx, std::optional<std::uint8_t> kind);
+std::optional<CliOutputChoice> TakeOutputOptions(CliContext& ctx, std::optional<ReportKind> kind);
 int EmitReport(const CliReport& report, const CliOutputChoice& choice, CliContext& ctx);
 
 // A report of BOOK [--from D] [--to D] [OUTPUT]: takes those arguments, loads

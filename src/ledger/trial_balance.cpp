@@ -97,8 +97,8 @@ bool ComputeFigures(const Book& book, const QDate& start, const QDate& end,
 // first entry, and すべて as the fiscal years the entries fall in: the journal's
 // first and last dates would say neither (a book just carried over has none).
 // A 決算期 that does not read is noted, since the calendar year stood in.
-QString TrialCaption(const Book& book, std::uint8_t periodKind, const QDate& start,
-                     const QDate& end, const ledger_detail::DateKeySpan& span) {
+QString TrialCaption(const Book& book, PeriodKind periodKind, const QDate& start, const QDate& end,
+                     const ledger_detail::DateKeySpan& span) {
     if (periodKind == ReportRequest::Range) {
         return FromToCaption(start, end);
     }

@@ -181,7 +181,7 @@ TEST(TrialBalance, OpenPeriodsAreCaptionedByTheFiscalYear) {
         const char* name;
         QString closingPeriod;
         bool entries;
-        std::uint8_t kind;
+        PeriodKind kind;
         QDate end;
         QString caption;
     };

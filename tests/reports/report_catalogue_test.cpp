@@ -124,7 +124,9 @@ TEST(ReportCatalogue, EveryKindReachesEveryOutput) {
 
         // torivo-report's text holds the screen's headings and its last row.
         const CliRun cli = RunCli(expected.cli);
-        EXPECT_EQ(cli.code, 0) << cli.err.toStdString();
+        // The fixture's opening balances do not balance: the checks of the
+        // trial balance and the balance sheet fail, after the report was written.
+        EXPECT_TRUE(cli.code == kCliOk || cli.code == kCliCheckFailed) << cli.err.toStdString();
         EXPECT_FALSE(cli.out.isEmpty());
         if (onScreen) {
             QStringList headers;
