@@ -30,9 +30,9 @@ set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/TorivoShlibdeps.cmake")
 # What the scan cannot see: plug-ins Qt loads at run time (the windowing
-# platforms, the SQLite driver of the history, the SVG icons) and the fonts.
+# platforms, the SVG icons) and the fonts.
 set(CPACK_TORIVO_RUNTIME_DEPENDS
-    "qt6-qpa-plugins (>= 6.4), libqt6sql6-sqlite (>= 6.4), libqt6svg6 (>= 6.4), fonts-ipafont-gothic, fonts-ipafont-mincho")
+    "qt6-qpa-plugins (>= 6.4), libqt6svg6 (>= 6.4), fonts-ipafont-gothic, fonts-ipafont-mincho")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libreoffice-calc")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups")
 execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE _arch

@@ -9,9 +9,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     # Qt 6 and its Japanese translations
     qt6-base-dev qt6-translations-l10n
-    # the correction and deletion history beside a book (SQLite through Qt SQL)
-    libqt6sql6-sqlite
-    # compressed backups (gzip) and the companion's online backup (SQLite's C API)
+    # compressed backups (gzip) and the companion file beside a book (SQLite's C API)
     zlib1g-dev libsqlite3-dev
     # the SVG icons of the toolbar, the window and the desktop entry
     libqt6svg6

@@ -93,6 +93,25 @@ QByteArray PackValues(const std::vector<quint64>& values) {
     return blob;
 }
 
-QByteArray ContentHash(const std::vector<quint64>& fingerprints) {
-    return QCryptographicHash::hash(PackValues(fingerprints), QCryptographicHash::Sha256);
+quint64 CompanyFingerprint(const CompanyInfo& c) {
+    quint64 h = kSeed;
+    h = MixText(h, c.companyName);
+    h = MixText(h, c.closingPeriod);
+    h = MixText(h, c.fiscalYear);
+    return Finish(h);
+}
+
+quint64 AccountFingerprint(const Account& a) {
+    quint64 h = kSeed;
+    h = MixText(h, a.name);
+    h = MixText(h, a.class1);
+    h = MixText(h, a.class2);
+    h = MixText(h, a.class3);
+    h = MixText(h, a.code);
+    h = Step(h, quint64(a.openingBalance.raw()));
+    return Finish(h);
+}
+
+QByteArray ContentHash(const QByteArray& packed) {
+    return QCryptographicHash::hash(packed, QCryptographicHash::Sha256);
 }

@@ -5,6 +5,8 @@
 #include <vector>
 
 class Journal;
+struct Account;
+struct CompanyInfo;
 struct JournalEntry;
 
 // A 64-bit fingerprint of a journal row's seven texts: each text's length and
@@ -14,11 +16,15 @@ struct JournalEntry;
 quint64 EntryFingerprint(const JournalEntry& entry);
 // The same of row i of a journal, read from its store without building the entry.
 quint64 RowFingerprint(const Journal& journal, qsizetype i);
+// The same over the basic information's three texts, and over an account's
+// texts and opening balance.
+quint64 CompanyFingerprint(const CompanyInfo& company);
+quint64 AccountFingerprint(const Account& account);
 // The same mix over bytes.
 quint64 BlobHash(const QByteArray& blob);
 
 // Little-endian 64-bit values, the history's blob layout.
 QByteArray PackValues(const std::vector<quint64>& values);
 
-// SHA-256 of the packed fingerprints in journal order: the book's content hash.
-QByteArray ContentHash(const std::vector<quint64>& fingerprints);
+// SHA-256 of bytes: the book's content hash, over its packed fingerprints.
+QByteArray ContentHash(const QByteArray& packed);

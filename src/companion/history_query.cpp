@@ -1,14 +1,14 @@
 #include "companion/history_query.h"
 
 #include <QFileInfo>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QVariant>
+#include <algorithm>
+#include <exception>
 
 #include "book/amount_text.h"
 #include "book/date_text.h"
 #include "companion/companion_store.h"
 #include "companion/history_records.h"
+#include "companion/history_store.h"
 #include "ledger/report_table.h"
 
 using namespace history_db;
@@ -55,67 +55,203 @@ bool PassesFilter(const HistoryChange& c, const HistoryFilter& f) {
     return (c.before && EntryPasses(*c.before, f)) || (c.after && EntryPasses(*c.after, f));
 }
 
+namespace {
+JournalEntry Described(const QString& text) {
+    JournalEntry e;
+    e.description = text;
+    return e;
+}
+
+QString AccountText(CompanionStatement& q, int at) {
+    QStringList classes;
+    for (int i = 1; i <= 3; ++i) {
+        if (!q.text(at + i).isEmpty()) {
+            classes << q.text(at + i);
+        }
+    }
+    return QStringLiteral("%1（コード%2・%3・期首残高%4）")
+        .arg(q.text(at), q.text(at + 4), classes.join(u'/'),
+             FormatAmount(Currency::FromRaw(q.int64(at + 5))));
+}
+
+QString AccountWhat(CompanionStatement& q) {
+    QStringList what;
+    if (q.text(4) != q.text(10)) {
+        what << QStringLiteral("名前");
+    }
+    if (q.text(5) != q.text(11) || q.text(6) != q.text(12) || q.text(7) != q.text(13)) {
+        what << QStringLiteral("所属");
+    }
+    if (q.text(8) != q.text(14)) {
+        what << QStringLiteral("コード");
+    }
+    if (q.int64(9) != q.int64(15)) {
+        what << QStringLiteral("期首残高");
+    }
+    return what.join(u'、');
+}
+
+QString Who(CompanionStatement& q, int at) {
+    if (q.isNull(at)) {
+        return QString();
+    }
+    const QString host = q.text(at + 1);
+    return host.isEmpty() ? q.text(at) : q.text(at) + u'@' + host;
+}
+
+struct Read {
+    qint64 saveId = 0;
+    HistoryChange change;
+};
+
+void ReadEntryChanges(CompanionStore& db, int version, const HistoryFilter& filter,
+                      std::vector<Read>* out) {
+    QString sql = QStringLiteral("SELECT c.serial, c.kind, c.time, c.late, c.unknown_origin");
+    for (const char* side : {"c.b_", "c.a_"}) {
+        for (const char* f : kFieldColumns) {
+            sql += QStringLiteral(", ") + QString::fromLatin1(side) + QString::fromLatin1(f);
+        }
+    }
+    sql += version >= 2 ? QStringLiteral(", c.save_id, s.user, s.host, s.reverts")
+                        : QStringLiteral(", c.save_id, NULL, NULL, NULL");
+    sql += QStringLiteral(" FROM changes c");
+    if (version >= 2) {
+        sql += QStringLiteral(" JOIN saves s ON s.id = c.save_id");
+    }
+    QStringList where;
+    if (!filter.registrations) {
+        where << QStringLiteral("c.kind <> 'register'");
+    }
+    if (filter.serial) {
+        where << QStringLiteral("c.serial = %1").arg(*filter.serial);
+    }
+    if (!where.isEmpty()) {
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    }
+    sql += QStringLiteral(" ORDER BY c.id");
+    CompanionStatement q = db.prepare(sql);
+    while (q.next()) {
+        HistoryChange ch;
+        ch.serial = int(q.int64(0));
+        const std::optional<Kind> kind = KindFromCode(q.text(1));
+        ch.kind = kind ? KindLabel(*kind) : q.text(1);
+        ch.time = QDateTime::fromString(q.text(2), Qt::ISODate);
+        ch.late = q.int64(3) != 0;
+        ch.unknownOrigin = q.int64(4) != 0;
+        for (int side = 0; side < 2; ++side) {
+            if (q.isNull(5 + 7 * side)) {
+                continue;
+            }
+            JournalEntry e;
+            for (int i = 0; i < 7; ++i) {
+                Field(e, i) = q.text(5 + 7 * side + i);
+            }
+            (side == 0 ? ch.before : ch.after) = std::move(e);
+        }
+        ch.user = Who(q, 20);
+        ch.reversal = !q.isNull(22);
+        if (PassesFilter(ch, filter)) {
+            out->push_back({q.int64(19), std::move(ch)});
+        }
+    }
+}
+
+void ReadBookChanges(CompanionStore& db, const HistoryFilter& filter, std::vector<Read>* out) {
+    if (filter.serial || filter.entryFrom || filter.entryTo || filter.amountMin ||
+        filter.amountMax) {
+        return;  // conditions on entries: no account or basic information passes them
+    }
+    CompanionStatement accounts = db.prepare(
+        "SELECT c.kind, c.time, c.unknown_origin, c.save_id, "
+        "c.b_name, c.b_class1, c.b_class2, c.b_class3, c.b_code, c.b_opening, "
+        "c.a_name, c.a_class1, c.a_class2, c.a_class3, c.a_code, c.a_opening, "
+        "s.user, s.host, s.reverts FROM account_changes c JOIN saves s ON s.id = c.save_id "
+        "ORDER BY c.id");
+    while (accounts.next()) {
+        HistoryChange ch;
+        ch.subject = HistoryChange::Subject::Account;
+        const std::optional<AccountKind> kind = AccountKindFromCode(accounts.text(0));
+        ch.kind = kind == AccountKind::Added     ? QStringLiteral("科目追加")
+                  : kind == AccountKind::Deleted ? QStringLiteral("科目削除")
+                                                 : QStringLiteral("科目変更");
+        ch.time = QDateTime::fromString(accounts.text(1), Qt::ISODate);
+        ch.unknownOrigin = accounts.int64(2) != 0;
+        if (!accounts.isNull(4)) {
+            ch.before = Described(AccountText(accounts, 4));
+        }
+        if (!accounts.isNull(10)) {
+            ch.after = Described(AccountText(accounts, 10));
+        }
+        if (ch.before && ch.after) {
+            ch.what = AccountWhat(accounts);
+        }
+        ch.user = Who(accounts, 16);
+        ch.reversal = !accounts.isNull(18);
+        if (PassesFilter(ch, filter)) {
+            out->push_back({accounts.int64(3), std::move(ch)});
+        }
+    }
+    CompanionStatement info = db.prepare(
+        "SELECT c.field, c.time, c.unknown_origin, c.save_id, c.before, c.after, s.user, s.host, "
+        "s.reverts FROM info_changes c JOIN saves s ON s.id = c.save_id ORDER BY c.id");
+    while (info.next()) {
+        HistoryChange ch;
+        ch.subject = HistoryChange::Subject::Info;
+        ch.kind = QStringLiteral("基礎情報");
+        QString label = info.text(0);
+        for (int i = 0; i < 3; ++i) {
+            if (label == QLatin1String(kInfoFields[i])) {
+                label = InfoFieldLabel(i);
+            }
+        }
+        ch.time = QDateTime::fromString(info.text(1), Qt::ISODate);
+        ch.unknownOrigin = info.int64(2) != 0;
+        ch.before = Described(label + u'：' + info.text(4));
+        ch.after = Described(label + u'：' + info.text(5));
+        ch.user = Who(info, 6);
+        ch.reversal = !info.isNull(8);
+        if (PassesFilter(ch, filter)) {
+            out->push_back({info.int64(3), std::move(ch)});
+        }
+    }
+}
+}  // namespace
+
 HistoryReadResult ReadHistory(const QString& bookPath, const HistoryFilter& filter) {
     HistoryReadResult result;
     const QString path = CompanionPathFor(bookPath);
     if (!QFileInfo::exists(path)) {
         return result;
     }
-    CompanionStore c(path, false);
-    if (!c.ok()) {
-        result.ok = false;
-        result.message = c.error();
-        return result;
-    }
-    if (c.version() == 0) {
-        return result;
-    }
-    QString sql = QStringLiteral("SELECT serial, kind, time, late, unknown_origin");
-    for (const char* side : {"b_", "a_"}) {
-        for (const char* f : kFieldColumns) {
-            sql += QStringLiteral(", ") + QString::fromLatin1(side) + QString::fromLatin1(f);
+    try {
+        CompanionStore db(path, CompanionStore::Access::Read);
+        const int version = db.ok() ? db.moduleVersion(HistoryModule().name) : 0;
+        if (db.ok() && version > HistoryModule().version()) {
+            db.fail(CompanionProblem::NewerVersion);
         }
-    }
-    sql += QStringLiteral(" FROM changes");
-    QStringList where;
-    if (!filter.registrations) {
-        where << QStringLiteral("kind <> 'register'");
-    }
-    if (filter.serial) {
-        where << QStringLiteral("serial = %1").arg(*filter.serial);
-    }
-    if (!where.isEmpty()) {
-        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    }
-    sql += QStringLiteral(" ORDER BY id");
-    QSqlQuery q(c.db());
-    q.setForwardOnly(true);
-    if (!q.exec(sql)) {
-        result.ok = false;
-        result.message = q.lastError().text();
-        return result;
-    }
-    while (q.next()) {
-        HistoryChange ch;
-        ch.serial = q.value(0).toInt();
-        const std::optional<Kind> kind = KindFromCode(q.value(1).toString());
-        ch.kind = kind ? KindLabel(*kind) : q.value(1).toString();
-        ch.time = QDateTime::fromString(q.value(2).toString(), Qt::ISODate);
-        ch.late = q.value(3).toInt() != 0;
-        ch.unknownOrigin = q.value(4).toInt() != 0;
-        for (int side = 0; side < 2; ++side) {
-            if (q.value(5 + 7 * side).isNull()) {
-                continue;
+        std::vector<Read> read;
+        if (db.ok() && version > 0) {
+            ReadEntryChanges(db, version, filter, &read);
+            if (version >= 2) {
+                ReadBookChanges(db, filter, &read);
             }
-            JournalEntry e;
-            for (int i = 0; i < 7; ++i) {
-                Field(e, i) = q.value(5 + 7 * side + i).toString();
-            }
-            (side == 0 ? ch.before : ch.after) = std::move(e);
         }
-        if (PassesFilter(ch, filter)) {
-            result.changes.push_back(std::move(ch));
+        if (!db.ok()) {
+            result.ok = false;
+            result.message = CompanionProblemText(db.problem());
+            return result;
         }
+        // In the order of the saves; within one, the entries first.
+        std::stable_sort(read.begin(), read.end(),
+                         [](const Read& a, const Read& b) { return a.saveId < b.saveId; });
+        result.changes.reserve(read.size());
+        for (Read& r : read) {
+            result.changes.push_back(std::move(r.change));
+        }
+    } catch (const std::exception&) {
+        result.ok = false;
+        result.message = CompanionProblemText(CompanionProblem::Damaged);
+        result.changes.clear();
     }
     return result;
 }
@@ -135,19 +271,27 @@ void BuildHistoryTable(const std::vector<HistoryChange>& changes, ReportTable* t
     table->addColumn(QStringLiteral("貸方金額"), A::Right, 1200);
     table->addColumn(QStringLiteral("適用"), A::Left, 2600);
     table->addColumn(QStringLiteral("備考"), A::Left, 1400);
+    table->addColumn(QStringLiteral("保存した人"), A::Left, 1800);
     for (const HistoryChange& c : changes) {
         QStringList marks;
         if (c.late) {
             marks << QStringLiteral("遅延入力");
         }
+        if (!c.what.isEmpty()) {
+            marks << c.what + QStringLiteral("の変更");
+        }
         if (c.unknownOrigin) {
             marks << QStringLiteral("由来不明");
         }
+        if (c.reversal) {
+            marks << QStringLiteral("帳簿に届かなかった保存の取消");
+        }
         const QString time = c.time.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
         auto side = [&](const JournalEntry& e, const QString& label) {
-            table->appendRow({QString::number(c.serial), time, c.kind, label, e.date,
-                              e.debitAccount, e.debitAmount, e.creditAccount, e.creditAmount,
-                              e.description, marks.join(QStringLiteral("・"))});
+            table->appendRow({c.serial > 0 ? QString::number(c.serial) : QString(), time, c.kind,
+                              label, e.date, e.debitAccount, e.debitAmount, e.creditAccount,
+                              e.creditAmount, e.description, marks.join(QStringLiteral("・")),
+                              c.user});
         };
         if (c.before) {
             side(*c.before, QStringLiteral("前"));

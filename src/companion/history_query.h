@@ -11,15 +11,22 @@
 
 class ReportTable;
 
-// One recorded change of one entry, as read back from a history file.
+// One recorded change, as read back from a history file: of one entry, or of
+// an account or the basic information (whose texts are then the description
+// of `before` and `after`).
 struct HistoryChange {
-    int serial = 0;
-    QString kind;  // 登録, 追加, 訂正, 削除
+    enum class Subject { Entry, Account, Info };
+    Subject subject = Subject::Entry;
+    int serial = 0;  // 0 for an account or the basic information
+    QString kind;  // 登録, 追加, 訂正, 削除; 科目追加, 科目変更, 科目削除; 基礎情報
     QDateTime time;
     std::optional<JournalEntry> before;  // none for 登録 and 追加
     std::optional<JournalEntry> after;   // none for 削除
     bool late = false;                   // 遅延入力
     bool unknownOrigin = false;          // recorded when the book did not match the history
+    bool reversal = false;  // recorded because the save it takes back never reached the book
+    QString what;  // of an account change: what changed (名前・所属・コード・期首残高)
+    QString user;  // who saved: the system's user and host ("user@host")
 };
 
 // Every condition given must hold; an entry condition holds when the entry
@@ -52,5 +59,5 @@ bool PassesFilter(const HistoryChange& change, const HistoryFilter& filter);
 
 // The changes as a report table: one row for the entry before the change and
 // one for it after (a row for whichever exists), with the serial, the time,
-// the kind and the marks of a late entry and of unknown origin.
+// the kind, the marks of a late entry and of unknown origin, and who saved.
 void BuildHistoryTable(const std::vector<HistoryChange>& changes, ReportTable* table);

@@ -22,4 +22,15 @@ const char* const kFieldColumns[7] = {"date",           "debit_account", "debit_
 QString& Field(JournalEntry& e, int i);
 const QString& Field(const JournalEntry& e, int i);
 
+// Changes of the chart of accounts as stored: an account added, changed (its
+// name, classes, code or opening balance) or deleted.
+enum class AccountKind { Added, Changed, Deleted };
+QString AccountKindCode(AccountKind kind);
+std::optional<AccountKind> AccountKindFromCode(const QString& code);
+
+// The basic information's three fields as stored, and as shown.
+const char* const kInfoFields[3] = {"company_name", "closing_period", "fiscal_year"};
+QString InfoFieldLabel(int i);
+const QString& InfoField(const CompanyInfo& c, int i);
+
 }  // namespace history_db

@@ -150,8 +150,8 @@ TEST_F(HistoryStoreTest, SerialsStayAcrossSavesAndOpens) {
 }
 
 // The history was written but the book was not (the program stopped between
-// the two): the old book opens against a newer history.
-TEST_F(HistoryStoreTest, BookBehindHistoryIsReconciledAsUnknownOrigin) {
+// the two, or the book's write failed): the book opens against a newer history.
+TEST_F(HistoryStoreTest, SaveThatNeverReachedTheBookIsTakenBackUnderTheSameSerials) {
     ASSERT_TRUE(Save().ok);
     const Book onDisk = book;
     book.journal.edit(0, [](JournalEntry& e) { e.debitAmount = S("1,100"); });
@@ -162,21 +162,52 @@ TEST_F(HistoryStoreTest, BookBehindHistoryIsReconciledAsUnknownOrigin) {
     Book opened = onDisk;
     HistoryState s;
     const HistoryOpenResult r = OpenHistory(path, opened, s, kNow.addSecs(60));
-    EXPECT_EQ(r.status, HistoryOpenResult::Status::Reconciled);
-    EXPECT_TRUE(r.message.startsWith(S("履歴と帳簿が一致しません。"))) << r.message.toStdString();
-    // Row 2 still matches; the old texts of 1 and 3 are back under new serials;
-    // what the history had saved for 1 and 4 is gone.
-    EXPECT_EQ(Serials(opened), (std::vector<int>{5, 2, 6}));
+    EXPECT_EQ(r.status, HistoryOpenResult::Status::Reverted);
+    EXPECT_TRUE(r.message.startsWith(S("履歴に最後に記録された保存は帳簿に書き込まれていません")))
+        << r.message.toStdString();
+    // Every entry is back under its own serial; what the lost save did is
+    // undone serial by serial, nothing is deleted and added anew.
+    EXPECT_EQ(Serials(opened), (std::vector<int>{1, 2, 3}));
     const std::vector<QString> all = Summary(path);
-    ASSERT_EQ(all.size(), 3u + 3u + 4u);  // nothing earlier was rewritten
-    EXPECT_EQ(std::vector<QString>(all.end() - 4, all.end()),
-              (std::vector<QString>{S("追加5 ->1,000 由来不明"), S("追加6 ->3,000 由来不明"),
-                                    S("削除1 1,100>- 由来不明"), S("削除4 900>- 由来不明")}));
-    // Reconciled once: the next open matches.
+    ASSERT_EQ(all.size(), 3u + 3u + 3u);  // nothing earlier was rewritten
+    EXPECT_EQ(std::vector<QString>(all.end() - 3, all.end()),
+              (std::vector<QString>{S("訂正1 1,100>1,000 由来不明"), S("追加3 ->3,000 由来不明"),
+                                    S("削除4 900>- 由来不明")}));
+    HistoryFilter f;
+    const HistoryReadResult read = ReadHistory(path, f);
+    EXPECT_TRUE(read.changes.back().reversal);
+    EXPECT_FALSE(read.changes.front().reversal);
+    // Taken back once: the next open matches, and the next serial is still 5.
     Book again = onDisk;
     HistoryState s2;
     EXPECT_EQ(OpenHistory(path, again, s2, kNow).status, HistoryOpenResult::Status::Matched);
-    EXPECT_EQ(Serials(again), Serials(opened));
+    EXPECT_EQ(Serials(again), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(s2.nextSerial, 5);
+}
+
+// Changed elsewhere: neither what the history last saved nor what it saved
+// before. What still matches keeps its serial; the rest is of unknown origin.
+TEST_F(HistoryStoreTest, BookChangedElsewhereIsReconciledAsUnknownOrigin) {
+    ASSERT_TRUE(Save().ok);
+    Book outside = book;
+    outside.journal.edit(0, [](JournalEntry& e) { e.debitAmount = S("1,100"); });
+    outside.journal.erase(outside.journal.begin() + 2);
+    outside.insertEntry(Row("2025/02/25", "現金", "900", "売上", "new"));
+
+    HistoryState s;
+    const HistoryOpenResult r = OpenHistory(path, outside, s, kNow.addSecs(60));
+    EXPECT_EQ(r.status, HistoryOpenResult::Status::Reconciled);
+    EXPECT_TRUE(r.message.startsWith(S("履歴と帳簿が一致しません。"))) << r.message.toStdString();
+    EXPECT_EQ(Serials(outside), (std::vector<int>{4, 2, 5}));
+    const std::vector<QString> all = Summary(path);
+    ASSERT_EQ(all.size(), 3u + 4u);
+    EXPECT_EQ(std::vector<QString>(all.end() - 4, all.end()),
+              (std::vector<QString>{S("追加4 ->1,100 由来不明"), S("追加5 ->900 由来不明"),
+                                    S("削除1 1,000>- 由来不明"), S("削除3 3,000>- 由来不明")}));
+    Book again = outside;
+    HistoryState s2;
+    EXPECT_EQ(OpenHistory(path, again, s2, kNow).status, HistoryOpenResult::Status::Matched);
+    EXPECT_EQ(Serials(again), Serials(outside));
 }
 
 TEST_F(HistoryStoreTest, EqualEntriesKeepTheirOwnSerials) {
@@ -188,12 +219,13 @@ TEST_F(HistoryStoreTest, EqualEntriesKeepTheirOwnSerials) {
     ASSERT_TRUE(Save().ok);
     EXPECT_EQ(Serials(book), (std::vector<int>{1, 3}));
     EXPECT_EQ(Summary(path).back(), S("削除2 80,000>-"));
-    // An outside change of one copy: the other two still match by their texts.
+    // Two more copies from outside: the two saved ones still match by their texts.
     Book changed = book;
+    changed.journal.push_back(changed.journal.front());
     changed.journal.push_back(changed.journal.front());
     HistoryState s;
     EXPECT_EQ(OpenHistory(path, changed, s, kNow).status, HistoryOpenResult::Status::Reconciled);
-    EXPECT_EQ(Serials(changed), (std::vector<int>{1, 3, 4}));
+    EXPECT_EQ(Serials(changed), (std::vector<int>{1, 3, 4, 5}));
 }
 
 TEST_F(HistoryStoreTest, LateEntryFlagBeyondTheSetDays) {

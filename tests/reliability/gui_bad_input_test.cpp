@@ -125,13 +125,13 @@ TEST_F(GuiBadInput, OverwriteSaveOnAFullDiskKeepsTheOldFile) {
     }
     ASSERT_EQ(WriteBookFile(book, path).status, BookWriteStatus::Ok);
     ASSERT_TRUE(LoadBook(form, path));
-    // The history already holds these entries, so what fails is the book's own write.
-    ASSERT_TRUE(RecordSave(path, ctx.book, ctx.history, QDateTime::currentDateTime(), 60).ok);
     const QByteArray before = [&] {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
     ctx.book.company.fiscalYear = u"2005年度"_qs;
+    // The history already holds the change, so what fails is the book's own write.
+    ASSERT_TRUE(RecordSave(path, ctx.book, ctx.history, QDateTime::currentDateTime(), 60).ok);
     ctx.state.Henkou = 1;
     const QStringList folder =
         QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);

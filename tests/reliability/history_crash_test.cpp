@@ -1,7 +1,8 @@
 // A save killed at any moment, inside or between its two steps (the history,
 // then the book), leaves a book that opens against its history: matched, or
-// reconciled once with the difference recorded. Never an unreadable history,
-// never one with fewer records than before.
+// (the history's last save never reached the book) that save taken back once,
+// every entry keeping the serial it had. Never an unreadable history, never
+// one with fewer records than before.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -67,7 +68,7 @@ void SaveInChild(Book book, HistoryState state, const QString& path, int round, 
     }
 }
 
-TEST(HistoryCrash, KilledSavesAreMatchedOrReconciledAndTheHistoryOnlyGrows) {
+TEST(HistoryCrash, KilledSavesAreMatchedOrTakenBackUnderTheirSerialsAndTheHistoryOnlyGrows) {
     const int rounds = EnvInt("TORIVO_CRASH_ROUNDS", 16);
     const int entries = EnvInt("TORIVO_CRASH_ENTRIES", 20000);
     const unsigned seed = unsigned(EnvInt("TORIVO_CRASH_SEED", 1));
@@ -81,17 +82,24 @@ TEST(HistoryCrash, KilledSavesAreMatchedOrReconciledAndTheHistoryOnlyGrows) {
         ASSERT_EQ(WriteBookFile(book, path).status, BookWriteStatus::Ok);
     }
 
-    // Opens the book as the program does; false (after a failure) when it does not match
-    // or reconcile.
+    // Opens the book as the program does: it matches its history, or is what
+    // the history's save before the last held.
     auto open = [&](Book* book, HistoryState* state, HistoryOpenResult::Status* status) {
         BookReadResult read = ReadBookFile(path);
         ASSERT_EQ(read.status, BookReadStatus::Ok);
         *book = std::move(read.book);
         const HistoryOpenResult r = OpenHistory(path, *book, *state, QDateTime::currentDateTime());
         ASSERT_TRUE(r.status == HistoryOpenResult::Status::Matched ||
-                    r.status == HistoryOpenResult::Status::Reconciled)
+                    r.status == HistoryOpenResult::Status::Reverted)
             << r.message.toStdString();
         *status = r.status;
+    };
+    auto serialsOf = [](const Book& book) {
+        std::vector<int> serials;
+        for (size_t i = 0; i < book.journal.size(); ++i) {
+            serials.push_back(book.journal.serial(qsizetype(i)));
+        }
+        return serials;
     };
 
     Book book;
@@ -106,23 +114,32 @@ TEST(HistoryCrash, KilledSavesAreMatchedOrReconciledAndTheHistoryOnlyGrows) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<long> when(0, long(full.count() * 11 / 10));
     size_t records = RecordCount(path);
-    int reconciled = 0;
+    int reverted = 0;
+    std::vector<int> serialsBefore;
+    Stop last = Stop::Never;
     for (int round = 1; round <= rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round) + " seed " + std::to_string(seed));
         open(&book, &state, &status);
-        if (status == HistoryOpenResult::Status::Reconciled) {
-            ++reconciled;
+        if (last == Stop::BetweenSteps) {
+            EXPECT_EQ(status, HistoryOpenResult::Status::Reverted);
+        }
+        if (status == HistoryOpenResult::Status::Reverted) {
+            ++reverted;
+            // Serials are kept for life: the entries are back under their own.
+            EXPECT_EQ(serialsOf(book), serialsBefore);
             Book again;
             HistoryState againState;
             open(&again, &againState, &status);
-            EXPECT_EQ(status, HistoryOpenResult::Status::Matched) << "reconciled only once";
+            EXPECT_EQ(status, HistoryOpenResult::Status::Matched) << "taken back only once";
         }
+        serialsBefore = serialsOf(book);
         const size_t now = RecordCount(path);
         EXPECT_GE(now, records);
         records = now;
         // Every third round stops exactly between the two steps.
         const Stop stop = round % 3 == 0 ? Stop::BetweenSteps : Stop::After;
         SaveInChild(book, state, path, round, stop, std::chrono::microseconds(when(rng)));
+        last = stop;
         // A killed book save may leave its temporary file; only the book and its
         // history count.
         for (const QString& name : FolderEntries(dir.path())) {
@@ -133,9 +150,9 @@ TEST(HistoryCrash, KilledSavesAreMatchedOrReconciledAndTheHistoryOnlyGrows) {
     }
     open(&book, &state, &status);
     EXPECT_GE(RecordCount(path), records);
-    std::printf("full save %lld us; %d rounds, %d reconciled on open\n",
-                static_cast<long long>(full.count()), rounds, reconciled);
-    EXPECT_GT(reconciled, 0);  // the stops between the steps at least
+    std::printf("full save %lld us; %d rounds, %d taken back on open\n",
+                static_cast<long long>(full.count()), rounds, reverted);
+    EXPECT_GT(reverted, 0);  // the stops between the steps at least
 }
 
 }  // namespace

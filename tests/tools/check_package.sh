@@ -49,7 +49,7 @@ fi
 fields() { dpkg-deb -f "$deb" "$1"; }
 # Depends come from the programs' libraries (Qt Charts among them) plus the
 # plug-ins and fonts loaded at run time.
-for dep in libqt6widgets6 libqt6printsupport6 libqt6charts6 libqt6sql6-sqlite qt6-qpa-plugins \
+for dep in libqt6widgets6 libqt6printsupport6 libqt6charts6 libsqlite3-0 qt6-qpa-plugins \
     fonts-ipafont-gothic; do
     fields Depends | grep -q "$dep" || fail "Depends lacks $dep"
 done

@@ -182,28 +182,33 @@ TEST_F(HistoryWindowTest, BookBehindItsHistoryIsReportedOnOpen) {
         .expectMessage(u"編集中のファイルの内容が破棄されますがよろしいでしょうか？"_qs,
                        Icon::Question, Buttons::YesNo, Answer::No, Answer::Yes)
         .expectOk(
-            u"履歴と帳簿が一致しません。帳簿は履歴に最後に記録された保存のあとに変わっています"
-            u"（保存の途中で止まったか、ほかのプログラムで変更された可能性があります）。"
-            u"違いは由来不明の変更として履歴に記録しました。"_qs,
+            u"履歴に最後に記録された保存は帳簿に書き込まれていませんでした（保存の途中で"
+            u"止まったか、帳簿の書き込みに失敗した可能性があります）。その保存の変更は取り"
+            u"消されたものとして、同じ連番のまま履歴に記録しました。"_qs,
             Icon::Information);
     ASSERT_TRUE(LoadBook(form, bookPath));
     EXPECT_TRUE(prompts.allConsumed());
-    EXPECT_EQ(Serials(), (std::vector<int>{4, 2, 3}));
+    EXPECT_EQ(Serials(), (std::vector<int>{1, 2, 3}));
     const HistoryReadResult r = ReadHistory(bookPath, HistoryFilter{});
-    ASSERT_EQ(r.changes.size(), 3u);  // 訂正1, then 追加4 and 削除1 of unknown origin
+    ASSERT_EQ(r.changes.size(), 2u);  // 訂正1, then the same taken back
     EXPECT_FALSE(r.changes[0].unknownOrigin);
-    EXPECT_TRUE(r.changes[1].unknownOrigin && r.changes[2].unknownOrigin);
+    EXPECT_TRUE(r.changes[1].unknownOrigin && r.changes[1].reversal);
+    EXPECT_EQ(r.changes[1].serial, 1);
+    EXPECT_EQ(r.changes[1].after->debitAmount, u"1,000"_qs);
 
     // The next open is quiet, and a save records nothing new.
     prompts.expectMessage(u"編集中のファイルの内容が破棄されますがよろしいでしょうか？"_qs,
                           Icon::Question, Buttons::YesNo, Answer::No, Answer::Yes);
     ASSERT_TRUE(LoadBook(form, bookPath));
     Save();
-    EXPECT_EQ(ReadHistory(bookPath, HistoryFilter{}).changes.size(), 3u);
+    EXPECT_EQ(ReadHistory(bookPath, HistoryFilter{}).changes.size(), 2u);
 }
 
 TEST_F(HistoryWindowTest, UnsavedEntryHasNoHistoryYet) {
-    form.ListView1->selectRow(0);
+    const EntryTexts added{u"2004/04/04"_qs, u"現金"_qs, u"500"_qs,
+                           u"売上高"_qs,     u"500"_qs,  u"追加分"_qs};
+    ASSERT_TRUE(InsertEntry(ctx, form.journalModel(), 0, added, ValidateEntry(ctx.book, added)));
+    form.ListView1->selectRow(3);
     prompts.expectOk(
         u"この仕訳はまだ保存されていないため、訂正・削除履歴に記録されていません。"_qs);
     form.entryHistoryAction->trigger();
