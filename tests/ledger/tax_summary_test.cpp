@@ -121,6 +121,50 @@ TEST(TaxSummary, CategoriesAreTheSumOfTheirRows) {
     }
 }
 
+// A row without a record of its own takes the category of the account that
+// has one; of two, the P/L account's; of two P/L accounts, the debit's.
+TEST(TaxSummary, DefaultClassifierPicksTheTaxedSide) {
+    BookBuilder b;
+    b.account(u"現金"_qs, u"資産"_qs, u"流動資産"_qs)
+        .account(u"建物"_qs, u"資産"_qs, u"固定資産"_qs, u"有形固定資産"_qs)
+        .account(u"仮払金"_qs, u"資産"_qs, u"流動資産"_qs)
+        .account(u"売上高"_qs, u"収益"_qs, u"売上高"_qs)
+        .account(u"受取利息"_qs, u"収益"_qs, u"営業外収益"_qs)
+        .account(u"仕入高"_qs, u"費用"_qs, u"売上原価"_qs)
+        .account(u"給料手当"_qs, u"費用"_qs, u"販売費および一般管理費"_qs);
+    struct Case {
+        const char16_t* debit;
+        const char16_t* credit;
+        Id category;
+        EntrySide side;
+    } cases[] = {
+        {u"現金", u"売上高", Id::Sales10, EntrySide::Credit},
+        {u"仕入高", u"現金", Id::Purchase10, EntrySide::Debit},
+        {u"現金", u"受取利息", Id::NonTaxableSales, EntrySide::Credit},
+        {u"給料手当", u"現金", Id::OutOfScope, EntrySide::Debit},
+        {u"現金", u"給料手当", Id::OutOfScope, EntrySide::Credit},  // the P/L account
+        {u"現金", u"建物", Id::Purchase10, EntrySide::Credit},      // against: less purchases
+        {u"建物", u"現金", Id::Purchase10, EntrySide::Debit},    // the user's category on an asset
+        {u"仮払金", u"売上高", Id::Sales10, EntrySide::Credit},  // both taxed: the P/L one
+        {u"仕入高", u"売上高", Id::Purchase10, EntrySide::Debit},  // both P/L: the debit
+        {u"現金", u"科目表にない", Id::OutOfScope, EntrySide::Debit},
+    };
+    for (const Case& c : cases) {
+        b.entry(u"2024/04/01"_qs, QString::fromUtf16(c.debit), u"100"_qs,
+                QString::fromUtf16(c.credit));
+    }
+    AccountTaxDefaults defaults = PresetAccountTaxDefaults(b.book);
+    defaults.insert(u"建物"_qs, {Id::Purchase10});
+    defaults.insert(u"仮払金"_qs, {Id::Purchase10});
+    const TaxRowClassifier classify = AccountDefaultClassifier(b.book, defaults);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TaxRowClass c = classify(qsizetype(i));
+        EXPECT_EQ(c.category, cases[i].category) << i;
+        EXPECT_EQ(c.side, cases[i].side) << i;
+        EXPECT_FALSE(c.splitTax.has_value());
+    }
+}
+
 TEST(TaxSummary, SplitRowsKeepTheirTax) {
     // 税抜経理: 10,000 on the row and 1,000 split off: 11,000 including tax, of
     // which 1,000 × 7.8/10 = 780 national; an unsplit 2,200 beside it: 156 and 44.
