@@ -3,25 +3,73 @@
 #include "book/amount_text.h"
 #include "book/date_text.h"
 
+#include <QStringList>
+
+namespace {
+// Full-width digits and signs as half-width ones ("２０２５／０３／０１",
+// "５００，０００", "－３"), blanks trimmed.
+QString HalfWidth(const QString& typed) {
+    QString text = typed.normalized(QString::NormalizationForm_KC).trimmed();
+    text.replace(u'・', u'/');  // the input method's "/" in a date
+    text.replace(u'−', u'-');   // U+2212, which NFKC keeps
+    text.replace(u'ｰ', u'-');
+    text.replace(u'ー', u'-');
+    return text;
+}
+
+std::optional<Currency> AmountOf(const QString& typed) {
+    const QString text = HalfWidth(typed);
+    return text.isEmpty() ? std::nullopt : ParseAmount(text);
+}
+
+int DateKeyOf(const QString& typed) {
+    const std::optional<QDate> date = ParseDateText(HalfWidth(typed));
+    return date ? ledger_detail::DateKeyOf(*date) : 0;
+}
+}  // namespace
+
+QString FoldedForSearch(QStringView text) {
+    return text.toString().normalized(QString::NormalizationForm_KC).toCaseFolded();
+}
+
 JournalSearch MakeJournalSearch(const QString& text, const QString& account,
                                 const QString& minAmount, const QString& maxAmount,
                                 const QString& fromDate, const QString& toDate) {
     JournalSearch search;
     search.text = text;
     search.account = account;
-    if (!minAmount.trimmed().isEmpty()) {
-        search.minAmount = ParseAmount(minAmount.trimmed());
-    }
-    if (!maxAmount.trimmed().isEmpty()) {
-        search.maxAmount = ParseAmount(maxAmount.trimmed());
-    }
-    if (const std::optional<QDate> from = ParseDateText(fromDate.trimmed())) {
-        search.fromDateKey = ledger_detail::DateKeyOf(*from);
-    }
-    if (const std::optional<QDate> to = ParseDateText(toDate.trimmed())) {
-        search.toDateKey = ledger_detail::DateKeyOf(*to);
-    }
+    search.minAmount = AmountOf(minAmount);
+    search.maxAmount = AmountOf(maxAmount);
+    search.fromDateKey = DateKeyOf(fromDate);
+    search.toDateKey = DateKeyOf(toDate);
     return search;
+}
+
+QString JournalSearchProblems(const QString& minAmount, const QString& maxAmount,
+                              const QString& fromDate, const QString& toDate) {
+    QStringList problems;
+    const std::optional<Currency> low = AmountOf(minAmount);
+    const std::optional<Currency> high = AmountOf(maxAmount);
+    if (!HalfWidth(minAmount).isEmpty() && !low) {
+        problems.push_back(QStringLiteral("「%1」は金額として読めません").arg(minAmount.trimmed()));
+    }
+    if (!HalfWidth(maxAmount).isEmpty() && !high) {
+        problems.push_back(QStringLiteral("「%1」は金額として読めません").arg(maxAmount.trimmed()));
+    }
+    if (low && high && *high < *low) {
+        problems.push_back(QStringLiteral("金額の範囲が逆です"));
+    }
+    const int from = DateKeyOf(fromDate);
+    const int to = DateKeyOf(toDate);
+    if (from != 0 && to != 0 && to < from) {
+        problems.push_back(QStringLiteral("日付の範囲が逆です"));
+    }
+    return problems.join(QStringLiteral("、"));
+}
+
+JournalSearchMatcher::JournalSearchMatcher(JournalSearch search) : search_(std::move(search)) {
+    const QString folded = FoldedForSearch(search_.text);
+    text_.assign(reinterpret_cast<const char16_t*>(folded.utf16()), size_t(folded.size()));
 }
 
 bool JournalSearchMatcher::amountInRange(const QString& text) {
@@ -59,10 +107,11 @@ bool JournalSearchMatcher::textMatches(const QString& text) const {
     if (text_.empty()) {
         return true;
     }
-    // Exact code units, as QString::contains compares them, but without its
-    // per-call set-up: this runs once per journal row on every keystroke.
-    const std::u16string_view description(reinterpret_cast<const char16_t*>(text.utf16()),
-                                          size_t(text.size()));
+    // Code units of the folded forms, without QString::contains's per-call
+    // set-up: this runs once per distinct 適用 on every keystroke.
+    const QString folded = FoldedForSearch(text);
+    const std::u16string_view description(reinterpret_cast<const char16_t*>(folded.utf16()),
+                                          size_t(folded.size()));
     return description.find(text_) != std::u16string_view::npos;
 }
 
@@ -87,5 +136,16 @@ bool JournalSearchMatcher::matches(const Journal& journal, qsizetype i) {
         !valueInRange(journal.creditValue(i))) {
         return false;
     }
-    return textMatches(journal.description(i));
+    if (text_.empty()) {
+        return true;
+    }
+    const std::uint32_t id = journal.rows()[size_t(i)].description;
+    if (descriptionVerdicts_.size() < journal.descriptionPool().size()) {
+        descriptionVerdicts_.resize(journal.descriptionPool().size(), -1);
+    }
+    signed char& verdict = descriptionVerdicts_[id];
+    if (verdict < 0) {
+        verdict = textMatches(journal.description(i)) ? 1 : 0;
+    }
+    return verdict == 1;
 }

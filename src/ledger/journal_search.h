@@ -4,13 +4,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "book/book.h"
 #include "book/currency.h"
 #include "ledger/journal_reading.h"
 
 // What the journal search asks for; every part is optional and the parts
-// combine with AND. Texts compare exactly (no case or width folding).
+// combine with AND. The text is found in 適用 the way a Japanese user expects:
+// both sides compared in their compatibility form (NFKC) with case folded, so
+// ４月分 typed with the input method finds 4月分 and ａｂｃ finds ABC. The
+// account name compares exactly.
 struct JournalSearch {
     QString text;     // found anywhere in 適用
     QString account;  // the whole name of the debit or the credit account
@@ -26,7 +30,9 @@ struct JournalSearch {
 
 // The search as typed into the search row: each text that is empty or does not
 // (yet) read as a date or an amount leaves its part open, so the list follows
-// the typing without complaining about half a date.
+// the typing without complaining about half a date. Full-width digits and
+// signs read as half-width ones, and a date may be written with "・" (what
+// the input method types for "/").
 JournalSearch MakeJournalSearch(const QString& text, const QString& account,
                                 const QString& minAmount, const QString& maxAmount,
                                 const QString& fromDate, const QString& toDate);
@@ -34,12 +40,17 @@ JournalSearch MakeJournalSearch(const QString& text, const QString& account,
 // Tests journal rows against one search. Keeps what it has read of dates and
 // amounts, so one filter pass over a large journal reads each repeated text once.
 // A row whose date or amount does not read never matches a part that needs it.
+// What the search row says about a search besides its count: a range given
+// the wrong way round, a box whose text does not read. Empty when all is well.
+QString JournalSearchProblems(const QString& minAmount, const QString& maxAmount,
+                              const QString& fromDate, const QString& toDate);
+
+// Both sides of the text search are compared in this form.
+QString FoldedForSearch(QStringView text);
+
 class JournalSearchMatcher {
   public:
-    explicit JournalSearchMatcher(JournalSearch search = {})
-        : search_(std::move(search)),
-          text_(reinterpret_cast<const char16_t*>(search_.text.utf16()),
-                size_t(search_.text.size())) {}
+    explicit JournalSearchMatcher(JournalSearch search = {});
     const JournalSearch& search() const { return search_; }
     bool matches(const JournalEntry& row);
     // Row i of the journal, read from its stored values: the same answer as
@@ -52,7 +63,11 @@ class JournalSearchMatcher {
     bool textMatches(const QString& description) const;
 
     JournalSearch search_;
-    std::u16string text_;  // search_.text, for a plain code-unit search
+    std::u16string text_;  // search_.text folded, for a plain code-unit search
+    // Per distinct 適用 of the journal (by its pool id): -1 not yet read,
+    // else whether it holds the text. A journal repeats its descriptions, so
+    // each is folded once per search.
+    std::vector<signed char> descriptionVerdicts_;
     ledger_detail::DateReader dates_;
     ledger_detail::AmountReader amounts_;
 };

@@ -475,8 +475,14 @@ int Form1::SelectedJournalRow() const {
 }
 
 void Form1::SelectJournalRow(int position) {
-    const QModelIndex at = journalModel_->index(position - 1, 0);
+    // The list shows the journal through the search's filter: journal row
+    // and shown row differ whenever a search is in force.
+    const QModelIndex at = journalFilter_->mapFromSource(journalModel_->index(position - 1, 0));
     if (!at.isValid()) {
+        // Hidden by the search (the count line says so): no other row may
+        // stand selected in its place.
+        ListView1->selectionModel()->clearSelection();
+        ListView1->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
         return;
     }
     ListView1->selectionModel()->setCurrentIndex(

@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "book/book.h"
+#include "gui/widgets/text_limits.h"
 
 JournalFilterModel::JournalFilterModel(const Book& book, QObject* parent)
     : QSortFilterProxyModel(parent), book_(book) {
@@ -76,6 +77,12 @@ JournalSearchRow::JournalSearchRow(JournalFilterModel& filter, QWidget* parent)
     SearchAmountTo = MakeBox(this, "SearchAmountTo", QStringLiteral("金額まで"), 40);
     SearchDateFrom = MakeBox(this, "SearchDateFrom", QStringLiteral("日付から"), 56);
     SearchDateTo = MakeBox(this, "SearchDateTo", QStringLiteral("日付まで"), 56);
+    // Dates and amounts are typed as in the entry fields: without the input
+    // method, full-width digits taken as half-width.
+    LimitNumberField(SearchAmountFrom, limits::kAmount);
+    LimitNumberField(SearchAmountTo, limits::kAmount);
+    LimitNumberField(SearchDateFrom, limits::kDate);
+    LimitNumberField(SearchDateTo, limits::kDate);
     // A whole date stays readable in the date boxes.
     for (QLineEdit* box : {SearchDateFrom, SearchDateTo}) {
         box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00")) +
@@ -111,10 +118,21 @@ JournalSearchRow::JournalSearchRow(JournalFilterModel& filter, QWidget* parent)
     // The filter drops a row before the journal has lost it: the count follows
     // the journal model's own signals, which come after.
     if (QAbstractItemModel* source = filter_.sourceModel()) {
-        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
-            connect(source, signal, this, &JournalSearchRow::updateCount);
-        }
-        connect(source, &QAbstractItemModel::modelReset, this, &JournalSearchRow::updateCount);
+        // The filter has taken the new rows by now (it was connected first).
+        connect(source, &QAbstractItemModel::rowsInserted, this,
+                [this, source](const QModelIndex&, int first, int last) {
+                    for (int row = first; row <= last; ++row) {
+                        if (!filter_.mapFromSource(source->index(row, 0)).isValid()) {
+                            hiddenNew_ = true;
+                        }
+                    }
+                    updateCount();
+                });
+        connect(source, &QAbstractItemModel::rowsRemoved, this, &JournalSearchRow::updateCount);
+        connect(source, &QAbstractItemModel::modelReset, this, [this] {
+            hiddenNew_ = false;
+            updateCount();
+        });
     }
     updateCount();
 }
@@ -149,13 +167,23 @@ void JournalSearchRow::apply() {
     filter_.setSearch(MakeJournalSearch(SearchText->text(), SearchAccount->currentText(),
                                         SearchAmountFrom->text(), SearchAmountTo->text(),
                                         SearchDateFrom->text(), SearchDateTo->text()));
+    hiddenNew_ = false;  // a new search shows what it finds
     updateCount();
 }
 
 void JournalSearchRow::updateCount() {
     const QAbstractItemModel* source = filter_.sourceModel();
     const int all = source ? source->rowCount() : 0;
-    SearchCount->setText(QStringLiteral("%1件 / 全%2件").arg(filter_.rowCount()).arg(all));
+    QString text = QStringLiteral("%1件 / 全%2件").arg(filter_.rowCount()).arg(all);
+    const QString problems = JournalSearchProblems(SearchAmountFrom->text(), SearchAmountTo->text(),
+                                                   SearchDateFrom->text(), SearchDateTo->text());
+    if (!problems.isEmpty()) {
+        text += QStringLiteral("（") + problems + QStringLiteral("）");
+    }
+    if (hiddenNew_ && !filter_.search().isEmpty()) {
+        text += QStringLiteral("（追加・変更した仕訳は検索条件外のため非表示）");
+    }
+    SearchCount->setText(text);
     // The boxes give way to the count, never the count to the boxes.
     SearchCount->setMinimumWidth(SearchCount->sizeHint().width());
 }

@@ -33,7 +33,9 @@ class JournalFilterModel : public QSortFilterProxyModel {
 
 // 仕訳検索: the row above the journal list. Each change of a box filters the
 // list at once; Esc in a box or the clear button empties them all. Shows how
-// many rows are left: "N件 / 全M件".
+// many rows are left: "N件 / 全M件", and after it what needs saying: a range
+// given the wrong way round, a box that does not read, a row just added that
+// the search hides.
 class JournalSearchRow : public QWidget {
     Q_OBJECT
   public:
@@ -60,4 +62,5 @@ class JournalSearchRow : public QWidget {
 
     JournalFilterModel& filter_;
     bool clearing_ = false;
+    bool hiddenNew_ = false;  // a row added or changed since the search is not shown
 };

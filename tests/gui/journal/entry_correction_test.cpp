@@ -1,10 +1,16 @@
 // The entry correction window on a row of the main window's journal list.
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodQueryEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
 
+#include "book/book_file.h"
 #include "gui/app/main_window_fixture.h"
+#include "gui/book/book_commands.h"
 #include "gui/journal/entry_correction_window.h"
 #include "gui/widgets/journal_model.h"
 #include "gui/widgets/journal_search_row.h"
@@ -251,13 +257,16 @@ TEST_F(EntryCorrectionTest, FilteredRowsActOnTheirJournalRows) {
     EXPECT_EQ(Descriptions(), (QStringList{u"文具"_qs, u"売上"_qs, u"預け入れ"_qs}));
     EXPECT_EQ(search.SearchCount->text(), u"1件 / 全3件"_qs);
 
-    // A new row joins the list only when it matches; the search stays.
+    // A new row joins the list only when it matches; the search stays, and
+    // says that a row it hides was added.
     form.journalModel().InsertRow(
         Row(u"2004/04/05"_qs, u"現金"_qs, u"10"_qs, u"売上高"_qs, u"追加"_qs, u"20040405111"_qs));
+    EXPECT_EQ(search.SearchCount->text(), u"2件 / 全4件"_qs);
     form.journalModel().InsertRow(
         Row(u"2004/04/06"_qs, u"消耗品費"_qs, u"10"_qs, u"現金"_qs, u"追加"_qs, u"20040406911"_qs));
     EXPECT_EQ(search.SearchAccount->currentText(), u"売上高"_qs);
-    EXPECT_EQ(search.SearchCount->text(), u"2件 / 全5件"_qs);
+    EXPECT_EQ(search.SearchCount->text(),
+              u"2件 / 全5件（追加・変更した仕訳は検索条件外のため非表示）"_qs);
     const QModelIndex shown = form.ListView1->model()->index(1, JournalModel::Description);
     EXPECT_EQ(shown.data().toString(), u"追加"_qs);
 
@@ -267,4 +276,105 @@ TEST_F(EntryCorrectionTest, FilteredRowsActOnTheirJournalRows) {
     EXPECT_TRUE(search.SearchAccount->currentText().isEmpty());
     EXPECT_TRUE(search.SearchAmountFrom->text().isEmpty());
     EXPECT_EQ(search.SearchCount->text(), u"5件 / 全5件"_qs);
+}
+
+// After a correction on a filtered list the changed entry is the selected one,
+// so that the next 選択項目編集 opens it again (the journal row was once taken
+// for the shown row: another entry came up, or none).
+TEST_F(EntryCorrectionTest, TheCorrectedEntryStaysSelectedOnAFilteredList) {
+    JournalSearchRow& search = *form.SearchRow;
+    search.SearchAccount->setEditText(u"現金"_qs);  // shown rows: journal rows 1, 2, 3
+    search.SearchAmountTo->setText(u"1000"_qs);     // shown rows: journal rows 2, 3
+    ASSERT_EQ(form.ListView1->model()->rowCount(), 2);
+    Correct(2, [](Form7& w) {
+        EXPECT_EQ(w.position(), 3);
+        w.Text4->setText(u"預け入れ"_qs);
+        w.Command1->click();
+    });
+    EXPECT_EQ(form.SelectedJournalRow(), 3);
+    const QModelIndexList selected = form.ListView1->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0].row(), 1);
+    EXPECT_EQ(form.ListView1->currentIndex().row(), 1);
+
+    // A change of date moves the entry: still the one selected where it now stands.
+    Correct(2, [](Form7& w) {
+        w.Text1->setText(u"2004/03/31"_qs);
+        w.Command1->click();
+    });
+    EXPECT_EQ(ctx.book.journal[0].description, u"預け入れ");
+    EXPECT_EQ(form.SelectedJournalRow(), 1);
+    prompts.expectDialog([](QDialog& d) {
+        EXPECT_EQ(dynamic_cast<Form7&>(d).Text4->text(), u"預け入れ");
+        return int(QDialog::Rejected);
+    });
+    form.Command6->click();
+    EXPECT_TRUE(prompts.allConsumed());
+
+    // Changed so that the search no longer finds it: nothing else is selected,
+    // and the count line says why it went.
+    Correct(1, [](Form7& w) {
+        w.Text1->setText(u"2004/04/09"_qs);
+        w.Text2->setText(u"5,000"_qs);
+        w.Text3->setText(u"5,000"_qs);
+        w.Command1->click();
+    });
+    EXPECT_EQ(form.SelectedJournalRow(), 0);
+    EXPECT_TRUE(search.SearchCount->text().contains(u"検索条件外のため非表示"));
+}
+
+// The search row's boxes: dates and amounts typed or pasted full-width, text
+// found whatever its width, ranges given the wrong way round said so, an
+// entry the search hides said so, and another book starts without a search.
+TEST_F(EntryCorrectionTest, TheSearchRowFindsWhatWasTyped) {
+    JournalSearchRow& search = *form.SearchRow;
+    for (QLineEdit* box : {search.SearchAmountFrom, search.SearchAmountTo, search.SearchDateFrom,
+                           search.SearchDateTo}) {
+        QInputMethodQueryEvent query(Qt::ImEnabled);
+        QApplication::sendEvent(box, &query);
+        EXPECT_FALSE(query.value(Qt::ImEnabled).toBool()) << box->objectName().toStdString();
+    }
+    EXPECT_TRUE(search.SearchText->testAttribute(Qt::WA_InputMethodEnabled));
+
+    search.SearchAmountFrom->setFocus();
+    QApplication::clipboard()->setText(u"１，０００"_qs);
+    QTest::keySequence(search.SearchAmountFrom, QKeySequence::Paste);
+    EXPECT_EQ(search.SearchAmountFrom->text(), u"1,000");
+    EXPECT_EQ(search.SearchCount->text(), u"2件 / 全4件"_qs);
+    search.SearchAmountTo->setText(u"500"_qs);
+    EXPECT_EQ(search.SearchCount->text(), u"0件 / 全4件（金額の範囲が逆です）"_qs);
+    search.clearSearch();
+    search.SearchDateFrom->setText(u"2004/04/03"_qs);
+    search.SearchDateTo->setText(u"2004/04/02"_qs);
+    EXPECT_EQ(search.SearchCount->text(), u"0件 / 全4件（日付の範囲が逆です）"_qs);
+    search.clearSearch();
+
+    // Typed with the input method: ４月分 finds 4月分, and the other way round.
+    form.journalModel().InsertRow(
+        Row(u"2004/04/30"_qs, u"消耗品費"_qs, u"100"_qs, u"現金"_qs, u"4月分"_qs, u"200404309"_qs));
+    CommitText(search.SearchText, u"４月分"_qs);
+    EXPECT_EQ(search.SearchCount->text(), u"1件 / 全5件"_qs);
+
+    // An entry added that the search hides is said so, until the search changes.
+    form.Text1->setText(u"2004/05/01"_qs);
+    form.Combo1->setEditText(u"消耗品費"_qs);
+    form.Text2->setText(u"100"_qs);
+    form.Combo2->setEditText(u"現金"_qs);
+    form.Text3->setText(u"100"_qs);
+    form.Text4->setText(u"5月分"_qs);
+    form.Command5->click();
+    ASSERT_EQ(ctx.book.journal.size(), 6u);
+    EXPECT_EQ(search.SearchCount->text(),
+              u"1件 / 全6件（追加・変更した仕訳は検索条件外のため非表示）"_qs);
+    search.SearchText->setText(u"月分"_qs);
+    EXPECT_EQ(search.SearchCount->text(), u"2件 / 全6件"_qs);
+
+    // Another book: no search carried over.
+    const QString other = TempPath(u"other.trvo"_qs);
+    ASSERT_EQ(WriteBookFile(SampleBook(), other).status, BookWriteStatus::Ok);
+    prompts.expectMessage(u"編集中のファイルの内容が破棄されますがよろしいでしょうか？"_qs,
+                          Icon::Question, Buttons::YesNo, Answer::No, Answer::Yes);
+    ASSERT_TRUE(LoadBook(form, other));
+    EXPECT_TRUE(search.SearchText->text().isEmpty());
+    EXPECT_EQ(form.ListView1->model()->rowCount(), int(ctx.book.journal.size()));
 }
