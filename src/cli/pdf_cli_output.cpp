@@ -32,6 +32,10 @@ int WritePdfReport(const CliReport& report, const QString& path, CliContext& ctx
     ReportTable table = report.table;  // the all-ledgers run recomputes into it
     NoProgress progress;               // a command line has no progress window
     PdfPageOutput pdf(path);
+    if (!pdf.problem().isEmpty()) {
+        ctx.err << kCliPrefix << pdf.problem() << Qt::endl;
+        return kCliBookError;
+    }
     const PrintResult result =
         PrintReport(report.request, pdf.device(), report.book, table, progress,
                     [&ctx](const QString& notice) { ctx.err << notice << Qt::endl; });

@@ -2,6 +2,7 @@
 
 #include "reports/progress.h"
 #include "reports/spreadsheet/libreoffice_app.h"
+#include "reports/spreadsheet/spreadsheet.h"
 #include "reports/spreadsheet/spreadsheet_output.h"
 
 namespace {
@@ -20,6 +21,11 @@ CliOutputOption XlsCliOutputOption() {
 }
 
 int WriteXlsReport(const CliReport& report, const QString& path, CliContext& ctx) {
+    // Refused before the office starts: a device, a pipe or a folder is never replaced.
+    if (const QString problem = SaveTargetProblem(path); !problem.isEmpty()) {
+        ctx.err << kCliPrefix << problem << Qt::endl;
+        return kCliBookError;
+    }
     ReportTable table = report.table;
     NoProgress progress;  // no progress window on the command line
     bool failed = false;

@@ -9,6 +9,7 @@
 #include <QPrinterInfo>
 #include <QSet>
 
+#include "book/output_target.h"
 #include "gui/widgets/prompts.h"
 #include "reports/print/pdf_page_output.h"
 #include "reports/print/qt_page_device.h"
@@ -106,6 +107,10 @@ PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& jo
     const bool setUpToFile =
         printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
     if (setUpToFile || !names.isEmpty()) {
+        if (const OutputTarget file = ResolveOutputTarget(printer.outputFileName());
+            setUpToFile && !file.problem.isEmpty()) {
+            return Finish(prompts, PrintResult::Failure(file.problem));
+        }
         if (!setUpToFile && !names.contains(printer.printerName())) {
             if (!printer.printerName().isEmpty()) {
                 // Printing on another printer than the one chosen would go
@@ -166,7 +171,13 @@ PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& jo
         if (!chosen || chosen->isEmpty()) {
             return false;
         }
-        path = *chosen;
+        const OutputTarget file = ResolveOutputTarget(*chosen);
+        if (!file.problem.isEmpty()) {
+            prompts.message(file.problem, Prompts::Icon::Error, Prompts::Buttons::Ok,
+                            Prompts::Answer::Ok);
+            return false;
+        }
+        path = file.path;
         pdf.setOutputFileName(path);
         device.setOutputFile(path);
         device.setFailureText(

@@ -5,6 +5,7 @@
 #include <exception>
 #include <new>
 
+#include "book/output_target.h"
 #include "gui/reports/print_target.h"
 #include "gui/widgets/prompts.h"
 #include "ledger/ledger_error.h"
@@ -159,13 +160,25 @@ bool Spreadsheet(const ReportRequest& request, OutputMode mode, const QString& f
     return done && !progress.stopped();
 }
 
+// A PDF the office or the chart writes goes through a link to its file and
+// never in place of what is no regular file (a device, a pipe, a folder).
+std::optional<SpreadsheetPrintTarget> CheckedPdfTarget(Prompts& prompts, const QString& path) {
+    const OutputTarget target = ResolveOutputTarget(path);
+    if (!target.problem.isEmpty()) {
+        prompts.message(target.problem, Prompts::Icon::Error, Prompts::Buttons::Ok,
+                        Prompts::Answer::Ok);
+        return std::nullopt;
+    }
+    return SpreadsheetPrintTarget{QString(), target.path};
+}
+
 }  // namespace
 
 std::optional<SpreadsheetPrintTarget> ChooseSpreadsheetPrintTarget(
     QPrinter& printer, Prompts& prompts, const QString& suggestedName,
     const std::optional<QStringList>& printerNames) {
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
-        return SpreadsheetPrintTarget{QString(), printer.outputFileName()};
+        return CheckedPdfTarget(prompts, printer.outputFileName());
     }
     const QStringList names = printerNames ? *printerNames : QPrinterInfo::availablePrinterNames();
     if (!names.isEmpty()) {
@@ -188,7 +201,7 @@ std::optional<SpreadsheetPrintTarget> ChooseSpreadsheetPrintTarget(
     if (!path || path->isEmpty()) {
         return std::nullopt;
     }
-    return SpreadsheetPrintTarget{QString(), *path};
+    return CheckedPdfTarget(prompts, *path);
 }
 
 bool RunReportOutput(const ReportRequest& request, OutputMode mode, const QString& filePath,

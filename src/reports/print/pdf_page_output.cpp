@@ -22,13 +22,23 @@ QPdfWriter& Prepared(QPdfWriter& writer) {
 }  // namespace
 
 PdfPageOutput::PdfPageOutput(const QString& path)
-    : path_(path),
-      temporary_(OwnedTempFilePath(path, std::random_device{}())),
+    : PdfPageOutput(path, ResolveOutputTarget(path)) {}
+
+// The temporary file lies beside the file it replaces, a link's target for a
+// link; a refused name gets none (beside /dev/full it would be in /dev).
+PdfPageOutput::PdfPageOutput(const QString& path, const OutputTarget& target)
+    : path_(target.path),
+      problem_(target.problem),
+      temporary_(problem_.isEmpty() ? OwnedTempFilePath(path_, std::random_device{}()) : QString()),
       writer_(temporary_),
       device_(Prepared(writer_),
               QStringLiteral("PDFファイル「%1」に書き込めませんでした。").arg(path)) {
     device_.setOutputFile(path);
-    RemoveStaleTempFiles(path);
+    if (!problem_.isEmpty()) {
+        device_.setStartHook([] { return false; });
+        return;
+    }
+    RemoveStaleTempFiles(path_);
 }
 
 bool IsCompletePdf(const QString& path) {
@@ -56,7 +66,9 @@ QString PdfPageOutput::finish() {
     }
     finished_ = true;
     if (!device_.started() || device_.failed() || device_.aborted()) {
-        QFile::remove(temporary_);
+        if (!temporary_.isEmpty()) {
+            QFile::remove(temporary_);
+        }
         return {};
     }
     if (IsCompletePdf(temporary_) && ::rename(QFile::encodeName(temporary_).constData(),

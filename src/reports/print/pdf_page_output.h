@@ -3,6 +3,7 @@
 #include <QPdfWriter>
 #include <QString>
 
+#include "book/output_target.h"
 #include "reports/print/qt_page_device.h"
 
 // A PDF file as the page device: A4 at 1440 dpi, no side margins (the 10 mm
@@ -18,12 +19,18 @@ bool IsCompletePdf(const QString& path);
 
 class PdfPageOutput {
   public:
+    // A link is written through to its file; a name that is no regular file is
+    // refused (problem()), and then nothing is written anywhere.
     explicit PdfPageOutput(const QString& path);
     ~PdfPageOutput();
     PdfPageOutput(const PdfPageOutput&) = delete;
     PdfPageOutput& operator=(const PdfPageOutput&) = delete;
 
     QtPageDevice& device() { return device_; }
+
+    // Why the file cannot be written (ResolveOutputTarget), checked before
+    // anything is drawn; empty when it can.
+    const QString& problem() const { return problem_; }
 
     // After the document ended: empty when the file was written completely and
     // is in place (or nothing was drawn and so no file made); else the failure
@@ -35,7 +42,10 @@ class PdfPageOutput {
     static QMarginsF Margins() { return QtPageDevice::LayoutMargins(); }  // millimetres
 
   private:
+    PdfPageOutput(const QString& path, const OutputTarget& target);
+
     QString path_;
+    QString problem_;
     QString temporary_;
     bool finished_ = false;
     QPdfWriter writer_;

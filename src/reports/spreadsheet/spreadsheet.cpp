@@ -1,6 +1,7 @@
 #include "reports/spreadsheet/spreadsheet.h"
 
 #include "book/file_replacement.h"
+#include "book/output_target.h"
 #include "book/owned_temp_files.h"
 
 #include <fcntl.h>
@@ -117,11 +118,7 @@ namespace {
 
 // The file a save at `path` writes: links followed, also a dangling one.
 QString ResolvedTarget(const QString& path) {
-    QFileInfo info(path);
-    for (int hops = 0; info.isSymLink() && hops < 32; ++hops) {
-        info = QFileInfo(info.symLinkTarget());
-    }
-    return info.absoluteFilePath();
+    return ResolveOutputTarget(path).path;
 }
 
 QString Quoted(const QString& text) {
@@ -137,7 +134,11 @@ bool LockedByOffice(const QString& target) {
 }  // namespace
 
 QString SaveTargetProblem(const QString& path) {
-    const QString target = ResolvedTarget(path);
+    const OutputTarget output = ResolveOutputTarget(path);
+    if (!output.problem.isEmpty()) {
+        return output.problem;
+    }
+    const QString target = output.path;
     const QFileInfo info(target);
     const QString folder = info.absolutePath();
     if (!QFileInfo(folder).isDir()) {
@@ -154,9 +155,6 @@ QString SaveTargetProblem(const QString& path) {
     const QByteArray name = QFile::encodeName(target);
     struct stat st {};
     if (::stat(name.constData(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            return Quoted(target) + QStringLiteral("はフォルダのため保存できません。");
-        }
         // A file nobody may write is read-only on purpose, also for the superuser.
         if ((st.st_mode & 0222) == 0 || ::access(name.constData(), W_OK) != 0) {
             return QStringLiteral("ファイル") + Quoted(target) +

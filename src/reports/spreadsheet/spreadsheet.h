@@ -198,10 +198,11 @@ int SaveFormatRows(const QString& path);
 QString SaveFormatProblem(const QString& path, int lastRow);
 
 // Why a workbook must not be written at `path`, or the empty text: its folder
-// is missing or cannot be written, it is a folder, it is read-only (no write
-// permission for anyone, or none for this user), or LibreOffice holds it open
-// (its lock file ".~lock.NAME#" lies beside it). A link is judged by the file
-// it points to.
+// is missing or cannot be written, it exists and is not a regular file (a
+// folder, a device, a named pipe: ResolveOutputTarget), it is read-only (no
+// write permission for anyone, or none for this user), or LibreOffice holds it
+// open (its lock file ".~lock.NAME#" lies beside it). A link is judged by the
+// file it points to.
 QString SaveTargetProblem(const QString& path);
 
 // Writes a workbook file in place of `path` without ever leaving it half
