@@ -42,8 +42,9 @@ CompanionProblem ProblemFromErrno(int error) {
     }
 }
 
-// Gives an existing file the book's permission bits, and (where this process
-// may) its owner and group. What cannot be changed stays as it is.
+// Gives an existing file the book's permission bits for its group and others,
+// and (where this process may) the book's owner and group. What cannot be
+// changed stays as it is.
 void FollowBook(const QByteArray& file, const struct stat& own, const struct stat& book) {
     const uid_t me = ::geteuid();
     if (me != 0 && own.st_uid != me) {
@@ -54,7 +55,9 @@ void FollowBook(const QByteArray& file, const struct stat& own, const struct sta
     } else if (own.st_gid != book.st_gid) {
         (void)::lchown(file.constData(), uid_t(-1), book.st_gid);
     }
-    const mode_t wanted = book.st_mode & 0666;
+    // The group's and others' bits are the book's (who may read and write it);
+    // the owner's stay the owner's, who may have made it read-only on purpose.
+    const mode_t wanted = (own.st_mode & 0700) | (book.st_mode & 0066);
     if ((own.st_mode & 07777) != wanted) {
         (void)::chmod(file.constData(), wanted);
     }
@@ -86,7 +89,9 @@ QString CompanionProblemText(CompanionProblem problem) {
         case CompanionProblem::Missing:
             return QStringLiteral("履歴ファイルがありません。");
         case CompanionProblem::Vanished:
-            return QStringLiteral("履歴ファイルが、帳簿を開いたあとで削除されたか空になりました。");
+            return QStringLiteral(
+                "履歴ファイルが、帳簿を開いたあとで削除されたか空になりました。"
+                "次に保存するときに新しい履歴を始めます。");
         case CompanionProblem::Damaged:
             return QStringLiteral("履歴ファイルの内容が壊れています。");
         case CompanionProblem::NotADatabase:

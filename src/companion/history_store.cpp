@@ -1184,8 +1184,6 @@ bool JournalChanged(const Book& book, const std::vector<quint64>& fps, const His
     return false;
 }
 
-const QString kNotRecorded = QStringLiteral("この保存の変更は訂正・削除履歴に記録されていません。");
-
 HistorySaveResult RecordSaveIn(const QString& bookPath, Book& book, HistoryState& state,
                                const QDateTime& now, int lateDays,
                                const HistoryProgress& progress) {
@@ -1198,7 +1196,7 @@ HistorySaveResult RecordSaveIn(const QString& bookPath, Book& book, HistoryState
         result = HistorySaveResult{};
         result.ok = false;
         result.problem = problem == CompanionProblem::None ? CompanionProblem::Other : problem;
-        result.message = kNotRecorded + CompanionProblemText(result.problem);
+        result.message = CompanionProblemText(result.problem);
         return result;
     };
 
@@ -1328,7 +1326,7 @@ HistorySaveResult RecordSave(const QString& bookPath, Book& book, HistoryState& 
         HistorySaveResult result;
         result.ok = false;
         result.problem = CompanionProblem::Damaged;
-        result.message = kNotRecorded + CompanionProblemText(result.problem);
+        result.message = CompanionProblemText(result.problem);
         return result;
     }
 }

@@ -76,8 +76,9 @@ HistoryOpenResult OpenHistory(const QString& bookPath, Book& book, HistoryState&
 std::optional<bool> HistoryMatchesBook(const QString& bookPath, const Book& book);
 
 struct HistorySaveResult {
-    // The save's changes are in the history (or there were none). When false,
-    // `problem` names why they are not, and `message` says so for the user.
+    // The save's changes are in the history (or there were none). When false
+    // they are not, because of `problem`; `message` is that cause as the user
+    // reads it (CompanionProblemText).
     bool ok = true;
     CompanionProblem problem = CompanionProblem::None;
     QString message;

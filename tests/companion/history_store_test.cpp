@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
 #include "book/book.h"
+#include "book/book_file.h"
 #include "companion/companion_store.h"
 #include "companion/entry_fingerprint.h"
 #include "companion/history_query.h"
@@ -373,3 +377,172 @@ TEST_F(HistoryStoreTest, FiltersCombineOverBeforeAndAfter) {
     EXPECT_EQ(table.cell(3, 3), S("前"));
 }
 }  // namespace
+
+namespace {
+Account MakeAccount(const char* name, const char* code, qint64 opening) {
+    return Account{S(name), S("資産"), S("流動資産"),
+                   S(""),   S(code),   *Currency::FromUnits(opening)};
+}
+
+// "kind before > after [what] [由来不明]" of each account or basic-information change.
+std::vector<QString> BookChanges(const QString& bookPath) {
+    HistoryFilter all;
+    std::vector<QString> out;
+    for (const HistoryChange& c : ReadHistory(bookPath, all).changes) {
+        if (c.subject == HistoryChange::Subject::Entry) {
+            continue;
+        }
+        QString line = c.kind + S(" ") + (c.before ? c.before->description : S("-")) + S(" > ") +
+                       (c.after ? c.after->description : S("-"));
+        if (!c.what.isEmpty()) {
+            line += S(" [") + c.what + S("]");
+        }
+        if (c.unknownOrigin) {
+            line += S(" 由来不明");
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+class BookHistoryTest : public HistoryStoreTest {
+  protected:
+    void SetUp() override {
+        HistoryStoreTest::SetUp();
+        book.accounts = {MakeAccount("現金", "100", 100000), MakeAccount("普通預金", "110", 0),
+                         MakeAccount("売掛金", "130", 5000)};
+        ASSERT_EQ(WriteBookFile(book, path).status, BookWriteStatus::Ok);
+        ASSERT_EQ(OpenHistory(path, book, state, kNow).status, HistoryOpenResult::Status::Started);
+    }
+};
+}  // namespace
+
+// The chart of accounts and the basic information change every figure: each
+// change of theirs is recorded, renames followed by the code.
+TEST_F(BookHistoryTest, AccountAndBasicInformationChangesAreRecorded) {
+    book.accounts[0].openingBalance = *Currency::FromUnits(120000);  // 期首残高
+    book.accounts[1].name = S("当座預金");                           // renamed, same code
+    book.accounts[1].class2 = S("固定資産");                         // and moved
+    book.accounts.erase(book.accounts.begin() + 2);                  // deleted
+    book.accounts.push_back(MakeAccount("小口現金", "101", 0));      // added
+    book.company.fiscalYear = S("2025年度");
+    const HistorySaveResult r = Save();
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.accountChanges, 4);
+    EXPECT_EQ(r.infoChanges, 1);
+    EXPECT_EQ(BookChanges(path),
+              (std::vector<QString>{
+                  S("科目変更 現金（コード100・資産/流動資産・期首残高100,000） > "
+                    "現金（コード100・資産/流動資産・期首残高120,000） [期首残高]"),
+                  S("科目変更 普通預金（コード110・資産/流動資産・期首残高0） > "
+                    "当座預金（コード110・資産/固定資産・期首残高0） [名前、所属]"),
+                  S("科目追加 - > 小口現金（コード101・資産/流動資産・期首残高0）"),
+                  S("科目削除 売掛金（コード130・資産/流動資産・期首残高5,000） > -"),
+                  S("基礎情報 年度： > 年度：2025年度"),
+              }));
+    // Unchanged, nothing more; the table shows them with the rest.
+    EXPECT_EQ(Save().accountChanges, 0);
+    EXPECT_EQ(BookChanges(path).size(), 5u);
+    HistoryFilter byName;
+    byName.text = S("当座");
+    EXPECT_EQ(ReadHistory(path, byName).changes.size(), 1u);
+}
+
+// A change made by another program to an opening balance is found on open, as
+// a changed entry would be, and recorded as of unknown origin.
+TEST_F(BookHistoryTest, OutsideChangeOfAnOpeningBalanceIsFoundOnOpen) {
+    Book outside = book;
+    outside.accounts[0].openingBalance = *Currency::FromUnits(900000);
+    EXPECT_EQ(HistoryMatchesBook(path, outside), std::optional<bool>(false));
+    EXPECT_EQ(HistoryMatchesBook(path, book), std::optional<bool>(true));
+    HistoryState s;
+    const HistoryOpenResult r = OpenHistory(path, outside, s, kNow);
+    EXPECT_EQ(r.status, HistoryOpenResult::Status::Reconciled);
+    EXPECT_EQ(Serials(outside), (std::vector<int>{1, 2, 3}));  // the entries all match
+    EXPECT_EQ(
+        BookChanges(path),
+        (std::vector<QString>{S("科目変更 現金（コード100・資産/流動資産・期首残高100,000） > "
+                                "現金（コード100・資産/流動資産・期首残高900,000） "
+                                "[期首残高] 由来不明")}));
+    HistoryState again;
+    EXPECT_EQ(OpenHistory(path, outside, again, kNow).status, HistoryOpenResult::Status::Matched);
+}
+
+// The history starts when the book is opened: what is done before the first
+// save leaves a trace, and every save says who made it.
+TEST_F(BookHistoryTest, DeletionBeforeTheFirstSaveIsRecordedAndSavesSayWho) {
+    EXPECT_EQ(Serials(book), (std::vector<int>{1, 2, 3}));
+    book.journal.erase(book.journal.begin() + 1);
+    ASSERT_TRUE(Save().ok);
+    EXPECT_EQ(Summary(path, false), (std::vector<QString>{S("削除2 2,000>-")}));
+    const HistoryReadResult read = ReadHistory(path, HistoryFilter{});
+    ASSERT_EQ(read.changes.size(), 1u);
+    const QString who = read.changes[0].user;
+    EXPECT_TRUE(who.contains(u'@')) << who.toStdString();
+    EXPECT_TRUE(who.endsWith(QSysInfo::machineHostName())) << who.toStdString();
+    ReportTable table;
+    BuildHistoryTable(read.changes, &table);
+    EXPECT_EQ(table.cell(0, table.columnCount() - 1), who);
+}
+
+// A history belongs to the book's file, not to a name for it.
+TEST_F(BookHistoryTest, ASymlinkedBookSharesItsTargetsHistory) {
+    const QString link = dir.filePath(S("link.trvo"));
+    ASSERT_TRUE(QFile::link(path, link));
+    EXPECT_EQ(CompanionPathFor(link), CompanionPathFor(path));
+    Book viaLink = book;
+    HistoryState s;
+    EXPECT_EQ(OpenHistory(link, viaLink, s, kNow).status, HistoryOpenResult::Status::Matched);
+    viaLink.insertEntry(Row("2025/02/25", "現金", "700", "売上", "d"));
+    ASSERT_TRUE(RecordSave(link, viaLink, s, kNow, 60).ok);
+    EXPECT_FALSE(QFileInfo::exists(link + S(".history")));
+    EXPECT_EQ(Summary(path, false), (std::vector<QString>{S("追加4 ->700")}));
+}
+
+// A history that existed when the book was opened and is gone at the save is
+// not quietly made anew: the caller is told first, and the next save starts it.
+TEST_F(BookHistoryTest, DeletedOrEmptiedHistoryIsToldBeforeItStartsAnew) {
+    for (const bool emptied : {false, true}) {
+        SCOPED_TRACE(emptied ? "emptied" : "deleted");
+        const QString companion = CompanionPathFor(path);
+        if (emptied) {
+            QFile f(companion);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        } else {
+            ASSERT_TRUE(QFile::remove(companion));
+        }
+        book.insertEntry(Row("2025/02/26", "現金", "800", "売上", "e"));
+        const std::vector<int> before = Serials(book);
+        const HistorySaveResult told = Save();
+        EXPECT_FALSE(told.ok);
+        EXPECT_EQ(told.problem, CompanionProblem::Vanished);
+        EXPECT_EQ(told.message, CompanionProblemText(CompanionProblem::Vanished));
+        EXPECT_EQ(Serials(book), before);
+        EXPECT_EQ(QFileInfo(companion).size(), 0);
+        const HistorySaveResult anew = Save();
+        ASSERT_TRUE(anew.ok) << anew.message.toStdString();
+        EXPECT_EQ(anew.registered, int(book.journal.size()));
+    }
+}
+
+// Progress is reported while a long registration is written.
+TEST_F(HistoryStoreTest, ProgressIsReportedForALongRegistration) {
+    book.journal.clear();
+    for (int i = 0; i < 40000; ++i) {
+        book.journal.push_back(Row("2025/02/01", "現金", "1", "売上", "x"));
+    }
+    qint64 last = 0;
+    qint64 total = 0;
+    int calls = 0;
+    const HistorySaveResult r =
+        RecordSave(path, book, state, kNow, 60, [&](qint64 done, qint64 all) {
+            EXPECT_GT(done, last);
+            last = done;
+            total = all;
+            ++calls;
+        });
+    ASSERT_TRUE(r.ok);
+    EXPECT_GE(calls, 2);
+    EXPECT_EQ(total, 40000);
+    EXPECT_LE(last, total);
+}
