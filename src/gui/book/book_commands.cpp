@@ -41,9 +41,24 @@ struct SaveReport {
 };
 
 // 名前をつけて保存 and a save without a file: the chosen name, or nullopt.
+// A name without the book's extension gets it, so a book never becomes
+// "決算.pdf"; the dialog asked about the name typed, so a file under the
+// longer name is asked about here.
 std::optional<QString> AskBookName(AppContext& ctx) {
     ctx.dialog.filter = BookFileFilter();
-    return ctx.dialog.ShowSave();
+    std::optional<QString> chosen = ctx.dialog.ShowSave();
+    if (!chosen || chosen->endsWith(ctx.state.Kakutyoushi, Qt::CaseInsensitive)) {
+        return chosen;
+    }
+    const QString named = *chosen + ctx.state.Kakutyoushi;
+    if (QFileInfo::exists(named) &&
+        ctx.prompts.message(QStringLiteral("%1 は既に存在します。\n上書きしますか？")
+                                .arg(QFileInfo(named).fileName()),
+                            Icon::Question, Buttons::YesNo, Answer::No) != Answer::Yes) {
+        return std::nullopt;
+    }
+    ctx.dialog.fileName = named;
+    return named;
 }
 
 SaveReport SaveAndTell(MainWindowLink& form, SaveMode mode, const QString& path) {

@@ -1,0 +1,243 @@
+#include "cli/book_cli.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <optional>
+
+#include "book/amount_text.h"
+#include "book/app_state.h"
+#include "book/book_lock.h"
+#include "cli/report_cli.h"
+#include "companion/book_unit.h"
+#include "journal/entry_check.h"
+#include "journal/entry_insert.h"
+
+namespace {
+enum BookCliExit : int {
+    kOk = 0,
+    kRefused = 1,  // the book cannot be read or written, is held, or the entry was refused
+    kUsage = 2,
+};
+
+struct BookCliCommand {
+    const char* name;
+    const char* usage;
+    const char* help;
+    int (*run)(CliArgs& args, QTextStream& out, QTextStream& err, const QString& iniPath);
+};
+
+// Every line of a message, each after the program's name: the window's
+// messages hold several lines (one per failed rule).
+void Tell(QTextStream& err, const QString& message) {
+    QString text = message;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
+        err << kBookCliPrefix << line << '\n';
+    }
+    err.flush();
+}
+
+std::optional<QString> TakeBook(CliArgs& args) {
+    const QStringList rest = args.takePositional();
+    if (!args.failed() && rest.size() != 1) {
+        args.fail(QStringLiteral("BOOK を一つ指定してください"));
+    }
+    if (args.failed()) {
+        return std::nullopt;
+    }
+    return rest[0];
+}
+
+// The book and its companion, opened as the window opens them, with the lock
+// held: a book another program holds is refused, not opened anyway.
+struct OpenedBook {
+    BookLock lock;
+    BookOpenOutcome unit;
+};
+
+// A name that is no book at all, told as torivo-report tells it.
+bool IsBookName(const QString& path, QTextStream& err) {
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        Tell(err,
+             QStringLiteral("フォルダーです。帳簿ファイル (.trvo) を指定してください: ") + path);
+        return false;
+    }
+    if (!info.exists()) {
+        Tell(err, QStringLiteral("ファイルが存在しません。ファイル名を確認してください: ") + path);
+        return false;
+    }
+    return true;
+}
+
+bool OpenForWriting(const QString& path, QTextStream& err, OpenedBook* opened) {
+    const QFileInfo info(path);
+    if (!IsBookName(path, err)) {
+        return false;
+    }
+    if (info.isFile() && !opened->lock.hold(path)) {
+        Tell(err, QStringLiteral("このファイルは他のプログラムで開かれています。"
+                                 "閉じてからもう一度実行してください: ") +
+                      path);
+        return false;
+    }
+    opened->unit = OpenBookUnit(path, QDateTime::currentDateTime());
+    if (!opened->unit.interruptedCopy.isEmpty()) {
+        // A book that may be half written is not written over from a script:
+        // someone should look at it first.
+        Tell(err, InterruptedSaveMessage(opened->unit.interruptedCopy));
+        return false;
+    }
+    if (opened->unit.status != BookOpenOutcome::Status::Opened) {
+        Tell(err, OpenFailedMessage(opened->unit) + QStringLiteral("\n") + path);
+        return false;
+    }
+    if (!opened->unit.companion.message.isEmpty()) {
+        Tell(err, opened->unit.companion.message);
+    }
+    return true;
+}
+
+int RunAdd(CliArgs& args, QTextStream& out, QTextStream& err, const QString& iniPath) {
+    EntryTexts texts;
+    const std::optional<QString> date = args.takeValue(QStringLiteral("--date"));
+    const std::optional<QString> debit = args.takeValue(QStringLiteral("--debit"));
+    const std::optional<QString> credit = args.takeValue(QStringLiteral("--credit"));
+    const std::optional<QString> amount = args.takeValue(QStringLiteral("--amount"));
+    const std::optional<QString> description = args.takeValue(QStringLiteral("--desc"));
+    const std::optional<QString> book = TakeBook(args);
+    if (!book) {
+        return kUsage;
+    }
+    if (!date || !debit || !credit || !amount) {
+        args.fail(QStringLiteral("--date、--debit、--credit、--amount を指定してください"));
+        return kUsage;
+    }
+    texts.date = *date;
+    texts.debitAccount = *debit;
+    texts.creditAccount = *credit;
+    // One amount on both sides, as an entry of one debit and one credit has.
+    texts.debitAmount = *amount;
+    texts.creditAmount = *amount;
+    texts.description = description.value_or(QString());
+
+    OpenedBook opened;
+    if (!OpenForWriting(*book, err, &opened)) {
+        return kRefused;
+    }
+    Book& b = opened.unit.book;
+    const EntryCheck check = ValidateEntry(b, texts);
+    if (!check.ok) {
+        Tell(err, check.messages);
+        return kRefused;
+    }
+    AppState state;
+    if (InsertEntryRow(b, state, 0, texts, check) < 0) {
+        Tell(err, QStringLiteral("申し訳ありません。エラーが発生し、保存にできませんでした。"));
+        return kRefused;
+    }
+    const BookSaveOutcome saved =
+        SaveBookUnit(b, opened.unit.history, opened.lock, *book,
+                     SaveSettingsFrom(iniPath, QDateTime::currentDateTime()));
+    switch (saved.status) {
+        case BookSaveOutcome::Status::TooManyAccounts:
+            Tell(err, QStringLiteral("勘定科目数が多いので削除してから保存してください。"));
+            return kRefused;
+        case BookSaveOutcome::Status::Failed:
+            Tell(err,
+                 QStringLiteral("申し訳ありません。エラーが発生し、保存にできませんでした。\n") +
+                     saved.detail);
+            return kRefused;
+        case BookSaveOutcome::Status::Saved:
+            break;
+    }
+    // Saved: what the companion or the backup could not hold is told, the
+    // exit code says the book is written.
+    if (const QString problems = SavedWithProblemsMessage(saved); !problems.isEmpty()) {
+        Tell(err, problems);
+    }
+    out.flush();
+    return kOk;
+}
+
+int RunAccounts(CliArgs& args, QTextStream& out, QTextStream& err, const QString&) {
+    const std::optional<QString> path = TakeBook(args);
+    if (!path) {
+        return kUsage;
+    }
+    if (!IsBookName(*path, err)) {
+        return kRefused;
+    }
+    const BookOpenOutcome opened = OpenBookUnit(*path, QDateTime::currentDateTime());
+    if (opened.status != BookOpenOutcome::Status::Opened) {
+        Tell(err, OpenFailedMessage(opened) + QStringLiteral("\n") + *path);
+        return kRefused;
+    }
+    WriteRecord({QStringLiteral("勘定科目"), QStringLiteral("コード"), QStringLiteral("所属1"),
+                 QStringLiteral("所属2"), QStringLiteral("所属3"), QStringLiteral("期首残高")},
+                TextFormat::Tsv, out);
+    for (const Account& a : opened.book.accounts) {
+        // The placeholder of a book without accounts is no account.
+        if (a.isPlaceholder()) {
+            continue;
+        }
+        WriteRecord(
+            {a.name, a.code, a.class1, a.class2, a.class3, FormatPlainDecimal(a.openingBalance)},
+            TextFormat::Tsv, out);
+    }
+    out.flush();
+    return kOk;
+}
+
+const BookCliCommand kCommands[] = {
+    {"add", "add BOOK --date D --debit A --credit B --amount N [--desc T]",
+     "仕訳を一件追加して保存 (画面の追加と同じ検査、同じ保存)", &RunAdd},
+    {"accounts", "accounts BOOK", "勘定科目の一覧 (科目名・コード・所属1〜3・期首残高、TSV)",
+     &RunAccounts},
+};
+
+void WriteUsage(QTextStream& to) {
+    to << "使い方: torivo-book COMMAND BOOK [OPTIONS]\n";
+    for (const BookCliCommand& c : kCommands) {
+        to << "  torivo-book " << QString::fromUtf8(c.usage) << "\n      "
+           << QString::fromUtf8(c.help) << '\n';
+    }
+    to << "終了コード: 0 成功, 1 帳簿を読み書きできない・他のプログラムが開いている・"
+          "仕訳が検査を通らない, 2 使い方や引数の誤り\n";
+    to << "  torivo-book --version   版数を表示\n";
+    to.flush();
+}
+}  // namespace
+
+int RunBookCli(const QStringList& args, QTextStream& out, QTextStream& err,
+               const QString& iniPath) {
+    if (args.isEmpty()) {
+        WriteUsage(err);
+        return kUsage;
+    }
+    if (args[0] == u"--help" || args[0] == u"-h" || args[0] == u"help") {
+        WriteUsage(out);
+        return kOk;
+    }
+    if (args[0] == u"--version") {
+        out << "torivo-book " << ProgramVersion() << Qt::endl;
+        return kOk;
+    }
+    for (const BookCliCommand& c : kCommands) {
+        if (args[0] != QLatin1String(c.name)) {
+            continue;
+        }
+        CliArgs rest(args.mid(1));
+        const int code = c.run(rest, out, err, iniPath);
+        if (code == kUsage && rest.failed()) {
+            err << kBookCliPrefix << rest.error() << '\n'
+                << "使い方: torivo-book " << QString::fromUtf8(c.usage) << Qt::endl;
+        }
+        err.flush();
+        return code;
+    }
+    err << kBookCliPrefix << "不明なコマンド: " << args[0] << '\n';
+    WriteUsage(err);
+    return kUsage;
+}

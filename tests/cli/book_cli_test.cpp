@@ -1,0 +1,194 @@
+// torivo-book: what it refuses (with the window's messages and an exit code a
+// script can act on), and what it writes (through the window's save path).
+#include "cli/book_cli.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "book/app_state.h"
+#include "book/book_backups.h"
+#include "book/book_file.h"
+#include "companion/history_query.h"
+
+namespace {
+const QString kFixture = QStringLiteral(TORIVO_FIXTURE_DIR "/small.trvo");
+
+struct BookRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+class BookCliTest : public ::testing::Test {
+  protected:
+    BookCliTest() {
+        book = dir.filePath(u"book.trvo"_qs);
+        EXPECT_TRUE(QFile::copy(kFixture, book));
+        QFile::setPermissions(book, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    BookRun Cli(const QStringList& args) {
+        BookRun r;
+        QTextStream out(&r.out);
+        QTextStream err(&r.err);
+        r.code = RunBookCli(args, out, err, dir.filePath(u"iniFile.ini"_qs));
+        out.flush();
+        err.flush();
+        return r;
+    }
+    QByteArray BookBytes() {
+        QFile f(book);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QTemporaryDir dir;
+    QString book;
+};
+
+TEST_F(BookCliTest, RefusalsNameTheirCauseAndExitAsTheUsageSays) {
+    const QString missing = dir.filePath(u"none.trvo"_qs);
+    const QString usageAdd =
+        u"使い方: torivo-book add BOOK --date D --debit A --credit B --amount N [--desc T]\n"_qs;
+    struct Case {
+        const char* name;
+        QStringList args;
+        int code;
+        QString err;  // exactly, or the start of stderr when `prefix`
+        bool prefix = false;
+    };
+    const Case cases[] = {
+        {"nothing", {}, 2, u"使い方: torivo-book COMMAND BOOK [OPTIONS]\n"_qs, true},
+        {"unknown command",
+         {u"remove"_qs, book},
+         2,
+         u"torivo-book: 不明なコマンド: remove\n"_qs,
+         true},
+        {"add without the entry",
+         {u"add"_qs, book},
+         2,
+         u"torivo-book: --date、--debit、--credit、--amount を指定してください\n"_qs + usageAdd},
+        {"add without a book",
+         {u"add"_qs, u"--date"_qs, u"2024/04/02"_qs, u"--debit"_qs, u"現金"_qs, u"--credit"_qs,
+          u"売上高"_qs, u"--amount"_qs, u"1"_qs},
+         2,
+         u"torivo-book: BOOK を一つ指定してください\n"_qs + usageAdd},
+        {"an option without its value",
+         {u"add"_qs, book, u"--date"_qs},
+         2,
+         u"torivo-book: "_qs,
+         true},
+        {"a missing book",
+         {u"add"_qs, missing, u"--date"_qs, u"2024/04/02"_qs, u"--debit"_qs, u"現金"_qs,
+          u"--credit"_qs, u"売上高"_qs, u"--amount"_qs, u"1"_qs},
+         1,
+         u"torivo-book: ファイルが存在しません。ファイル名を確認してください: "_qs + missing +
+             u'\n'},
+        {"a folder",
+         {u"accounts"_qs, dir.path()},
+         1,
+         u"torivo-book: フォルダーです。帳簿ファイル (.trvo) を指定してください: "_qs + dir.path() +
+             u'\n'},
+        // The window's checks, every failed rule on a line of its own.
+        {"an entry the window refuses",
+         {u"add"_qs, book, u"--date"_qs, u"2024/13/01"_qs, u"--debit"_qs, u"小口現金"_qs,
+          u"--credit"_qs, u"売上高"_qs, u"--amount"_qs, u"千円"_qs, u"--desc"_qs, u"売上"_qs},
+         1,
+         u"torivo-book: 正しい日付が入力されていません。\n"
+         u"torivo-book: 「小口現金」は勘定科目のリストにありません。\n"
+         u"torivo-book: 金額は半角数字で入力してください。\n"_qs},
+        // The window requires a description too.
+        {"no description",
+         {u"add"_qs, book, u"--date"_qs, u"2024/04/02"_qs, u"--debit"_qs, u"現金"_qs,
+          u"--credit"_qs, u"売上高"_qs, u"--amount"_qs, u"1"_qs},
+         1,
+         u"torivo-book: すべての項目を入力してください。\n"_qs},
+        {"the same account on both sides",
+         {u"add"_qs, book, u"--date"_qs, u"2024/04/02"_qs, u"--debit"_qs, u"現金"_qs,
+          u"--credit"_qs, u"現金"_qs, u"--amount"_qs, u"1"_qs},
+         1,
+         u"torivo-book: "_qs,
+         true},
+    };
+    const QByteArray before = BookBytes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BookRun r = Cli(c.args);
+        EXPECT_EQ(r.code, c.code);
+        if (c.prefix) {
+            EXPECT_TRUE(r.err.startsWith(c.err)) << r.err.toStdString();
+        } else {
+            EXPECT_EQ(r.err, c.err);
+        }
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        EXPECT_EQ(BookBytes(), before);
+        EXPECT_FALSE(QFile::exists(book + u".history"_qs));
+    }
+}
+
+TEST_F(BookCliTest, ABookAnotherProgramHoldsIsRefused) {
+    QProcess holder;
+    holder.start(u"sh"_qs,
+                 {u"-c"_qs, u"exec 9<\"$0\" && flock -x 9 && echo held && exec sleep 60"_qs, book});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    const QByteArray before = BookBytes();
+    const BookRun r = Cli({u"add"_qs, book, u"--date"_qs, u"2024/04/02"_qs, u"--debit"_qs,
+                           u"現金"_qs, u"--credit"_qs, u"売上高"_qs, u"--amount"_qs, u"1"_qs});
+    holder.kill();
+    holder.waitForFinished();
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err,
+              u"torivo-book: このファイルは他のプログラムで開かれています。"
+              u"閉じてからもう一度実行してください: "_qs +
+                  book + u'\n');
+    EXPECT_EQ(BookBytes(), before);
+}
+
+TEST_F(BookCliTest, AddWritesTheEntryTheHistoryAndABackup) {
+    const BookRun r =
+        Cli({u"add"_qs, book, u"--date"_qs, u"2024/4/2"_qs, u"--debit"_qs, u"普通預金"_qs,
+             u"--credit"_qs, u"売上高"_qs, u"--amount"_qs, u"12,345"_qs, u"--desc"_qs, u"振込"_qs});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, u""_qs);
+    const BookReadResult read = ReadBookFile(book);
+    ASSERT_EQ(read.status, BookReadStatus::Ok);
+    ASSERT_EQ(read.book.journal.size(), 4u);
+    // In 優先番号 order, after the rows of the same day, as the window puts it.
+    const JournalEntry added = read.book.journal.entry(2);
+    EXPECT_EQ(added.date, u"2024/04/02"_qs);
+    EXPECT_EQ(added.debitAccount, u"普通預金"_qs);
+    EXPECT_EQ(added.debitAmount, u"12,345"_qs);
+    EXPECT_EQ(added.creditAmount, u"12,345"_qs);
+    EXPECT_EQ(added.description, u"振込"_qs);
+    EXPECT_EQ(added.priorityKey, u"20240402111"_qs);
+    // The old book is kept; the history registers what was there and the addition.
+    EXPECT_EQ(BackupsOf(BackupFolder(), book).size(), 1);
+    const HistoryReadResult history = ReadHistory(book, HistoryFilter{.registrations = true});
+    ASSERT_TRUE(history.ok) << history.message.toStdString();
+    ASSERT_EQ(history.changes.size(), 4u);
+    EXPECT_EQ(history.changes.back().kind, u"登録"_qs);
+
+    const BookRun second =
+        Cli({u"add"_qs, book, u"--date"_qs, u"2024/05/01"_qs, u"--debit"_qs, u"現金"_qs,
+             u"--credit"_qs, u"借入金"_qs, u"--amount"_qs, u"5"_qs, u"--desc"_qs, u"借入"_qs});
+    ASSERT_EQ(second.code, 0) << second.err.toStdString();
+    const HistoryReadResult after = ReadHistory(book, HistoryFilter{});
+    ASSERT_EQ(after.changes.size(), 1u);
+    EXPECT_EQ(after.changes[0].kind, u"追加"_qs);
+    EXPECT_EQ(after.changes[0].serial, 5);
+    EXPECT_EQ(BackupsOf(BackupFolder(), book).size(), 2);
+}
+
+TEST_F(BookCliTest, AccountsListsTheChartWithItsClasses) {
+    const BookRun r = Cli({u"accounts"_qs, kFixture});
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(r.out,
+              u"勘定科目\tコード\t所属1\t所属2\t所属3\t期首残高\n"
+              u"現金\t1111\t資産\t流動資産\t\t150000\n"
+              u"普通預金\t1113\t資産\t流動資産\t\t1234.5678\n"
+              u"借入金\t2141\t負債\t流動負債\t\t-300\n"
+              u"売上高\t4111\t収益\t売上高\t\t0\n"_qs);
+    EXPECT_EQ(Cli({u"--version"_qs}).out, u"torivo-book "_qs + ProgramVersion() + u'\n');
+    EXPECT_TRUE(Cli({u"--help"_qs}).out.startsWith(u"使い方: torivo-book"_qs));
+}
+}  // namespace

@@ -1,0 +1,153 @@
+// A companion file that cannot be written never keeps the book from being
+// saved: the book is saved, and one message names what is wrong with the
+// companion (its cause as the store finds it), that the book was saved and
+// that this save's changes are not in the history.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include "book/book_file.h"
+#include "book/book_lock.h"
+#include "child_process.h"
+#include "companion/book_unit.h"
+#include "test_books.h"
+
+namespace reliability {
+namespace {
+constexpr uid_t kNobody = 65534;
+
+bool MakeNewerCompanion(const QString& path) {
+    sqlite3* db = nullptr;
+    const bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK &&
+                    sqlite3_exec(db, "CREATE TABLE later(x); PRAGMA user_version = 99", nullptr,
+                                 nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+TEST(SaveCompanionProblems, TheBookIsSavedAndTheCauseTold) {
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        bool asOtherUser;  // permissions bind only a user who is not root
+        // Spoils the companion of `book` in `folder` (the book has one, of its last save).
+        std::function<void(const QString& folder, const QString& book)> spoil;
+        const char* cause;  // part of the cause the message names
+    };
+    const Case cases[] = {
+        {"damaged", false,
+         [](const QString&, const QString& book) {
+             WriteBytes(book + u".history"_qs, QByteArray(8192, 'x'));
+         },
+         "SQLite"},
+        {"newer format", false,
+         [](const QString&, const QString& book) {
+             QFile::remove(book + u".history"_qs);
+             MakeNewerCompanion(book + u".history"_qs);
+         },
+         "新しい形式"},
+        {"a folder in its place", false,
+         [](const QString&, const QString& book) {
+             QFile::remove(book + u".history"_qs);
+             QDir().mkdir(book + u".history"_qs);
+         },
+         ""},
+        {"read-only companion file", true,
+         [](const QString&, const QString& book) {
+             ::chmod(QFile::encodeName(book + u".history"_qs).constData(), 0444);
+         },
+         ""},
+        {"a writable book in a read-only folder", true,
+         [](const QString& folder, const QString&) {
+             ::chmod(QFile::encodeName(folder).constData(), 0555);
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.asOtherUser && !root && ::geteuid() == 0) {
+            continue;
+        }
+        QTemporaryDir parent;
+        ASSERT_TRUE(parent.isValid());
+        ::chmod(QFile::encodeName(parent.path()).constData(), 0755);
+        const QString folder = parent.filePath(u"books"_qs);
+        const QString backups = parent.filePath(u"backups"_qs);
+        ASSERT_TRUE(QDir().mkdir(folder));
+        ASSERT_TRUE(QDir().mkdir(backups));
+        const QString book = folder + u"/book.trvo"_qs;
+        const uid_t saver = c.asOtherUser && root ? kNobody : ::geteuid();
+        // The book and its companion as a first save made them.
+        const ChildResult made = RunInChild([&]() -> std::string {
+            Book b = MakeBook(31, 10, 50);
+            HistoryState history;
+            BookLock lock;
+            BookSaveSettings settings;
+            settings.backupFolder = backups;
+            settings.now = QDateTime::currentDateTime();
+            const BookSaveOutcome o = SaveBookUnit(b, history, lock, book, settings);
+            return o.status == BookSaveOutcome::Status::Saved && o.companionProblem.isEmpty()
+                       ? std::string()
+                       : "first save: " + o.companionProblem.toStdString();
+        });
+        ASSERT_EQ(made.report, "");
+        for (const QString& p : {folder, book, book + u".history"_qs, backups}) {
+            ASSERT_EQ(::chown(QFile::encodeName(p).constData(), saver, saver), 0);
+        }
+        c.spoil(folder, book);
+
+        const Book newBook = MakeBook(32, 10, 60);
+        const ChildResult res = RunInChild([&]() -> std::string {
+            if (saver != ::geteuid() && (::setgid(saver) != 0 || ::setuid(saver) != 0)) {
+                return "SKIP: cannot change the user";
+            }
+            Book b = ReadBookFile(book).book;
+            HistoryState history;
+            OpenHistory(book, b, history, QDateTime::currentDateTime());
+            b = newBook;
+            BookLock lock;
+            BookSaveSettings settings;
+            settings.backupFolder = backups;
+            settings.now = QDateTime::currentDateTime();
+            const BookSaveOutcome o = SaveBookUnit(b, history, lock, book, settings);
+            if (o.status != BookSaveOutcome::Status::Saved) {
+                return "the book was not saved: " + o.detail.toStdString();
+            }
+            if (o.companionProblem.isEmpty()) {
+                return std::string("no companion problem told");
+            }
+            const QString message = SavedWithProblemsMessage(o);
+            const QString head =
+                u"帳簿は保存しました。\nただし、訂正・削除履歴のファイル「book.trvo.history」に"
+                u"書き込めなかったため、今回の保存での変更は履歴に記録されていません。\n原因："_qs;
+            if (!message.startsWith(head + o.companionProblem)) {
+                return "message: " + message.toStdString();
+            }
+            if (!o.companionProblem.contains(QString::fromUtf8(c.cause))) {
+                return "cause: " + o.companionProblem.toStdString();
+            }
+            std::printf("%s: %s\n", c.name, o.companionProblem.toUtf8().constData());
+            std::fflush(stdout);
+            return {};
+        });
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        ASSERT_TRUE(res.finished) << res.report;
+        if (IsSkip(res.report)) {
+            GTEST_SKIP() << res.report;
+        }
+        EXPECT_EQ(res.report, "");
+        const BookReadResult saved = ReadBookFile(book);
+        ASSERT_EQ(saved.status, BookReadStatus::Ok);
+        EXPECT_EQ(BookDifference(saved.book, newBook), "");
+    }
+}
+}  // namespace
+}  // namespace reliability
