@@ -7,6 +7,7 @@
 
 #include "book/amount_text.h"
 #include "book/app_state.h"
+#include "book/book_file.h"
 #include "book/book_lock.h"
 #include "cli/report_cli.h"
 #include "companion/book_unit.h"
@@ -169,11 +170,18 @@ int RunAccounts(CliArgs& args, QTextStream& out, QTextStream& err, const QString
     if (!IsBookName(*path, err)) {
         return kRefused;
     }
-    const BookOpenOutcome opened = OpenBookUnit(*path, QDateTime::currentDateTime());
-    if (opened.status != BookOpenOutcome::Status::Opened) {
+    // Only read: listing the chart neither starts a history nor takes the lock.
+    BookOpenOutcome opened;
+    BookReadResult read = ReadBookFile(*path);
+    if (read.status != BookReadStatus::Ok) {
+        opened.status = read.status == BookReadStatus::Missing
+                            ? BookOpenOutcome::Status::Missing
+                            : BookOpenOutcome::Status::Unreadable;
+        opened.detail = read.detail;
         Tell(err, OpenFailedMessage(opened) + QStringLiteral("\n") + *path);
         return kRefused;
     }
+    opened.book = std::move(read.book);
     WriteRecord({QStringLiteral("勘定科目"), QStringLiteral("コード"), QStringLiteral("所属1"),
                  QStringLiteral("所属2"), QStringLiteral("所属3"), QStringLiteral("期首残高")},
                 TextFormat::Tsv, out);

@@ -74,7 +74,8 @@ BookSaveOutcome SaveBookUnit(Book& book, HistoryState& history, BookLock& lock, 
     const HistorySaveResult recorded =
         RecordSave(path, book, history, settings.now, settings.lateEntryDays);
     if (!recorded.ok) {
-        outcome.companionProblem = recorded.message;
+        outcome.companionCause = recorded.problem;
+        outcome.companionProblem = CompanionProblemText(recorded.problem);
     }
     BookSaveOptions options;
     options.keepBackups = settings.keepBackups;

@@ -6,6 +6,7 @@
 #include "book/book.h"
 #include "book/book_backups.h"
 #include "book/late_entry_setting.h"
+#include "companion/companion_store.h"
 #include "companion/history_store.h"
 
 class BookLock;
@@ -53,6 +54,7 @@ struct BookSaveOutcome {
     // Saved anyway: why the companion holds nothing of this save, and why no
     // backup could be kept. Empty when nothing went wrong there.
     QString companionProblem;
+    CompanionProblem companionCause = CompanionProblem::None;
     QString backupProblem;
 };
 

@@ -121,8 +121,9 @@ TEST_F(BookCliTest, RefusalsNameTheirCauseAndExitAsTheUsageSays) {
             EXPECT_EQ(r.err, c.err);
         }
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        // The book is as it was (its history may have started at the open,
+        // as the window starts it).
         EXPECT_EQ(BookBytes(), before);
-        EXPECT_FALSE(QFile::exists(book + u".history"_qs));
     }
 }
 
@@ -166,16 +167,18 @@ TEST_F(BookCliTest, AddWritesTheEntryTheHistoryAndABackup) {
     const HistoryReadResult history = ReadHistory(book, HistoryFilter{.registrations = true});
     ASSERT_TRUE(history.ok) << history.message.toStdString();
     ASSERT_EQ(history.changes.size(), 4u);
-    EXPECT_EQ(history.changes.back().kind, u"登録"_qs);
+    EXPECT_EQ(history.changes.front().kind, u"登録"_qs);
+    EXPECT_EQ(history.changes.back().kind, u"追加"_qs);
+    EXPECT_EQ(history.changes.back().serial, 4);
 
     const BookRun second =
         Cli({u"add"_qs, book, u"--date"_qs, u"2024/05/01"_qs, u"--debit"_qs, u"現金"_qs,
              u"--credit"_qs, u"借入金"_qs, u"--amount"_qs, u"5"_qs, u"--desc"_qs, u"借入"_qs});
     ASSERT_EQ(second.code, 0) << second.err.toStdString();
     const HistoryReadResult after = ReadHistory(book, HistoryFilter{});
-    ASSERT_EQ(after.changes.size(), 1u);
-    EXPECT_EQ(after.changes[0].kind, u"追加"_qs);
-    EXPECT_EQ(after.changes[0].serial, 5);
+    ASSERT_EQ(after.changes.size(), 2u);
+    EXPECT_EQ(after.changes[1].kind, u"追加"_qs);
+    EXPECT_EQ(after.changes[1].serial, 5);
     EXPECT_EQ(BackupsOf(BackupFolder(), book).size(), 2);
 }
 

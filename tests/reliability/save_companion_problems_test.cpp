@@ -40,40 +40,45 @@ TEST(SaveCompanionProblems, TheBookIsSavedAndTheCauseTold) {
         bool asOtherUser;  // permissions bind only a user who is not root
         // Spoils the companion of `book` in `folder` (the book has one, of its last save).
         std::function<void(const QString& folder, const QString& book)> spoil;
-        const char* cause;  // part of the cause the message names
+        CompanionProblem cause;
     };
     const Case cases[] = {
         {"damaged", false,
          [](const QString&, const QString& book) {
              WriteBytes(book + u".history"_qs, QByteArray(8192, 'x'));
          },
-         "SQLite"},
+         CompanionProblem::NotADatabase},
         {"newer format", false,
          [](const QString&, const QString& book) {
              QFile::remove(book + u".history"_qs);
              MakeNewerCompanion(book + u".history"_qs);
          },
-         "新しい形式"},
+         CompanionProblem::NewerVersion},
         {"a folder in its place", false,
          [](const QString&, const QString& book) {
              QFile::remove(book + u".history"_qs);
              QDir().mkdir(book + u".history"_qs);
          },
-         ""},
-        {"read-only companion file", true,
+         CompanionProblem::CannotCreate},
+        // Another user's, whose bits the saver may not change.
+        {"a companion file the saver may only read", true,
          [](const QString&, const QString& book) {
-             ::chmod(QFile::encodeName(book + u".history"_qs).constData(), 0444);
+             ::chown(QFile::encodeName(book + u".history"_qs).constData(), 0, 0);
+             ::chmod(QFile::encodeName(book + u".history"_qs).constData(), 0644);
          },
-         ""},
+         CompanionProblem::NoPermission},
         {"a writable book in a read-only folder", true,
          [](const QString& folder, const QString&) {
              ::chmod(QFile::encodeName(folder).constData(), 0555);
          },
-         ""},
+         CompanionProblem::NoPermission},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.asOtherUser && !root && ::geteuid() == 0) {
+        // Giving the companion to another user takes root.
+        if (!root && c.cause == CompanionProblem::NoPermission &&
+            QString::fromUtf8(c.name).contains(u"may only read"_qs)) {
+            std::printf("skipped (needs root): %s\n", c.name);
             continue;
         }
         QTemporaryDir parent;
@@ -99,8 +104,10 @@ TEST(SaveCompanionProblems, TheBookIsSavedAndTheCauseTold) {
                        : "first save: " + o.companionProblem.toStdString();
         });
         ASSERT_EQ(made.report, "");
-        for (const QString& p : {folder, book, book + u".history"_qs, backups}) {
-            ASSERT_EQ(::chown(QFile::encodeName(p).constData(), saver, saver), 0);
+        if (saver != ::geteuid()) {
+            for (const QString& p : {folder, book, book + u".history"_qs, backups}) {
+                ASSERT_EQ(::chown(QFile::encodeName(p).constData(), saver, saver), 0);
+            }
         }
         c.spoil(folder, book);
 
@@ -128,11 +135,8 @@ TEST(SaveCompanionProblems, TheBookIsSavedAndTheCauseTold) {
             const QString head =
                 u"帳簿は保存しました。\nただし、訂正・削除履歴のファイル「book.trvo.history」に"
                 u"書き込めなかったため、今回の保存での変更は履歴に記録されていません。\n原因："_qs;
-            if (!message.startsWith(head + o.companionProblem)) {
+            if (message != head + CompanionProblemText(c.cause)) {
                 return "message: " + message.toStdString();
-            }
-            if (!o.companionProblem.contains(QString::fromUtf8(c.cause))) {
-                return "cause: " + o.companionProblem.toStdString();
             }
             std::printf("%s: %s\n", c.name, o.companionProblem.toUtf8().constData());
             std::fflush(stdout);

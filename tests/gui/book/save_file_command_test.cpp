@@ -101,7 +101,7 @@ TEST_F(SaveFileCommandTest, ADamagedCompanionIsToldOnceAndTheBookIsSaved) {
     const QString told =
         u"帳簿は保存しました。\nただし、訂正・削除履歴のファイル「book.trvo.history」に"
         u"書き込めなかったため、今回の保存での変更は履歴に記録されていません。\n"
-        u"原因：履歴ファイルを読めません（SQLiteのデータベースではありません）。"_qs;
+        u"原因：履歴ファイルがSQLiteのデータベースではありません。"_qs;
     prompts.expectMessage(kOverwrite, Icon::Question, Buttons::YesNo, Answer::Yes, Answer::Yes)
         .expectOk(told, Icon::Error);
     form.OnOverwriteSave();
