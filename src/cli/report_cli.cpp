@@ -5,6 +5,7 @@
 #include "book/app_state.h"
 #include "book/book_file.h"
 #include "book/date_text.h"
+#include "ledger/report_period_check.h"
 
 std::optional<QString> CliArgs::takeValue(const QString& name) {
     const QString prefix = name + u'=';
@@ -103,6 +104,16 @@ void ApplyCliPeriod(const CliPeriod& period, ReportRequest* request) {
     } else {
         request->periodKind = ReportRequest::All;
     }
+}
+
+bool CheckCliPeriod(const CliPeriod& period, CliContext& ctx) {
+    ReportRequest request;
+    ApplyCliPeriod(period, &request);
+    if (const QString problem = ReportPeriodProblem(request); !problem.isEmpty()) {
+        ctx.args.fail(problem);
+        return false;
+    }
+    return true;
 }
 
 std::optional<QString> TakeBookPath(CliContext& ctx) {
@@ -232,7 +243,7 @@ int RunPeriodReport(CliContext& ctx, ReportRequest request, const CliTableBuilde
         return kCliUsage;
     }
     const std::optional<QString> path = TakeBookPath(ctx);
-    if (!path) {
+    if (!path || !CheckCliPeriod(*period, ctx)) {
         return kCliUsage;
     }
     const std::optional<Book> book = LoadCliBook(ctx, *path);

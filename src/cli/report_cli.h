@@ -83,6 +83,11 @@ std::optional<CliPeriod> TakePeriodOptions(CliContext& ctx);
 // The one wording of a bad date: the argument, what was given and the form.
 QString BadDateMessage(const QString& argument, const QString& given);
 
+// The report window's check of the period the options name (a start after the
+// end, a date before 1900/01/01): false, a usage error with the window's
+// message, when the period cannot be.
+bool CheckCliPeriod(const CliPeriod& period, CliContext& ctx);
+
 // The one positional argument BOOK, after all options were taken; nullopt (a
 // usage error) for none, several or an unknown option.
 std::optional<QString> TakeBookPath(CliContext& ctx);

@@ -108,6 +108,9 @@ int RunLedgerCommand(CliContext& ctx) {
                           : QStringLiteral("BOOK と ACCOUNT を指定してください"));
         return kCliUsage;
     }
+    if (!CheckCliPeriod(*period, ctx)) {
+        return kCliUsage;
+    }
     const std::optional<Book> book = LoadCliBook(ctx, rest[0]);
     if (!book) {
         return kCliBookError;

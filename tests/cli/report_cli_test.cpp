@@ -7,6 +7,7 @@
 #include "book/app_state.h"
 #include "book/book_file.h"
 #include "ledger/ledger_test_support.h"
+#include "ledger/report_period_check.h"
 #include "support/cli_run.h"
 
 namespace {
@@ -165,6 +166,53 @@ TEST(ReportCli, TrialBalanceWarnsAndTheTrendTakesTheFiscalYear) {
     EXPECT_TRUE(lines[1].startsWith(u"項目,科目,4月,5月,"_qs)) << lines[1].toStdString();
     EXPECT_TRUE(lines[1].endsWith(u",2月,3月,合計"_qs));
     EXPECT_EQ(lines[2], u"売上高,,\"26,000\",0,0,0,0,0,0,0,0,0,0,0,\"26,000\""_qs);
+}
+
+// Periods that cannot be are refused by every report, before the book is read,
+// with the report window's message.
+TEST(ReportCli, PeriodsThatCannotBeAreRefusedByEveryReport) {
+    const QStringList reports[] = {
+        {u"journal"_qs, kSmall},
+        {u"ledger"_qs, kSmall, u"現金"_qs},
+        {u"ledger"_qs, kSmall, u"--all"_qs},
+        {u"pl"_qs, kSmall},
+        {u"bs"_qs, kSmall},
+        {u"trial"_qs, kSmall},
+        {u"monthly"_qs, kSmall},
+    };
+    const struct {
+        QStringList period;
+        PeriodKind kind;
+        QDate start, end;
+    } periods[] = {
+        {{u"--from"_qs, u"2024/05/01"_qs, u"--to"_qs, u"2024/04/30"_qs},
+         PeriodKind::Range,
+         QDate(2024, 5, 1),
+         QDate(2024, 4, 30)},
+        {{u"--from"_qs, u"1899/12/31"_qs, u"--to"_qs, u"2024/04/30"_qs},
+         PeriodKind::Range,
+         QDate(1899, 12, 31),
+         QDate(2024, 4, 30)},
+        {{u"--to"_qs, u"1899/12/31"_qs},
+         PeriodKind::UpToDate,
+         QDate(1900, 1, 1),
+         QDate(1899, 12, 31)},
+    };
+    for (const QStringList& report : reports) {
+        for (const auto& p : periods) {
+            if (report[0] == u"monthly" && p.kind == PeriodKind::Range) {
+                continue;  // the trend takes no --from at all
+            }
+            SCOPED_TRACE((report + p.period).join(u' ').toStdString());
+            const QString problem = ReportPeriodProblem(p.kind, p.start, p.end);
+            ASSERT_FALSE(problem.isEmpty());
+            const CliRun r = RunCli(report + p.period);
+            EXPECT_EQ(r.code, kCliUsage);
+            EXPECT_TRUE(r.err.startsWith(u"torivo-report: "_qs + problem + u"\n使い方: "_qs))
+                << r.err.toStdString();
+            EXPECT_EQ(r.out, u""_qs);
+        }
+    }
 }
 
 // A book of two months written to `path`, with the given 決算期.
