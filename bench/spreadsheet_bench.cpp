@@ -1,13 +1,15 @@
-// Spreadsheet output speed: the all-accounts workbook of a 100-account,
-// 10,000-entry book made through LibreOffice Calc (office start included),
-// against LibreOffice converting a CSV of the same cells to .xls in the same
-// run (office start included too, both with a fresh profile), and the writers
-// alone on the in-memory workbook.
+// Spreadsheet output speed: the all-accounts workbook of a 10,000-entry book
+// of 100 and of 990 accounts made through LibreOffice Calc as .xls and as
+// .xlsx (office start included), against LibreOffice converting a CSV of the
+// same cells to the same format in the same run (office start included too,
+// both with a fresh profile): the floor no output of those cells can beat.
+// And the writers alone on the in-memory workbook.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -73,11 +75,11 @@ struct BorrowedApp final : SpreadsheetApp {
 };
 
 // Every cell of the in-memory workbook, sheet after sheet, as one CSV.
-QByteArray SameCellsAsCsv(qint64* cells) {
+QByteArray SameCellsAsCsv(const Book& book, qint64* cells) {
     auto app = std::make_shared<MemorySpreadsheetApp>();
     QString error;
     Output([app] { return std::make_unique<BorrowedApp>(app); }, QStringLiteral("/dev/null"),
-           &error);
+           &error, nullptr, book);
     QByteArray csv;
     *cells = 0;
     MemoryWorkbook& wb = *app->workbook();
@@ -104,17 +106,25 @@ QByteArray SameCellsAsCsv(qint64* cells) {
     return csv;
 }
 
-// state.range(0): the number of accounts (100 or 990).
+// The formats measured: state.range(1) indexes them.
+struct Format {
+    const char* extension;
+    const char* filter;  // the office's, for the CSV floor
+};
+constexpr Format kFormats[] = {{"xls", "xls:MS Excel 97"}, {"xlsx", "xlsx:Calc MS Excel 2007 XML"}};
+
+// state.range(0): the number of accounts (100 or 990); state.range(1): the format.
 void BM_AllLedgersWorkbookLibreOffice(benchmark::State& state) {
     QTemporaryDir dir;
     std::map<std::string, double> sums;
     const Book& book = state.range(0) == 990 ? BenchBook990() : BenchBook();
+    const Format& format = kFormats[state.range(1)];
+    const QString path = dir.filePath(QStringLiteral("all.") + QLatin1String(format.extension));
     int sheets = 0;
     for (auto _ : state) {
         QString error;
         TimedProgress progress;
-        if (!Output(LibreOfficeFactory(), dir.filePath(QStringLiteral("all.xls")), &error,
-                    &progress, book)) {
+        if (!Output(LibreOfficeFactory(), path, &error, &progress, book)) {
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
@@ -142,19 +152,25 @@ void BM_AllLedgersWorkbookLibreOffice(benchmark::State& state) {
         sheets = memory->workbook()->sheetCount() - 1;
     }
     state.counters["sheets"] = sheets;
+    state.counters["file_MB"] = double(QFileInfo(path).size()) / 1e6;
     state.counters["ms_per_sheet"] =
         1000.0 * sums["sheets_s"] / double(state.iterations()) / std::max(1, sheets);
 }
 
+// state.range(0) and (1) as above.
 void BM_CsvOfTheSameCellsConvertedBySoffice(benchmark::State& state) {
     QTemporaryDir dir;
     qint64 cells = 0;
+    const Book& book = state.range(0) == 990 ? BenchBook990() : BenchBook();
+    const Format& format = kFormats[state.range(1)];
     const QString csvPath = dir.filePath(QStringLiteral("all.csv"));
     {
         QFile f(csvPath);
         f.open(QIODevice::WriteOnly);
-        f.write(SameCellsAsCsv(&cells));
+        f.write(SameCellsAsCsv(book, &cells));
     }
+    const QString converted =
+        dir.filePath(QStringLiteral("all.") + QLatin1String(format.extension));
     int round = 0;
     for (auto _ : state) {
         const QString profile = dir.filePath(QStringLiteral("profile%1").arg(++round));
@@ -164,9 +180,9 @@ void BM_CsvOfTheSameCellsConvertedBySoffice(benchmark::State& state) {
             {QStringLiteral("-env:UserInstallation=file://") + profile,
              QStringLiteral("--headless"), QStringLiteral("--norestore"),
              QStringLiteral("--infilter=CSV:44,34,76,1"), QStringLiteral("--convert-to"),
-             QStringLiteral("xls:MS Excel 97"), QStringLiteral("--outdir"), dir.path(), csvPath});
-        soffice.waitForFinished(120000);
-        if (soffice.exitCode() != 0 || !QFile::exists(dir.filePath(QStringLiteral("all.xls")))) {
+             QLatin1String(format.filter), QStringLiteral("--outdir"), dir.path(), csvPath});
+        soffice.waitForFinished(300000);
+        if (soffice.exitCode() != 0 || !QFile::exists(converted)) {
             state.SkipWithError("soffice --convert-to failed");
             return;
         }
@@ -187,9 +203,11 @@ void BM_AllLedgersWorkbookInMemory(benchmark::State& state) {
 BENCHMARK(BM_AllLedgersWorkbookLibreOffice)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
-    ->Arg(100)
-    ->Arg(990);
-BENCHMARK(BM_CsvOfTheSameCellsConvertedBySoffice)->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->ArgsProduct({{100, 990}, {0, 1}});
+BENCHMARK(BM_CsvOfTheSameCellsConvertedBySoffice)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->ArgsProduct({{100, 990}, {0, 1}});
 BENCHMARK(BM_AllLedgersWorkbookInMemory)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -335,7 +335,7 @@ TEST(FlatWorkbook, PageStylesKeepEveryHeaderAndFooterShown) {
 // The office stretches an .xls template's last row to its own last one. The
 // office is handed those rows as far as an .xls has them, whatever it saves
 // or prints, and every row written to beyond: nothing written is cut off.
-TEST(FlatWorkbook, TheTemplatesStretchedRowsEndWhereAnXlsEnds) {
+TEST(FlatWorkbook, TheOfficeGetsTheTemplatesOwnRowsAndThoseWritten) {
     QByteArray text(kTemplate);
     text.replace(
         "<table:table-row table:number-rows-repeated=\"999\"><table:table-cell "
@@ -348,8 +348,11 @@ TEST(FlatWorkbook, TheTemplatesStretchedRowsEndWhereAnXlsEnds) {
         int written;  // the last row written to on the ledger sheet, 0: none
         int rows;     // the ledger sheet's rows as handed to the office
     };
-    for (const Case& c : {Case{".xls", 0, 65536}, Case{".ods", 0, 65536},
-                          Case{".ods", 70000, 70000}, Case{".xlsx", 1048576, 1048576}}) {
+    // An .xls has the rows its format has; an .ods or .xlsx the template's own
+    // (the heading row: the stretched run is the office's) and those written.
+    for (const Case& c :
+         {Case{".xls", 0, 65536}, Case{".xls", 300, 65536}, Case{".ods", 0, 1}, Case{".xlsx", 0, 1},
+          Case{".xlsx", 990, 990}, Case{".ods", 70000, 70000}, Case{".xlsx", 1048576, 1048576}}) {
         FakeOffice office;
         FlatWorkbook workbook(Parsed(text), office);
         if (c.written > 0) {
@@ -367,8 +370,9 @@ TEST(FlatWorkbook, TheTemplatesStretchedRowsEndWhereAnXlsEnds) {
     }
     FakeOffice office;
     FlatWorkbook workbook(Parsed(text), office);
+    workbook.sheet(2)->setValue(40, 1, CellValue::Number(7));
     workbook.printSheets({2});
-    EXPECT_EQ(ShapeOf(office.printed).rows.at(S("元帳")), 65536);
+    EXPECT_EQ(ShapeOf(office.printed).rows.at(S("元帳")), 40);
 }
 
 TEST(FlatWorkbook, AnythingButAFlatSpreadsheetIsRefused) {
@@ -425,6 +429,21 @@ TEST(FlatWorkbook, TemplatesTheOfficeWroteOutAreReusedUntilTheyChange) {
     open(&exports, &prepares);
     EXPECT_EQ(exports, 5);
     qputenv("XDG_CACHE_HOME", oldCache);
+}
+
+TEST(FlatWorkbook, AnEmptyTemplateFileIsDamagedAndTheOfficeIsNotAsked) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(S("trvoprintfile.xls"));
+    ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
+    int exports = 0, prepares = 0;
+    FlatSpreadsheetApp app(std::make_unique<CountingOffice>(&exports, &prepares));
+    try {
+        app.openTemplate(path);
+        ADD_FAILURE() << "an empty template was opened";
+    } catch (const SpreadsheetError& e) {
+        EXPECT_EQ(e.message(), TemplateDamagedMessage(path));
+    }
+    EXPECT_EQ(exports, 0);
 }
 
 }  // namespace

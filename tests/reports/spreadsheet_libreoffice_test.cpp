@@ -79,6 +79,7 @@ struct OfficeRun {
     std::vector<pid_t> offices;
     LibreOfficeOptions options;
     SpreadsheetOutputOptions outputOptions;
+    QString target = S("現金");
 
     OfficeRun() {
         // A cache of its own, empty: every template is written out by the
@@ -91,7 +92,7 @@ struct OfficeRun {
     bool output(std::uint8_t kind, std::uint8_t mode, const QString& path) {
         ReportRequest request;
         request.kind = ReportKind(kind);
-        request.target = S("現金");
+        request.target = target;
         return RunSpreadsheetOutput(
             book, table, request, OutputMode(mode), path, progress, LibreOfficeFactory(options),
             [this](const QString& m) { errors.append(m); }, outputOptions);
@@ -445,6 +446,26 @@ TEST(LibreOfficeOutput, PrintsTheFilledSheetToAFile) {
     EXPECT_TRUE(printed.contains(S("1,000"))) << printed.toStdString();
     EXPECT_FALSE(printed.contains(S("目次"))) << printed.toStdString();
     run.expectOfficesEnded();
+}
+
+TEST(LibreOfficeOutput, TheLedgerHeadingPrintsEveryAccountNameWhole) {
+    // The longest names the 15-byte limit allows, in full-width and half-width.
+    for (const QString& name : {S("繰越利益剰余金"), S("ABCDEFGHIJKLMNO"), S("減価償却累計額X")}) {
+        OfficeRun run;
+        run.book.accounts.push_back(Account{name, S("資産"), S("流動資産"), {}, S("0199"), {}});
+        run.target = name;
+        run.table = Table({{S("2004/01/10"), S("売上"), S("x"), S("1,000"), S(""), S("1,000")}});
+        const QString pdf = run.out.filePath(S("printed.pdf"));
+        run.outputOptions.printTarget.pdfPath = pdf;
+        ASSERT_TRUE(run.output(0, 0, QString())) << run.errors.join(u'\n').toStdString();
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(30000));
+        QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        printed.removeIf([](QChar c) { return c == u' '; });  // spread over the cell
+        EXPECT_TRUE(printed.contains(name)) << name.toStdString() << ": " << printed.toStdString();
+    }
 }
 
 TEST(LibreOfficeBackend, KeptCellsKeepWhatTheSheetHolds) {

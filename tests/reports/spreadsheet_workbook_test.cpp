@@ -163,14 +163,15 @@ TEST(BuildAllLedgersWorkbook, SingleAccountStartsFullAndEndsAtZero) {
 
 TEST(BuildAllLedgersWorkbook, NamesNoSheetCanBearAreSubstitutedAndLinked) {
     const QString longName = S("12345678901234567890123456789012");
-    const QStringList accounts{S("現金"), S("仮払/立替"), S("Cash"),      S("cash"),
-                               S("目次"), longName,       S("a[1]*?:\\"), S("'引用'")};
+    const QStringList accounts{S("現金"), S("仮払/立替"), S("Cash"),   S("cash"), S("目次"),
+                               longName,  S("a[1]*?:\\"), S("'引用'"), S("A/B"),  S("A_B")};
     AllLedgersRun r(accounts, accounts);
     r.ledgers.checkNames = false;
     MemoryWorkbook& wb = r.run();
-    const QStringList expected{S("目次"),         S("現金"),     S("仮払_立替"),
-                               S("Cash"),         S("cash (2)"), S("目次 (2)"),
-                               longName.left(31), S("a_1_____"), S("_引用_")};
+    const QStringList expected{S("目次"), S("現金"), S("仮払_立替"), S("Cash"), S("cash (2)"),
+                               S("目次 (2)"), longName.left(31), S("a_1_____"), S("_引用_"),
+                               // A substitute gives way to an account's own name.
+                               S("A_B (2)"), S("A_B")};
     EXPECT_EQ(wb.sheetNames(), expected);
     const MemorySheet& contents = wb.sheetData(1);
     ASSERT_EQ(contents.links.size(), size_t(expected.size() - 1));

@@ -5,6 +5,44 @@
 #include "reports/spreadsheet/report_sheets.h"
 #include "reports/spreadsheet/sheet_cells.h"
 
+namespace {
+
+// Each account sheet gets its account's name where a sheet can bear it, and
+// only then do the others get substitutes: a substitute must never take the
+// name of an account that can have its own (「A/B」 becomes 「A_B (2)」 when an
+// account 「A_B」 is there, whatever their order). The contents link to them.
+void NameLedgerSheets(Workbook& workbook, const QStringList& accounts) {
+    const int count = int(accounts.size());
+    QStringList taken{workbook.sheet(1)->name()};
+    std::vector<QString> names(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        if (SheetNameProblem(accounts[k], taken).isEmpty()) {
+            names[size_t(k)] = accounts[k];
+            taken.append(accounts[k]);
+        }
+    }
+    for (int k = 0; k < count; ++k) {
+        if (names[size_t(k)].isEmpty()) {
+            names[size_t(k)] = UsableSheetName(accounts[k], taken);
+            taken.append(names[size_t(k)]);
+        }
+    }
+    // Through names no sheet bears, so no rename meets a name still in use.
+    const QStringList current = workbook.sheetNames();
+    std::vector<int> renamed;
+    for (int k = 0; k < count; ++k) {
+        if (current[k + 1] != names[size_t(k)]) {
+            workbook.sheet(k + 2)->setName(QStringLiteral("\u2063%1").arg(k));
+            renamed.push_back(k);
+        }
+    }
+    for (const int k : renamed) {
+        workbook.sheet(k + 2)->setName(names[size_t(k)]);
+    }
+}
+
+}  // namespace
+
 void BuildAllLedgersWorkbook(Workbook& workbook, std::unique_ptr<Worksheet>& current,
                              const Book& book, ReportTable& table,
                              const AccountLedgerBuilder& buildLedger, ProgressSink& progress) {
@@ -21,6 +59,7 @@ void BuildAllLedgersWorkbook(Workbook& workbook, std::unique_ptr<Worksheet>& cur
     // Every account sheet is a copy of the blank one: its header formats once.
     FormatLedgerHeader(*current);
     int made = 0;
+    QStringList sheetAccounts;  // the account of each sheet made, in order
     for (int i = 0; i < n; ++i) {
         const Account& account = book.accounts[size_t(i)];
         std::uint8_t result = 0;
@@ -37,10 +76,11 @@ void BuildAllLedgersWorkbook(Workbook& workbook, std::unique_ptr<Worksheet>& cur
             workbook.copySheetAfter(*blank, *blank);
             current = workbook.sheet(made + 2);
             WriteLedgerSheet(*current, book, table, account.name, true, progress);
-            // A name no sheet can bear gets one it can; the contents link to it.
+            // A provisional name; the sheets are named when all are made.
             QStringList others = workbook.sheetNames();
             others.removeAt(made + 1);
             current->setName(UsableSheetName(account.name, others));
+            sheetAccounts.push_back(account.name);
             ++made;
         }
         table.clearRows();
@@ -51,6 +91,7 @@ void BuildAllLedgersWorkbook(Workbook& workbook, std::unique_ptr<Worksheet>& cur
 
     progress.setDetail(QStringLiteral("ひな型シートの削除中..."));
     workbook.deleteSheet(*workbook.sheet(made + 2));
+    NameLedgerSheets(workbook, sheetAccounts);
 
     progress.setDetail(QStringLiteral("目次作成中..."));
     const std::unique_ptr<Worksheet> contents = workbook.sheet(1);

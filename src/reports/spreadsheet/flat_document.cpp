@@ -200,8 +200,13 @@ FlatTemplateSheet SheetValues(const FlatNode& table) {
     FlatTemplateSheet sheet;
     sheet.name = table.attribute(QStringLiteral("table:name"));
     int row = 1;
+    int lastRunStart = 1;
+    int lastRunRows = 0;
+    int lastValueRow = 0;
     ForEachRow(table, [&](const FlatNode& r) {
         const int rows = Repeat(r, kRowsRepeated);
+        lastRunStart = row;
+        lastRunRows = rows;
         int column = 1;
         for (const FlatNode& cell : r.children) {
             if (cell.name != kCell && cell.name != kCovered) {
@@ -214,6 +219,7 @@ FlatTemplateSheet SheetValues(const FlatNode& table) {
                 sheet.lastUsedColumn = std::max(sheet.lastUsedColumn, column + columns - 1);
             }
             if (!v.isEmpty()) {
+                lastValueRow = std::max(lastValueRow, row + std::min(rows, 1000) - 1);
                 // A repeated row or cell with content is rare: a few hundred do.
                 for (int y = 0; y < std::min(rows, 1000); ++y) {
                     for (int x = 0; x < std::min(columns, 1000); ++x) {
@@ -225,6 +231,10 @@ FlatTemplateSheet SheetValues(const FlatNode& table) {
         }
         row += rows;
     });
+    sheet.ownRows = row - 1;
+    if (lastRunRows > 1 && row - 1 >= kXlsRows) {
+        sheet.ownRows = std::max(lastRunStart - 1, lastValueRow);
+    }
     return sheet;
 }
 
@@ -576,7 +586,7 @@ void SplitRun(int first, int count, const Changes& changes,
 class Renderer {
   public:
     Renderer(const FlatNode& automaticStyles, const FlatNode& masterStyles, int lastRow)
-        : lastRow_(lastRow > 0 ? lastRow : std::numeric_limits<int>::max()) {
+        : formatLastRow_(std::max(lastRow, 0)) {
         for (const FlatNode& s : automaticStyles.children) {
             if (s.name == QStringLiteral("style:style")) {
                 const QString family = s.attribute(QStringLiteral("style:family"));
@@ -623,6 +633,11 @@ class Renderer {
             if (!cells.empty()) {
                 lastUsedColumn_ = std::max(lastUsedColumn_, cells.rbegin()->first);
             }
+        }
+        sheetLastRow_ = formatLastRow_;
+        if (sheetLastRow_ == 0) {
+            sheetLastRow_ =
+                std::max(original.ownRows, changes_.empty() ? 0 : changes_.rbegin()->first);
         }
         row_ = 1;
         column_ = 1;
@@ -876,8 +891,8 @@ class Renderer {
     }
 
     void writeRows(QString* out, const FlatNode& node) {
-        if (row_ > lastRow_) {
-            return;  // past the last row the format has
+        if (row_ > sheetLastRow_) {
+            return;  // past the sheet's last row
         }
         if (node.name != kRow) {
             OpenTag(out, node.name, node.attributes);
@@ -894,7 +909,7 @@ class Renderer {
             *out += u'>';
             return;
         }
-        const int count = std::min(Repeat(node, kRowsRepeated), lastRow_ - row_ + 1);
+        const int count = std::min(Repeat(node, kRowsRepeated), sheetLastRow_ - row_ + 1);
         SheetChanges::const_iterator change = changes_.lower_bound(row_);
         SplitRun(
             row_, count, changes_, change, [&](int n) { writeRepeatedRow(out, node, n); },
@@ -1102,7 +1117,8 @@ class Renderer {
     QString from_, to_;
     int row_ = 1;
     int column_ = 1;
-    int lastRow_;
+    int formatLastRow_;     // the format's last row, 0: none
+    int sheetLastRow_ = 0;  // the last row of the sheet being written
     int lastUsedColumn_ = 0;
 };
 

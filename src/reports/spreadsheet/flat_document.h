@@ -36,6 +36,9 @@ struct FlatTemplateSheet {
     std::map<std::pair<int, int>, CellValue> values;  // (row, column), 1-based
     // The last column whose cells hold anything or a style of their own.
     int lastUsedColumn = 0;
+    // The rows the template has of its own: all of them but a last run of
+    // rows that the office stretched to the end of its sheet.
+    int ownRows = 0;
 };
 
 class FlatTemplate {
@@ -50,8 +53,10 @@ class FlatTemplate {
     // began as (MemorySheet::templateSheet) with everything written to it
     // since. Sheets whose index is not in `shown` are hidden in the text (all
     // are shown when it is empty), for printing some only. With `lastRow`
-    // set, every sheet ends there: the rows a format has (the template's own
-    // reach the office's last row, and it walks all of them when saving).
+    // set, every sheet ends there: the rows a format has. Without it, each
+    // sheet has the template's own rows and every row written to, no more:
+    // the office walks every row it is given on every sheet it saves, and
+    // the template's stretched last row reaches its last.
     QByteArray render(const MemoryWorkbook& workbook, const std::vector<int>& shown = {},
                       int lastRow = 0) const;
 

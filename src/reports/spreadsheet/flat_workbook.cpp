@@ -10,25 +10,6 @@
 
 FlatDocumentOffice::~FlatDocumentOffice() = default;
 
-namespace {
-
-// The rows of each sheet handed to the office. A format's limit where it has
-// one; else every row written to, and the template's own rows as far as an
-// .xls template has them: the office stretches the last one's height down to
-// its millionth row, and walked all of them on every sheet it saved or printed.
-int RowsForOffice(const MemoryWorkbook& book, int formatRows) {
-    if (formatRows > 0) {
-        return formatRows;
-    }
-    int last = kXlsRows;
-    for (int i = 1; i <= book.sheetCount(); ++i) {
-        last = std::max(last, book.sheetData(i).lastTouchedRow());
-    }
-    return last;
-}
-
-}  // namespace
-
 FlatWorkbook::FlatWorkbook(FlatTemplate flatTemplate, FlatDocumentOffice& office)
     : template_(std::move(flatTemplate)),
       office_(office),
@@ -49,13 +30,13 @@ void FlatWorkbook::printSheets(const std::vector<int>& indices) {
     if (indices.empty()) {
         return;
     }
-    office_.print(template_.render(*book_, indices, RowsForOffice(*book_, 0)), indices.front());
+    office_.print(template_.render(*book_, indices), indices.front());
 }
 
 void FlatWorkbook::saveAs(const QString& path) {
     book_->saveAs(path);  // refuses rows the format cannot hold
-    const QByteArray text =
-        template_.render(*book_, {}, RowsForOffice(*book_, SaveFormatRows(path)));
+    // An .xls keeps the template's rows to its last, as the format has them.
+    const QByteArray text = template_.render(*book_, {}, SaveFormatRows(path));
     ReplaceFileWith(path, [&](const QString& temporary) {
         office_.save(text, book_->activeSheet(), path, temporary);
     });
@@ -82,6 +63,11 @@ Workbook& FlatSpreadsheetApp::openTemplate(const QString& path) {
                                QStringLiteral("」を読めませんでした。"));
     }
     const QByteArray bytes = file.readAll();
+    // An empty file (a copy cut short, a disk that was full) is no template:
+    // the office would open it as an empty sheet and fill that.
+    if (bytes.isEmpty()) {
+        throw SpreadsheetError(TemplateDamagedMessage(path));
+    }
     const QString identity = office_->identity();
     FlatTemplate parsed;
     QString error;
