@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -38,6 +39,7 @@ enum Column { CodeColumn, NameColumn, Class1Column, Class2Column, Class3Column, 
 constexpr int kExactRole = Qt::UserRole;        // raw Currency of the book's opening balance
 constexpr int kShownAsRole = Qt::UserRole + 1;  // the text it was shown as
 constexpr int kBalanceColumnWidth = 90;
+constexpr int kBalanceColumnMargin = 16;  // the cell's padding on both sides
 
 // Puts items into a class box without reporting the change, keeping the text
 // it showed when the new list holds it, else selecting the first item.
@@ -113,6 +115,8 @@ Form2::Form2(AppContext& context, MainWindowLink& main, Kind kind, QWidget* pare
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView1->header()->setSectionsMovable(false);
     ListView1->setMinimumSize(620, 300);
+    ListView1->setTextElideMode(Qt::ElideRight);
+    ListView1->viewport()->installEventFilter(this);
     const int widths[] = {50, 120, 60, 160, 110, kBalanceColumnWidth};
     for (int c = 0; c < 6; ++c) {
         ListView1->setColumnWidth(c, widths[c]);
@@ -171,6 +175,8 @@ Form2::Form2(AppContext& context, MainWindowLink& main, Kind kind, QWidget* pare
 
 void Form2::LoadList() {
     SnToSm(0, Combo1, Combo2, Combo3, Text1);
+    std::vector<AccountListRow> rows;
+    rows.reserve(ctx_.book.accounts.size());
     for (const Account& a : ctx_.book.accounts) {
         if (a.name.isEmpty() || a.code.isEmpty()) {
             continue;
@@ -179,8 +185,23 @@ void Form2::LoadList() {
                            a.class2,         a.class3, FormatAmount(a.openingBalance),
                            a.openingBalance, QString()};
         row.exactShownAs = row.balanceText;
-        AddRow(row);
+        rows.push_back(std::move(row));
     }
+    // The order AddRow keeps (by code text, rows of one code as they came),
+    // and every row measured once: adding them one by one re-measured the
+    // whole list at every row (0.6 s at 990 accounts).
+    std::stable_sort(
+        rows.begin(), rows.end(),
+        [](const AccountListRow& x, const AccountListRow& y) { return x.code < y.code; });
+    QList<QTreeWidgetItem*> items;
+    items.reserve(qsizetype(rows.size()));
+    const QFontMetrics metrics = ListView1->fontMetrics();
+    for (const AccountListRow& row : rows) {
+        items.push_back(MakeItem(row));
+        widestBalance_ = std::max(widestBalance_, metrics.horizontalAdvance(row.balanceText));
+    }
+    ListView1->addTopLevelItems(items);
+    FitBalanceColumn();
 }
 
 void Form2::SnToSm(std::uint8_t syori, QComboBox* S1cb, QComboBox* S2cb, QComboBox* S3cb,
@@ -247,6 +268,7 @@ QTreeWidgetItem* Form2::MakeItem(const AccountListRow& row) const {
     auto* item = new QTreeWidgetItem(
         QStringList{row.code, row.name, row.class1, row.class2, row.class3, row.balanceText});
     item->setTextAlignment(BalanceColumn, Qt::AlignRight | Qt::AlignVCenter);
+    item->setToolTip(BalanceColumn, row.balanceText);
     if (row.exactBalance) {
         item->setData(BalanceColumn, kExactRole, qlonglong(row.exactBalance->raw()));
         item->setData(BalanceColumn, kShownAsRole, row.exactShownAs);
@@ -257,16 +279,21 @@ QTreeWidgetItem* Form2::MakeItem(const AccountListRow& row) const {
 int Form2::AddRow(const AccountListRow& row) {
     // Ascending by the code text (so "10" comes before "9"); a row goes after
     // the rows with the same code.
-    int at = RowCount();
-    for (int i = 0; i < RowCount(); ++i) {
-        if (row.code < ListView1->topLevelItem(i)->text(CodeColumn)) {
-            at = i;
-            break;
+    int low = 0;
+    int high = RowCount();
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (row.code < ListView1->topLevelItem(mid)->text(CodeColumn)) {
+            high = mid;
+        } else {
+            low = mid + 1;
         }
     }
-    ListView1->insertTopLevelItem(at, MakeItem(row));
+    ListView1->insertTopLevelItem(low, MakeItem(row));
+    widestBalance_ =
+        std::max(widestBalance_, ListView1->fontMetrics().horizontalAdvance(row.balanceText));
     FitBalanceColumn();
-    return at;
+    return low;
 }
 
 void Form2::SelectRow(int index) {
@@ -277,16 +304,27 @@ void Form2::SelectRow(int index) {
 }
 
 void Form2::FitBalanceColumn() {
-    // Wide enough for the widest amount listed, never narrower than designed.
-    const QFontMetrics metrics = ListView1->fontMetrics();
-    int width = kBalanceColumnWidth;
-    for (int i = 0; i < RowCount(); ++i) {
-        width = std::max(
-            width, metrics.horizontalAdvance(ListView1->topLevelItem(i)->text(BalanceColumn)) + 16);
+    // Wide enough for the widest amount listed, never narrower than designed,
+    // and never wider than the room the list leaves beside the other
+    // columns: one giant balance pushed every other balance's last digits
+    // out of sight ("3,46" for 3,462,000). The rare amount wider than that
+    // is shortened with "…" and shows whole in its tooltip.
+    int room = ListView1->viewport()->width();
+    for (int c = 0; c < BalanceColumn; ++c) {
+        room -= ListView1->columnWidth(c);
     }
-    if (ListView1->columnWidth(BalanceColumn) < width) {
+    const int width =
+        std::max(kBalanceColumnWidth, std::min(widestBalance_ + kBalanceColumnMargin, room));
+    if (ListView1->columnWidth(BalanceColumn) != width) {
         ListView1->setColumnWidth(BalanceColumn, width);
     }
+}
+
+bool Form2::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ListView1->viewport() && event->type() == QEvent::Resize) {
+        FitBalanceColumn();
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 int Form2::FindName(const QString& name, int except) const {

@@ -105,6 +105,9 @@ class Form2 : public QDialog, public AccountFields {
     // 戻る in the new-book form: the sequence shows the basic information again.
     void backRequested();
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void LoadList();
     QTreeWidgetItem* MakeItem(const AccountListRow& row) const;
@@ -117,6 +120,7 @@ class Form2 : public QDialog, public AccountFields {
     Kind kind_;
     std::vector<std::pair<QString, QString>> renames_;  // in the order taken
     bool listChanged_ = false;
+    int widestBalance_ = 0;  // pixels of the widest 残高 text listed
 };
 
 // The three class boxes of an account editor: a change of the top class

@@ -13,6 +13,7 @@
 #include "gui/widgets/main_window_link.h"
 #include "gui/widgets/prompts.h"
 #include "gui/widgets/text_limits.h"
+#include "gui/widgets/window_place.h"
 
 Form3::Form3(AppContext& context, MainWindowLink& main, Kind kind, QWidget* parent)
     : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnly), ctx_(context), main_(main), kind_(kind) {
@@ -60,8 +61,7 @@ Form3::Form3(AppContext& context, MainWindowLink& main, Kind kind, QWidget* pare
     connect(Command4, &QPushButton::clicked, this, &Form3::OnBack);
 
     LoadFields();
-    const QSize design(TwipsToPixels(4680), TwipsToPixels(2340));
-    setFixedSize(design.expandedTo(sizeHint()));
+    FixDialogSize(this, QSize(TwipsToPixels(4680), TwipsToPixels(2340)));
 }
 
 void Form3::LoadFields() {

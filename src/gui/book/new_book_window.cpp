@@ -18,6 +18,7 @@
 #include "gui/widgets/journal_model.h"
 #include "gui/widgets/main_window_link.h"
 #include "gui/widgets/prompts.h"
+#include "gui/widgets/window_place.h"
 #include "ledger/period_balances.h"
 
 namespace {
@@ -60,8 +61,8 @@ Form4::Form4(QWidget* parent) : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnl
     layout->addLayout(buttons);
 
     Reset();
-    const QSize design(TwipsToPixels(3735), TwipsToPixels(2010));
-    setFixedSize(design.expandedTo(sizeHint()));
+    FixDialogSize(this, QSize(TwipsToPixels(3735), TwipsToPixels(2010)));
+    KeepPlaceAcrossShows(this);
 }
 
 void Form4::Reset() {
@@ -176,7 +177,8 @@ void NewBookSequence::ShowForm4() {
 }
 
 void NewBookSequence::OnForm4Next() {
-    if (form4_->Option1->isChecked()) {
+    const bool takeOver = form4_->Option1->isChecked();
+    if (takeOver) {
         ctx_.dialog.filter = BookFileFilter();
         const std::optional<QString> chosen = ctx_.dialog.ShowOpen();
         if (!chosen) {
@@ -192,7 +194,7 @@ void NewBookSequence::OnForm4Next() {
         }
     }
     main_.SetStatusPath(QString());
-    ShowForm3();
+    ShowForm3(takeOver);
     form4_->hide();
 }
 
@@ -208,16 +210,20 @@ void NewBookSequence::OnForm4Cancel() {
     End();
 }
 
-void NewBookSequence::ShowForm3() {
+void NewBookSequence::ShowForm3(bool reload) {
     if (!form3_) {
+        reload = true;
         form3_ = new Form3(ctx_, main_, Form3::Kind::NewBook, &main_.OwnerWidget());
+        KeepPlaceAcrossShows(form3_);
         connect(form3_, &Form3::nextRequested, this, &NewBookSequence::OnForm3Next);
         connect(form3_, &Form3::backRequested, this, &NewBookSequence::OnForm3Back);
         connect(form3_, &QDialog::finished, this, &NewBookSequence::End);
     }
-    // Always the book's basic information of this moment: a take-over may
-    // have brought other texts meanwhile.
-    form3_->LoadFields();
+    // The book's basic information of this moment when a take-over may have
+    // brought other texts; else what the user typed before going back stays.
+    if (reload) {
+        form3_->LoadFields();
+    }
     form3_->show();
     form3_->raise();
     form3_->activateWindow();
@@ -242,7 +248,7 @@ void NewBookSequence::OnForm3Back() {
 }
 
 void NewBookSequence::OnForm2Back() {
-    ShowForm3();
+    ShowForm3(true);
 }
 
 void NewBookSequence::DiscardForm2() {

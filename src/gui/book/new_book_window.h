@@ -57,7 +57,8 @@ class NewBookSequence : public QObject {
     void OnForm2Back();    // Form2 戻る
 
   private:
-    void ShowForm3();
+    // reload: the fields from the book, else as the user left them.
+    void ShowForm3(bool reload);
     void DiscardForm2();
     // Ends the sequence: every window of it closes.
     void End();

@@ -368,16 +368,33 @@ TEST_F(AccountEditorTest, RenameCarriesTheJournalRowsAlong) {
               u"小口現金");
 }
 
-// The 残高 column is wide enough for the largest amount listed, loaded or added.
-TEST_F(AccountEditorTest, BalanceColumnShowsLargeAmountsWhole) {
+// The 残高 column is sized to what the list has room for: wide enough for the
+// ordinary balances, loaded or added, every digit of them in sight; a rare
+// giant (a 15-digit 期首残高) is shortened with "…" and shows whole in its
+// tooltip instead of pushing the other balances' digits out of view.
+TEST_F(AccountEditorTest, BalanceColumnFitsTheListAndShortensTheRareGiant) {
     ctx.book.accounts[0].openingBalance = Yen(900000000000000);
+    ctx.book.accounts[1].openingBalance = Yen(3462000);
     Form2 w(ctx, form, Form2::Kind::Menu, &form);
-    const QFontMetrics metrics = w.ListView1->fontMetrics();
-    auto fits = [&](const QString& text) {
-        return w.ListView1->columnWidth(5) > metrics.horizontalAdvance(text);
+    ASSERT_TRUE(ShownActive(&w));
+    QTreeWidget* list = w.ListView1;
+    const QFontMetrics metrics = list->fontMetrics();
+    auto wholeInSight = [&](int row) {
+        const QModelIndex cell = list->model()->index(row, 5);
+        const QRect rect = list->visualRect(cell);
+        return list->viewport()->rect().contains(rect) &&
+               rect.width() > metrics.horizontalAdvance(cell.data().toString());
     };
-    EXPECT_TRUE(fits(u"900,000,000,000,000"_qs));
-    Add(w, u"112"_qs, u"小口現金"_qs, 0, 0, u"-800,000,000,000,000"_qs);
+    const int bank = RowNamed(w, u"普通預金"_qs);
+    EXPECT_EQ(w.RowAt(bank).balanceText, u"3,462,000");
+    EXPECT_TRUE(wholeInSight(bank));
+    const int cash = RowNamed(w, u"現金"_qs);
+    EXPECT_FALSE(wholeInSight(cash));
+    EXPECT_EQ(list->topLevelItem(cash)->toolTip(5), u"900,000,000,000,000");
+    EXPECT_EQ(w.RowAt(cash).balanceText, u"900,000,000,000,000");  // kept whole
+
+    Add(w, u"112"_qs, u"小口現金"_qs, 0, 0, u"-80,000,000"_qs);
     ASSERT_EQ(w.RowCount(), 6);
-    EXPECT_TRUE(fits(u"-800,000,000,000,000"_qs));
+    EXPECT_TRUE(wholeInSight(RowNamed(w, u"小口現金"_qs)));
+    EXPECT_TRUE(wholeInSight(RowNamed(w, u"普通預金"_qs)));
 }

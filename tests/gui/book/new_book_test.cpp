@@ -1,11 +1,13 @@
 // The new-book command and its sequence Form4 → Form3 → Form2, the take-over
 // of a previous book, and the basic information window.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include "book/book_file.h"
 #include "gui/accounts/account_list_window.h"
@@ -13,6 +15,7 @@
 #include "gui/book/basic_info_window.h"
 #include "gui/book/new_book_window.h"
 #include "gui/widgets/common_dialog.h"
+#include "gui/widgets/design_layout.h"
 #include "gui/widgets/discard_question.h"
 #include "gui/widgets/journal_model.h"
 
@@ -398,4 +401,61 @@ TEST_F(NewBookTest, NewBookWindowMnemonicsAreDistinct) {
     EXPECT_EQ(keys.removeDuplicates(), 0) << keys.join(u',').toStdString();
     EXPECT_EQ(f4->Command2->text(), u"次へ(&G)");
     f4->Command3->click();
+}
+
+// 戻る then 次へ: Form3 keeps what was typed (a take-over may replace it),
+// and Form3 and Form4 come back where they were, each time.
+TEST_F(NewBookTest, BackAndNextKeepTheTypedTextsAndThePlaces) {
+    // Moved by the user, that is by the window system (a move of the
+    // program's own would pin the place anyway).
+    auto movedByTheUser = [](QWidget* w, QPoint to) {
+        w->windowHandle()->setFramePosition(to);
+        QApplication::processEvents();
+        return w->pos();
+    };
+    NewBookSequence* seq = StartNewBook();
+    Form4* f4 = seq->form4();
+    ASSERT_TRUE(ShownActive(f4));
+    const QPoint f4Place = movedByTheUser(f4, QPoint(200, 150));
+    f4->Command2->click();
+    Form3* f3 = seq->form3();
+    ASSERT_TRUE(ShownActive(f3));
+    const QPoint f3Place = movedByTheUser(f3, QPoint(240, 180));
+    f3->Text1->setText(u"新会社"_qs);
+    f3->Text2->setText(u"12月期末"_qs);
+    for (int round = 0; round < 3; ++round) {
+        f3->Command4->click();  // 戻る
+        ASSERT_TRUE(f4->isVisible());
+        EXPECT_EQ(f4->pos(), f4Place) << round;
+        f4->Command2->click();  // 次へ, an empty book again
+        ASSERT_TRUE(f3->isVisible());
+        EXPECT_EQ(f3->pos(), f3Place) << round;
+        EXPECT_EQ(f3->Text1->text(), u"新会社") << round;
+        EXPECT_EQ(f3->Text2->text(), u"12月期末") << round;
+    }
+    // A take-over brings the previous book's texts instead.
+    f3->Command4->click();
+    f4->Option1->setChecked(true);
+    prompts.expectOpenFile(WritePrevious(PreviousBook()));
+    f4->Command2->click();
+    EXPECT_EQ(f3->Text1->text(), u"前期商事株式会社");
+}
+
+// Form3 and Form4 are fixed windows of their design size: not resizable and
+// without a maximise button, also once shown.
+TEST_F(NewBookTest, TheNewBookWindowsHaveAFixedSize) {
+    NewBookSequence* seq = StartNewBook();
+    Form4* f4 = seq->form4();
+    ASSERT_TRUE(ShownActive(f4));
+    f4->Command2->click();
+    Form3* f3 = seq->form3();
+    ASSERT_TRUE(ShownActive(f3));
+    for (QWidget* w : {static_cast<QWidget*>(f4), static_cast<QWidget*>(f3)}) {
+        EXPECT_EQ(w->minimumSize(), w->maximumSize()) << w->objectName().toStdString();
+        EXPECT_EQ(w->size(), w->minimumSize()) << w->objectName().toStdString();
+        EXPECT_FALSE(w->windowFlags().testFlag(Qt::WindowMaximizeButtonHint))
+            << w->objectName().toStdString();
+    }
+    EXPECT_GE(f4->width(), TwipsToPixels(3735));
+    EXPECT_GE(f4->height(), TwipsToPixels(2010));
 }
