@@ -1,13 +1,18 @@
-// The README's pictures of the newer windows, taken from the real windows over
-// the example book: readme_screenshots BOOK OUTPUT_FOLDER (run under a display
-// with the IPA fonts, e.g. Xvfb).
+// The README's pictures, taken from the real windows over the example book:
+// the main window (screenshot.png), the search row, the trial balance, the
+// trend and its chart. readme_screenshots BOOK OUTPUT_FOLDER, under a display
+// with the IPA fonts (xvfb-run -a build/bench/readme_screenshots
+// examples/example.trvo docs).
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "book/date_text.h"
@@ -50,12 +55,18 @@ int main(int argc, char** argv) {
     form.endProgram = nullptr;
     form.resize(1100, 700);
     form.show();
-    if (!LoadBook(form, args[1])) {
+    // A copy is opened: opening makes the history file beside the book, and
+    // the source tree keeps the example alone. The status bar names the original.
+    QTemporaryDir work;
+    const QString copy = work.filePath(QFileInfo(args[1]).fileName());
+    if (!work.isValid() || !QFile::copy(args[1], copy) || !LoadBook(form, copy)) {
         return 1;
     }
+    form.SetStatusPath(args[1]);
+    bool ok = Save(&form, out.filePath(QStringLiteral("screenshot.png")));
     form.SearchRow->SearchText->setText(QStringLiteral("北斗建設"));
     form.SearchRow->SearchDateFrom->setText(QStringLiteral("2024/05/01"));
-    bool ok = Save(&form, out.filePath(QStringLiteral("search.png")));
+    ok = Save(&form, out.filePath(QStringLiteral("search.png"))) && ok;
     form.SearchRow->clearSearch();
 
     form.OnReportWindow();
