@@ -38,6 +38,8 @@ BookOpenOutcome OpenBookUnit(const QString& path, const QDateTime& now,
     outcome.status = BookOpenOutcome::Status::Opened;
     outcome.book = std::move(read.book);
     outcome.companion = OpenHistory(path, outcome.book, outcome.history, now);
+    outcome.voucherLoad =
+        LoadVoucherRecords(path, outcome.book, outcome.vouchers.registry, outcome.vouchers.saved);
     return outcome;
 }
 
@@ -50,7 +52,7 @@ BookSaveSettings SaveSettingsFrom(const QString& iniPath, const QDateTime& now) 
 }
 
 BookSaveOutcome SaveBookUnit(Book& book, HistoryState& history, BookLock& lock, const QString& path,
-                             const BookSaveSettings& settings) {
+                             const BookSaveSettings& settings, BookVouchers* vouchers) {
     BookSaveOutcome outcome;
     if (book.accounts.size() > size_t(limits::kMaxAccounts)) {
         outcome.status = BookSaveOutcome::Status::TooManyAccounts;
@@ -98,6 +100,17 @@ BookSaveOutcome SaveBookUnit(Book& book, HistoryState& history, BookLock& lock, 
     outcome.inPlace = written.inPlace;
     outcome.backup = written.backup;
     outcome.backupProblem = written.backupProblem;
+    if (vouchers != nullptr) {
+        // Rows the entry panel or another window left without a voucher get one now.
+        NumberLooseRows(book, vouchers->registry);
+        if (recorded.ok) {
+            const VoucherSaveResult saved =
+                SaveVoucherRecords(path, book, vouchers->registry, vouchers->saved);
+            if (!saved.ok) {
+                outcome.voucherProblem = saved.message;
+            }
+        }
+    }
     const QFileInfo info(path);
     outcome.path = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
     // A renamed file is a new file: the lock moves to it.
@@ -107,7 +120,8 @@ BookSaveOutcome SaveBookUnit(Book& book, HistoryState& history, BookLock& lock, 
 
 QString SavedWithProblemsMessage(const BookSaveOutcome& outcome) {
     if (outcome.status != BookSaveOutcome::Status::Saved ||
-        (outcome.companionProblem.isEmpty() && outcome.backupProblem.isEmpty())) {
+        (outcome.companionProblem.isEmpty() && outcome.backupProblem.isEmpty() &&
+         outcome.voucherProblem.isEmpty())) {
         return {};
     }
     QString text = QStringLiteral("帳簿は保存しました。");
@@ -117,6 +131,9 @@ QString SavedWithProblemsMessage(const BookSaveOutcome& outcome) {
                     "今回の保存での変更は履歴に記録されていません。\n原因：%2")
                     .arg(QFileInfo(CompanionPathFor(outcome.path)).fileName(),
                          outcome.companionProblem);
+    }
+    if (!outcome.voucherProblem.isEmpty()) {
+        text += u'\n' + outcome.voucherProblem;
     }
     if (!outcome.backupProblem.isEmpty()) {
         text += QStringLiteral("\n保存する前の帳簿のバックアップは残せませんでした。\n原因：%1")

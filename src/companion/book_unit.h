@@ -8,6 +8,7 @@
 #include "book/late_entry_setting.h"
 #include "companion/companion_store.h"
 #include "companion/history_store.h"
+#include "companion/voucher_records.h"
 
 class BookLock;
 
@@ -24,6 +25,9 @@ struct BookOpenOutcome {
     Book book;       // the whole book when Opened
     HistoryState history;
     HistoryOpenResult companion;  // what the companion gave, and what is wrong with it
+    // Every row's voucher and 伝票番号, and what the companion could not give of them.
+    BookVouchers vouchers;
+    VoucherLoadResult voucherLoad;
     // A save over the book itself that was cut off left the book maybe half
     // new: the copy of the book from before it, else empty.
     QString interruptedCopy;
@@ -56,6 +60,7 @@ struct BookSaveOutcome {
     QString companionProblem;
     CompanionProblem companionCause = CompanionProblem::None;
     QString backupProblem;
+    QString voucherProblem;  // the vouchers were not written (the history was)
 };
 
 // Saves the book to `path`: the companion's state before the save copied for
@@ -63,9 +68,10 @@ struct BookSaveOutcome {
 // (renamed over the old one, or in place), the old pair kept as a backup and
 // the lock moved to the saved file. The companion never stops the book from
 // being saved: when it cannot be written, the book is saved without it and
-// companionProblem says why.
+// companionProblem says why. The vouchers (which rows form one, their lines
+// and 伝票番号) are written once the book is, by the serials the history gave.
 BookSaveOutcome SaveBookUnit(Book& book, HistoryState& history, BookLock& lock, const QString& path,
-                             const BookSaveSettings& settings);
+                             const BookSaveSettings& settings, BookVouchers* vouchers = nullptr);
 
 // The message for a book that was saved while its companion or backup was
 // not written: what is wrong, that the book is saved, what is missing.

@@ -2,19 +2,51 @@
 
 #include <algorithm>
 
+void VoucherRegistry::setNumber(int id, int number) {
+    if (size_t(id) >= numbers_.size()) {
+        numbers_.resize(size_t(id) + 1, 0);
+    }
+    numbers_[size_t(id)] = number;
+}
+
 int VoucherRegistry::add(VoucherRecord record) {
     const int id = nextId_++;
+    setNumber(id, record.number);
     records_.emplace(id, std::move(record));
     return id;
 }
 
+int VoucherRegistry::addRow(int number) {
+    const int id = nextId_++;
+    setNumber(id, number);
+    return id;
+}
+
 void VoucherRegistry::replace(int id, VoucherRecord record) {
+    setNumber(id, record.number);
     records_[id] = std::move(record);
+    unmatched_.erase(id);
     nextId_ = std::max(nextId_, id + 1);
 }
 
 void VoucherRegistry::remove(int id) {
     records_.erase(id);
+    unmatched_.erase(id);
+    if (id > 0 && size_t(id) < numbers_.size()) {
+        numbers_[size_t(id)] = 0;
+    }
+}
+
+int VoucherRegistry::idOfNumber(int number) const {
+    if (number <= 0) {
+        return 0;
+    }
+    for (size_t id = 1; id < numbers_.size(); ++id) {
+        if (numbers_[id] == number) {
+            return int(id);
+        }
+    }
+    return 0;
 }
 
 const VoucherRecord* VoucherRegistry::find(int id) const {
@@ -24,6 +56,8 @@ const VoucherRecord* VoucherRegistry::find(int id) const {
 
 void VoucherRegistry::clear() {
     records_.clear();
+    numbers_.assign(1, 0);
+    unmatched_.clear();
     nextId_ = 1;
     lastNumber_ = 0;
 }

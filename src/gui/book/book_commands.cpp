@@ -78,9 +78,9 @@ SaveReport SaveAndTell(MainWindowLink& form, SaveMode mode, const QString& path)
         ctx.prompts.inform(kTooManyAccounts);
         return {SaveResult::Failed, false};
     }
-    const BookSaveOutcome outcome =
-        SaveBookUnit(ctx.book, ctx.history, ctx.bookLock, target,
-                     SaveSettingsFrom(ctx.state.iniFile, QDateTime::currentDateTime()));
+    const BookSaveOutcome outcome = SaveBookUnit(
+        ctx.book, ctx.history, ctx.bookLock, target,
+        SaveSettingsFrom(ctx.state.iniFile, QDateTime::currentDateTime()), &ctx.vouchers);
     switch (outcome.status) {
         case BookSaveOutcome::Status::TooManyAccounts:
             ctx.prompts.inform(kTooManyAccounts);
@@ -154,9 +154,15 @@ bool LoadBook(MainWindowLink& form, const QString& path) {
                                ? Icon::Error
                                : Icon::Information);
     }
+    // Rows that were one voucher and no longer are: told, and shown as they are.
+    if (!opened.voucherLoad.message.isEmpty()) {
+        ctx.prompts.inform(opened.voucherLoad.message,
+                           opened.voucherLoad.ok ? Icon::Information : Icon::Error);
+    }
     form.journalModel().ResetWith([&] {
         ctx.book = std::move(opened.book);
         ctx.history = std::move(opened.history);
+        ctx.vouchers = std::move(opened.vouchers);
     });
     form.ShowBasicInfo();
     form.RefillAccountBoxes();

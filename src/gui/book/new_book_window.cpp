@@ -32,6 +32,7 @@ void ClearJournal(MainWindowLink& main) {
     main.journalModel().ResetWith([&main] {
         main.context().book.journal.clear();
         main.context().history = HistoryState{};
+        main.context().vouchers.clear();
     });
 }
 }  // namespace
@@ -135,6 +136,7 @@ void NewBookCommand(MainWindowLink& main) {
         ctx.book.journal.clear();
         ctx.book.resetAccounts();
         ctx.history = HistoryState{};
+        ctx.vouchers.clear();
     });
     main.ClearAccountBoxes();
     ClearCompany(main);

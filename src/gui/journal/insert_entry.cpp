@@ -24,8 +24,13 @@ bool InsertEntry(AppContext& context, JournalModel& journal, int replacedRow,
     }
     JournalEntry row = std::move(scratch.journal.front());
     if (replacedRow >= 1) {
-        // A correction: the entry keeps its permanent serial.
+        // A correction: the entry keeps its permanent serial and its 伝票番号.
         row.serial = context.book.journal.serial(replacedRow - 1);
+        row.voucher = context.book.journal.voucher(replacedRow - 1);
+    } else {
+        // An entry of its own is a voucher of one line, numbered as it is made.
+        VoucherRegistry& vouchers = context.vouchers.registry;
+        row.voucher = vouchers.addRow(vouchers.takeNumber());
     }
     const qsizetype at = replacedRow >= 1 ? journal.ReplaceRow(replacedRow, std::move(row))
                                           : journal.InsertRow(std::move(row));
@@ -36,8 +41,15 @@ bool InsertEntry(AppContext& context, JournalModel& journal, int replacedRow,
 }
 
 bool DeleteJournalRow(AppContext& context, JournalModel& journal, int position) {
+    const int voucher = position >= 1 && size_t(position) <= context.book.journal.size()
+                            ? context.book.journal.voucher(position - 1)
+                            : 0;
     if (!journal.RemoveRow(position)) {
         return false;
+    }
+    // The voucher goes with its last row; its number stays given.
+    if (voucher != 0 && RowsOfVoucher(context.book.journal, voucher).empty()) {
+        context.vouchers.registry.remove(voucher);
     }
     context.state.markChanged();
     return true;

@@ -4,6 +4,7 @@
 #include "book/book.h"
 #include "book/book_lock.h"
 #include "companion/history_store.h"
+#include "companion/voucher_records.h"
 #include "ledger/report_request.h"
 
 class CommonDialog;
@@ -20,6 +21,8 @@ class QPrinter;
 // - currentRequest / lastRequest: the report window's two request records.
 // - history: what the history beside the book file last saved (serials and
 //   fingerprints); replaced by every load, brought up to date by every save.
+// - vouchers: the voucher (and 伝票番号) of every journal row, and what the
+//   companion last held of them; replaced by every load, written by every save.
 // - prompts: every message box and dialog goes through it.
 // - dialog: the main window's shared file and printer dialog CommonDialog1.
 // - printer: the program's printer; printer set-up changes it, printing uses it.
@@ -37,6 +40,7 @@ struct AppContext {
     ReportRequest lastRequest;
     BookLock bookLock;
     HistoryState history;
+    BookVouchers vouchers;
 
     Prompts& prompts;
     CommonDialog& dialog;
