@@ -3,8 +3,11 @@
 // own cells, rows and styles, and carry every format as the office's own
 // workbook would.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <map>
@@ -444,6 +447,72 @@ TEST(FlatWorkbook, AnEmptyTemplateFileIsDamagedAndTheOfficeIsNotAsked) {
         EXPECT_EQ(e.message(), TemplateDamagedMessage(path));
     }
     EXPECT_EQ(exports, 0);
+}
+
+// An office that writes `bytes` where it is told, and notes what the target's
+// folder held meanwhile.
+struct WritingOffice final : FlatDocumentOffice {
+    QString folder;
+    QByteArray bytes = "workbook";
+    QStringList seen;
+    QString wrote;
+    QByteArray exportTemplate(const QString&) override { return kTemplate; }
+    void save(const QByteArray&, int, const QString&, const QString& file) override {
+        seen = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                      QDir::NoDotAndDotDot);
+        wrote = file;
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    void print(const QByteArray&, int) override {}
+    void setPrintTarget(const SpreadsheetPrintTarget&) override {}
+    void quit() override {}
+    QString identity() const override { return S("writing office 1"); }
+};
+
+TEST(FlatWorkbook, TheOfficeWritesInAWorkFolderAndTheTargetsFolderGetsOnlyTheWorkbook) {
+    QTemporaryDir dir;
+    WritingOffice office;
+    office.folder = dir.path();
+    FlatWorkbook workbook(Parsed(kTemplate), office);
+    workbook.saveAs(dir.filePath(S("a.xlsx")));
+    // Killed while the office works, the program would leave nothing there.
+    EXPECT_TRUE(office.seen.isEmpty()) << office.seen.join(u' ').toStdString();
+    EXPECT_FALSE(office.wrote.startsWith(dir.path()));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(office.wrote).absolutePath()));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{S("a.xlsx")});
+    QFile saved(dir.filePath(S("a.xlsx")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("workbook"));
+}
+
+TEST(FlatWorkbook, AFullDiskIsNamedAsTheCause) {
+    if (::getuid() != 0) {
+        GTEST_SKIP() << "a small disk of its own needs root to be mounted";
+    }
+    QTemporaryDir dir;
+    const QByteArray mountPoint = QFile::encodeName(dir.path());
+    if (::mount("torivo-test", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "no tmpfs could be mounted here";
+    }
+    WritingOffice office;
+    office.folder = dir.path();
+    office.bytes = QByteArray(1 << 20, 'x');  // more than the disk holds
+    FlatWorkbook workbook(Parsed(kTemplate), office);
+    const QString path = dir.filePath(S("a.xls"));
+    QString error;
+    try {
+        workbook.saveAs(path);
+    } catch (const SpreadsheetError& e) {
+        error = e.message();
+    }
+    EXPECT_EQ(error, DiskFullMessage(path));
+    EXPECT_TRUE(QDir(dir.path())
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty());
+    ::umount2(mountPoint.constData(), MNT_DETACH);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <functional>
 
 #include "reports/spreadsheet/all_ledgers_workbook.h"
+#include "reports/spreadsheet/libreoffice_app.h"
 #include "reports/spreadsheet/memory_workbook.h"
 #include "reports/spreadsheet/spreadsheet_output.h"
 #include "reports/spreadsheet_test_support.h"
@@ -547,4 +550,100 @@ TEST(ReplaceFileWith, RefusesProtectedTargetsAndFollowsLinks) {
                  SpreadsheetError);
     EXPECT_EQ(contents(dir.filePath(S("a.xls"))), QByteArray("old"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// The office's lock beside a file holds while an office has the file open; one
+// that an office of this machine left when it crashed gives way, and a refusal
+// says whose lock it is.
+TEST(ReplaceFileWith, AnOfficeLockHoldsOnlyWhileItsOfficeHasTheFileOpen) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(S("a.xls"));
+    const QString lock = dir.filePath(S(".~lock.a.xls#"));
+    char name[256] = {};
+    ASSERT_EQ(::gethostname(name, sizeof name - 1), 0);
+    const QString thisHost = QString::fromLocal8Bit(name);
+    const auto put = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    const auto contents = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    struct Case {
+        const char* what;
+        QString host;
+        bool heldOpen;  // an office (here: this test) has the file open
+        bool saved;
+    };
+    const Case cases[] = {
+        {"an office of this machine that crashed", thisHost, false, true},
+        {"an office that still has the file open", thisHost, true, false},
+        {"an office of another machine", S("elsewhere.example"), false, false},
+    };
+    for (const Case& c : cases) {
+        put(target, "old");
+        put(lock, (S(",経理 太郎,") + c.host + S(",03.01.2027 10:00,") +
+                   QUrl::fromLocalFile(dir.path()).toString() + S(";"))
+                      .toUtf8());
+        QFile held(target);
+        if (c.heldOpen) {
+            ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+        }
+        QString error;
+        try {
+            ReplaceFileWith(target, [&](const QString& temporary) { put(temporary, "new"); });
+        } catch (const SpreadsheetError& e) {
+            error = e.message();
+        }
+        held.close();
+        if (c.saved) {
+            EXPECT_TRUE(error.isEmpty()) << c.what << ": " << error.toStdString();
+            EXPECT_EQ(contents(target), QByteArray("new")) << c.what;
+            EXPECT_FALSE(QFileInfo::exists(lock)) << c.what << ": the stale lock is left";
+        } else {
+            EXPECT_TRUE(error.contains(S("開かれているため保存できません"))) << c.what;
+            EXPECT_TRUE(error.contains(c.host) && error.contains(S("経理 太郎")) &&
+                        error.contains(S("03.01.2027 10:00")))
+                << c.what << ": " << error.toStdString();
+            EXPECT_EQ(contents(target), QByteArray("old")) << c.what;
+            EXPECT_TRUE(QFileInfo::exists(lock)) << c.what;
+        }
+        QFile::remove(lock);
+    }
+}
+
+// A folder named for the office that holds none is a wrong setting, said as
+// such; without any, the office is missing.
+TEST(CreateLibreOfficeApp, AFolderNamedForTheOfficeThatHoldsNoneIsAWrongSetting) {
+    QTemporaryDir empty;
+    const QByteArray saved = qgetenv("TORIVO_OFFICE_PROGRAM");
+    const auto message = [](const LibreOfficeOptions& options) {
+        try {
+            CreateLibreOfficeApp(options);
+        } catch (const SpreadsheetError& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    qputenv("TORIVO_OFFICE_PROGRAM", QFile::encodeName(empty.path()));
+    const QString byEnvironment = message({});
+    EXPECT_TRUE(
+        byEnvironment.startsWith(S("環境変数 TORIVO_OFFICE_PROGRAM に指定されたフォルダ「") +
+                                 empty.path() + S("」にはLibreOffice")))
+        << byEnvironment.toStdString();
+    EXPECT_FALSE(byEnvironment.contains(S("インストールされていない")));
+    LibreOfficeOptions configured;
+    configured.configuredProgramDir = empty.filePath(S("gone"));
+    const QString bySetting = message(configured);
+    EXPECT_TRUE(
+        bySetting.startsWith(S("設定ファイルの [Office] の Program= に指定されたフォルダ「") +
+                             configured.configuredProgramDir))
+        << bySetting.toStdString();
+    if (saved.isNull()) {
+        qunsetenv("TORIVO_OFFICE_PROGRAM");
+    } else {
+        qputenv("TORIVO_OFFICE_PROGRAM", saved);
+    }
 }

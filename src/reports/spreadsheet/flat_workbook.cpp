@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
 
 FlatDocumentOffice::~FlatDocumentOffice() = default;
 
@@ -33,13 +35,71 @@ void FlatWorkbook::printSheets(const std::vector<int>& indices) {
     office_.print(template_.render(*book_, indices), indices.front());
 }
 
+namespace {
+
+// Copies the file `from` into the existing file `to`; a full disk is said as
+// such, for the file the user named (`target`).
+void CopyInto(const QString& from, const QString& to, const QString& target) {
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly)) {
+        throw SpreadsheetError(QStringLiteral("ファイル「") + target +
+                               QStringLiteral("」に保存できませんでした。"));
+    }
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        throw SpreadsheetError(QStringLiteral("フォルダ「") + QFileInfo(to).absolutePath() +
+                               QStringLiteral("」に書き込めません。"));
+    }
+    const auto failed = [&] {
+        const bool full =
+            errno == ENOSPC || errno == EDQUOT || out.error() == QFileDevice::ResourceError;
+        throw SpreadsheetError(full ? DiskFullMessage(target)
+                                    : QStringLiteral("ファイル「") + target +
+                                          QStringLiteral("」に保存できませんでした。"));
+    };
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
+            failed();
+        }
+        errno = 0;
+        if (out.write(chunk) != chunk.size()) {
+            failed();
+        }
+    }
+    errno = 0;
+    if (!out.flush()) {
+        failed();
+    }
+    out.close();
+    if (out.error() != QFileDevice::NoError) {
+        failed();
+    }
+}
+
+}  // namespace
+
 void FlatWorkbook::saveAs(const QString& path) {
     book_->saveAs(path);  // refuses rows the format cannot hold
+    // Refused before the office spends its time on it.
+    const QString problem = SaveTargetProblem(path);
+    if (!problem.isEmpty()) {
+        throw SpreadsheetError(problem);
+    }
     // An .xls keeps the template's rows to its last, as the format has them.
     const QByteArray text = template_.render(*book_, {}, SaveFormatRows(path));
-    ReplaceFileWith(path, [&](const QString& temporary) {
-        office_.save(text, book_->activeSheet(), path, temporary);
-    });
+    // The office writes into a work folder of ours: the target's folder gets
+    // a temporary file only for the copy that follows, so a program killed
+    // while the office works leaves nothing there, neither an empty file nor
+    // the office's lock of it.
+    QTemporaryDir work(OfficeTemporaryFolderPattern());
+    if (!work.isValid()) {
+        throw SpreadsheetError(QStringLiteral("作業用のフォルダを作れませんでした（") +
+                               QDir::tempPath() + QStringLiteral("）。"));
+    }
+    const QString made = work.filePath(QStringLiteral("workbook.") + QFileInfo(path).suffix());
+    office_.save(text, book_->activeSheet(), path, made);
+    ReplaceFileWith(path, [&](const QString& temporary) { CopyInto(made, temporary, path); });
 }
 
 FlatSpreadsheetApp::FlatSpreadsheetApp(std::unique_ptr<FlatDocumentOffice> office)

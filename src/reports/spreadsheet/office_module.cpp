@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "reports/spreadsheet/libreoffice_app.h"
 
@@ -81,6 +82,34 @@ QString ProgramDirFor(const LibreOfficeOptions& options) {
                : FindOfficeProgramDir(options.configuredProgramDir);
 }
 
+// A folder the user named for the office (the setting first, then the
+// environment) that holds none: said as a wrong setting, not as a missing
+// office, and not passed over for another office either.
+QString NamedFolderProblem(const LibreOfficeOptions& options) {
+    if (!options.programDir.isEmpty()) {
+        return {};
+    }
+    const std::pair<QString, QString> named[] = {
+        {options.configuredProgramDir,
+         QStringLiteral("設定ファイルの [Office] の Program= に指定されたフォルダ")},
+        {qEnvironmentVariable("TORIVO_OFFICE_PROGRAM"),
+         QStringLiteral("環境変数 TORIVO_OFFICE_PROGRAM に指定されたフォルダ")},
+    };
+    for (const auto& [folder, what] : named) {
+        if (folder.isEmpty()) {
+            continue;
+        }
+        if (IsOfficeProgramDir(folder)) {
+            return {};
+        }
+        return what + QStringLiteral("「") + folder +
+               QStringLiteral(
+                   "」にはLibreOffice（soffice.bin）がありません。"
+                   "設定を直すか、取り除いてください。");
+    }
+    return {};
+}
+
 }  // namespace
 
 QString FindOfficeProgramDir(const QString& configured) {
@@ -128,6 +157,10 @@ QString OfficeMissingMessage() {
 }
 
 std::unique_ptr<SpreadsheetApp> CreateLibreOfficeApp(const LibreOfficeOptions& options) {
+    const QString wrongSetting = NamedFolderProblem(options);
+    if (!wrongSetting.isEmpty()) {
+        throw SpreadsheetError(wrongSetting);
+    }
     const QString programDir = ProgramDirFor(options);
     if (programDir.isEmpty()) {
         throw SpreadsheetError(OfficeMissingMessage());

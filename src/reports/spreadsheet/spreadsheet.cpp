@@ -4,14 +4,18 @@
 #include "book/output_target.h"
 #include "book/owned_temp_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <cerrno>
+#include <optional>
 #include <random>
+#include <string>
 
 SpreadsheetError::SpreadsheetError(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}
@@ -125,13 +129,129 @@ QString Quoted(const QString& text) {
     return QStringLiteral("「") + text + QStringLiteral("」");
 }
 
-bool LockedByOffice(const QString& target) {
+// A lock file of the office: ",USER,HOST,DATE,PROFILE;" (the first field is
+// empty; the profile is the URL of the office's profile folder).
+struct OfficeLock {
+    QString path;
+    QString user, host, time, profile;
+};
+
+QString OfficeLockPath(const QString& target) {
     const QFileInfo info(target);
-    return QFileInfo::exists(info.absolutePath() + QStringLiteral("/.~lock.") + info.fileName() +
-                             u'#');
+    return info.absolutePath() + QStringLiteral("/.~lock.") + info.fileName() + u'#';
+}
+
+std::optional<OfficeLock> ReadOfficeLock(const QString& target) {
+    OfficeLock lock;
+    lock.path = OfficeLockPath(target);
+    struct stat st {};
+    if (::lstat(QFile::encodeName(lock.path).constData(), &st) != 0) {
+        return std::nullopt;
+    }
+    QFile file(lock.path);
+    if (S_ISREG(st.st_mode) && file.open(QIODevice::ReadOnly)) {
+        QString text = QString::fromUtf8(file.read(4096)).trimmed();
+        if (text.endsWith(u';')) {
+            text.chop(1);
+        }
+        const QStringList fields = text.split(u',');
+        if (fields.size() >= 5) {
+            lock.user = fields[1];
+            lock.host = fields[2];
+            lock.time = fields[3];
+            lock.profile = fields.mid(4).join(u',');
+        }
+    }
+    return lock;
+}
+
+QString ThisHost() {
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    return QString::fromLocal8Bit(name);
+}
+
+// Whether a process of this machine that we can look into has `target` open
+// (a running office keeps the document it shows open).
+bool OpenByAProcess(const QString& target) {
+    const QByteArray wanted = QFile::encodeName(QFileInfo(target).canonicalFilePath());
+    if (wanted.isEmpty()) {
+        return false;
+    }
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) {
+        return true;  // cannot tell: the lock holds
+    }
+    bool open = false;
+    while (const dirent* p = ::readdir(proc)) {
+        if (open || p->d_name[0] < '1' || p->d_name[0] > '9') {
+            continue;
+        }
+        const std::string fds = std::string("/proc/") + p->d_name + "/fd";
+        DIR* dir = ::opendir(fds.c_str());
+        if (dir == nullptr) {
+            continue;
+        }
+        while (const dirent* f = ::readdir(dir)) {
+            char link[4096];
+            const std::string fd = fds + '/' + f->d_name;
+            const ssize_t n = ::readlink(fd.c_str(), link, sizeof link);
+            if (n == wanted.size() && QByteArray(link, int(n)) == wanted) {
+                open = true;
+                break;
+            }
+        }
+        ::closedir(dir);
+    }
+    ::closedir(proc);
+    return open;
+}
+
+// A lock its office left behind when it crashed: written on this machine, by
+// an office whose processes we can all see (its profile is this user's, or we
+// see every process), and no process has the file open any more.
+bool Stale(const OfficeLock& lock, const QString& target) {
+    if (lock.host.isEmpty() || lock.host != ThisHost()) {
+        return false;
+    }
+    if (::getuid() != 0) {
+        const QString profile = QUrl(lock.profile).toLocalFile();
+        struct stat st {};
+        if (profile.isEmpty() || ::stat(QFile::encodeName(profile).constData(), &st) != 0 ||
+            st.st_uid != ::getuid()) {
+            return false;
+        }
+    }
+    return !OpenByAProcess(target);
+}
+
+// The lock of an office that holds `target` open, if any.
+std::optional<OfficeLock> LiveOfficeLock(const QString& target) {
+    std::optional<OfficeLock> lock = ReadOfficeLock(target);
+    if (lock && Stale(*lock, target)) {
+        return std::nullopt;
+    }
+    return lock;
+}
+
+void RemoveStaleOfficeLock(const QString& target) {
+    const std::optional<OfficeLock> lock = ReadOfficeLock(target);
+    if (lock && Stale(*lock, target)) {
+        ::unlink(QFile::encodeName(lock->path).constData());
+    }
 }
 
 }  // namespace
+
+QString DiskFullMessage(const QString& path) {
+    return QStringLiteral("ディスクの空きが足りないため、ファイル") + Quoted(path) +
+           QStringLiteral("に保存できませんでした。空きを作ってからもう一度保存してください。");
+}
+
+QString OfficeTemporaryFolderPattern() {
+    return QDir::tempPath() + QStringLiteral("/torivo-office-") + QString::number(::getpid()) +
+           QStringLiteral("-XXXXXX");
+}
 
 QString SaveTargetProblem(const QString& path) {
     const OutputTarget output = ResolveOutputTarget(path);
@@ -145,12 +265,20 @@ QString SaveTargetProblem(const QString& path) {
         return QStringLiteral("保存先のフォルダ") + Quoted(folder) +
                QStringLiteral("がありません。");
     }
-    if (LockedByOffice(target) || (target != QFileInfo(path).absoluteFilePath() &&
-                                   LockedByOffice(QFileInfo(path).absoluteFilePath()))) {
-        return QStringLiteral("ファイル") + Quoted(target) +
-               QStringLiteral(
-                   "はほかのところ（LibreOfficeなど）で開かれているため保存できません。"
-                   "閉じてからもう一度保存してください。");
+    std::optional<OfficeLock> lock = LiveOfficeLock(target);
+    if (!lock && target != QFileInfo(path).absoluteFilePath()) {
+        lock = LiveOfficeLock(QFileInfo(path).absoluteFilePath());
+    }
+    if (lock) {
+        QString message = QStringLiteral("ファイル") + Quoted(target) +
+                          QStringLiteral(
+                              "はほかのところ（LibreOfficeなど）で開かれているため保存できません。"
+                              "閉じてからもう一度保存してください。");
+        if (!lock->user.isEmpty() || !lock->host.isEmpty()) {
+            message += QStringLiteral("\r\n（%1で%2が%3から開いています。ロックファイル：%4）")
+                           .arg(lock->host, lock->user, lock->time, lock->path);
+        }
+        return message;
     }
     const QByteArray name = QFile::encodeName(target);
     struct stat st {};
@@ -174,6 +302,7 @@ void ReplaceFileWith(const QString& path,
         throw SpreadsheetError(problem);
     }
     const QString target = ResolvedTarget(path);
+    RemoveStaleOfficeLock(target);
     const QFileInfo info(target);
     const QByteArray targetName = QFile::encodeName(target);
     struct stat existing {};
@@ -218,8 +347,12 @@ void ReplaceFileWith(const QString& path,
     }
     const int written = ::open(temporaryName.constData(), O_RDONLY | O_CLOEXEC);
     const bool synced = written >= 0 && ::fsync(written) == 0;
+    const int syncError = errno;
     if (written >= 0) {
         ::close(written);
+    }
+    if (!synced && (syncError == ENOSPC || syncError == EDQUOT)) {
+        throw SpreadsheetError(DiskFullMessage(target));
     }
     if (!synced || ::rename(temporaryName.constData(), targetName.constData()) != 0) {
         throw SpreadsheetError(QStringLiteral("ファイル") + Quoted(target) +

@@ -201,12 +201,25 @@ QString SaveFormatProblem(const QString& path, int lastRow);
 // is missing or cannot be written, it exists and is not a regular file (a
 // folder, a device, a named pipe: ResolveOutputTarget), it is read-only (no
 // write permission for anyone, or none for this user), or LibreOffice holds it
-// open (its lock file ".~lock.NAME#" lies beside it). A link is judged by the
-// file it points to.
+// open (its lock file ".~lock.NAME#" lies beside it; the message says whose it
+// is). A lock that an office of this machine left when it crashed (the lock
+// names this host, the office's profile is this user's, and no process has
+// the file open) holds nothing: it is no problem, and ReplaceFileWith removes
+// it. A link is judged by the file it points to.
 QString SaveTargetProblem(const QString& path);
 
+// The message of a save that found no room on the disk of `path`'s folder.
+QString DiskFullMessage(const QString& path);
+
+// A pattern for QTemporaryDir in the temporary folder, for the work of the
+// office: its profile and the documents handed to it or made by it. The name
+// carries this process's id, so the next office started clears away what a
+// killed program left.
+QString OfficeTemporaryFolderPattern();
+
 // Writes a workbook file in place of `path` without ever leaving it half
-// written: `write` gets a new empty file beside the target to fill, which then
+// written: `write` gets a new empty file beside the target to fill (briefly:
+// the office writes into a work folder of its own first), which then
 // takes the target's place (keeping an existing file's permissions; a new one
 // gets what the umask gives). A link is followed, so it stays a link. Throws
 // SpreadsheetError when SaveTargetProblem refuses the target or the file

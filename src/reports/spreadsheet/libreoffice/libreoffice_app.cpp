@@ -3,6 +3,7 @@
 
 #include "reports/spreadsheet/libreoffice_app.h"
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
@@ -318,6 +319,14 @@ Sequence<css::beans::PropertyValue> LoadProperties(const rtl::OUString& filter, 
          Property("UpdateDocMode", Any(sal_Int16(css::document::UpdateDocMode::NO_UPDATE)))});
 }
 
+// Whether the disk of `folder` has (next to) no room left: less than a
+// megabyte for this user.
+bool NearlyFull(const QString& folder) {
+    struct statvfs disk {};
+    return ::statvfs(QFile::encodeName(folder).constData(), &disk) == 0 &&
+           double(disk.f_bavail) * double(disk.f_frsize) < 1024.0 * 1024.0;
+}
+
 // The format a file name asks for; the template's own format for anything else.
 rtl::OUString FilterFor(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -394,12 +403,23 @@ class LoOffice final : public FlatDocumentOffice {
         const QString what = QStringLiteral("ファイル「") + QFileInfo(path).absoluteFilePath() +
                              QStringLiteral("」に保存できませんでした。");
         OfficeDocument opened(session_, open(document, activeSheet, what));
-        session_->call(what, [&] {
-            Reference<css::frame::XStorable>(opened.get(), UNO_QUERY_THROW)
-                ->storeToURL(FileUrl(temporary),
-                             Properties({Property("FilterName", Any(FilterFor(path))),
-                                         Property("Overwrite", Any(true))}));
-        });
+        try {
+            session_->call(what, [&] {
+                Reference<css::frame::XStorable>(opened.get(), UNO_QUERY_THROW)
+                    ->storeToURL(FileUrl(temporary),
+                                 Properties({Property("FilterName", Any(FilterFor(path))),
+                                             Property("Overwrite", Any(true))}));
+            });
+        } catch (const SpreadsheetError&) {
+            // The office names a full disk only by its own error numbers.
+            if (NearlyFull(QFileInfo(temporary).absolutePath())) {
+                throw SpreadsheetError(DiskFullMessage(QFileInfo(path).absoluteFilePath()) +
+                                       QStringLiteral("\r\n（作業用のフォルダ「") +
+                                       QFileInfo(temporary).absolutePath() +
+                                       QStringLiteral("」のディスクがいっぱいです。）"));
+            }
+            throw;
+        }
     }
 
     void print(const QByteArray& document, int activeSheet) override {

@@ -270,11 +270,6 @@ bool CopyFolder(const QString& from, const QString& to) {
 
 }  // namespace
 
-QString OfficeTemporaryFolderPattern() {
-    return QDir::tempPath() + u'/' + ProfilePrefix() + QString::number(getpid()) +
-           QStringLiteral("-XXXXXX");
-}
-
 QString OfficeIdentity(const QString& programDir) {
     const QFileInfo office(programDir + QStringLiteral("/soffice.bin"));
     return office.canonicalFilePath() + u'|' + QString::number(office.size()) + u'|' +

@@ -8,10 +8,7 @@
 #include <mutex>
 #include <thread>
 
-// A pattern for QTemporaryDir in the temporary folder, for the profile and
-// the documents handed to the office. The name carries this process's id, so
-// the next office started clears away what a killed program left.
-QString OfficeTemporaryFolderPattern();
+#include "reports/spreadsheet/spreadsheet.h"  // OfficeTemporaryFolderPattern
 
 // Removes the folder `path` with all it holds, when it is a real folder of
 // this user: a symbolic link (the folder itself or anything in it) is removed
