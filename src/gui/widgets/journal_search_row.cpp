@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 
 #include "book/book.h"
@@ -174,7 +175,10 @@ void JournalSearchRow::apply() {
 void JournalSearchRow::updateCount() {
     const QAbstractItemModel* source = filter_.sourceModel();
     const int all = source ? source->rowCount() : 0;
-    QString text = QStringLiteral("%1件 / 全%2件").arg(filter_.rowCount()).arg(all);
+    // Counts read as amounts do, in groups of three: 「1,000,000件」.
+    const QLocale grouped(QLocale::English);
+    QString text = QStringLiteral("%1件 / 全%2件")
+                       .arg(grouped.toString(filter_.rowCount()), grouped.toString(all));
     const QString problems = JournalSearchProblems(SearchAmountFrom->text(), SearchAmountTo->text(),
                                                    SearchDateFrom->text(), SearchDateTo->text());
     if (!problems.isEmpty()) {

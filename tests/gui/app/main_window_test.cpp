@@ -456,3 +456,18 @@ TEST_F(EntryPanelTest, EnterRunsTheButtonOfItsPanel) {
     }
     EXPECT_TRUE(prompts.allConsumed());
 }
+
+// The search row's count carries thousands separators, as amounts do.
+TEST_F(EntryPanelTest, SearchCountHasThousandsSeparators) {
+    form.journalModel().ResetWith([this] {
+        for (int i = 0; i < 1234; ++i) {
+            ctx.book.insertEntry(Row(u"2024/04/01"_qs, u"現金"_qs, u"100"_qs, u"売上高"_qs,
+                                     i % 2 == 0 ? u"偶数"_qs : u"奇数"_qs, u"20240401111"_qs));
+        }
+    });
+    JournalSearchRow& search = *form.SearchRow;
+    search.SearchText->setText(u"偶数"_qs);
+    EXPECT_EQ(search.SearchCount->text(), u"617件 / 全1,234件"_qs);
+    search.clearSearch();
+    EXPECT_EQ(search.SearchCount->text(), u"1,234件 / 全1,234件"_qs);
+}
