@@ -1,7 +1,10 @@
-// Saving a large book with its history beside it: the book's own write, the
-// first save of a history (every entry registered), and a later save with ten
-// corrected entries (history and book, as the program saves). The aim: with
-// ten changes the history adds little to the book's own write.
+// A large book with its companion beside it: the book's own write; the first
+// save of a history and the open that starts one (every entry registered); a
+// later save with ten corrected entries (history and book, as the program
+// saves); and opening a book that matches its history, one changed elsewhere,
+// and one whose last recorded save never reached it. The aims on a 1M-entry
+// book: the overwrite save at most 0.5 s in all, the registration at most 2 s,
+// the open of a book that does not match at most 0.5 s.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <QCoreApplication>
@@ -50,7 +53,7 @@ Book& LargeBook(qint64 entries) {
 }
 
 void RemoveHistory(const QString& bookPath) {
-    for (const char* suffix : {"", "-wal", "-shm"}) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
         QFile::remove(CompanionPathFor(bookPath) + QString::fromLatin1(suffix));
     }
 }
@@ -84,8 +87,8 @@ void HistoryFirstSave(benchmark::State& state) {
 }
 
 // `withHistory` false: the same ten corrections saved without a history, the
-// figure to compare with.
-void SaveWithTenCorrections(benchmark::State& state, bool withHistory) {
+// figure to compare with; `bookToo` false: the history's part alone.
+void SaveWithTenCorrections(benchmark::State& state, bool withHistory, bool bookToo = true) {
     Book& book = LargeBook(state.range(0));
     const QString path = Folder().filePath(QStringLiteral("ten.trvo"));
     RemoveHistory(path);
@@ -114,7 +117,7 @@ void SaveWithTenCorrections(benchmark::State& state, bool withHistory) {
                 state.SkipWithError("history write failed");
             }
         }
-        if (WriteBookFile(book, path).status != BookWriteStatus::Ok) {
+        if (bookToo && WriteBookFile(book, path).status != BookWriteStatus::Ok) {
             state.SkipWithError("book write failed");
         }
     }
@@ -139,18 +142,98 @@ void OpenWithHistory(benchmark::State& state) {
     }
 }
 
+// The open of a book that has no history yet starts one.
+void OpenStartsHistory(benchmark::State& state) {
+    Book& book = LargeBook(state.range(0));
+    const QString path = Folder().filePath(QStringLiteral("start.trvo"));
+    if (WriteBookFile(book, path).status != BookWriteStatus::Ok) {
+        state.SkipWithError("book write failed");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        RemoveHistory(path);
+        state.ResumeTiming();
+        HistoryState opened;
+        if (OpenHistory(path, book, opened, QDateTime::currentDateTime()).status !=
+            HistoryOpenResult::Status::Started) {
+            state.SkipWithError("history not started");
+        }
+    }
+}
+
+// Opening a book that does not match its history: `lostSave` true, the last
+// recorded save (ten corrections) never reached the book; false, ten entries
+// were changed by another program. Each round opens the same pair afresh.
+void OpenNotMatching(benchmark::State& state, bool lostSave) {
+    Book& book = LargeBook(state.range(0));
+    const QString path = Folder().filePath(QStringLiteral("apart.trvo"));
+    const QString kept = Folder().filePath(QStringLiteral("apart-kept.history"));
+    RemoveHistory(path);
+    QFile::remove(kept);
+    for (size_t i = 0; i < book.journal.size(); ++i) {
+        book.journal.setSerial(qsizetype(i), 0);
+    }
+    HistoryState history;
+    if (!RecordSave(path, book, history, QDateTime::currentDateTime(), 60).ok) {
+        state.SkipWithError("first save failed");
+        return;
+    }
+    Book changed = book;
+    for (size_t i = 0; i < 10; ++i) {
+        changed.journal.edit(qsizetype(i * (changed.journal.size() / 10) + 3),
+                             [](JournalEntry& e) { e.description = QStringLiteral("ほかで訂正"); });
+    }
+    if (lostSave && !RecordSave(path, changed, history, QDateTime::currentDateTime(), 60).ok) {
+        state.SkipWithError("second save failed");
+        return;
+    }
+    Book& onDisk = lostSave ? book : changed;
+    const HistoryOpenResult::Status expected =
+        lostSave ? HistoryOpenResult::Status::Reverted : HistoryOpenResult::Status::Reconciled;
+    if (!QFile::copy(CompanionPathFor(path), kept)) {
+        state.SkipWithError("cannot keep the companion");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        RemoveHistory(path);
+        QFile::copy(kept, CompanionPathFor(path));
+        Book opened = onDisk;
+        state.ResumeTiming();
+        HistoryState s;
+        if (OpenHistory(path, opened, s, QDateTime::currentDateTime()).status != expected) {
+            state.SkipWithError("not reconciled as expected");
+        }
+    }
+}
+
+void OpenChangedElsewhere(benchmark::State& state) {
+    OpenNotMatching(state, false);
+}
+void OpenAfterLostSave(benchmark::State& state) {
+    OpenNotMatching(state, true);
+}
+
 void SaveTenWithHistory(benchmark::State& state) {
     SaveWithTenCorrections(state, true);
 }
 void SaveTenWithoutHistory(benchmark::State& state) {
     SaveWithTenCorrections(state, false);
 }
+void HistoryOfTenCorrections(benchmark::State& state) {
+    SaveWithTenCorrections(state, true, false);
+}
 
 BENCHMARK(BookWriteOnly)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(HistoryFirstSave)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(OpenStartsHistory)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(OpenWithHistory)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(OpenChangedElsewhere)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(OpenAfterLostSave)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(SaveTenWithoutHistory)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(SaveTenWithHistory)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(HistoryOfTenCorrections)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

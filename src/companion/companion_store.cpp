@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 namespace {
 // The store's own layout (PRAGMA user_version): 1 held the change history's
@@ -219,7 +221,10 @@ CompanionProblem PrepareCompanionFile(const QString& path, const QString& bookPa
 // ---- statements
 
 CompanionStatement::CompanionStatement(CompanionStatement&& other) noexcept
-    : store_(other.store_), stmt_(other.stmt_), failed_(other.failed_) {
+    : store_(other.store_),
+      stmt_(other.stmt_),
+      failed_(other.failed_),
+      texts_(std::move(other.texts_)) {
     other.stmt_ = nullptr;
 }
 
@@ -229,6 +234,7 @@ CompanionStatement& CompanionStatement::operator=(CompanionStatement&& other) no
         store_ = other.store_;
         stmt_ = other.stmt_;
         failed_ = other.failed_;
+        texts_ = std::move(other.texts_);
         other.stmt_ = nullptr;
     }
     return *this;
@@ -242,12 +248,16 @@ void CompanionStatement::bind(int i, qint64 value) {
     sqlite3_bind_int64(stmt_, i, value);
 }
 
-void CompanionStatement::bind(int i, const QString& text) {
-    sqlite3_bind_text16(stmt_, i, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
-}
-
-void CompanionStatement::bindStatic(int i, const QString& text) {
-    sqlite3_bind_text16(stmt_, i, text.utf16(), int(text.size() * 2), SQLITE_STATIC);
+void CompanionStatement::bind(int i, QStringView text) {
+    if (size_t(i) >= texts_.size()) {
+        texts_.resize(size_t(i) + 1);
+    }
+    QByteArray& buffer = texts_[size_t(i)];
+    // At most three bytes of UTF-8 for each UTF-16 code unit.
+    buffer.resize(text.size() * 3 + 1);
+    QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    char* end = utf8.appendToBuffer(buffer.data(), text);
+    sqlite3_bind_text(stmt_, i, buffer.constData(), int(end - buffer.constData()), SQLITE_STATIC);
 }
 
 void CompanionStatement::bindBlob(int i, const QByteArray& blob) {
@@ -339,6 +349,10 @@ bool CompanionStore::open(Access access, const QString& bookPath) {
                                     ::access(folder.constData(), W_OK | X_OK) == 0);
     const int flags =
         (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
+    // SQLite's count of its own memory takes a lock on every allocation; the
+    // store has no use for it.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     const int rc = sqlite3_open_v2(Native(path_).constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         failWithCode(rc);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <vector>
 
 struct sqlite3;
@@ -62,9 +63,9 @@ class CompanionStatement {
     bool ok() const { return stmt_ != nullptr; }
 
     void bind(int i, qint64 value);
-    void bind(int i, const QString& text);
-    // The text must stay unchanged until the statement has been stepped.
-    void bindStatic(int i, const QString& text);
+    // Converted into a buffer the statement keeps for parameter i, which
+    // is reused: binding a row of texts allocates nothing once warm.
+    void bind(int i, QStringView text);
     void bindBlob(int i, const QByteArray& blob);
     void bindNull(int i);
 
@@ -88,6 +89,7 @@ class CompanionStatement {
     CompanionStore* store_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
     bool failed_ = false;
+    std::vector<QByteArray> texts_;  // by parameter
 };
 
 // One schema step of a module: its statements, then (if given) code for what

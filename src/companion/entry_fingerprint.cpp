@@ -2,6 +2,9 @@
 
 #include <QCryptographicHash>
 #include <QtEndian>
+#include <algorithm>
+#include <thread>
+#include <vector>
 
 #include "book/book.h"
 
@@ -113,5 +116,38 @@ quint64 AccountFingerprint(const Account& a) {
 }
 
 QByteArray ContentHash(const QByteArray& packed) {
-    return QCryptographicHash::hash(packed, QCryptographicHash::Sha256);
+    // Four quarters hashed side by side (a million entries are 8 MB), then
+    // their four hashes and the length.
+    constexpr int kParts = 4;
+    const qsizetype part = (packed.size() + kParts - 1) / kParts;
+    QByteArray parts[kParts];
+    const auto work = [&](int k) {
+        const qsizetype from = std::min(packed.size(), k * part);
+        const qsizetype to = std::min(packed.size(), from + part);
+        parts[k] = QCryptographicHash::hash(QByteArrayView(packed.constData() + from, to - from),
+                                            QCryptographicHash::Sha256);
+    };
+    std::vector<std::thread> pool;
+    if (packed.size() >= (1 << 20)) {
+        for (int k = 1; k < kParts; ++k) {
+            pool.emplace_back(work, k);
+        }
+    } else {
+        for (int k = 1; k < kParts; ++k) {
+            work(k);
+        }
+    }
+    work(0);
+    for (std::thread& t : pool) {
+        t.join();
+    }
+    QCryptographicHash all(QCryptographicHash::Sha256);
+    for (const QByteArray& p : parts) {
+        all.addData(p);
+    }
+    const quint64 size = quint64(packed.size());
+    char length[8];
+    qToLittleEndian(size, length);
+    all.addData(QByteArrayView(length, 8));
+    return all.result();
 }

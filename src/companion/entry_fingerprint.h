@@ -26,5 +26,7 @@ quint64 BlobHash(const QByteArray& blob);
 // Little-endian 64-bit values, the history's blob layout.
 QByteArray PackValues(const std::vector<quint64>& values);
 
-// SHA-256 of bytes: the book's content hash, over its packed fingerprints.
+// The book's content hash over its packed fingerprints: SHA-256 of the
+// SHA-256 of each quarter of the bytes followed by their length (64-bit little
+// endian).
 QByteArray ContentHash(const QByteArray& packed);

@@ -106,7 +106,15 @@ struct Read {
 
 void ReadEntryChanges(CompanionStore& db, int version, const HistoryFilter& filter,
                       std::vector<Read>* out) {
-    QString sql = QStringLiteral("SELECT c.serial, c.kind, c.time, c.late, c.unknown_origin");
+    // A change's time is its save's; the history's first layout kept it with
+    // every change as well.
+    QString sql = version >= 2 ? QStringLiteral(
+                                     "SELECT c.serial, c.kind, "
+                                     "CASE WHEN c.time = '' THEN s.time ELSE c.time END, "
+                                     "c.late, c.unknown_origin")
+                               : QStringLiteral(
+                                     "SELECT c.serial, c.kind, c.time, c.late, "
+                                     "c.unknown_origin");
     for (const char* side : {"c.b_", "c.a_"}) {
         for (const char* f : kFieldColumns) {
             sql += QStringLiteral(", ") + QString::fromLatin1(side) + QString::fromLatin1(f);

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 
@@ -542,13 +544,19 @@ void MatchBySnapshot(Book& book, const std::vector<quint64>& fps, const HistoryS
 
 // ---- the difference
 
+// Small, for a first save lists a million of them: the texts before the
+// change are held apart, and only for the few changes that have them.
 struct Change {
     int serial = 0;
     Kind kind = Kind::Added;
     bool late = false;
-    std::optional<JournalEntry> before;
+    std::unique_ptr<const JournalEntry> before;
     qsizetype after = -1;  // the journal row after the change; -1 for a deletion
 };
+
+std::unique_ptr<const JournalEntry> Before(std::optional<JournalEntry> entry) {
+    return entry ? std::make_unique<const JournalEntry>(std::move(*entry)) : nullptr;
+}
 
 struct AccountChange {
     AccountKind kind = AccountKind::Added;
@@ -682,16 +690,16 @@ std::vector<Change> Difference(Book& book, const std::vector<quint64>& fps,
         if (serial > 0 && serial < given && !seen[size_t(serial)]) {
             seen[size_t(serial)] = true;
             if (!state.isLive(serial)) {
-                changes.push_back(Change{serial, Kind::Added, false, std::nullopt, row});
+                changes.push_back(Change{serial, Kind::Added, false, nullptr, row});
             } else if (fps[i] != state.savedFingerprint[size_t(serial)]) {
-                changes.push_back(
-                    Change{serial, Kind::Corrected, false, LatestRecorded(*latest, serial), row});
+                changes.push_back(Change{serial, Kind::Corrected, false,
+                                         Before(LatestRecorded(*latest, serial)), row});
             }
             continue;
         }
         const int fresh = (*nextSerial)++;
         book.journal.setSerial(row, fresh);
-        Change ch{fresh, firstSave ? Kind::Registered : Kind::Added, false, std::nullopt, row};
+        Change ch{fresh, firstSave ? Kind::Registered : Kind::Added, false, nullptr, row};
         if (!firstSave && lateFlags) {
             // The date as the journal read it (0: no date).
             const int key = book.journal.dateKey(row);
@@ -703,7 +711,7 @@ std::vector<Change> Difference(Book& book, const std::vector<quint64>& fps,
     for (size_t s = 1; s < state.savedLive.size(); ++s) {
         if (state.savedLive[s] && !seen[s]) {
             changes.push_back(
-                Change{int(s), Kind::Deleted, false, LatestRecorded(*latest, int(s)), -1});
+                Change{int(s), Kind::Deleted, false, Before(LatestRecorded(*latest, int(s))), -1});
         }
     }
     return changes;
@@ -739,11 +747,11 @@ void BindAccount(CompanionStatement& q, int at, const std::optional<Account>& a)
         }
         return;
     }
-    q.bindStatic(at, a->name);
-    q.bindStatic(at + 1, a->class1);
-    q.bindStatic(at + 2, a->class2);
-    q.bindStatic(at + 3, a->class3);
-    q.bindStatic(at + 4, a->code);
+    q.bind(at, a->name);
+    q.bind(at + 1, a->class1);
+    q.bind(at + 2, a->class2);
+    q.bind(at + 3, a->class3);
+    q.bind(at + 4, a->code);
     q.bind(at + 5, qint64(a->openingBalance.raw()));
 }
 
@@ -797,14 +805,14 @@ bool WriteRecording(CompanionStore& db, const Recording& rec, const Book& book,
     for (size_t n = 0; n < rec.changes.size(); ++n) {
         const Change& ch = rec.changes[n];
         insert.bind(1, saveId);
-        insert.bindStatic(2, kinds[int(ch.kind)]);
-        insert.bindStatic(3, time);
+        insert.bind(2, kinds[int(ch.kind)]);
+        insert.bind(3, QStringView());  // the save's time, kept once in its record
         insert.bind(4, origin);
         insert.bind(5, qint64(ch.serial));
         insert.bind(6, ch.late ? 1 : 0);
         for (int i = 0; i < 7; ++i) {
             if (ch.before) {
-                insert.bindStatic(7 + i, Field(*ch.before, i));
+                insert.bind(7 + i, Field(*ch.before, i));
             } else {
                 insert.bindNull(7 + i);
             }
@@ -812,7 +820,7 @@ bool WriteRecording(CompanionStore& db, const Recording& rec, const Book& book,
         for (int i = 0; i < 7; ++i) {
             if (ch.after >= 0) {
                 after[i] = book.journal.text(ch.after, i);
-                insert.bindStatic(14 + i, after[i]);
+                insert.bind(14 + i, after[i]);
             } else {
                 insert.bindNull(14 + i);
             }
@@ -843,7 +851,7 @@ bool WriteRecording(CompanionStore& db, const Recording& rec, const Book& book,
         for (const AccountChange& ch : rec.accountChanges) {
             q.bind(1, saveId);
             q.bind(2, AccountKindCode(ch.kind));
-            q.bindStatic(3, time);
+            q.bind(3, time);
             q.bind(4, origin);
             BindAccount(q, 5, ch.before);
             BindAccount(q, 11, ch.after);
@@ -859,11 +867,11 @@ bool WriteRecording(CompanionStore& db, const Recording& rec, const Book& book,
             "VALUES (?, ?, ?, ?, ?, ?)");
         for (const InfoChange& ch : rec.infoChanges) {
             q.bind(1, saveId);
-            q.bindStatic(2, time);
+            q.bind(2, time);
             q.bind(3, origin);
             q.bind(4, QString::fromLatin1(kInfoFields[ch.field]));
-            q.bindStatic(5, ch.before);
-            q.bindStatic(6, ch.after);
+            q.bind(5, ch.before);
+            q.bind(6, ch.after);
             if (!q.run()) {
                 return false;
             }
@@ -915,9 +923,9 @@ bool WriteRecording(CompanionStore& db, const Recording& rec, const Book& book,
     CompanionStatement info = db.prepare(
         "INSERT OR REPLACE INTO snapshot_info (id, company_name, closing_period, fiscal_year) "
         "VALUES (1, ?, ?, ?)");
-    info.bindStatic(1, book.company.companyName);
-    info.bindStatic(2, book.company.closingPeriod);
-    info.bindStatic(3, book.company.fiscalYear);
+    info.bind(1, book.company.companyName);
+    info.bind(2, book.company.closingPeriod);
+    info.bind(3, book.company.fiscalYear);
     if (!info.run() || !db.exec("DELETE FROM snapshot_accounts")) {
         return false;
     }
