@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "book/amount_text.h"
+#include "gui/accounts/class_check.h"
 #include "gui/widgets/amount_field.h"
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/composition.h"
@@ -85,7 +86,8 @@ Form8::Form8(AppContext& context, Form2& editor, int row, QWidget* parent)
 void Form8::OnChange() {
     CommitPendingComposition();
     if (!CheckAccountFields(ctx_.prompts,
-                            QStringLiteral("コードは半角数字のみを使って入力してください。"))) {
+                            QStringLiteral("コードは半角数字のみを使って入力してください。"),
+                            {original_.class1, original_.class2, original_.class3})) {
         return;
     }
     // The name is the account's key in the journal: no other row may bear it.
@@ -102,6 +104,14 @@ void Form8::OnChange() {
                                                  name + u"」に変更します。よろしいですか？"_qs,
                                              Prompts::Icon::Question, Prompts::Buttons::YesNo,
                                              Prompts::Answer::Yes) != Prompts::Answer::Yes) {
+            return;
+        }
+        // Rows that name the new name already belong to no account; they
+        // would count for this one from now on.
+        const int orphans = editor_.JournalRowsUsing(name);
+        if (orphans > 0 && ctx_.prompts.message(OrphanRowsQuestion(name, orphans),
+                                                Prompts::Icon::Question, Prompts::Buttons::YesNo,
+                                                Prompts::Answer::No) != Prompts::Answer::Yes) {
             return;
         }
         if (used > 0) {

@@ -74,15 +74,21 @@ void AccountFields::ChainAccountFieldTabs(QWidget* next) {
     QWidget::setTabOrder(Text1, next);
 }
 
-bool AccountFields::CheckAccountFields(Prompts& prompts, const QString& codeMessage) const {
+QStringList AccountFields::ChosenClasses() const {
+    return {Combo1->currentText(), Combo2->currentText(), Combo3->currentText()};
+}
+
+bool AccountFields::CheckAccountFields(Prompts& prompts, const QString& codeMessage,
+                                       const QStringList& keptClasses) const {
     const QString code = Text3->text();
     const QString name = Text4->text();
     const QString balanceText = Text1->text();
+    const bool classesKept = !keptClasses.isEmpty() && ChosenClasses() == keptClasses;
     // The journal finds an account by its exact name and the book file drops
     // trailing blanks, so a name made of blanks counts as none and a name
     // with blanks at either end is no name to keep.
     if (balanceText.isEmpty() || code.isEmpty() || name.trimmed().isEmpty() ||
-        Combo1->currentText().isEmpty() || Combo2->currentText().isEmpty()) {
+        (!classesKept && (Combo1->currentText().isEmpty() || Combo2->currentText().isEmpty()))) {
         prompts.inform(QStringLiteral("未入力があります。すべて入力してください。"));
         return false;
     }
@@ -101,8 +107,8 @@ bool AccountFields::CheckAccountFields(Prompts& prompts, const QString& codeMess
         return false;
     }
     // The reports find accounts by these three texts in the class table.
-    if (!ClassTable::Instance().IsClassRow(Combo1->currentText(), Combo2->currentText(),
-                                           Combo3->currentText())) {
+    if (!classesKept && !ClassTable::Instance().IsClassRow(
+                            Combo1->currentText(), Combo2->currentText(), Combo3->currentText())) {
         prompts.inform(QStringLiteral("所属1・所属2・所属3の組み合わせが正しくありません。"));
         return false;
     }

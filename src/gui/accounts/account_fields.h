@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class Prompts;
 class QComboBox;
@@ -32,5 +33,10 @@ struct AccountFields {
     // The checks before a row is taken: every field but the third class
     // filled, the code half-width digits (else codeMessage), the balance an
     // amount in range. Tells the first one failing and answers false.
-    bool CheckAccountFields(Prompts& prompts, const QString& codeMessage) const;
+    // keptClasses: the three classes the row already had; left as they are
+    // they pass though the class table lacks them, so an account of an older
+    // program can still be renamed or have its code changed.
+    bool CheckAccountFields(Prompts& prompts, const QString& codeMessage,
+                            const QStringList& keptClasses = {}) const;
+    QStringList ChosenClasses() const;
 };

@@ -19,6 +19,7 @@
 #include "accounts/class_table.h"
 #include "book/amount_text.h"
 #include "gui/accounts/account_change_window.h"
+#include "gui/accounts/class_check.h"
 #include "gui/widgets/amount_field.h"
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/composition.h"
@@ -406,6 +407,13 @@ void Form2::OnAdd() {
         ctx_.prompts.inform(QStringLiteral("同じコードならびに勘定科目名は利用できません"));
         return;
     }
+    // Rows that name it already belong to no account; they would count for
+    // this one from now on.
+    if (const int orphans = JournalRowsUsing(name);
+        orphans > 0 && ctx_.prompts.message(OrphanRowsQuestion(name, orphans), Icon::Question,
+                                            Buttons::YesNo, Answer::No) != Answer::Yes) {
+        return;
+    }
     AddRow(AccountListRow{code, name, Combo1->currentText(), Combo2->currentText(),
                           Combo3->currentText(), balanceText, std::nullopt, QString()});
     listChanged_ = true;
@@ -471,6 +479,13 @@ void Form2::OnFinish() {
     }
     if (!d.isZero() && ctx_.prompts.message(DifferenceQuestion(d), Icon::None, Buttons::YesNo,
                                             Answer::Yes) != Answer::Yes) {
+        return;
+    }
+    // Accounts the statements cannot place are not stored without a word.
+    if (const QStringList outside = AccountsOutsideTheClassTable(accounts);
+        !outside.isEmpty() &&
+        ctx_.prompts.message(OutsideTheClassTableQuestion(outside), Icon::Question, Buttons::YesNo,
+                             Answer::No) != Answer::Yes) {
         return;
     }
     ctx_.book.resetAccounts();

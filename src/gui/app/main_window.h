@@ -50,6 +50,7 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     QString StatusPath() const override;
     int SelectedJournalRow() const override;
     void SelectJournalRow(int position) override;
+    void BookOpened() override;
 
     // Outer size and place in twips, as the settings file keeps them.
     int OuterHeightTwips() const;

@@ -6,10 +6,12 @@
 #include <QMenu>
 
 #include "book/app_state.h"
+#include "gui/accounts/class_check.h"
 #include "gui/app/main_window.h"
 #include "gui/book/book_commands.h"
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/composition.h"
+#include "gui/widgets/prompts.h"
 
 bool Form1::HasUnsavedChanges() const {
     // A book without a file (a new book, a restored backup) is unsaved as a
@@ -70,4 +72,11 @@ void Form1::OnRecentBook(const QString& path) {
         return;
     }
     LoadBook(*this, path);
+}
+
+void Form1::BookOpened() {
+    if (const QStringList outside = AccountsOutsideTheClassTable(ctx_.book.accounts);
+        !outside.isEmpty()) {
+        ctx_.prompts.inform(OutsideTheClassTableNotice(outside), Prompts::Icon::Information);
+    }
 }

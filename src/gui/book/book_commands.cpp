@@ -169,6 +169,7 @@ bool LoadBook(MainWindowLink& form, const QString& path) {
     form.SetStatusPath(path);
     // Opened anyway while another program holds the lock: this one goes without.
     ctx.bookLock.hold(path);
+    form.BookOpened();
     return true;
 }
 

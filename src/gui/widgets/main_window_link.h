@@ -35,6 +35,9 @@ class MainWindowLink {
     virtual int SelectedJournalRow() const = 0;
     // Makes journal row `position` (1-based) the selected and current one.
     virtual void SelectJournalRow(int position) = 0;
+    // A book was read from a file and is shown: what it holds that needs
+    // telling (accounts the statements cannot place) is told.
+    virtual void BookOpened() {}
 
   protected:
     ~MainWindowLink() = default;

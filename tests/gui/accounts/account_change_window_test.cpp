@@ -3,7 +3,17 @@
 #include <QTreeWidget>
 
 #include "account_windows_fixture.h"
+#include "book/book_file.h"
 #include "gui/accounts/account_change_window.h"
+#include "gui/accounts/class_check.h"
+#include "gui/book/book_commands.h"
+#include "gui/widgets/journal_model.h"
+
+namespace {
+using Icon = Prompts::Icon;
+using Buttons = Prompts::Buttons;
+using Answer = Prompts::Answer;
+}  // namespace
 
 TEST_F(AccountEditorTest, ChangeWindowOpensOnTheSelectedRow) {
     ctx.book.accounts[3].class1 = u"税金"_qs;  // an old book's name for the tax class
@@ -158,18 +168,101 @@ TEST_F(AccountEditorTest, ChangeWindowListsFollowTheRowsClasses) {
 
 // A class the table does not hold (an older book's 税金) shows as the row has
 // it and must be replaced by one of the table's before the change is taken.
-TEST_F(AccountEditorTest, ChangeRefusesClassesOutsideTheTable) {
-    ctx.book.accounts[3].class1 = u"税金"_qs;
+// An account of an older program (税金) or a damaged book (収益／流動資産):
+// renamed with its classes left as they are; classes chosen anew must be a
+// row of the table; 編集完了 names what the statements cannot place and asks.
+TEST_F(AccountEditorTest, AccountsOutsideTheClassTableCanBeRenamedAndFixed) {
+    ctx.book.accounts[3].class1 = u"税金"_qs;  // 売上高
+    ctx.book.accounts[1].class1 = u"収益"_qs;  // 普通預金
+    ctx.book.accounts[1].class2 = u"流動資産"_qs;
     Form2 editor(ctx, form, Form2::Kind::Menu, &form);
-    Form8 w(ctx, editor, RowNamed(editor, u"売上高"_qs), &editor);
-    EXPECT_EQ(w.Combo1->currentText(), u"税金");
-    EXPECT_EQ(w.Combo2->currentText(), u"売上高");
-    prompts.expectOk(u"所属1・所属2・所属3の組み合わせが正しくありません。"_qs);
-    w.Command1->click();
-    EXPECT_NE(w.result(), QDialog::Accepted);
-    w.Combo1->setCurrentIndex(3);  // 収益
-    w.Command1->click();
-    EXPECT_EQ(w.result(), QDialog::Accepted);
-    EXPECT_EQ(editor.RowAt(RowNamed(editor, u"売上高"_qs)).class1, u"収益");
+    {
+        Form8 w(ctx, editor, RowNamed(editor, u"売上高"_qs), &editor);
+        EXPECT_EQ(w.Combo1->currentText(), u"税金");
+        EXPECT_EQ(w.Combo2->currentText(), u"売上高");
+        w.Text4->setText(u"旧売上高"_qs);
+        w.Command1->click();
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        const AccountListRow row = editor.RowAt(RowNamed(editor, u"旧売上高"_qs));
+        EXPECT_EQ(row.class1, u"税金");
+        EXPECT_EQ(row.class2, u"売上高");
+    }
+    {
+        Form8 w(ctx, editor, RowNamed(editor, u"普通預金"_qs), &editor);
+        w.Combo2->setCurrentIndex(-1);  // chosen anew, and left empty
+        prompts.expectOk(u"未入力があります。すべて入力してください。"_qs);
+        w.Command1->click();
+        EXPECT_NE(w.result(), QDialog::Accepted);
+        w.Combo1->setCurrentIndex(0);  // 資産
+        w.Combo2->setCurrentIndex(0);  // 流動資産
+        EXPECT_TRUE(w.Text1->isEnabled());
+        w.Text1->setText(u"150,000"_qs);
+        w.Command1->click();
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_EQ(editor.RowAt(RowNamed(editor, u"普通預金"_qs)).class1, u"資産");
+    }
+    const QString question = OutsideTheClassTableQuestion({u"旧売上高（税金／売上高）"_qs});
+    prompts.expectMessage(question, Icon::Question, Buttons::YesNo, Answer::No, Answer::No);
+    editor.Command1->click();
+    EXPECT_NE(editor.result(), QDialog::Accepted);
+    EXPECT_EQ(ctx.book.accounts[3].name, u"売上高");
+    prompts.expectMessage(question, Icon::Question, Buttons::YesNo, Answer::No, Answer::Yes);
+    editor.Command1->click();
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
     EXPECT_TRUE(prompts.allConsumed());
+    EXPECT_EQ(AccountsOutsideTheClassTable(ctx.book.accounts),
+              QStringList{u"旧売上高（税金／売上高）"_qs});
+}
+
+// Journal rows that name an account the table lacks (a deleted or damaged
+// one) start counting for an account only when the user agrees: adding it
+// or renaming another to that name asks first.
+TEST_F(AccountEditorTest, ANameOrphanedRowsCarryIsTakenOnlyAfterAsking) {
+    ctx.book.journal = {
+        Row(u"2004/04/01"_qs, u"旅費交通費"_qs, u"150"_qs, u"現金"_qs, u"電車"_qs, u"200404019"_qs),
+        Row(u"2004/04/02"_qs, u"消耗品費"_qs, u"80"_qs, u"旅費交通費"_qs, u"戻し"_qs,
+            u"200404029"_qs),
+    };
+    form.journalModel().ResetWith([] {});
+    Form2 editor(ctx, form, Form2::Kind::Menu, &form);
+    const QString question = OrphanRowsQuestion(u"旅費交通費"_qs, 2);
+    prompts.expectMessage(question, Icon::Question, Buttons::YesNo, Answer::No, Answer::No);
+    Add(editor, u"931"_qs, u"旅費交通費"_qs, 4, 1, u"0"_qs);
+    EXPECT_EQ(RowNamed(editor, u"旅費交通費"_qs), -1);
+
+    // Renaming 消耗品費 to it: its own row goes along, and the two orphans
+    // would join; No keeps the old name.
+    prompts.expectMessage(
+        u"「消耗品費」を使っている仕訳1件の勘定科目名も「旅費交通費」に変更します。よろしいですか？"_qs,
+        Icon::Question, Buttons::YesNo, Answer::Yes, Answer::Yes);
+    prompts.expectMessage(question, Icon::Question, Buttons::YesNo, Answer::No, Answer::No);
+    {
+        Form8 w(ctx, editor, RowNamed(editor, u"消耗品費"_qs), &editor);
+        w.Text4->setText(u"旅費交通費"_qs);
+        w.Command1->click();
+        EXPECT_NE(w.result(), QDialog::Accepted);
+    }
+    EXPECT_GE(RowNamed(editor, u"消耗品費"_qs), 0);
+
+    prompts.expectMessage(question, Icon::Question, Buttons::YesNo, Answer::No, Answer::Yes);
+    Add(editor, u"931"_qs, u"旅費交通費"_qs, 4, 1, u"0"_qs);
+    EXPECT_GE(RowNamed(editor, u"旅費交通費"_qs), 0);
+    EXPECT_TRUE(prompts.allConsumed());
+}
+
+// A book whose accounts the statements cannot place says so as it opens.
+TEST_F(AccountEditorTest, OpeningABookNamesAccountsOutsideTheClassTable) {
+    Book b = SampleBook();
+    b.accounts[1].class1 = u"収益"_qs;  // 普通預金 under 収益／流動資産
+    b.accounts[1].class2 = u"流動資産"_qs;
+    const QString path = TempPath(u"damaged.trvo"_qs);
+    ASSERT_EQ(WriteBookFile(b, path).status, BookWriteStatus::Ok);
+    ctx.book = Book{};
+    ctx.state.Henkou = 0;
+    prompts.expectOk(OutsideTheClassTableNotice({u"普通預金（収益／流動資産）"_qs}),
+                     Icon::Information);
+    ASSERT_TRUE(LoadBook(form, path));
+    EXPECT_TRUE(prompts.allConsumed());
+    EXPECT_TRUE(OutsideTheClassTableNotice({u"普通預金（収益／流動資産）"_qs})
+                    .contains(u"普通預金（収益／流動資産）"));
 }

@@ -59,7 +59,7 @@ Book SampleBook() {
         MakeAccount(u"普通預金", u"資産", u"流動資産", "131", 150000),
         MakeAccount(u"資本金", u"資本", u"資本金", "511", 200000),
         MakeAccount(u"売上高", u"収益", u"売上高", "811", 0),
-        MakeAccount(u"消耗品費", u"費用", u"販売費及び一般管理費", "9", 0),
+        MakeAccount(u"消耗品費", u"費用", u"販売費および一般管理費", "9", 0),
     };
     return b;
 }
