@@ -18,6 +18,11 @@
 #include "gui/widgets/design_layout.h"
 #include "gui/widgets/prompts.h"
 
+namespace {
+// As far as a typed number goes in the backup count field.
+constexpr int kBackupCountTypingLimit = 999999999;
+}  // namespace
+
 Form5::Form5(AppContext& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnly), ctx_(context) {
     setObjectName(QStringLiteral("Form5"));
@@ -63,8 +68,11 @@ Form5::Form5(AppContext& context, QWidget* parent)
         MakeLabel(this, "Label2", QStringLiteral("保存のたびに残す以前の版の数（0で残さない）"));
     Label2->setWordWrap(true);
     Text1 = Make<QSpinBox>(this, "Text1");
-    Text1->setRange(0, kMaxBackupCount);
-    Text1->setValue(ReadBackupCount(ctx_.state.iniFile));
+    // Wider than what may be stored, so that a number out of range is shown
+    // as typed (or as the settings file holds it) and refused at 設定, never
+    // cut to fit or replaced by the default without a word.
+    Text1->setRange(-kBackupCountTypingLimit, kBackupCountTypingLimit);
+    Text1->setValue(StoredBackupCount(ctx_.state.iniFile).value_or(ReadBackupCount(ctx_.state.iniFile)));
     Frame5->layout()->addWidget(Label2);
     Frame5->layout()->addWidget(Text1);
     Frame3->layout()->addWidget(Check[6]);
@@ -109,6 +117,13 @@ QString OptionsNotKeptMessage(const QString& iniFile) {
 }
 
 void Form5::OnSet() {
+    if (!IsBackupCount(Text1->value())) {
+        ctx_.prompts.inform(
+            QStringLiteral("バックアップの数は0から%1までの数で入力してください。").arg(kMaxBackupCount));
+        Text1->setFocus();
+        Text1->selectAll();
+        return;
+    }
     std::vector<SettingEntry> entries;
     for (int i = 0; i < 9; ++i) {
         const std::uint8_t value = Check[size_t(i)]->isChecked() ? 1 : 0;

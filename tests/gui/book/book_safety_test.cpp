@@ -138,6 +138,49 @@ TEST_F(BookSafetyTest, SavesKeepAsManyBackupsAsTheOptionsSay) {
     EXPECT_EQ(BackupsOf(BackupFolder(), bookPath), copies);
 }
 
+TEST_F(BookSafetyTest, ABackupCountOutOfRangeIsRefusedNeverReplaced) {
+    const QString refused = u"バックアップの数は0から999までの数で入力してください。"_qs;
+    struct Case {
+        const char* stored;  // in the settings file before
+        int shown;           // what the window shows
+        int typed;
+        bool accepted;
+        int kept;  // what saves keep afterwards
+    };
+    const Case cases[] = {
+        {"5000", 5000, 5000, false, 999},  // shown as stored, not as 10
+        {"-1", -1, -1, false, 0},
+        {"7", 7, 1000, false, 7},
+        {"7", 7, 999, true, 999},
+        {"7", 7, 0, true, 0},
+        {"abc", kDefaultBackupCount, -3, false, kDefaultBackupCount},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " then " + std::to_string(c.typed));
+        ASSERT_TRUE(WriteSettings(ctx.state.iniFile,
+                                  {{u"Backup"_qs, u"Count"_qs, QString::fromUtf8(c.stored)}}));
+        prompts.expectDialog([&](QDialog& d) {
+            auto& w = dynamic_cast<Form5&>(d);
+            EXPECT_EQ(w.Text1->value(), c.shown);
+            w.Text1->setValue(c.typed);
+            if (!c.accepted) {
+                prompts.expectOk(refused);
+            }
+            w.Command1->click();
+            EXPECT_EQ(w.isVisible() || w.result() != QDialog::Accepted, !c.accepted);
+            if (!c.accepted) {
+                w.Command2->click();
+            }
+            return w.result();
+        });
+        form.OnOptions();
+        EXPECT_TRUE(prompts.allConsumed());
+        EXPECT_EQ(ReadSetting(ctx.state.iniFile, u"Backup"_qs, u"Count"_qs),
+                  c.accepted ? QString::number(c.typed) : QString::fromUtf8(c.stored));
+        EXPECT_EQ(ReadBackupCount(ctx.state.iniFile), c.kept);
+    }
+}
+
 TEST_F(BookSafetyTest, RestoringABackupBringsTheBookAndItsHistoryBackUnsaved) {
     prompts.expectOk(u"バックアップはまだありません。"_qs, Icon::Information);
     form.fukugenAction->trigger();
