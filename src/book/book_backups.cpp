@@ -17,6 +17,7 @@
 #include "book/file_replacement.h"
 #include "book/gzip_file.h"
 #include "book/owned_temp_files.h"
+#include "book/page_delta.h"
 
 namespace {
 QString PathHash(const QString& bookPath) {
@@ -52,6 +53,11 @@ QString BackupCompanionName(const QString& backup) {
     const QString book = backup.endsWith(QStringLiteral(".gz")) ? backup.chopped(3) : backup;
     return book + QStringLiteral(".history") +
            (backup.endsWith(QStringLiteral(".gz")) ? QStringLiteral(".gz") : QString());
+}
+
+QString BackupCompanionDeltaName(const QString& backup) {
+    const QString book = backup.endsWith(QStringLiteral(".gz")) ? backup.chopped(3) : backup;
+    return book + QStringLiteral(".history.delta.gz");
 }
 
 namespace {
@@ -114,10 +120,14 @@ std::optional<BookBackup> DescribeBackup(const QString& path) {
     b.path = info.absoluteFilePath();
     b.time = info.lastModified();
     const QString companion = BackupCompanionName(b.path);
+    const QString delta = BackupCompanionDeltaName(b.path);
     if (QFileInfo(companion).isFile()) {
         b.companion = companion;
+    } else if (QFileInfo(delta).isFile()) {
+        b.companion = delta;
+        b.companionDelta = true;
     }
-    b.size = info.size() + SizeOf(b.companion);
+    b.size = info.size() + SizeOf(companion) + SizeOf(delta);
     if (!m.captured(4).isEmpty()) {
         if (const std::optional<GzipHeader> h = ReadGzipHeader(b.path)) {
             b.bookPath = QFile::decodeName(h->comment);
@@ -160,8 +170,48 @@ void RemoveStaleBackupTemps(const QString& folder) {
     }
 }
 
+namespace {
+// After the backup `made` took `copy` whole: the previous backup's companion
+// is kept as its delta when that delta was made against exactly `copy`, and
+// this one's delta against `now` is kept for the next save to decide.
+void KeepCompanionsAsDeltas(const std::vector<BookBackup>& before, const QString& copy,
+                            const QString& now, const QString& made, const QString& folder) {
+    std::optional<quint32> copyCrc;
+    if (!now.isEmpty()) {
+        const QString temp = BackupTempPath(folder, QStringLiteral("delta"));
+        quint32 crc = 0;
+        if (WritePageDelta(copy, now, temp, &crc).isEmpty()) {
+            copyCrc = crc;
+            if (!Rename(temp, BackupCompanionDeltaName(made)).isEmpty()) {
+                RemoveFile(temp);
+            }
+        }
+    }
+    if (before.empty()) {
+        return;
+    }
+    const BookBackup& previous = before.back();
+    const QString whole = BackupCompanionName(previous.path);
+    const QString delta = BackupCompanionDeltaName(previous.path);
+    if (!QFileInfo(whole).isFile() || !QFileInfo(delta).isFile()) {
+        return;
+    }
+    if (!copyCrc) {
+        copyCrc = FileCrc(copy);
+    }
+    const std::optional<PageDeltaSums> sums = ReadPageDeltaSums(delta);
+    if (copyCrc && sums && sums->newer == *copyCrc) {
+        RemoveFile(whole);
+    } else {
+        // The companion changed between the two saves (or the delta is
+        // unreadable): the whole copy stays.
+        RemoveFile(delta);
+    }
+}
+}  // namespace
+
 QString MakeBackup(int fd, const QString& bookPath, const QString& folder,
-                   const QString& companionCopy, QString* made) {
+                   const QString& companionCopy, const QString& companionNow, QString* made) {
     if (!QDir().mkpath(folder)) {
         return QStringLiteral("バックアップのフォルダ「%1」を作れません").arg(folder);
     }
@@ -210,12 +260,18 @@ QString MakeBackup(int fd, const QString& bookPath, const QString& folder,
             return QStringLiteral("履歴ファイルのバックアップを書き込めません：") + error;
         }
     }
+    // The older backup's companion, whole and as a delta against what this
+    // save found: found right, the delta alone stands for it.
+    const std::vector<BookBackup> before = BackupsIn(folder, StemOf(bookPath), PathHash(bookPath));
     // The book's copy comes last: a backup is there only once it is whole.
     error = Rename(bookTemp, path);
     if (!error.isEmpty()) {
         RemoveFile(bookTemp);
         RemoveFile(BackupCompanionName(path));
         return QStringLiteral("バックアップを書き込めません：") + error;
+    }
+    if (!companionCopy.isEmpty()) {
+        KeepCompanionsAsDeltas(before, companionCopy, companionNow, path, folder);
     }
     SyncFolder(folder);
     if (made != nullptr) {
@@ -302,11 +358,39 @@ void TrimBackups(const QString& folder, const QString& bookPath, int keep) {
     const std::vector<BookBackup> backups = BackupsIn(folder, StemOf(bookPath), PathHash(bookPath));
     for (size_t i = 0; i + size_t(qMax(keep, 0)) < backups.size(); ++i) {
         RemoveFile(backups[i].path);
-        if (!backups[i].companion.isEmpty()) {
-            RemoveFile(backups[i].companion);
-        }
+        RemoveFile(BackupCompanionName(backups[i].path));
+        RemoveFile(BackupCompanionDeltaName(backups[i].path));
     }
 }
+
+namespace {
+// The companion of a backup kept as a delta: the next newer backup's
+// companion (rebuilt the same way, down to one kept whole) with the delta's
+// blocks put in.
+QString RebuildCompanion(const BookBackup& backup, const QString& out) {
+    if (!backup.companionDelta) {
+        return GunzipFile(backup.companion, out);
+    }
+    const QFileInfo info(backup.path);
+    const QRegularExpressionMatch m = BackupName().match(info.fileName());
+    const std::vector<BookBackup> all =
+        BackupsIn(info.absolutePath(), m.captured(1), m.captured(3));
+    size_t i = 0;
+    while (i < all.size() && all[i].path != backup.path) {
+        ++i;
+    }
+    if (i + 1 >= all.size() || all[i + 1].companion.isEmpty()) {
+        return QStringLiteral("より新しいバックアップがないため戻せません");
+    }
+    const QString base = out + QStringLiteral(".base");
+    QString error = RebuildCompanion(all[i + 1], base);
+    if (error.isEmpty()) {
+        error = ApplyPageDelta(backup.companion, base, out);
+    }
+    RemoveFile(base);
+    return error;
+}
+}  // namespace
 
 QString RestoreBackup(const BookBackup& backup, const QString& toFolder, QString* book) {
     if (!QDir().mkpath(toFolder)) {
@@ -331,7 +415,8 @@ QString RestoreBackup(const BookBackup& backup, const QString& toFolder, QString
     };
     QString error = unpack(backup.path, target);
     if (error.isEmpty() && !backup.companion.isEmpty()) {
-        error = unpack(backup.companion, companion);
+        error = backup.companionDelta ? RebuildCompanion(backup, companion)
+                                      : unpack(backup.companion, companion);
         if (!error.isEmpty()) {
             error = QStringLiteral("履歴ファイルを戻せません：") + error;
         }

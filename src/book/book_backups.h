@@ -25,15 +25,19 @@ constexpr int kDefaultBackupCount = 10;
 
 // The backup's file name for the book at `bookPath`, saved at `time`.
 QString BackupFileName(const QString& bookPath, const QDateTime& time);
-// The name of the companion's copy that belongs to the backup `backup`.
+// The name of the companion's copy that belongs to the backup `backup`, and
+// the name of the same kept as the blocks in which it differs from the
+// companion of the next newer backup (see MakeBackup).
 QString BackupCompanionName(const QString& backup);
+QString BackupCompanionDeltaName(const QString& backup);
 
 struct BookBackup {
-    QString path;       // the book's copy
-    QString companion;  // the companion's copy, empty when the backup has none
-    QString bookPath;   // the book it was made of, as the backup says; may be empty
-    QDateTime time;     // when it was made: the file's own time
-    qint64 size = 0;    // bytes on disk, both files together
+    QString path;                 // the book's copy
+    QString companion;            // the companion's copy, empty when the backup has none
+    bool companionDelta = false;  // kept as a delta against the next newer backup's
+    QString bookPath;             // the book it was made of, as the backup says; may be empty
+    QDateTime time;               // when it was made: the file's own time
+    qint64 size = 0;              // bytes on disk, both files together
 };
 
 // The backups of the book at `bookPath` in `folder`, oldest first by the
@@ -50,8 +54,15 @@ std::optional<BookBackup> DescribeBackup(const QString& path);
 // for it; empty: none). Both are written under temporary names and take
 // their own names only when both are complete. Empty on success, else why;
 // `made` receives the backup's path.
+//
+// The newest backup keeps its companion whole. With `companionNow` (the
+// companion as this save left it) the blocks in which the copy differs from
+// it are kept too; once the next save's copy turns out to be exactly that
+// file, the whole copy goes and the few blocks stand for it, restored from the
+// next newer backup's companion. So ten backups of a large history take
+// little more than one.
 QString MakeBackup(int fd, const QString& bookPath, const QString& folder,
-                   const QString& companionCopy, QString* made);
+                   const QString& companionCopy, const QString& companionNow, QString* made);
 
 // Copies the whole file open as `fd` (read from offset 0), uncompressed, to a
 // new copy of `bookPath` in `folder`, flushed to disk: the copy that an

@@ -101,9 +101,10 @@ BookWriteResult WriteBookFile(const Book& book, const QString& path,
         }
         QString made;
         // The book is saved: a backup that cannot be made is told, not a failure.
-        result.backupProblem = from < 0 ? ErrnoText(errno)
-                                        : MakeBackup(from, replacement.target(), backups,
-                                                     options.companionCopy, &made);
+        result.backupProblem = from < 0
+                                   ? ErrnoText(errno)
+                                   : MakeBackup(from, replacement.target(), backups,
+                                                options.companionCopy, options.companionNow, &made);
         if (copyFd >= 0) {
             ::close(copyFd);
         }

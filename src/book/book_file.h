@@ -66,6 +66,9 @@ struct BookSaveOptions {
     // A copy of the companion file as it was before this save (made for the
     // backup and removed by the save), kept in the backup with the book.
     QString companionCopy;
+    // The companion as this save left it, when it was written: the backup
+    // keeps the copy as the blocks that differ from it (see MakeBackup).
+    QString companionNow;
 };
 
 // Writes the book to `path`. The new file is written completely beside the old

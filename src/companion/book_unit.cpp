@@ -83,6 +83,10 @@ BookSaveOutcome SaveBookUnit(Book& book, HistoryState& history, BookLock& lock, 
     options.keepBackups = settings.keepBackups;
     options.backupFolder = backups;
     options.companionCopy = companionCopy;
+    if (recorded.ok && !companionCopy.isEmpty() &&
+        !QFileInfo::exists(companion + QStringLiteral("-wal"))) {
+        options.companionNow = companion;
+    }
     const BookWriteResult written = WriteBookFile(book, path, options);
     if (!companionCopy.isEmpty()) {
         QFile::remove(companionCopy);

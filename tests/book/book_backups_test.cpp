@@ -40,7 +40,7 @@ QByteArray BookLikeBytes(int records, char salt) {
 QString Backup(const QString& book, const QString& folder, const QString& companion = {}) {
     const int fd = ::open(QFile::encodeName(book).constData(), O_RDONLY | O_CLOEXEC);
     QString made;
-    const QString error = MakeBackup(fd, book, folder, companion, &made);
+    const QString error = MakeBackup(fd, book, folder, companion, {}, &made);
     ::close(fd);
     EXPECT_EQ(error, u""_qs);
     return made;
@@ -157,4 +157,72 @@ TEST(BookBackups, ADamagedOrCutBackupIsRefusedNotHalfRestored) {
         EXPECT_NE(GunzipFile(made, out), u""_qs);
         EXPECT_FALSE(QFile::exists(out));
     }
+}
+
+// Each save hands the backup the companion as it was (the copy) and as the
+// save left it (now). Older backups keep only the blocks that differ from the
+// next newer one's, and every one of them is restored byte for byte.
+TEST(BookBackups, OlderCompanionsKeptAsDeltasRestoreExactly) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString book = dir.filePath(u"book.trvo"_qs);
+    const QString folder = dir.filePath(u"backups"_qs);
+    const QString live = dir.filePath(u"live.history"_qs);
+    // A history that grows a little at each save and changes a few blocks.
+    std::vector<QByteArray> versions{BookLikeBytes(2000, 'h')};
+    for (int v = 1; v <= 5; ++v) {
+        QByteArray next = versions.back();
+        next[v * 40000] = char('0' + v);
+        next += BookLikeBytes(20 * v, char('a' + v));
+        versions.push_back(next);
+    }
+    ASSERT_TRUE(Write(live, versions[0]));
+    QStringList made;
+    for (int save = 0; save < 5; ++save) {
+        const QString copy = dir.filePath(u"copy"_qs);
+        ASSERT_TRUE(Write(copy, Bytes(live)));
+        ASSERT_TRUE(Write(live, versions[size_t(save + 1)]));
+        // Between the third and fourth save something else changed the history.
+        if (save == 3) {
+            QByteArray changed = Bytes(copy);
+            changed[10] = 'X';
+            versions[size_t(save)] = changed;
+            ASSERT_TRUE(Write(copy, changed));
+        }
+        ASSERT_TRUE(Write(book, BookLikeBytes(10, char('a' + save))));
+        const int fd = ::open(QFile::encodeName(book).constData(), O_RDONLY | O_CLOEXEC);
+        QString path;
+        ASSERT_EQ(MakeBackup(fd, book, folder, copy, live, &path), u""_qs);
+        ::close(fd);
+        SetTime(path, QDateTime::currentDateTime().addSecs(save - 10));
+        made << path;
+        QFile::remove(copy);
+    }
+    const std::vector<BookBackup> all = AllBackups(folder);
+    ASSERT_EQ(all.size(), 5u);
+    // Newest first: the newest whole; the one before the change whole too.
+    EXPECT_FALSE(all[0].companionDelta);
+    EXPECT_TRUE(all[1].companionDelta);
+    EXPECT_FALSE(all[2].companionDelta);
+    EXPECT_TRUE(all[3].companionDelta);
+    EXPECT_TRUE(all[4].companionDelta);
+    EXPECT_LT(all[4].size - QFileInfo(all[4].path).size(), 4096 * 4);
+    for (size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(i);
+        QString restored;
+        ASSERT_EQ(RestoreBackup(all[i], dir.filePath(u"r%1"_qs.arg(i)), &restored), u""_qs);
+        EXPECT_TRUE(Bytes(restored + u".history"_qs) == versions[4 - i]);
+    }
+    // Trimmed to two, the remaining delta still has the backup it rests on.
+    TrimBackups(folder, book, 2);
+    const std::vector<BookBackup> kept = AllBackups(folder);
+    ASSERT_EQ(kept.size(), 2u);
+    QString restored;
+    ASSERT_EQ(RestoreBackup(kept[1], dir.filePath(u"t"_qs), &restored), u""_qs);
+    EXPECT_TRUE(Bytes(restored + u".history"_qs) == versions[3]);
+    // Without the newer backup a delta is refused, never half restored.
+    ASSERT_TRUE(QFile::remove(kept[0].path));
+    const std::optional<BookBackup> orphan = DescribeBackup(kept[1].path);
+    ASSERT_TRUE(orphan);
+    EXPECT_NE(RestoreBackup(*orphan, dir.filePath(u"u"_qs), &restored), u""_qs);
 }
