@@ -1,6 +1,14 @@
 #include "cli/report_cli.h"
 
 int RunInfoCommand(CliContext& ctx) {
+    // Five lines of text: an output option is refused by name.
+    for (const CliOutputOption& o : CliOutputOptions()) {
+        if (ctx.args.takeValue(QString::fromLatin1(o.name))) {
+            ctx.args.fail(QString::fromLatin1(o.name) +
+                          QStringLiteral(" はこのコマンドでは使えません"));
+            return kCliUsage;
+        }
+    }
     const std::optional<QString> path = TakeBookPath(ctx);
     if (!path) {
         return kCliUsage;
