@@ -124,8 +124,8 @@ bool Spreadsheet(const ReportRequest& request, OutputMode mode, const QString& f
     options.returnFocus = context.returnFocus;
     if (mode == ReportRequest::SpreadsheetPrint) {
         const std::optional<SpreadsheetPrintTarget> target = ChooseSpreadsheetPrintTarget(
-            context.printer, context.prompts, ReportFileName(request.target, QStringLiteral(".pdf")),
-            context.printerNames);
+            context.printer, context.prompts,
+            ReportFileName(request.target, QStringLiteral(".pdf")), context.printerNames);
         if (!target) {
             return false;
         }

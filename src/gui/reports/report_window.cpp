@@ -24,6 +24,7 @@
 #include "book/settings_file.h"
 #include "gui/reports/print_target.h"
 #include "gui/reports/report_output.h"
+#include "gui/reports/report_request_builder.h"
 #include "gui/reports/trend_chart_window.h"
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/common_dialog.h"
@@ -34,9 +35,7 @@
 #include "gui/widgets/prompts.h"
 #include "gui/widgets/text_limits.h"
 #include "gui/widgets/up_down.h"
-#include "ledger/find_account.h"
 #include "ledger/report_catalogue.h"
-#include "ledger/report_period_check.h"
 #include "reports/print/printed_ledger.h"
 #include "reports/print/printed_reports.h"
 #include "reports/progress.h"
@@ -97,18 +96,6 @@ void FitCaptionsInFrame(const QGroupBox* frame, std::initializer_list<QCheckBox*
     }
 }
 
-Qt::Alignment AlignmentOf(ReportTable::Align align) {
-    switch (align) {
-        case ReportTable::Align::Right:
-            return Qt::AlignRight | Qt::AlignVCenter;
-        case ReportTable::Align::Center:
-            return Qt::AlignHCenter | Qt::AlignVCenter;
-        case ReportTable::Align::Left:
-            break;
-    }
-    return Qt::AlignLeft | Qt::AlignVCenter;
-}
-
 // A focus change that leaves the control for another one of this program; not
 // the window losing the focus to another window or to a popup.
 bool LeavesForAnotherControl(const QEvent* event) {
@@ -162,139 +149,6 @@ class ShowingPrompts : public Prompts {
 };
 
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// ReportTableModel
-
-ReportTableModel::ReportTableModel(const ReportTable& table, QObject* parent)
-    : QAbstractTableModel(parent), table_(table) {}
-
-void ReportTableModel::BeginChange() {
-    beginResetModel();
-    changing_ = true;
-    endResetModel();
-}
-
-void ReportTableModel::EndChange() {
-    beginResetModel();
-    changing_ = false;
-    endResetModel();
-}
-
-int ReportTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || changing_ ? 0 : table_.rowCount();
-}
-
-int ReportTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() || changing_ ? 0 : table_.columnCount();
-}
-
-QVariant ReportTableModel::data(const QModelIndex& index, int role) const {
-    if (changing_ || !index.isValid() || index.row() >= table_.rowCount() ||
-        index.column() >= table_.columnCount()) {
-        return {};
-    }
-    if (role == Qt::DisplayRole) {
-        const QStringList& row = table_.row(index.row());
-        return index.column() < row.size() ? row[index.column()] : QString();
-    }
-    if (role == Qt::TextAlignmentRole) {
-        return int(AlignmentOf(table_.columns()[size_t(index.column())].align));
-    }
-    return {};
-}
-
-QVariant ReportTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (changing_ || orientation != Qt::Horizontal || section < 0 ||
-        section >= table_.columnCount()) {
-        return {};
-    }
-    const ReportTable::Column& column = table_.columns()[size_t(section)];
-    if (role == Qt::DisplayRole) {
-        return column.header;
-    }
-    if (role == Qt::TextAlignmentRole) {
-        return int(AlignmentOf(column.align));
-    }
-    return {};
-}
-
-// ---------------------------------------------------------------------------
-// ReportTargetBox
-
-ReportTargetBox::ReportTargetBox(QWidget* parent)
-    : QWidget(parent), edit_(new QLineEdit(this)), list_(new QListWidget(this)) {
-    edit_->setObjectName(QStringLiteral("Combo4Text"));
-    list_->setObjectName(QStringLiteral("Combo4List"));
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    setFocusProxy(edit_);
-    QObject::connect(list_, &QListWidget::currentRowChanged, edit_, [this](int row) {
-        if (row >= 0) {
-            edit_->setText(list_->item(row)->text());
-        }
-    });
-    QObject::connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        edit_->setText(item->text());
-        if (onDoubleClick) {
-            onDoubleClick();
-        }
-    });
-    edit_->installEventFilter(this);
-}
-
-bool ReportTargetBox::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edit_ && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const int step = key->key() == Qt::Key_Down ? 1 : key->key() == Qt::Key_Up ? -1 : 0;
-        if (step != 0 && key->modifiers() == Qt::NoModifier && count() > 0) {
-            const int row = std::clamp(currentIndex() + step, 0, count() - 1);
-            setCurrentIndex(row);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void ReportTargetBox::resizeEvent(QResizeEvent*) {
-    const int editHeight = edit_->sizeHint().height();
-    edit_->setGeometry(0, 0, width(), editHeight);
-    list_->setGeometry(0, editHeight, width(), std::max(0, height() - editHeight));
-}
-
-QString ReportTargetBox::text() const {
-    return edit_->text();
-}
-void ReportTargetBox::setText(const QString& text) {
-    edit_->setText(text);
-}
-
-void ReportTargetBox::clear() {
-    list_->clear();
-    edit_->clear();
-}
-
-void ReportTargetBox::addItem(const QString& text) {
-    list_->addItem(text);
-}
-int ReportTargetBox::count() const {
-    return list_->count();
-}
-
-QString ReportTargetBox::itemText(int index) const {
-    const QListWidgetItem* item = list_->item(index);
-    return item ? item->text() : QString();
-}
-
-void ReportTargetBox::setCurrentIndex(int index) {
-    list_->setCurrentRow(index);
-    if (const QListWidgetItem* item = list_->item(index)) {
-        edit_->setText(item->text());
-    }
-}
-
-int ReportTargetBox::currentIndex() const {
-    return list_->currentRow();
-}
 
 // ---------------------------------------------------------------------------
 // Form12
@@ -584,55 +438,26 @@ bool Form12::eventFilter(QObject* watched, QEvent* event) {
 
 void Form12::OnExecute() {
     CommitPendingComposition();
-    ReportRequest request;
-    // 1. Period kind.
-    request.periodKind = Option9->isChecked()   ? ReportRequest::UpToDate
-                         : Option7->isChecked() ? ReportRequest::Range
-                                                : ReportRequest::All;
-    // 2. Dates.
-    if (Option8->isChecked()) {
-        request.startDate = OpenStartDate();
-        request.endDate = OpenEndDate();
-    } else if (Option7->isChecked()) {
-        const std::optional<QDate> start = ParseDateText(Text2->text());
-        const std::optional<QDate> end = ParseDateText(Text1->text());
-        if (!start || !end) {
-            ctx_.prompts.inform(QStringLiteral("適切な日付を入力してください。"));
-            return;
-        }
-        request.startDate = *start;
-        request.endDate = *end;
-    } else if (Option9->isChecked()) {
-        const std::optional<QDate> end = ParseDateText(Text1->text());
-        if (!end) {
-            ctx_.prompts.inform(QStringLiteral("適切な日付を入力してください。"));
-            return;
-        }
-        request.startDate = OpenStartDate();
-        request.endDate = *end;
-    } else {
-        ctx_.prompts.inform(QStringLiteral("期間を設定してください。"));
+    // 1.-3. Period, dates and kind.
+    ReportChoices choices;
+    choices.period = Option9->isChecked()   ? ReportChoices::Period::UpToDate
+                     : Option7->isChecked() ? ReportChoices::Period::Range
+                     : Option8->isChecked() ? ReportChoices::Period::All
+                                            : ReportChoices::Period::None;
+    choices.fromText = Text2->text();
+    choices.toText = Text1->text();
+    choices.target = Combo4->text();
+    choices.carryForward = Check1->isChecked();
+    choices.printIdle = Check2->isChecked();
+    const ReportRequestDraft draft = BuildReportRequest(ctx_.book, choices);
+    if (!draft.request) {
+        ctx_.prompts.message(draft.refusal,
+                             draft.refusalIsError ? Prompts::Icon::Error : Prompts::Icon::None,
+                             Prompts::Buttons::Ok, Prompts::Answer::Ok);
         return;
     }
-
-    // A period that cannot be is refused here, as by every way to ask for a report.
-    if (const QString problem = ReportPeriodProblem(request); !problem.isEmpty()) {
-        ctx_.prompts.inform(problem);
-        return;
-    }
-
-    // 3. Kind, by the text alone.
-    const QString target = Combo4->text();
-    if (const std::optional<ReportKind> named = ReportKindNamed(target)) {
-        request.kind = *named;
-    } else if (FindAccount(ctx_.book, target) == -1) {
-        ctx_.prompts.message(
-            QStringLiteral("「") + target + QStringLiteral("」は登録勘定科目ではありません。"),
-            Prompts::Icon::Error, Prompts::Buttons::Ok, Prompts::Answer::Ok);
-        return;
-    } else {
-        request.kind = ReportRequest::Ledger;
-    }
+    ReportRequest request = *draft.request;
+    const QString& target = request.target;
 
     // 4. Output mode.
     const auto confirmBulkPrint = [this, &request] {
@@ -665,9 +490,6 @@ void Form12::OnExecute() {
     }
 
     // 5.-7. The request, then the output over a cleared table.
-    request.target = target;
-    request.carryForward = Check1->isChecked() ? 1 : 0;
-    request.printIdle = Check2->isChecked() ? 1 : 0;
     ctx_.currentRequest = request;
     RunOutput(ctx_.currentRequest, request.outputMode, ctx_.dialog.fileName);
 

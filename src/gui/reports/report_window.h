@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QAbstractTableModel>
 #include <QDialog>
 #include <QStringList>
 #include <functional>
 #include <optional>
 
+#include "gui/reports/report_table_model.h"
+#include "gui/reports/report_target_box.h"
 #include "ledger/report_table.h"
 #include "reports/spreadsheet/spreadsheet_output.h"
 
@@ -20,60 +21,6 @@ class QPushButton;
 class QRadioButton;
 class QTableView;
 class UpDown;
-
-// The report list's model: the rows of a ReportTable, read in place. While a
-// report is being computed it shows nothing, so a repaint in the middle of a
-// long run never reads a table that is still growing.
-class ReportTableModel : public QAbstractTableModel {
-  public:
-    explicit ReportTableModel(const ReportTable& table, QObject* parent = nullptr);
-
-    // Brackets every change of the table.
-    void BeginChange();
-    void EndChange();
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
-
-  private:
-    const ReportTable& table_;
-    bool changing_ = false;
-};
-
-// Combo4: an editable box whose list is always open below its text. Picking
-// an entry of the list puts it into the text; Up and Down in the text move
-// through the list.
-class ReportTargetBox : public QWidget {
-  public:
-    explicit ReportTargetBox(QWidget* parent = nullptr);
-
-    QLineEdit* edit() const { return edit_; }
-    QListWidget* list() const { return list_; }
-
-    QString text() const;
-    void setText(const QString& text);
-    void clear();
-    void addItem(const QString& text);
-    int count() const;
-    QString itemText(int index) const;
-    // Selects entry `index` and shows it in the text.
-    void setCurrentIndex(int index);
-    int currentIndex() const;
-
-    // A double-click on an entry of the list.
-    std::function<void()> onDoubleClick;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-  private:
-    QLineEdit* edit_;
-    QListWidget* list_;
-};
 
 // 表示・印刷設定 — the report window. The user picks a report, a period, an
 // output mode and the two ledger options; 実行 fills the shared current
