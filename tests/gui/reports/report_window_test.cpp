@@ -26,6 +26,7 @@
 #include "gui/widgets/common_dialog.h"
 #include "gui/widgets/progress_window.h"
 #include "gui/widgets/up_down.h"
+#include "ledger/report_catalogue.h"
 #include "ledger/trial_balance.h"
 #include "reports/spreadsheet/memory_workbook.h"
 #include "support/fake_prompts.h"
@@ -317,6 +318,38 @@ TEST_F(ReportWindowTest, ExecuteStopsOnEachMessageAndChangesNothing) {
     prompts.expectOk(u"期間を設定してください。"_qs);
     Run(u"仕訳帳"_qs);
     EXPECT_EQ(window->table().rowCount(), 2);
+}
+
+// A start after the end, or a date before 1900/01/01, is refused with the
+// dates named, for every report alike, before any question or output.
+TEST_F(ReportWindowTest, PeriodsThatCannotBeAreRefusedForEveryReport) {
+    Choose(window->Option6);
+    Run(u"仕訳帳"_qs);
+    ASSERT_EQ(window->table().rowCount(), 2);
+    struct Case {
+        QRadioButton* period;
+        QString from, to, message;
+    };
+    const Case cases[] = {
+        {window->Option7, u"2024/05/01"_qs, u"2024/04/30"_qs,
+         u"期間の開始日（2024/05/01）が終了日（2024/04/30）より後になっています。"_qs},
+        {window->Option7, u"1899/12/31"_qs, u"2024/04/30"_qs,
+         u"1900/01/01より前の日付（1899/12/31）は指定できません。"_qs},
+        {window->Option9, QString(), u"1899/12/31"_qs,
+         u"1900/01/01より前の日付（1899/12/31）は指定できません。"_qs},
+    };
+    for (const ReportCatalogueEntry& entry : ReportCatalogue()) {
+        const QString target = entry.name.isEmpty() ? u"現金"_qs : entry.name;
+        for (const Case& c : cases) {
+            Choose(c.period);
+            window->Text2->setText(c.from);
+            window->Text1->setText(c.to);
+            prompts.expectOk(c.message);
+            Run(target);
+            EXPECT_EQ(window->table().rowCount(), 2) << target.toStdString();
+            EXPECT_EQ(ctx.currentRequest.kind, ReportRequest::Journal) << target.toStdString();
+        }
+    }
 }
 
 TEST_F(ReportWindowTest, TheKindIsDecidedByTheTextAlone) {
