@@ -10,3 +10,11 @@ QString PercentLine(int done, int total) {
     return QString::number(percent) + QStringLiteral("％進行(") + QString::number(done) + u'/' +
            QString::number(total) + u')';
 }
+
+bool HandOverWanted(ProgressSink& progress) {
+    if (progress.stopRequestedNow()) {
+        return false;
+    }
+    progress.setStopEnabled(false);
+    return true;
+}

@@ -19,7 +19,18 @@ class ProgressSink {
     // True once the user asked the run to stop (中止). Runs look at it before
     // each account or page and then stop without finishing their output.
     virtual bool cancelRequested() const { return false; }
+    // Asked at the last point where a run can still stop with nothing handed
+    // over: takes the input that came in meanwhile (a 中止 pressed while the
+    // run was busy), then says whether the user asked to stop.
+    virtual bool stopRequestedNow() { return cancelRequested(); }
+    // The run's output has left its hands (a file in place, a job with the
+    // printing): from here on 中止 is no longer offered.
+    virtual void setStopEnabled(bool) {}
 };
+
+// The check at the hand-over: true (and 中止 withdrawn) when the output may
+// go on, false when the user asked to stop.
+bool HandOverWanted(ProgressSink& progress);
 
 // Progress for runs without a window (the command line, benchmarks).
 class NoProgress : public ProgressSink {

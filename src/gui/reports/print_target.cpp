@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
+#include <QPageRanges>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -16,8 +17,16 @@
 
 namespace {
 
-PrintOutcome Finish(Prompts& prompts, const PrintResult& result) {
+PrintOutcome Finish(Prompts& prompts, const PrintResult& result, const QtPageDevice& device,
+                    const QString& pdfPath, const PrintTargetOptions& options) {
+    if (result.ok && !device.started()) {
+        prompts.inform(QStringLiteral("印刷する内容がありません。"));
+        return PrintOutcome::Cancelled;
+    }
     if (result.ok) {
+        if (!pdfPath.isEmpty() && options.onPdfWritten) {
+            options.onPdfWritten(pdfPath);
+        }
         return PrintOutcome::Printed;
     }
     if (result.message.isEmpty()) {
@@ -28,9 +37,12 @@ PrintOutcome Finish(Prompts& prompts, const PrintResult& result) {
     return PrintOutcome::Failed;
 }
 
-// A job may stop with its document still open: finish it when it succeeded,
-// drop it when it did not.
-void Close(QtPageDevice& device, const PrintResult& result) {
+// A job may stop with its document still open: finish it when it succeeded
+// and is still wanted, drop it when it did not or is not.
+void Close(QtPageDevice& device, PrintResult& result, const PrintTargetOptions& options) {
+    if (result.ok && device.started() && options.handOverCheck && !options.handOverCheck()) {
+        result = PrintResult{false, QString()};  // stopped by the user: nothing to tell
+    }
     if (result.ok) {
         device.endDocument();
     } else {
@@ -81,6 +93,13 @@ class SpoolWatch {
   private:
     QSet<QString> before_;
 };
+
+// A page range chosen in the printer set-up is meant for the report printed
+// next, not for every later one.
+void ForgetPageRange(QPrinter& printer) {
+    printer.setPageRanges(QPageRanges());
+    printer.setPrintRange(QPrinter::AllPages);
+}
 
 }  // namespace
 
@@ -142,7 +161,8 @@ PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& jo
             });
         }
         PrintResult result = job(device);
-        Close(device, result);
+        Close(device, result, options);
+        ForgetPageRange(printer);
         if (setUpToFile && device.aborted()) {
             QFile::remove(printer.outputFileName());  // a stopped job leaves no half file
         }
@@ -151,7 +171,8 @@ PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& jo
             QFile::remove(printer.outputFileName());
             result = PrintResult::Failure(device.failureText());
         }
-        return Finish(prompts, result);
+        return Finish(prompts, result, device, setUpToFile ? printer.outputFileName() : QString(),
+                      options);
     }
 
     // No printer: a PDF file, named when the first page is about to be drawn.
@@ -185,7 +206,7 @@ PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& jo
         return true;
     });
     PrintResult result = job(device);
-    Close(device, result);
+    Close(device, result, options);
     if (device.aborted() && !path.isEmpty()) {
         QFile::remove(path);
     }
@@ -194,5 +215,5 @@ PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& jo
         QFile::remove(path);
         result = PrintResult::Failure(device.failureText());
     }
-    return Finish(prompts, result);
+    return Finish(prompts, result, device, path, options);
 }

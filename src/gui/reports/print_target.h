@@ -24,6 +24,11 @@ struct PrintTargetOptions {
     QString jobName;                          // the print job's name: the report's title
     // Asked at every new page; true stops the job and drops what it printed.
     std::function<bool()> cancelRequested;
+    // Asked once the last page is drawn, right before the document goes to the
+    // printing (or the PDF file is finished): false drops it, as a stop does.
+    std::function<bool()> handOverCheck;
+    // Told the file's path when the pages went into a PDF file.
+    std::function<void(const QString& pdfPath)> onPdfWritten;
 };
 
 using PrintJob = std::function<PrintResult(PageDevice& device)>;
@@ -33,7 +38,9 @@ using PrintJob = std::function<PrintResult(PageDevice& device)>;
 // without one (the file question was cancelled, or the job has told the user
 // itself) is Cancelled and silent. A printer chosen in the set-up that is no
 // longer installed is told in an error box (Failed) rather than swapped
-// silently for another; a page range chosen in the printer dialog is honoured.
+// silently for another; a page range chosen in the printer dialog is honoured
+// for this one job and then cleared, so the next report prints whole. A job
+// that draws nothing tells "印刷する内容がありません。" and is Cancelled.
 PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& job,
                          const PrintTargetOptions& options = {});
 

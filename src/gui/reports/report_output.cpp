@@ -20,6 +20,10 @@ void ShowError(Prompts& prompts, const QString& text) {
     prompts.message(text, Prompts::Icon::Error, Prompts::Buttons::Ok, Prompts::Answer::Ok);
 }
 
+QString PdfWrittenText(const QString& path) {
+    return QStringLiteral("「%1」に保存しました。").arg(path);
+}
+
 QString ComputationFailure(const QString& cause) {
     return QStringLiteral("帳票を作成できませんでした。\r\n") + cause;
 }
@@ -50,13 +54,24 @@ bool Compute(const ReportRequest& request, const ReportOutputContext& context) {
     return ok;
 }
 
-bool Print(const ReportRequest& request, const ReportOutputContext& context) {
+bool PrintTable(const ReportRequest& request, const ReportOutputContext& context) {
     const PrintNotice notice = [&context](const QString& text) { context.prompts.inform(text); };
     PrintTargetOptions options;
     options.suggestedPdfName = ReportFileName(request.target, QStringLiteral(".pdf"));
     options.printerNames = context.printerNames;
     options.jobName = PrintJobName(request.kind, request.target);
     options.cancelRequested = [&context] { return context.progress.cancelRequested(); };
+    options.handOverCheck = [&context] { return HandOverWanted(context.progress); };
+    options.onPdfWritten = [&context, &request](const QString& path) {
+        // Printed into a file: say where it is. A run with the progress window
+        // says it there, a single report in a box.
+        const QString text = PdfWrittenText(path);
+        if (request.kind == ReportKind::AllLedgers) {
+            context.progress.setDetail(text);
+        } else {
+            context.prompts.inform(text, Prompts::Icon::Information);
+        }
+    };
     const PrintJob job = [&](PageDevice& device) {
         return PrintReport(request, device, context.book, context.table, context.progress, notice);
     };
@@ -105,6 +120,13 @@ class StoppingProgress : public ProgressSink {
     }
     void setOkEnabled(bool enabled) override { inner_.setOkEnabled(enabled); }
     bool cancelRequested() const override { return inner_.cancelRequested(); }
+    bool stopRequestedNow() override {
+        if (!stopped_ && inner_.stopRequestedNow()) {
+            stopped_ = true;
+        }
+        return stopped_;
+    }
+    void setStopEnabled(bool enabled) override { inner_.setStopEnabled(enabled); }
 
   private:
     void stopHere() {
@@ -148,8 +170,7 @@ bool Spreadsheet(const ReportRequest& request, OutputMode mode, const QString& f
     if (done && !progress.stopped() && mode == ReportRequest::SpreadsheetPrint &&
         !options.printTarget.pdfPath.isEmpty()) {
         // Printed into a file: say where it is, not that a printer has it.
-        context.progress.setDetail(
-            QStringLiteral("「%1」に保存しました。").arg(options.printTarget.pdfPath));
+        context.progress.setDetail(PdfWrittenText(options.printTarget.pdfPath));
     }
     if (progress.stopped()) {
         context.table.clear();
@@ -173,6 +194,10 @@ std::optional<SpreadsheetPrintTarget> CheckedPdfTarget(Prompts& prompts, const Q
 }
 
 }  // namespace
+
+bool PrintComputedReport(const ReportRequest& request, const ReportOutputContext& context) {
+    return PrintTable(request, context);
+}
 
 std::optional<SpreadsheetPrintTarget> ChooseSpreadsheetPrintTarget(
     QPrinter& printer, Prompts& prompts, const QString& suggestedName,
@@ -214,7 +239,7 @@ bool RunReportOutput(const ReportRequest& request, OutputMode mode, const QStrin
         case OutputMode::SpreadsheetSave:
             return Spreadsheet(request, mode, filePath, context);
         case OutputMode::Print:
-            return Print(request, context);
+            return PrintTable(request, context);
         case OutputMode::Display:
             break;
     }

@@ -46,6 +46,11 @@ struct ReportOutputContext {
 bool RunReportOutput(const ReportRequest& request, OutputMode mode, const QString& filePath,
                      const ReportOutputContext& context);
 
+// Prints the rows now in the table, as the output of mode 3 does after its
+// computation: a printer, or a PDF file the user names (told where it went);
+// the all-accounts ledgers compute account by account. True when printed.
+bool PrintComputedReport(const ReportRequest& request, const ReportOutputContext& context);
+
 // The spreadsheet print's destination: the program's printer, or, with no
 // printer installed, a PDF file the user names (nullopt: the question was
 // cancelled, or the printer chosen in the set-up is no longer installed, which

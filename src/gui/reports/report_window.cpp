@@ -35,7 +35,9 @@
 #include "gui/widgets/prompts.h"
 #include "gui/widgets/text_limits.h"
 #include "gui/widgets/up_down.h"
+#include "ledger/find_account.h"
 #include "ledger/report_catalogue.h"
+#include "ledger/report_source.h"
 #include "reports/print/printed_ledger.h"
 #include "reports/print/printed_reports.h"
 #include "reports/progress.h"
@@ -502,49 +504,78 @@ const ReportRequest& Form12::ShownRequest() const {
     return shown_ ? *shown_ : ctx_.currentRequest;
 }
 
+std::optional<ReportRequest> Form12::RequestToOutputAgain() {
+    ReportRequest request = ShownRequest();
+    if (shown_) {
+        // The list's report, followed through the changes of the book since.
+        const FollowedReport followed = FollowReport(ctx_.book, request, shownSource_);
+        if (!followed.refusal.isEmpty()) {
+            ctx_.prompts.message(followed.refusal, Prompts::Icon::Error, Prompts::Buttons::Ok,
+                                 Prompts::Answer::Ok);
+            return std::nullopt;
+        }
+        request = followed.request;
+    }
+    // A ledger of no account would be an empty sheet under a name the book
+    // no longer has.
+    if (request.kind == ReportKind::Ledger && FindAccount(ctx_.book, request.target) == -1) {
+        ctx_.prompts.message(QStringLiteral("「") + request.target +
+                                 QStringLiteral("」は登録勘定科目ではありません。"),
+                             Prompts::Icon::Error, Prompts::Buttons::Ok, Prompts::Answer::Ok);
+        return std::nullopt;
+    }
+    return request;
+}
+
+bool Form12::ShownIsOutOfDate() const {
+    return shown_ && BookStamp(ctx_.book) != shownSource_.bookStamp;
+}
+
 void Form12::OnExcelSave() {
     CommitPendingComposition();
-    const ReportRequest request = ShownRequest();
+    const std::optional<ReportRequest> request = RequestToOutputAgain();
+    if (!request) {
+        return;
+    }
     ctx_.dialog.filter = WorkbookFilter();
-    ctx_.dialog.fileName = ReportFileName(request.target, QString());
+    ctx_.dialog.fileName = ReportFileName(request->target, QString());
     const std::optional<QString> path = ctx_.dialog.ShowSave();
     if (!path) {
         return;
     }
-    RunOutput(request, ReportRequest::SpreadsheetSave, *path);
+    RunOutput(*request, ReportRequest::SpreadsheetSave, *path);
 }
 
 void Form12::OnExcelPrint() {
     CommitPendingComposition();
-    const ReportRequest request = ShownRequest();
-    RunOutput(request, ReportRequest::SpreadsheetPrint, QString());
+    if (const std::optional<ReportRequest> request = RequestToOutputAgain()) {
+        RunOutput(*request, ReportRequest::SpreadsheetPrint, QString());
+    }
 }
 
 void Form12::OnPrint() {
     CommitPendingComposition();
-    const ReportRequest request = ShownRequest();
-    if (!shown_ || request.kind == ReportRequest::AllLedgers) {
+    const std::optional<ReportRequest> request = RequestToOutputAgain();
+    if (!request) {
+        return;
+    }
+    if (!shown_ || request->kind == ReportRequest::AllLedgers || ShownIsOutOfDate()) {
         // No rows of that report in the list (a window opened anew, or the
-        // all-accounts run, which leaves none): compute it again to print it.
-        if (request.kind == ReportRequest::AllLedgers &&
+        // all-accounts run, which leaves none), or rows the book no longer
+        // gives: compute it again to print it.
+        if (request->kind == ReportRequest::AllLedgers &&
             ctx_.prompts.message(QStringLiteral("大量に上を印刷しますが実行しますか？"),
                                  Prompts::Icon::Information, Prompts::Buttons::YesNo,
                                  Prompts::Answer::Yes) != Prompts::Answer::Yes) {
             return;
         }
-        RunOutput(request, ReportRequest::Print, QString());
+        RunOutput(*request, ReportRequest::Print, QString());
         return;
     }
-    const PrintNotice notice = [this](const QString& text) { ctx_.prompts.inform(text); };
-    NoProgress noProgress;
-    const PrintJob job = [&](PageDevice& device) {
-        return PrintReport(request, device, ctx_.book, table_, noProgress, notice);
-    };
-    PrintTargetOptions options;
-    options.suggestedPdfName = ReportFileName(request.target, QStringLiteral(".pdf"));
-    options.printerNames = printerNames;
-    options.jobName = PrintJobName(request.kind, request.target);
-    RunPrintJob(ctx_.printer, ctx_.prompts, job, options);
+    shown_ = *request;  // under its account's name of today
+    NoProgress quiet;
+    const RunInputGuard guard(*progress_);
+    PrintComputedReport(*request, OutputContext(ctx_.prompts, quiet));
 }
 
 // The chart of the monthly trend for the window's period: the fiscal year
@@ -567,26 +598,13 @@ void Form12::OnPrinterSetup() {
     RunPrinterSetup(ctx_);
 }
 
-bool Form12::RunOutput(const ReportRequest& request, OutputMode mode, const QString& filePath) {
-    // A progress window the user has closed starts afresh, with its design
-    // texts, as a newly loaded one does; one still open is reused.
-    if (!progress_->isVisible()) {
-        delete progress_;
-        progress_ = new Form16(this);
-    }
-    progress_->beginRun();
-    model_->BeginChange();
-    table_.clear();
-    ShowingPrompts prompts(
-        ctx_.prompts, [this] { ShowTable(); }, [this] { model_->BeginChange(); });
-    // The list holds this report from here on, as far as the run gets.
-    shown_ = request;
-    const ReportOutputContext context{
+ReportOutputContext Form12::OutputContext(Prompts& prompts, ProgressSink& progress) {
+    return ReportOutputContext{
         ctx_.book,
         table_,
         prompts,
         ctx_.printer,
-        *progress_,
+        progress,
         spreadsheetApp,
         [this] {
             activateWindow();
@@ -595,19 +613,52 @@ bool Form12::RunOutput(const ReportRequest& request, OutputMode mode, const QStr
         printerNames,
         templateFolders,
     };
+}
+
+bool Form12::RunOutput(const ReportRequest& request, OutputMode mode, const QString& filePath) {
+    // The progress window is for the outputs that report progress: the
+    // workbooks and the all-accounts ledgers. Another output leaves a progress
+    // window still open from an earlier run as it is, saying that run's end.
+    const bool withProgress = mode == OutputMode::SpreadsheetPrint ||
+                              mode == OutputMode::SpreadsheetSave ||
+                              request.kind == ReportKind::AllLedgers;
+    if (withProgress) {
+        // One the user has closed starts afresh, with its design texts, as a
+        // newly loaded one does; one still open is reused.
+        if (!progress_->isVisible()) {
+            delete progress_;
+            progress_ = new Form16(this);
+        }
+        progress_->beginRun();
+    }
+    NoProgress quiet;
+    ProgressSink& progress = withProgress ? static_cast<ProgressSink&>(*progress_) : quiet;
+    model_->BeginChange();
+    table_.clear();
+    ShowingPrompts prompts(
+        ctx_.prompts, [this] { ShowTable(); }, [this] { model_->BeginChange(); });
+    // The list holds this report from here on, as far as the run gets, and
+    // knows what of the book it was made from.
+    shown_ = request;
+    shownSource_ = SourceOf(ctx_.book, request);
     bool done = false;
     {
         const RunInputGuard guard(*progress_);
-        done = RunReportOutput(request, mode, filePath, context);
+        done = RunReportOutput(request, mode, filePath, OutputContext(prompts, progress));
+        // A 中止 that arrives now, as the guard takes the last input, comes
+        // too late to change anything.
+        progress.setStopEnabled(false);
     }
-    progress_->endRun(done);
+    if (withProgress) {
+        progress_->endRun(done);
+    }
     ShowTable();
     return done;
 }
 
 void Form12::ShowTable() {
     model_->EndChange();
-    Frame2->setTitle(table_.caption());
+    ShowCaption();
     QHeaderView* header = ListView1->horizontalHeader();
     for (int c = 0; c < table_.columnCount(); ++c) {
         const int width = table_.columns()[size_t(c)].widthTwips;
@@ -631,6 +682,21 @@ void Form12::ApplyResizeRule() {
         Command4->move(TwipsToPixels(w - 2505), top);
         Command6->move(TwipsToPixels(w - 4905), top);
         CommandChart->move(TwipsToPixels(w - 6105), top);
+    }
+}
+
+void Form12::ShowCaption() {
+    // The book changed after the list was made (an entry, an account): the
+    // list says so until the report is made again, which every output does.
+    Frame2->setTitle(ShownIsOutOfDate()
+                         ? table_.caption() + QStringLiteral("（帳簿が変更されたため古い内容です）")
+                         : table_.caption());
+}
+
+void Form12::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && shown_) {
+        ShowCaption();
     }
 }
 

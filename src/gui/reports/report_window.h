@@ -5,13 +5,17 @@
 #include <functional>
 #include <optional>
 
+#include "gui/reports/report_output.h"
 #include "gui/reports/report_table_model.h"
 #include "gui/reports/report_target_box.h"
+#include "ledger/report_source.h"
 #include "ledger/report_table.h"
 #include "reports/spreadsheet/spreadsheet_output.h"
 
 struct AppContext;
 class Form16;
+class ProgressSink;
+class Prompts;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -93,6 +97,7 @@ class Form12 : public QDialog {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void BuildTargetFrame();
@@ -110,7 +115,15 @@ class Form12 : public QDialog {
     // filled the list; in a window that has run none, the latest report of the
     // program's run.
     const ReportRequest& ShownRequest() const;
+    // ShownRequest as the buttons under the list output it now: a ledger
+    // under its account's name of today. nullopt after an error box when the
+    // account is gone.
+    std::optional<ReportRequest> RequestToOutputAgain();
+    // The list holds a report made before the book last changed.
+    bool ShownIsOutOfDate() const;
+    ReportOutputContext OutputContext(Prompts& prompts, ProgressSink& progress);
     void ShowTable();
+    void ShowCaption();
 
     AppContext& ctx_;
     ReportTable table_;
@@ -118,4 +131,5 @@ class Form12 : public QDialog {
     Form16* progress_ = nullptr;
     bool checkingDate_ = false;
     std::optional<ReportRequest> shown_;  // the request of the latest run into the list
+    ReportSource shownSource_;            // what of the book that run read
 };

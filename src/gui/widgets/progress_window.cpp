@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,6 +23,24 @@ const QString& WorkingText() {
 
 int guards = 0;
 
+// `text` within `width`: a path's folders give way first, so its file name and
+// the words after it ("…元帳.xls」に保存しました。") stay whole; any other
+// text is shortened in the middle.
+QString ShortenedDetail(const QString& text, const QFontMetrics& metrics, int width) {
+    if (metrics.horizontalAdvance(text) <= width) {
+        return text;
+    }
+    const qsizetype slash = text.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0) {
+        const QString tail = text.mid(slash);
+        const int tailWidth = metrics.horizontalAdvance(tail);
+        if (tailWidth < width) {
+            return metrics.elidedText(text.left(slash), Qt::ElideRight, width - tailWidth) + tail;
+        }
+    }
+    return metrics.elidedText(text, Qt::ElideMiddle, width);
+}
+
 }  // namespace
 
 Form16::Form16(QWidget* owner)
@@ -31,6 +51,7 @@ Form16::Form16(QWidget* owner)
       Label2(new QLabel(QStringLiteral("処理詳細："), this)),
       Command1(new QPushButton(QStringLiteral("OK"), this)),
       Command2(new QPushButton(QStringLiteral("中止"), this)) {
+    detail_ = Label2->text();
     setObjectName(QStringLiteral("Form16"));
     Label1->setObjectName(QStringLiteral("Label1"));
     Label3->setObjectName(QStringLiteral("Label3"));
@@ -47,20 +68,66 @@ Form16::Form16(QWidget* owner)
     Command2->hide();
     relayout();
     connect(Command1, &QPushButton::clicked, this, &QWidget::close);
-    connect(Command2, &QPushButton::clicked, this, [this] {
-        cancelled_ = true;
-        Command2->setEnabled(false);
-    });
+    connect(Command2, &QPushButton::clicked, this, &Form16::pressStop);
+    // Esc reaches 中止 through the button itself: during a run the window's
+    // other widgets take no input.
+    Command2->installEventFilter(this);
 }
 
-// The design's places, with the percentage line as wide as its text: at the
-// design width "100％進行(100/100)" lost its first digits. Where the state and
-// percentage lines together need more than the design width, the window grows.
+bool Form16::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Command2 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            pressStop();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form16::pressStop() {
+    if (!Command2->isVisible() || !Command2->isEnabled()) {
+        return;
+    }
+    cancelled_ = true;
+    Command2->setEnabled(false);
+}
+
+void Form16::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        pressStop();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool Form16::stopRequestedNow() {
+    // A 中止 pressed while the run was busy waits among the window's input.
+    if (isVisible()) {
+        QCoreApplication::processEvents(
+            RunInputGuard::active() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    }
+    return cancelled_;
+}
+
+void Form16::setStopEnabled(bool enabled) {
+    Command2->setEnabled(enabled && !cancelled_);
+    repaintNow();
+}
+
+// The design's places, in one width wide enough for the working text beside
+// the widest percentage line a run gives ("100％進行(99999/99999)"): at the
+// design width "100％進行(100/100)" lost its first digits, and a window that
+// grew during a run moved 中止 under the pointer.
 void Form16::relayout() {
     const int margin = TwipsToPixels(120);
+    const QFontMetrics percentMetrics = Label3->fontMetrics();
     const int percentWidth =
-        std::max(TwipsToPixels(1335), Label3->fontMetrics().horizontalAdvance(Label3->text()) + 4);
-    const int stateWidth = Label1->fontMetrics().horizontalAdvance(Label1->text()) + 4;
+        std::max({TwipsToPixels(1335),
+                  percentMetrics.horizontalAdvance(QStringLiteral("100％進行(99999/99999)")) + 4,
+                  percentMetrics.horizontalAdvance(Label3->text()) + 4});
+    const int stateWidth = Label1->fontMetrics().horizontalAdvance(WorkingText()) + 4;
     const int width =
         std::max(TwipsToPixels(4695), margin + stateWidth + margin + percentWidth + margin);
     setFixedSize(width, TwipsToPixels(1200));
@@ -79,6 +146,13 @@ void Form16::relayout() {
     const int detailRight = (Command2->isVisibleTo(this) ? stopLeft : okLeft) - TwipsToPixels(60);
     Label2->setGeometry(margin, TwipsToPixels(780), std::max(1, detailRight - margin),
                         TwipsToPixels(300));
+    showDetail();
+}
+
+void Form16::showDetail() {
+    const QString shown = ShortenedDetail(detail_, Label2->fontMetrics(), Label2->width() - 2);
+    Label2->setText(shown);
+    Label2->setToolTip(shown == detail_ ? QString() : detail_);
 }
 
 void Form16::show() {
@@ -94,6 +168,11 @@ void Form16::show() {
     }
     QWidget::show();
     raise();
+    if (Command2->isVisible()) {
+        // During a run the window takes the keys: Esc and Tab reach 中止.
+        activateWindow();
+        Command2->setFocus(Qt::OtherFocusReason);
+    }
     repaintNow();
 }
 
@@ -109,7 +188,8 @@ void Form16::setState(const QString& text) {
 }
 
 void Form16::setDetail(const QString& text) {
-    Label2->setText(text);
+    detail_ = text;
+    showDetail();
     repaintNow();
 }
 
@@ -138,6 +218,7 @@ void Form16::beginRun() {
     cancelled_ = false;
     Command2->setEnabled(true);
     Command2->show();
+    Command2->setFocus(Qt::OtherFocusReason);
     if (Label1->text() != WorkingText()) {
         Label1->setText(WorkingText());
     }
@@ -146,7 +227,7 @@ void Form16::beginRun() {
 
 void Form16::endRun(bool done) {
     Command2->hide();
-    if (cancelled_) {
+    if (cancelled_ && !done) {
         Label1->setText(QStringLiteral("中止しました。"));
         Command1->setEnabled(true);
     } else if (Label1->text() == WorkingText() && isVisible()) {

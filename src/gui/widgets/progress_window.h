@@ -7,6 +7,7 @@
 
 #include "reports/progress.h"
 
+class QKeyEvent;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -16,7 +17,11 @@ class QPushButton;
 // program does not look frozen. A tool window: no task-bar entry, no minimise
 // or maximise button. OK closes it; the program never does. Centred on the
 // screen the first time it is shown. During a run (beginRun .. endRun) its
-// 中止 button asks the run to stop at its next account or page.
+// 中止 button (Esc; it has the focus) asks the run to stop at its next account
+// or page, or at the latest before the output is handed over. The window keeps
+// one width; a detail line too long for it is shortened in the middle, so the
+// start of a path and its file name with the words after it stay readable
+// (the whole text is the line's tool tip).
 class Form16 : public QWidget, public ProgressSink {
     Q_OBJECT
 
@@ -33,13 +38,16 @@ class Form16 : public QWidget, public ProgressSink {
     void setValue(int value) override;
     void setOkEnabled(bool enabled) override;
     bool cancelRequested() const override { return cancelled_; }
+    bool stopRequestedNow() override;
+    void setStopEnabled(bool enabled) override;
 
     // A run starts: 中止 is offered, and a window reused from the last run
     // stops saying that run's outcome.
     void beginRun();
     // The run ended (`done`: to its end). 中止 goes; a run that stopped
-    // without saying so no longer reads as still working, and a stopped run
-    // says "中止しました。".
+    // without saying so no longer reads as still working, and a run that
+    // stopped at the user's 中止 says "中止しました。". A run that ended is
+    // never said to be stopped.
     void endRun(bool done);
 
     QLabel* Label1;  // state line
@@ -49,9 +57,17 @@ class Form16 : public QWidget, public ProgressSink {
     QPushButton* Command1;  // OK
     QPushButton* Command2;  // 中止, shown during a run
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
     void repaintNow();
     void relayout();
+    void showDetail();
+    void pressStop();
+
+    QString detail_;  // Label2's whole text
 
     bool shownOnce_ = false;
     bool cancelled_ = false;

@@ -32,7 +32,9 @@ void FlatWorkbook::printSheets(const std::vector<int>& indices) {
     if (indices.empty()) {
         return;
     }
-    office_.print(template_.render(*book_, indices), indices.front());
+    const QByteArray text = template_.render(*book_, indices);
+    checkHandOver();
+    office_.print(text, indices.front());
 }
 
 namespace {
@@ -99,7 +101,12 @@ void FlatWorkbook::saveAs(const QString& path) {
     }
     const QString made = work.filePath(QStringLiteral("workbook.") + QFileInfo(path).suffix());
     office_.save(text, book_->activeSheet(), path, made);
-    ReplaceFileWith(path, [&](const QString& temporary) { CopyInto(made, temporary, path); });
+    ReplaceFileWith(
+        path, [&](const QString& temporary) { CopyInto(made, temporary, path); },
+        [this] {
+            checkHandOver();
+            return true;
+        });
 }
 
 FlatSpreadsheetApp::FlatSpreadsheetApp(std::unique_ptr<FlatDocumentOffice> office)

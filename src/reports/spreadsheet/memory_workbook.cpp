@@ -271,6 +271,7 @@ void MemoryWorkbook::printSheets(const std::vector<int>& indices) {
         }
         job.push_back(sheets_[size_t(i - 1)]->name);
     }
+    checkHandOver();
     printJobs_.push_back(std::move(job));
 }
 
@@ -284,6 +285,7 @@ void MemoryWorkbook::saveAs(const QString& path) {
     if (!problem.isEmpty()) {
         throw SpreadsheetError(problem);
     }
+    checkHandOver();
     savedPaths_.push_back(path);
 }
 

@@ -296,7 +296,8 @@ QString SaveTargetProblem(const QString& path) {
 }
 
 void ReplaceFileWith(const QString& path,
-                     const std::function<void(const QString& temporary)>& write) {
+                     const std::function<void(const QString& temporary)>& write,
+                     const std::function<bool()>& keep) {
     const QString problem = SaveTargetProblem(path);
     if (!problem.isEmpty()) {
         throw SpreadsheetError(problem);
@@ -353,6 +354,9 @@ void ReplaceFileWith(const QString& path,
     }
     if (!synced && (syncError == ENOSPC || syncError == EDQUOT)) {
         throw SpreadsheetError(DiskFullMessage(target));
+    }
+    if (synced && keep && !keep()) {
+        throw SpreadsheetStopped();  // the temporary file goes with `remove`
     }
     if (!synced || ::rename(temporaryName.constData(), targetName.constData()) != 0) {
         throw SpreadsheetError(QStringLiteral("ファイル") + Quoted(target) +

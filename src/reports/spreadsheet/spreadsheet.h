@@ -28,6 +28,13 @@ class SpreadsheetError : public std::runtime_error {
     QString message_;
 };
 
+// Thrown by saveAs and printSheets when the hand-over check kept the finished
+// workbook back: nothing was written in the target's place, nothing printed.
+class SpreadsheetStopped : public std::exception {
+  public:
+    const char* what() const noexcept override { return "kept back before the hand-over"; }
+};
+
 // A cell's content: empty, a number, or literal text (never a formula).
 // Keep, inside a block of values, leaves that cell as it is.
 struct CellValue {
@@ -149,6 +156,23 @@ class Workbook {
     // (".xls" and anything else: Excel 97; ".xlsx"; ".ods"), replacing a file
     // that is there. The template it came from is never written.
     virtual void saveAs(const QString& path) = 0;
+
+    // Asked once by saveAs and printSheets, at the last point where nothing
+    // has left the program: the finished file is not yet in the target's
+    // place, the office's printing does not have the job. False keeps it back
+    // (SpreadsheetStopped is thrown). Unset: always handed over.
+    void setHandOverCheck(std::function<bool()> check) { handOverCheck_ = std::move(check); }
+
+  protected:
+    // Throws SpreadsheetStopped when the check keeps the workbook back.
+    void checkHandOver() const {
+        if (handOverCheck_ && !handOverCheck_()) {
+            throw SpreadsheetStopped();
+        }
+    }
+
+  private:
+    std::function<bool()> handOverCheck_;
 };
 
 // Where a spreadsheet print goes: the named printer queue (empty: the
@@ -225,8 +249,11 @@ QString OfficeTemporaryFolderPattern();
 // SpreadsheetError when SaveTargetProblem refuses the target or the file
 // cannot be put in place; whatever `write` throws passes through, and the
 // temporary file is gone either way.
+// `keep`, when given, is asked after `write` and before the file takes the
+// target's place: false removes it and throws SpreadsheetStopped.
 void ReplaceFileWith(const QString& path,
-                     const std::function<void(const QString& temporary)>& write);
+                     const std::function<void(const QString& temporary)>& write,
+                     const std::function<bool()>& keep = {});
 
 // A template the application cannot open as a workbook, or one without the
 // sheet a writer fills: "ひな形ファイルが壊れています。" and the file.

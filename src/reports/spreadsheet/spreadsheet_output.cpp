@@ -40,6 +40,7 @@ bool RunSpreadsheetOutput(const Book& book, ReportTable& table, const ReportRequ
     Workbook* workbook = nullptr;
     std::unique_ptr<Worksheet> sheet;
     QString cause;
+    bool stopped = false;
     try {
         app = createApp();
         if (!app) {
@@ -104,6 +105,9 @@ bool RunSpreadsheetOutput(const Book& book, ReportTable& table, const ReportRequ
                 break;
         }
 
+        // Up to the hand-over the user's 中止 keeps the workbook back; after
+        // it the file is in place or the job is printing, and 中止 is gone.
+        workbook->setHandOverCheck([&progress] { return HandOverWanted(progress); });
         if (mode == ReportRequest::SpreadsheetPrint) {
             app->setPrintTarget(options.printTarget);
             if (request.kind == ReportRequest::AllLedgers) {
@@ -123,6 +127,8 @@ bool RunSpreadsheetOutput(const Book& book, ReportTable& table, const ReportRequ
             options.returnFocus();
         }
         return true;
+    } catch (const SpreadsheetStopped&) {
+        stopped = true;
     } catch (const SpreadsheetError& e) {
         cause = e.message();
     } catch (const std::bad_alloc&) {
@@ -141,6 +147,13 @@ bool RunSpreadsheetOutput(const Book& book, ReportTable& table, const ReportRequ
     }
     if (request.kind == ReportRequest::AllLedgers) {
         table.clear();
+    }
+    progress.setStopEnabled(false);
+    if (stopped) {
+        progress.setDetail(QStringLiteral("ワークブックは保存も印刷もしていません。"));
+        progress.setState(QStringLiteral("中止しました。"));
+        progress.setOkEnabled(true);
+        return false;
     }
     progress.setDetail(QStringLiteral("エラーのため中止しました。"));
     progress.setState(QStringLiteral("処理を中止しました。"));

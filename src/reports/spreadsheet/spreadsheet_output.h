@@ -40,6 +40,11 @@ struct SpreadsheetOutputOptions {
 // "印刷データをプリンタに送信しました。", "印刷中..." (kind 4) or
 // "ファイルの保存完了しました。", and at the end OK and "処理が完了しました。".
 //
+// The user's 中止 (progress.stopRequestedNow()) is honoured up to the
+// hand-over: the workbook is then neither put in place of `filePath` nor
+// printed, the progress window says so, and the result is false with no
+// message. After the hand-over 中止 is withdrawn (setStopEnabled(false)).
+//
 // On any failure the application is ended, the progress window's OK is
 // enabled, `onError` gets one message naming the cause, and the result is
 // false. Nothing is thrown.

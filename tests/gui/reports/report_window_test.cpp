@@ -62,6 +62,18 @@ QStringList Headers(const ReportTable& table) {
     return out;
 }
 
+// What a single report printed into a PDF file says, and the progress
+// window's outcome line for one printed or saved into a file.
+QString Saved(const QString& path) {
+    return u"「"_qs + path + u"」に保存しました。"_qs;
+}
+
+// The progress window's detail line as a whole (its tool tip when shortened).
+QString Detail(const Form16& progress) {
+    return progress.Label2->toolTip().isEmpty() ? progress.Label2->text()
+                                                : progress.Label2->toolTip();
+}
+
 QStringList Items(const ReportTargetBox* box) {
     QStringList out;
     for (int i = 0; i < box->count(); ++i) {
@@ -431,7 +443,7 @@ TEST_F(ReportWindowTest, TrialBalanceCheckIsToldAndTheTableShownAndPrinted) {
     EXPECT_EQ(window->ListView1->model()->columnCount(), 6);
     EXPECT_EQ(window->ListView1->model()->headerData(2, Qt::Horizontal).toString(), u"前期繰越"_qs);
     const QString pdf = File(u"試算表.pdf"_qs);
-    prompts.expectSaveFile(pdf);
+    prompts.expectSaveFile(pdf).expectOk(Saved(pdf), Icon::Information);
     window->Command6->click();
     EXPECT_GT(QFileInfo(pdf).size(), 0);
 
@@ -609,7 +621,7 @@ TEST_F(ReportWindowTest, ButtonsUnderTheListRepeatTheLatestReport) {
 
     // 印刷 prints what the list shows, by the last request's kind.
     const QString pdf = File(u"journal.pdf"_qs);
-    prompts.expectSaveFile(pdf);
+    prompts.expectSaveFile(pdf).expectOk(Saved(pdf), Icon::Information);
     window->Command6->click();
     EXPECT_TRUE(QFile::exists(pdf));
     EXPECT_EQ(prompts.fileRequests().back().filter, u"PDFファイル(*.pdf)|*.pdf"_qs);
@@ -621,8 +633,7 @@ TEST_F(ReportWindowTest, ButtonsUnderTheListRepeatTheLatestReport) {
     window->Command4->click();
     ASSERT_EQ(apps.size(), 1u);
     EXPECT_EQ(window->table().rowCount(), 2);
-    EXPECT_EQ(window->progressWindow().Label2->text(),
-              u"「"_qs + sheetPdf + u"」に保存しました。"_qs);
+    EXPECT_EQ(Detail(window->progressWindow()), Saved(sheetPdf));
 
     // A spreadsheet application that cannot be had: a clear message, OK usable.
     window->spreadsheetApp = [] { return std::unique_ptr<SpreadsheetApp>(); };
@@ -643,7 +654,8 @@ TEST_F(ReportWindowTest, ButtonsUnderTheListRepeatTheLatestReport) {
     // box holds now.
     Run(u"現金"_qs);
     window->Combo4->setText(u"不明"_qs);
-    prompts.expectSaveFile(File(u"cash.pdf"_qs));
+    prompts.expectSaveFile(File(u"cash.pdf"_qs))
+        .expectOk(Saved(File(u"cash.pdf"_qs)), Icon::Information);
     window->Command6->click();
     EXPECT_EQ(prompts.fileRequests().back().initialName, u"現金.pdf"_qs);
     EXPECT_TRUE(QFile::exists(File(u"cash.pdf"_qs)));
@@ -709,7 +721,7 @@ TEST_F(ReportWindowTest, ReOutputIsOfTheReportOnScreen) {
     window->Check1->setChecked(false);
 
     const QString pdf = File(u"printed.pdf"_qs);
-    prompts.expectSaveFile(pdf);
+    prompts.expectSaveFile(pdf).expectOk(Saved(pdf), Icon::Information);
     window->Command6->click();
     EXPECT_EQ(prompts.fileRequests().back().initialName, u"現金.pdf"_qs);
     const QString printed = PdfText(pdf);
@@ -763,7 +775,8 @@ TEST_F(ReportWindowTest, ReOutputIsOfTheReportOnScreen) {
     delete window;
     window = new Form12(ctx);
     window->printerNames = QStringList();
-    prompts.expectSaveFile(File(u"again.pdf"_qs));
+    prompts.expectSaveFile(File(u"again.pdf"_qs))
+        .expectOk(Saved(File(u"again.pdf"_qs)), Icon::Information);
     window->Command6->click();
     EXPECT_EQ(prompts.fileRequests().back().initialName, u"現金.pdf"_qs);
     EXPECT_EQ(TableRows(window->table()), shown);

@@ -14,7 +14,10 @@ namespace {
 TEST(Form16, DesignTextsSizeAndToolWindow) {
     Form16 w;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("処理中..."));
-    EXPECT_EQ(w.size(), QSize(313, 80));  // 4695 × 1200 twips
+    // 1200 twips high; as wide as the design's 4695 twips or as the widest
+    // percentage line beside the working text needs.
+    EXPECT_EQ(w.height(), 80);
+    EXPECT_GE(w.width(), 313);
     EXPECT_EQ(w.Label1->text(), QStringLiteral("処理中につきしばらくお待ちください。"));
     EXPECT_EQ(w.Label3->text(), QStringLiteral("0％進行"));
     EXPECT_TRUE(w.Label3->alignment() & Qt::AlignRight);
@@ -71,11 +74,15 @@ TEST(Form16, ProtocolUpdatesAndRepaintsWhileWorkRuns) {
     EXPECT_FALSE(w.isVisible());
 }
 
-TEST(Form16, ThePercentageAndStateLinesAreNeverClipped) {
+// The window keeps its width through a run: 中止 never moves under the pointer.
+TEST(Form16, ThePercentageAndStateLinesAreNeverClippedAndTheWidthStays) {
     Form16 w;
     w.beginRun();
+    const int width = w.width();
     for (const char16_t* percent : {u"0％進行", u"100％進行(100/100)", u"100％進行(10000/10000)"}) {
         w.setPercent(QString::fromUtf16(percent));
+        w.setState(u"処理が完了しました。"_qs);
+        EXPECT_EQ(w.width(), width);
         for (const QLabel* label : {w.Label1, w.Label3}) {
             SCOPED_TRACE(label->text().toStdString());
             EXPECT_GE(label->contentsRect().width(),
@@ -88,6 +95,21 @@ TEST(Form16, ThePercentageAndStateLinesAreNeverClipped) {
         EXPECT_LT(w.Command2->geometry().right(), w.Command1->geometry().left());
         EXPECT_TRUE(w.rect().contains(w.Command1->geometry()));
     }
+}
+
+// A detail longer than its line is shortened in the middle: the start of the
+// path and the file name with the words after it both show.
+TEST(Form16, ALongDetailKeepsItsStartAndItsEnd) {
+    Form16 w;
+    const QString path = u"/home/利用者/書類/会計/二〇二四年度/決算/提出用/総勘定元帳の控え.xls"_qs;
+    const QString text = u"「"_qs + path + u"」に保存しました。"_qs;
+    w.setDetail(text);
+    const QString shown = w.Label2->text();
+    EXPECT_NE(shown, text);
+    EXPECT_TRUE(shown.startsWith(u"「/home/"_qs)) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(u"/総勘定元帳の控え.xls」に保存しました。"_qs)) << shown.toStdString();
+    EXPECT_LE(w.Label2->fontMetrics().horizontalAdvance(shown), w.Label2->width());
+    EXPECT_EQ(w.Label2->toolTip(), text);
 }
 
 }  // namespace
