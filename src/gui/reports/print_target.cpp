@@ -20,7 +20,7 @@ namespace {
 PrintOutcome Finish(Prompts& prompts, const PrintResult& result, const QtPageDevice& device,
                     const QString& pdfPath, const PrintTargetOptions& options) {
     if (result.ok && !device.started()) {
-        prompts.inform(QStringLiteral("印刷する内容がありません。"));
+        prompts.inform(QStringLiteral("印刷する内容がないため、印刷しませんでした。"));
         return PrintOutcome::Cancelled;
     }
     if (result.ok) {

@@ -40,7 +40,8 @@ using PrintJob = std::function<PrintResult(PageDevice& device)>;
 // longer installed is told in an error box (Failed) rather than swapped
 // silently for another; a page range chosen in the printer dialog is honoured
 // for this one job and then cleared, so the next report prints whole. A job
-// that draws nothing tells "印刷する内容がありません。" and is Cancelled.
+// that draws nothing tells "印刷する内容がないため、印刷しませんでした。" and is
+// Cancelled.
 PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& job,
                          const PrintTargetOptions& options = {});
 

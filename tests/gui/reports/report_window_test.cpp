@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPageRanges>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -16,7 +18,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "book/date_text.h"
 #include "gui/app/main_window.h"
@@ -501,8 +505,12 @@ class LongRunTest : public ReportWindowTest {
     void SaveAllLedgers(const char* operation, std::function<void()> during) {
         window->spreadsheetApp = [this, operation, during] {
             auto app = std::make_unique<MemorySpreadsheetApp>();
-            app->setHook([this, operation, during, done = false](const QString& op) mutable {
+            MemorySpreadsheetApp* raw = app.get();
+            app->setHook([this, raw, operation, during, done = false](const QString& op) mutable {
                 operations << op;
+                if (raw->workbook() != nullptr) {
+                    saved = raw->workbook()->savedPaths();
+                }
                 if (!done && op == QString::fromLatin1(operation)) {
                     done = true;
                     during();
@@ -516,7 +524,8 @@ class LongRunTest : public ReportWindowTest {
         Run(u"全勘定科目"_qs);
     }
     Form16& progress() { return window->progressWindow(); }
-    QStringList operations;  // what the spreadsheet was asked to do, in order
+    QStringList operations;      // what the spreadsheet was asked to do, in order
+    std::vector<QString> saved;  // the workbook's saved paths at the last of them
 };
 
 TEST_F(LongRunTest, ClicksAndKeysMadeDuringARunAreDroppedNotReplayed) {
@@ -590,6 +599,105 @@ TEST_F(LongRunTest, StopWhilePrintingEveryLedgerLeavesNoPdf) {
     window->Command2->click();
     EXPECT_EQ(progress().Label1->text(), u"中止しました。"_qs);
     EXPECT_TRUE(progress().Command1->isEnabled());
+}
+
+// A click that waits among the window's input while the run is busy (the
+// office saving), as the window system delivers it.
+void PostClick(QPushButton* button) {
+    const QPoint at = button->rect().center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QCoreApplication::postEvent(
+            button,
+            new QMouseEvent(type, QPointF(at), QPointF(button->mapToGlobal(at)), Qt::LeftButton,
+                            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                            Qt::NoModifier));
+    }
+}
+
+// 中止 pressed while the office saves, after the last progress step: the
+// workbook is kept back, not put in place, and the window says so.
+TEST_F(LongRunTest, StopDuringTheSaveKeepsTheWorkbookBack) {
+    SaveAllLedgers("saveAs", [&] { PostClick(progress().Command2); });
+    ASSERT_EQ(apps.size(), 1u);
+    EXPECT_TRUE(operations.contains(u"saveAs"_qs));
+    EXPECT_TRUE(saved.empty());
+    EXPECT_TRUE(prompts.allConsumed());  // no error box for the user's own stop
+    EXPECT_EQ(progress().Label1->text(), u"中止しました。"_qs);
+    EXPECT_EQ(Detail(progress()), u"ワークブックは保存も印刷もしていません。"_qs);
+    EXPECT_TRUE(progress().Command1->isEnabled());
+}
+
+// An in-memory spreadsheet application that acts when the output ends it,
+// after everything was handed over.
+class EndWatchingApp : public SpreadsheetApp {
+  public:
+    explicit EndWatchingApp(std::function<void(MemorySpreadsheetApp&)> atEnd)
+        : atEnd_(std::move(atEnd)) {}
+    void setDisplayAlerts(bool on) override { app_.setDisplayAlerts(on); }
+    void setVisible(bool on) override { app_.setVisible(on); }
+    void setPrintTarget(const SpreadsheetPrintTarget& t) override { app_.setPrintTarget(t); }
+    Workbook& openTemplate(const QString& path) override { return app_.openTemplate(path); }
+    void quit() override {
+        if (atEnd_) {
+            std::exchange(atEnd_, nullptr)(app_);
+        }
+        app_.quit();
+    }
+
+  private:
+    MemorySpreadsheetApp app_;
+    std::function<void(MemorySpreadsheetApp&)> atEnd_;
+};
+
+// Once the workbook is handed over, 中止 is no longer offered: a press then
+// changes nothing, and the window says the file was saved.
+TEST_F(LongRunTest, AfterTheHandOverStopIsWithdrawnAndTheWindowSaysItSaved) {
+    bool offered = true;
+    std::vector<QString> savedPaths;
+    window->spreadsheetApp = [&] {
+        return std::make_unique<EndWatchingApp>([&](MemorySpreadsheetApp& app) {
+            savedPaths = app.workbook()->savedPaths();
+            offered = progress().Command2->isEnabled();
+            PostClick(progress().Command2);
+            QTest::keyClick(progress().Command2, Qt::Key_Escape);
+        });
+    };
+    window->Option5->setChecked(true);
+    prompts.expectSaveFile(File(u"all.xls"_qs));
+    Run(u"全勘定科目"_qs);
+    EXPECT_FALSE(offered);
+    EXPECT_EQ(savedPaths, std::vector<QString>{File(u"all.xls"_qs)});
+    EXPECT_EQ(progress().Label1->text(), u"処理が完了しました。"_qs);
+    EXPECT_EQ(Detail(progress()), u"ファイルの保存完了しました。"_qs);
+}
+
+// 中止 has the focus during a run, so Tab stays on it and Esc presses it.
+TEST_F(LongRunTest, EscapePressesStop) {
+    SaveAllLedgers("setName", [&] {
+        EXPECT_EQ(progress().focusWidget(), progress().Command2);
+        EXPECT_TRUE(progress().Command2->focusPolicy() & Qt::TabFocus);
+        QTest::keyClick(progress().Command2, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(operations.contains(u"saveAs"_qs));
+    EXPECT_EQ(progress().Label1->text(), u"中止しました。"_qs);
+}
+
+// An output of one report that reports no progress leaves a progress window
+// still open from an earlier run as it was.
+TEST_F(LongRunTest, ASingleReportLeavesAnOpenProgressWindowAlone) {
+    SaveAllLedgers("setName", [&] { QTest::mouseClick(progress().Command2, Qt::LeftButton); });
+    ASSERT_TRUE(progress().isVisible());
+    const QString state = progress().Label1->text();
+    const QString detail = Detail(progress());
+    window->Option3->setEnabled(true);
+    window->Option3->setChecked(true);
+    Run(u"仕訳帳"_qs);
+    EXPECT_EQ(window->table().rowCount(), 2);
+    const QString pdf = File(u"journal.pdf"_qs);
+    prompts.expectSaveFile(pdf).expectOk(Saved(pdf), Icon::Information);
+    window->Command6->click();
+    EXPECT_EQ(progress().Label1->text(), state);
+    EXPECT_EQ(Detail(progress()), detail);
 }
 
 TEST_F(ReportWindowTest, ExcelSaveAsksForTheFileAndSavesThroughTheSpreadsheet) {
@@ -780,6 +888,134 @@ TEST_F(ReportWindowTest, ReOutputIsOfTheReportOnScreen) {
     window->Command6->click();
     EXPECT_EQ(prompts.fileRequests().back().initialName, u"現金.pdf"_qs);
     EXPECT_EQ(TableRows(window->table()), shown);
+}
+
+int PdfPages(const QString& pdf) {
+    QProcess p;
+    p.start(u"pdfinfo"_qs, {pdf});
+    p.waitForFinished();
+    const QString info = QString::fromUtf8(p.readAllStandardOutput());
+    for (const QString& line : info.split(u'\n')) {
+        if (line.startsWith(u"Pages:"_qs)) {
+            return line.mid(6).trimmed().toInt();
+        }
+    }
+    return -1;
+}
+
+// The ledger's account renamed in the account list after the ledger was shown:
+// the outputs under the list follow the account, under its new name; an
+// account that is gone is refused with its name, and nothing is written.
+TEST_F(ReportWindowTest, ReOutputFollowsARenamedAccountOrRefusesAGoneOne) {
+    Run(u"現金"_qs);
+    const std::vector<std::string> shown = TableRows(window->table());
+    ctx.book.accounts[0].name = u"小口現金"_qs;
+    ctx.book.journal.renameAccount(u"現金"_qs, u"小口現金"_qs);
+
+    std::vector<MemorySheet> written;
+    window->spreadsheetApp = [&written] {
+        auto app = std::make_unique<MemorySpreadsheetApp>();
+        MemorySpreadsheetApp* raw = app.get();
+        app->setHook([raw, &written](const QString& operation) {
+            if (operation == u"saveAs"_qs) {
+                written.push_back(raw->workbook()->sheetData(2));
+            }
+        });
+        return std::unique_ptr<SpreadsheetApp>(std::move(app));
+    };
+    prompts.expectSaveFile(File(u"cash.xls"_qs));
+    window->Command3->click();
+    EXPECT_EQ(prompts.fileRequests().back().initialName, u"小口現金"_qs);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].value(4, 5), CellValue::Text(u"小口現金"_qs));
+    EXPECT_EQ(written[0].value(4, 4), CellValue::Text(u"101"_qs));
+    EXPECT_EQ(TableRows(window->table()), shown);  // the same ledger, recomputed
+    EXPECT_EQ(Detail(window->progressWindow()), u"ファイルの保存完了しました。"_qs);
+
+    // Gone: deleted (its code with it). No output names the old account.
+    ctx.book.accounts.erase(ctx.book.accounts.begin());
+    const QString refusal =
+        u"表示中の総勘定元帳の勘定科目「小口現金」（コード101）が見つかりません。"
+        u"勘定科目設定で名前かコードが変わったか、削除されました。実行し直してください。"_qs;
+    for (QPushButton* button : {window->Command3, window->Command4, window->Command6}) {
+        prompts.expectOk(refusal, Icon::Error);
+        button->click();
+    }
+    EXPECT_EQ(written.size(), 1u);
+}
+
+// After the journal changed, the list is marked out of date and 印刷 prints
+// the report the book gives now, not the rows still on screen.
+TEST_F(ReportWindowTest, AListTheBookHasOutdatedIsMarkedAndRecomputedBeforePrinting) {
+    ShowActive();
+    Run(u"現金"_qs);
+    const QString caption = window->Frame2->title();
+    EXPECT_EQ(TableRows(window->table()).back(), "2024/05/10|売上|追加|500||1,600");
+    ctx.book.insertEntry(
+        Entry(u"2024/05/20"_qs, u"現金"_qs, u"7,000"_qs, u"売上"_qs, u"後から"_qs));
+
+    // Coming back to the window shows that the list is old.
+    window->activateWindow();
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(window);
+    QApplication::processEvents();
+    EXPECT_EQ(window->Frame2->title(), caption + u"（帳簿が変更されたため古い内容です）"_qs);
+
+    const QString pdf = File(u"now.pdf"_qs);
+    prompts.expectSaveFile(pdf).expectOk(Saved(pdf), Icon::Information);
+    window->Command6->click();
+    const QString printed = PdfText(pdf);
+    EXPECT_TRUE(printed.contains(u"後から"_qs)) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(u"8,600"_qs)) << printed.toStdString();
+    const std::vector<std::string> rows = TableRows(window->table());
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const std::string& row) {
+        return row.find("後から") != std::string::npos;
+    }));
+    EXPECT_EQ(window->Frame2->title(), caption);  // up to date again
+}
+
+// A page range chosen in the printer set-up is for the next job only.
+TEST_F(ReportWindowTest, APageRangeAppliesToOneJobOnly) {
+    for (int day = 1; day <= 28; ++day) {
+        for (int i = 0; i < 3; ++i) {
+            ctx.book.insertEntry(
+                Entry(QStringLiteral("2024/06/%1").arg(day, 2, 10, QLatin1Char('0')), u"現金"_qs,
+                      u"10"_qs, u"売上"_qs, u"日々の売上"_qs));
+        }
+    }
+    Run(u"現金"_qs);
+    const QString first = File(u"first.pdf"_qs);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(first);
+    QPageRanges ranges;
+    ranges.addPage(2);
+    printer.setPageRanges(ranges);
+    window->printerNames = QStringList{u"事務所"_qs};
+    prompts.expectOk(Saved(first), Icon::Information);
+    window->Command6->click();
+    EXPECT_EQ(PdfPages(first), 1);
+    EXPECT_TRUE(printer.pageRanges().isEmpty());
+
+    const QString second = File(u"second.pdf"_qs);
+    printer.setOutputFileName(second);
+    prompts.expectOk(Saved(second), Icon::Information);
+    window->Command6->click();
+    EXPECT_GE(PdfPages(second), 2);
+}
+
+// Every ledger of a book with nothing in it: nothing to print, said so.
+TEST_F(ReportWindowTest, NothingToPrintIsSaid) {
+    ctx.book.journal.clear();
+    for (Account& account : ctx.book.accounts) {
+        account.openingBalance = Currency();
+    }
+    window->Option11->setChecked(true);
+    prompts
+        .expectMessage(u"大量に上を印刷しますが実行しますか？"_qs, Icon::Information,
+                       Buttons::YesNo, Answer::Yes, Answer::Yes)
+        .expectOk(u"印刷する内容がないため、印刷しませんでした。"_qs);
+    Run(u"全勘定科目"_qs);
+    EXPECT_TRUE(prompts.fileRequests().empty());  // no file asked for nothing
 }
 
 TEST_F(ReportWindowTest, AnUnreadableBookIsToldAndTheRowsSoFarStay) {

@@ -107,7 +107,8 @@ TEST(Form16, ALongDetailKeepsItsStartAndItsEnd) {
     const QString shown = w.Label2->text();
     EXPECT_NE(shown, text);
     EXPECT_TRUE(shown.startsWith(u"「/home/"_qs)) << shown.toStdString();
-    EXPECT_TRUE(shown.endsWith(u"/総勘定元帳の控え.xls」に保存しました。"_qs)) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(u"/総勘定元帳の控え.xls」に保存しました。"_qs))
+        << shown.toStdString();
     EXPECT_LE(w.Label2->fontMetrics().horizontalAdvance(shown), w.Label2->width());
     EXPECT_EQ(w.Label2->toolTip(), text);
 }
