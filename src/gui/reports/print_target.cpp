@@ -128,7 +128,9 @@ PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& jo
     if (setUpToFile || !names.isEmpty()) {
         if (const OutputTarget file = ResolveOutputTarget(printer.outputFileName());
             setUpToFile && !file.problem.isEmpty()) {
-            return Finish(prompts, PrintResult::Failure(file.problem));
+            prompts.message(file.problem, Prompts::Icon::Error, Prompts::Buttons::Ok,
+                            Prompts::Answer::Ok);
+            return PrintOutcome::Failed;
         }
         if (!setUpToFile && !names.contains(printer.printerName())) {
             if (!printer.printerName().isEmpty()) {
