@@ -420,6 +420,7 @@ bool LoadBookBaseline(CompanionStore& db, HistoryState& state) {
 
 void FillLive(HistoryState& state, const Snapshot& s) {
     state.present = true;
+    state.lastSave = s.saveId;
     state.nextSerial = s.nextSerial;
     state.orderHash = s.orderHash;
     state.savedFingerprint.assign(size_t(s.nextSerial), 0);
@@ -943,9 +944,22 @@ bool WriteRecording(CompanionStore& db, const Recording& rec, const Book& book,
     return true;
 }
 
-void AdoptSaved(HistoryState& state, const QString& path, const Book& book,
+// The save record the file's snapshot belongs to (0: none).
+qint64 CurrentSave(CompanionStore& db) {
+    CompanionStatement q = db.prepare("SELECT coalesce(save_id, 0) FROM snapshot WHERE id = 1");
+    return q.next() ? q.int64(0) : 0;
+}
+
+// Commits, noting the save record the snapshot now belongs to.
+bool CommitNoting(CompanionStore& db, qint64* lastSave) {
+    *lastSave = CurrentSave(db);
+    return db.commit();
+}
+
+void AdoptSaved(HistoryState& state, qint64 lastSave, const QString& path, const Book& book,
                 const std::vector<quint64>& fps, int nextSerial, quint64 orderHash) {
     state.path = path;
+    state.lastSave = lastSave;
     state.orderHash = orderHash;
     state.present = true;
     state.gap = false;
@@ -1111,13 +1125,14 @@ HistoryOpenResult OpenHistoryIn(const QString& bookPath, Book& book, HistoryStat
     quint64 orderHash = 0;
     if (!snap) {
         // No history yet: it starts with the book as opened.
+        qint64 lastSave = 0;
         if (!Record(db, book, digest, base, rec, now, 0, false, progress, &counts, &orderHash) ||
-            !db.commit()) {
+            !CommitNoting(db, &lastSave)) {
             const CompanionProblem problem = db.problem();
             RemoveIfMade(db);
             return failed(problem);
         }
-        AdoptSaved(state, path, book, digest.fps, rec.nextSerial, orderHash);
+        AdoptSaved(state, lastSave, path, book, digest.fps, rec.nextSerial, orderHash);
         result.status = HistoryOpenResult::Status::Started;
         return result;
     }
@@ -1148,13 +1163,14 @@ HistoryOpenResult OpenHistoryIn(const QString& bookPath, Book& book, HistoryStat
         }
     }
     rec.unknownOrigin = true;
+    qint64 lastSave = 0;
     if (!Record(db, book, digest, base, rec, now, 0, false, progress, &counts, &orderHash) ||
-        !db.commit()) {
+        !CommitNoting(db, &lastSave)) {
         return failed(db.problem());
     }
     const int recorded = counts.added + counts.corrected + counts.deleted + counts.accountChanges +
                          counts.infoChanges;
-    AdoptSaved(state, path, book, digest.fps, rec.nextSerial, orderHash);
+    AdoptSaved(state, lastSave, path, book, digest.fps, rec.nextSerial, orderHash);
     if (result.status == HistoryOpenResult::Status::Matched && recorded == 0) {
         return result;  // only a history kept before the accounts were
     }
@@ -1242,7 +1258,11 @@ HistorySaveResult RecordSaveIn(const QString& bookPath, Book& book, HistoryState
     }
     HistoryState working;
     const HistoryState* base = &state;
-    if (state.path != path || !state.present) {
+    // Another program saved this book since this state was taken: what counts
+    // is what the file holds now, and the difference is nobody's here.
+    const bool savedElsewhere = state.path == path && state.present && state.lastSave != 0 &&
+                                CurrentSave(db) != state.lastSave;
+    if (state.path != path || !state.present || savedElsewhere) {
         // What counts is this file's own history (if it has one).
         ClearSerials(book);
         bool damaged = false;
@@ -1261,15 +1281,16 @@ HistorySaveResult RecordSaveIn(const QString& bookPath, Book& book, HistoryState
         base = &working;
     }
     Recording rec;
-    rec.unknownOrigin = state.gap && base->present;
+    rec.unknownOrigin = (state.gap || savedElsewhere) && base->present;
     quint64 orderHash = 0;
+    qint64 lastSave = 0;
     if (!Record(db, book, digest, *base, rec, now, lateDays, true, progress, &result, &orderHash) ||
-        !db.commit()) {
+        !CommitNoting(db, &lastSave)) {
         const CompanionProblem problem = db.problem();
         RemoveIfMade(db);
         return failed(problem);
     }
-    AdoptSaved(state, path, book, digest.fps, rec.nextSerial, orderHash);
+    AdoptSaved(state, lastSave, path, book, digest.fps, rec.nextSerial, orderHash);
     return result;
 }
 

@@ -32,6 +32,9 @@ struct HistoryState {
     // the next record marks its changes as of unknown origin.
     bool gap = false;
     int nextSerial = 1;
+    // The save record of the snapshot this state is: another program's save in
+    // between is found by it (0: not known).
+    qint64 lastSave = 0;
     quint64 orderHash = 0;                  // of the serials in journal order as last saved
     std::vector<quint64> savedFingerprint;  // by serial
     std::vector<bool> savedLive;            // by serial

@@ -546,3 +546,22 @@ TEST_F(HistoryStoreTest, ProgressIsReportedForALongRegistration) {
     EXPECT_EQ(total, 40000);
     EXPECT_LE(last, total);
 }
+
+// Two programs with one book open (the lock warns, the user went on): the
+// second save never gives a serial the first one gave, nor loses its records.
+TEST_F(BookHistoryTest, ASaveByAnotherProgramInBetweenIsNotOverwrittenBySerials) {
+    Book other = book;
+    HistoryState otherState = state;
+    other.insertEntry(Row("2025/02/25", "現金", "700", "売上", "from the other"));
+    ASSERT_TRUE(RecordSave(path, other, otherState, kNow, 60).ok);
+    ASSERT_EQ(WriteBookFile(other, path).status, BookWriteStatus::Ok);
+
+    book.insertEntry(Row("2025/02/26", "現金", "800", "売上", "from this one"));
+    const HistorySaveResult r = Save();
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(Serials(book), (std::vector<int>{1, 2, 3, 5}));
+    // The other's entry is gone from this book: recorded as deleted, under its serial.
+    EXPECT_EQ(Summary(path, false),
+              (std::vector<QString>{S("追加4 ->700"), S("追加5 ->800 由来不明"),
+                                    S("削除4 700>- 由来不明")}));
+}
