@@ -234,6 +234,7 @@ void NewBookSequence::ShowForm3(bool reload) {
 void NewBookSequence::OnForm3Next() {
     if (!form2_) {
         form2_ = new Form2(ctx_, main_, Form2::Kind::NewBook, &main_.OwnerWidget());
+        KeepPlaceAcrossShows(form2_);
         connect(form2_, &Form2::backRequested, this, &NewBookSequence::OnForm2Back);
         connect(form2_, &QDialog::finished, this, &NewBookSequence::End);
     }

@@ -38,7 +38,12 @@ class CompositionWatch : public QObject {
         return false;
     }
 
-    bool Composing() const { return !target_.isNull() && !preedit_.isEmpty(); }
+    // A composition shows in the field that has the focus; one left behind
+    // in a field the focus has gone from is no longer being typed.
+    bool Composing() const {
+        return !target_.isNull() && !preedit_.isEmpty() &&
+               QGuiApplication::focusObject() == target_.data();
+    }
 
     void Commit() {
         if (target_.isNull() || preedit_.isEmpty()) {
