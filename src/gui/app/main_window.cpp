@@ -189,6 +189,11 @@ void Form1::BuildMenus() {
     OnlyInThisWindow(endAction);
     connect(endAction, &QAction::triggered, this, &QWidget::close);
 
+    shiwakeMenu = bar->addMenu(QStringLiteral("仕訳(&J)"));
+    shiwakeMenu->setObjectName(QStringLiteral("shiwake"));
+    furikaeAction = item(shiwakeMenu, "furikae", QStringLiteral("振替伝票入力"),
+                         QKeySequence(Qt::CTRL | Qt::Key_J), &Form1::OnVoucherWindow);
+
     insatsuMenu = bar->addMenu(QStringLiteral("表示・印刷・Excel保存(&P)"));
     insatsuMenu->setObjectName(QStringLiteral("insatsu"));
     hyoujiAction = item(insatsuMenu, "hyouji", QStringLiteral("表示・印刷・Excel保存"),
@@ -230,6 +235,7 @@ void Form1::BuildToolbar(QWidget* client) {
         {u"上書き保存", "document-save", ":/icons/save.svg"},
         {u"ファイルを開く", "document-open", ":/icons/open.svg"},
         {u"表示・印刷・保存", "document-print-preview", ":/icons/report.svg"},
+        {u"振替伝票", "x-office-spreadsheet", ":/icons/voucher.svg"},
     };
     for (const Button& b : buttons) {
         const QString key = QString::fromUtf16(b.key);
@@ -354,6 +360,7 @@ void Form1::BuildJournalList(QWidget* client) {
     Frame1 = MakeFrame(client, "Frame1", QStringLiteral("仕訳帳"));
     Place(Frame1, 5280, 720, 9855, 9015);
     journalModel_ = new JournalModel(ctx_.book, this);
+    journalModel_->SetVouchers(&ctx_.vouchers.registry);
     journalFilter_ = new JournalFilterModel(ctx_.book, this);
     journalFilter_->setSourceModel(journalModel_);
     SearchRow = new JournalSearchRow(*journalFilter_, Frame1);
@@ -531,7 +538,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         }
         const QKeySequence pressed(key->keyCombination());
         for (QAction* a : {newAction, openAction, uwagakiAction, namehozonAction, endAction,
-                           hyoujiAction, kisoAction, kamokuAction}) {
+                           hyoujiAction, kisoAction, kamokuAction, furikaeAction}) {
             if (a->isEnabled() && a->shortcut() == pressed) {
                 event->ignore();
                 return true;

@@ -94,6 +94,7 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     void OnHistoryWindow();  // rireki
     void OnEntryHistory();   // the journal list's entryHistory
     void OnEditEntry();      // Command6, double-click on the list
+    void OnVoucherWindow();  // furikae: a new 振替伝票
 
     // The books opened last, read from the settings file at start-up and
     // written back by the exit flow; listed in the ファイル menu.
@@ -139,11 +140,13 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
 
     // Menus and their items.
     QMenu *fileMenu = nullptr, *insatsuMenu = nullptr, *optionMenu = nullptr, *helpMenu = nullptr;
+    QMenu* shiwakeMenu = nullptr;
     QAction *newAction = nullptr, *openAction = nullptr, *uwagakiAction = nullptr,
             *namehozonAction = nullptr, *menuPrintSetAction = nullptr, *endAction = nullptr,
             *hyoujiAction = nullptr, *trendChartAction = nullptr, *kisoAction = nullptr,
             *kamokuAction = nullptr, *menuOptionAction = nullptr, *varsionAction = nullptr,
-            *fukugenAction = nullptr, *rirekiAction = nullptr, *entryHistoryAction = nullptr;
+            *fukugenAction = nullptr, *rirekiAction = nullptr, *entryHistoryAction = nullptr,
+            *furikaeAction = nullptr;
 
   protected:
     void closeEvent(QCloseEvent* event) override;

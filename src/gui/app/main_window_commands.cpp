@@ -18,6 +18,8 @@ void Form1::OnToolbarButton(const QString& key) {
         OnOpen();
     } else if (key == u"表示・印刷・保存") {
         OnReportWindow();
+    } else if (key == u"振替伝票") {
+        OnVoucherWindow();
     }
     // A button with any other key does nothing.
 }

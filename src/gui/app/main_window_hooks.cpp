@@ -10,6 +10,7 @@
 #include "gui/book/basic_info_window.h"
 #include "gui/book/new_book_window.h"
 #include "gui/journal/entry_correction_window.h"
+#include "gui/journal/voucher_window.h"
 #include "gui/reports/trend_chart_window.h"
 
 // Menu item `new` (Ctrl+N): the new-book sequence.
@@ -50,6 +51,11 @@ void Form1::OnReportWindow() {
 void Form1::OnEditEntry() {
     CommitPendingComposition();
     OpenEntryCorrection(*this);
+}
+
+void Form1::OnVoucherWindow() {
+    CommitPendingComposition();
+    OpenNewVoucher(*this);
 }
 
 // Menu item trendChart: the chart of the fiscal year of the latest entry.

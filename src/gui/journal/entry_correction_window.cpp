@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "gui/journal/insert_entry.h"
+#include "gui/journal/voucher_window.h"
 #include "gui/widgets/amount_field.h"
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/composition.h"
@@ -122,6 +123,10 @@ void OpenEntryCorrection(MainWindowLink& main) {
     if (position < 1 || size_t(position) > main.context().book.journal.size()) {
         main.context().prompts.inform(
             QStringLiteral("リストから変更したいアイテムを選択してください。"));
+        return;
+    }
+    // A row of a voucher entered as such is corrected with its voucher.
+    if (OpenVoucherOfRow(main, position)) {
         return;
     }
     Form7 window(main, position, &main.OwnerWidget());

@@ -1,6 +1,9 @@
 #include "gui/widgets/journal_model.h"
 
+#include <QColor>
 #include <limits>
+
+#include "companion/voucher_records.h"
 
 JournalModel::JournalModel(Book& book, QObject* parent)
     : QAbstractTableModel(parent), book_(book) {}
@@ -32,9 +35,43 @@ Qt::Alignment ColumnAlignment(int column) {
 }
 }  // namespace
 
+bool JournalModel::SharesVoucher(qsizetype row, qsizetype other) const {
+    return other >= 0 && size_t(other) < book_.journal.size() &&
+           book_.journal.voucher(other) == book_.journal.voucher(row);
+}
+
 QVariant JournalModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || size_t(index.row()) >= book_.journal.size()) {
         return {};
+    }
+    const qsizetype row = index.row();
+    if (index.column() == VoucherNumber || role == Qt::BackgroundRole) {
+        const int id = book_.journal.voucher(row);
+        const int number = vouchers_ != nullptr ? vouchers_->numberOf(id) : 0;
+        if (number == 0) {
+            return {};
+        }
+        const bool unmatched = vouchers_->isUnmatched(id);
+        const bool several = SharesVoucher(row, row - 1) || SharesVoucher(row, row + 1);
+        switch (role) {
+            case Qt::DisplayRole:
+                return index.column() == VoucherNumber ? QVariant(QString::number(number))
+                                                       : QVariant();
+            case Qt::BackgroundRole:
+                if (unmatched) {
+                    return QColor(0xff, 0xf4, 0xd6);
+                }
+                return several ? QVariant(QColor(0xe8, 0xf1, 0xfb)) : QVariant();
+            case Qt::ToolTipRole:
+                if (unmatched) {
+                    return UnmatchedVoucherNote();
+                }
+                return several ? QStringLiteral("振替伝票 %1").arg(number) : QVariant();
+            case Qt::TextAlignmentRole:
+                return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+            default:
+                return {};
+        }
     }
     if (role == Qt::DisplayRole) {
         return book_.journal.text(index.row(), index.column());
@@ -56,7 +93,7 @@ QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int 
         return {};
     }
     static const char16_t* const headers[] = {u"日付",     u"借方", u"借方金額", u"貸方",
-                                              u"貸方金額", u"適用", u"優先番号"};
+                                              u"貸方金額", u"適用", u"優先番号", u"伝票番号"};
     if (section < 0 || section >= ColumnCount) {
         return {};
     }
@@ -64,7 +101,7 @@ QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int 
 }
 
 int JournalModel::DesignWidthTwips(int column) {
-    static const int widths[] = {1400, 1300, 1200, 1300, 1200, 3000, 0};
+    static const int widths[] = {1400, 1300, 1200, 1300, 1200, 3000, 0, 900};
     return column >= 0 && column < ColumnCount ? widths[column] : 0;
 }
 
@@ -74,6 +111,12 @@ qsizetype JournalModel::InsertRow(JournalEntry row) {
     book_.journal.insert(book_.journal.begin() + at, std::move(row));
     endInsertRows();
     return at;
+}
+
+void JournalModel::InsertRowAt(qsizetype index, JournalEntry row) {
+    beginInsertRows(QModelIndex(), int(index), int(index));
+    book_.journal.insert(book_.journal.begin() + index, std::move(row));
+    endInsertRows();
 }
 
 qsizetype JournalModel::ReplaceRow(int position, JournalEntry row) {

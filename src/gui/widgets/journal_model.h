@@ -4,9 +4,14 @@
 #include <functional>
 
 #include "book/book.h"
+#include "journal/voucher_registry.h"
 
-// The journal list's model: row n is entry n of Book.journal, seven columns, the
-// last (優先番号) hidden by the view. It reads the book directly and keeps no
+// The journal list's model: row n is entry n of Book.journal, the seven
+// columns of the row (優先番号 hidden by the view) and its 伝票番号 after them.
+// The rows of a voucher of several rows stand together (one 優先番号, posted
+// one after another) and are marked as one: a tint of their own, and their
+// voucher named in the 伝票番号 column's tip; the rows of a voucher another
+// program changed carry the note that says so. It reads the book directly and keeps no
 // copy, so every change to the journal must go through it (or through
 // ResetWith) for the list to follow.
 class JournalModel : public QAbstractTableModel {
@@ -20,10 +25,13 @@ class JournalModel : public QAbstractTableModel {
         CreditAmount,
         Description,
         PriorityKey,
+        VoucherNumber,
         ColumnCount
     };
 
     explicit JournalModel(Book& book, QObject* parent = nullptr);
+    // The vouchers the rows point into; without them the 伝票番号 column is empty.
+    void SetVouchers(const VoucherRegistry* vouchers) { vouchers_ = vouchers; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -34,6 +42,9 @@ class JournalModel : public QAbstractTableModel {
     // Puts the row at its place in 優先番号 order (after equal keys); returns
     // its 0-based index.
     qsizetype InsertRow(JournalEntry row);
+    // Puts the row at 0-based `index`, which the caller chose so that the
+    // journal stays in 優先番号 order (a voucher's rows, one after another).
+    void InsertRowAt(qsizetype index, JournalEntry row);
     // Replaces entry `position` (1-based) by row and returns the row's 0-based
     // index: in place when its 優先番号 is unchanged, so rows with the same
     // key keep their order; else at its place as InsertRow puts it.
@@ -48,5 +59,8 @@ class JournalModel : public QAbstractTableModel {
     static int DesignWidthTwips(int column);
 
   private:
+    bool SharesVoucher(qsizetype row, qsizetype other) const;
+
     Book& book_;
+    const VoucherRegistry* vouchers_ = nullptr;
 };

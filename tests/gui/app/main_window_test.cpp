@@ -71,12 +71,13 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignPlaces) {
     EXPECT_EQ(form.Text1->font().family(), u"ＭＳ Ｐゴシック");
     EXPECT_DOUBLE_EQ(form.Combo3->font().pointSizeF(), 11.25);
 
-    // The journal list: seven columns at their design widths, 優先番号 hidden.
+    // The journal list: the seven columns at their design widths, 優先番号
+    // hidden, and the 伝票番号 after them.
     const QHeaderView* header = form.ListView1->horizontalHeader();
     const QStringList titles = {u"日付"_qs,     u"借方"_qs, u"借方金額"_qs, u"貸方"_qs,
-                                u"貸方金額"_qs, u"適用"_qs, u"優先番号"_qs};
-    ASSERT_EQ(form.journalModel().columnCount(), 7);
-    for (int c = 0; c < 7; ++c) {
+                                u"貸方金額"_qs, u"適用"_qs, u"優先番号"_qs, u"伝票番号"_qs};
+    ASSERT_EQ(form.journalModel().columnCount(), 8);
+    for (int c = 0; c < 8; ++c) {
         EXPECT_EQ(form.journalModel().headerData(c, Qt::Horizontal).toString(), titles[c]);
     }
     EXPECT_EQ(header->sectionSize(0), TwipsToPixels(1400));
@@ -98,6 +99,7 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignPlaces) {
         {"menuPrintSet", u"印刷設定", ""},
         {"end", u"終了", "Ctrl+X"},
         {"hyouji", u"表示・印刷・Excel保存", "Ctrl+P"},
+        {"furikae", u"振替伝票入力", "Ctrl+J"},
         {"kiso", u"基礎情報設定", "Ctrl+B"},
         {"kamoku", u"勘定科目設定", "Ctrl+K"},
         {"menuOption", u"動作設定", ""},
@@ -113,7 +115,8 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignPlaces) {
     for (QAction* a : form.Toolbar1->actions()) {
         keys.push_back(a->data().toString());
     }
-    EXPECT_EQ(keys, (QStringList{u"上書き保存"_qs, u"ファイルを開く"_qs, u"表示・印刷・保存"_qs}));
+    EXPECT_EQ(keys, (QStringList{u"上書き保存"_qs, u"ファイルを開く"_qs, u"表示・印刷・保存"_qs,
+                                 u"振替伝票"_qs}));
 }
 
 TEST_F(MainWindowTest, ResizeRuleFollowsOnlyWindowsLargeEnough) {
