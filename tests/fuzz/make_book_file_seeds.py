@@ -68,6 +68,8 @@ accts, last = accounts()
 with open("corpus/book_file/duplicate_spellings_small", "wb") as f:
     f.write(b"\x01" + bytes([len(accts)]) + header(6) + b"".join(accts) +
             b"".join(rows(last, 6)))
-with open("corpus/book_file/duplicate_spellings_70000_entries", "wb") as f:
+# Past 65,536 entries: too slow for the smoke run's mutations, so among the
+# seeds that are replayed once and fed to long runs.
+with open("large_seeds/book_file/duplicate_spellings_70000_entries", "wb") as f:
     f.write(b"\x03" + bytes([len(accts)]) + header(70000) + b"".join(accts) +
             b"".join(rows(last, 6)))

@@ -29,9 +29,14 @@ for t in "$@"; do
     findings=$build/fuzz-findings/$t
     mkdir -p "$work" "$findings"
     log=$build/fuzz-findings/$t.log
+    seeds=("$here/corpus/$t")
+    # Seeds too slow for the smoke run (large_seeds/) join the long runs.
+    if [ -d "$here/large_seeds/$t" ]; then
+        seeds+=("$here/large_seeds/$t")
+    fi
     set +e
     "$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="$findings/" "$work" "$here/corpus/$t" \
+        -print_final_stats=1 -artifact_prefix="$findings/" "$work" "${seeds[@]}" \
         >"$log" 2>&1
     rc=$?
     set -e

@@ -19,6 +19,7 @@
 #include "gui/reports/report_output.h"
 #include "ledger/report_table.h"
 #include "reports/print/printed_reports.h"
+#include "reports/spreadsheet/spreadsheet.h"
 #include "support/cli_run.h"
 #include "support/fake_prompts.h"
 
@@ -130,6 +131,31 @@ TEST(SpecialOutputTargets, APdfGoesThroughALinkToItsFile) {
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.read(5), QByteArray("%PDF-"));
     EXPECT_EQ(Entries(dir.path()), QStringList({u"link.pdf"_qs, u"real.pdf"_qs}));
+}
+
+// The workbook writer every save goes through (the window's Excel保存 too).
+TEST(SpecialOutputTargets, TheWorkbookWriterRefusesThemBeforeWriting) {
+    for (const SpecialTarget& t : SpecialTargets()) {
+        SCOPED_TRACE(t.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(t.make(dir.path()));
+        const QString target = dir.filePath(QString::fromLatin1(t.name));
+        const Node before = NodeAt(target);
+        const QStringList entries = Entries(dir.path());
+        bool wrote = false;
+        QString error;
+        try {
+            ReplaceFileWith(target, [&](const QString&) { wrote = true; });
+        } catch (const SpreadsheetError& e) {
+            error = e.message();
+        }
+        EXPECT_FALSE(wrote);
+        EXPECT_EQ(
+            error,
+            QString::fromUtf8(t.refusal).replace(u"%1"_qs, target).replace(u"%2"_qs, dir.path()));
+        EXPECT_EQ(NodeAt(target), before);
+        EXPECT_EQ(Entries(dir.path()), entries);
+    }
 }
 
 // A device node of our own beside the outputs (never one of the system's).
