@@ -187,10 +187,15 @@ void KeepCompanionsAsDeltas(const std::vector<BookBackup>& before, const QString
             }
         }
     }
-    if (before.empty()) {
+    // The newest compressed backup before this one: an uncompressed copy of a
+    // save written in place holds no companion.
+    auto previous_it = std::find_if(before.rbegin(), before.rend(), [](const BookBackup& b) {
+        return b.path.endsWith(QStringLiteral(".gz"));
+    });
+    if (previous_it == before.rend()) {
         return;
     }
-    const BookBackup& previous = before.back();
+    const BookBackup& previous = *previous_it;
     const QString whole = BackupCompanionName(previous.path);
     const QString delta = BackupCompanionDeltaName(previous.path);
     if (!QFileInfo(whole).isFile() || !QFileInfo(delta).isFile()) {
@@ -379,11 +384,17 @@ QString RebuildCompanion(const BookBackup& backup, const QString& out) {
     while (i < all.size() && all[i].path != backup.path) {
         ++i;
     }
-    if (i + 1 >= all.size() || all[i + 1].companion.isEmpty()) {
+    // The next newer compressed backup (a copy of a save written in place
+    // holds no companion).
+    size_t next = i + 1;
+    while (next < all.size() && !all[next].path.endsWith(QStringLiteral(".gz"))) {
+        ++next;
+    }
+    if (next >= all.size() || all[next].companion.isEmpty()) {
         return QStringLiteral("より新しいバックアップがないため戻せません");
     }
     const QString base = out + QStringLiteral(".base");
-    QString error = RebuildCompanion(all[i + 1], base);
+    QString error = RebuildCompanion(all[next], base);
     if (error.isEmpty()) {
         error = ApplyPageDelta(backup.companion, base, out);
     }

@@ -120,7 +120,6 @@ TEST(BookBackups, TrimmedByTheFilesOwnTimesNotByTheirNames) {
         folder + u"/book.20990101-000000-000."_qs + QFileInfo(made[0]).fileName().section(u'.', 2);
     ASSERT_TRUE(QFile::rename(made[0], future));
     SetTime(future, now.addSecs(-4 * 3600));
-    // An uncompressed copy of a cut-off in-place save counts as one too.
     EXPECT_EQ(BackupsOf(folder, book), (QStringList{future, made[1], made[2]}));
 
     ASSERT_TRUE(Write(book, BookLikeBytes(10, 'z')));
@@ -225,4 +224,46 @@ TEST(BookBackups, OlderCompanionsKeptAsDeltasRestoreExactly) {
     const std::optional<BookBackup> orphan = DescribeBackup(kept[1].path);
     ASSERT_TRUE(orphan);
     EXPECT_NE(RestoreBackup(*orphan, dir.filePath(u"u"_qs), &restored), u""_qs);
+}
+
+// The uncompressed copy an in-place save leaves when it is cut off has no
+// companion: the chain of deltas passes over it.
+TEST(BookBackups, ACopyOfACutOffSaveDoesNotBreakTheDeltas) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString book = dir.filePath(u"book.trvo"_qs);
+    const QString folder = dir.filePath(u"backups"_qs);
+    const QString live = dir.filePath(u"live.history"_qs);
+    const QByteArray v0 = BookLikeBytes(3000, 'h');
+    QByteArray v1 = v0;
+    v1[5000] = '!';
+    const QByteArray v2 = v1 + BookLikeBytes(10, 'n');
+    const QDateTime now = QDateTime::currentDateTime();
+    auto save = [&](const QByteArray& before, const QByteArray& after, int age) {
+        const QString copy = dir.filePath(u"copy"_qs);
+        EXPECT_TRUE(Write(copy, before));
+        EXPECT_TRUE(Write(live, after));
+        EXPECT_TRUE(Write(book, BookLikeBytes(5, char('a' + age))));
+        const int fd = ::open(QFile::encodeName(book).constData(), O_RDONLY | O_CLOEXEC);
+        QString path;
+        EXPECT_EQ(MakeBackup(fd, book, folder, copy, live, &path), u""_qs);
+        ::close(fd);
+        SetTime(path, now.addSecs(-age));
+        QFile::remove(copy);
+    };
+    save(v0, v1, 30);
+    {
+        const int fd = ::open(QFile::encodeName(book).constData(), O_RDONLY | O_CLOEXEC);
+        QString raw;
+        ASSERT_EQ(MakeBackupCopy(fd, book, folder, &raw), u""_qs);
+        ::close(fd);
+        SetTime(raw, now.addSecs(-20));
+    }
+    save(v1, v2, 10);
+    const std::vector<BookBackup> all = AllBackups(folder);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_TRUE(all[2].companionDelta);
+    QString restored;
+    ASSERT_EQ(RestoreBackup(all[2], dir.filePath(u"r"_qs), &restored), u""_qs);
+    EXPECT_TRUE(Bytes(restored + u".history"_qs) == v0);
 }

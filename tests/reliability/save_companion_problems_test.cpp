@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -18,6 +19,7 @@
 #include "book/book_lock.h"
 #include "child_process.h"
 #include "companion/book_unit.h"
+#include "companion/companion_backup.h"
 #include "test_books.h"
 
 namespace reliability {
@@ -152,6 +154,53 @@ TEST(SaveCompanionProblems, TheBookIsSavedAndTheCauseTold) {
         ASSERT_EQ(saved.status, BookReadStatus::Ok);
         EXPECT_EQ(BookDifference(saved.book, newBook), "");
     }
+}
+}  // namespace
+}  // namespace reliability
+
+namespace reliability {
+namespace {
+int CountRows(const QString& path) {
+    sqlite3* db = nullptr;
+    int rows = -1;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM t", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
+            rows = sqlite3_column_int(st, 0);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+// The backup's copy of a companion holds what was committed, also while the
+// commits still sit in its write-ahead log.
+TEST(SaveCompanionProblems, TheBackupCopyHoldsCommitsStillInTheLog) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString companion = dir.filePath(u"book.trvo.history"_qs);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(companion).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                           "CREATE TABLE t(x); INSERT INTO t VALUES (1), (2), (3);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_TRUE(QFileInfo(companion + u"-wal"_qs).size() > 0);
+    const QString copy = dir.filePath(u"copy"_qs);
+    EXPECT_EQ(BackupCompanionTo(companion, copy), u""_qs);
+    sqlite3_close(db);
+    EXPECT_EQ(CountRows(copy), 3);
+    EXPECT_FALSE(QFile::exists(copy + u"-wal"_qs));
+    // Without a log the file alone is copied, and nothing is made beside it.
+    const QString plain = dir.filePath(u"copy2"_qs);
+    ASSERT_FALSE(QFile::exists(companion + u"-wal"_qs));
+    EXPECT_EQ(BackupCompanionTo(companion, plain), u""_qs);
+    EXPECT_EQ(CountRows(plain), 3);
+    EXPECT_FALSE(QFile::exists(companion + u"-shm"_qs));
 }
 }  // namespace
 }  // namespace reliability
