@@ -30,7 +30,7 @@ class RecordLedgerSink : public LedgerRowSink {
                     writer_->cell(*c.text);
                     break;
                 case LedgerCell::Kind::Amount:
-                    writer_->amountCell(c.amount);
+                    writer_->amountCell(c.amount, c.places);
                     break;
                 case LedgerCell::Kind::Date:
                     writer_->dateCell(c.dateKey);

@@ -8,6 +8,7 @@
 
 #include "book/amount_text.h"
 #include "book/date_text.h"
+#include "ledger/amount_places.h"
 
 namespace {
 
@@ -88,7 +89,11 @@ void TextRecordWriter::cell(QStringView text) {
     used_ += std::size_t(end - at);
 }
 
-void TextRecordWriter::amountCell(Currency value) {
+void TextRecordWriter::amountCell(Currency value, int places) {
+    if (places > 0) {
+        cell(FormatAmountPlaces(value, places));  // the rare case: a ledger with fractions
+        return;
+    }
     separate();
     char text[kFormattedAmountMax];
     const int n = FormatAmountTo(value, text);

@@ -31,8 +31,8 @@ class TextRecordWriter {
 
     void cell(QStringView text);
     void emptyCell() { separate(); }
-    void amountCell(Currency value);  // "#,##0"
-    void dateCell(int dateKey);       // yyyymmdd, written "yyyy/mm/dd"
+    void amountCell(Currency value, int places = 0);  // "#,##0" with `places` decimals
+    void dateCell(int dateKey);                       // yyyymmdd, written "yyyy/mm/dd"
     void endRecord();
 
     // Text outside the cells (a heading line), as it is.

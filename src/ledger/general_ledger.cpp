@@ -2,6 +2,7 @@
 
 #include "book/amount_text.h"
 #include "book/date_text.h"
+#include "ledger/amount_places.h"
 #include "ledger/general_ledger_rows.h"
 
 namespace ledger_detail {
@@ -67,10 +68,12 @@ namespace {
 
 class LedgerWriter {
   public:
-    LedgerWriter(const Account& account, LedgerRowSink* sink)
+    // `places`: the fraction digits every amount of the ledger is written with.
+    LedgerWriter(const Account& account, LedgerRowSink* sink, int places)
         : debitSign_(SideSign(EntrySide::Debit, account.class1)),
           creditSign_(SideSign(EntrySide::Credit, account.class1)),
           debitNatured_(debitSign_ > 0),
+          places_(places),
           sink_(sink) {}
 
     void WriteColumns() { sink_->columns(LedgerColumns()); }
@@ -86,8 +89,8 @@ class LedgerWriter {
         (onDebit ? debitSum_ : creditSum_) = amount;
         LedgerRow row;
         row[2] = LedgerCell::Text(label);
-        row[onDebit ? 3 : 4] = LedgerCell::Of(amount);
-        row[5] = LedgerCell::Of(running_);
+        row[onDebit ? 3 : 4] = Amount(amount);
+        row[5] = Amount(running_);
         sink_->row(row);
     }
 
@@ -113,8 +116,8 @@ class LedgerWriter {
         row[0] = dateText.size() == 10 ? LedgerCell::Text(dateText) : LedgerCell::DateOf(dateKey);
         row[1] = LedgerCell::Text(otherAccount);
         row[2] = LedgerCell::Text(description);
-        row[debit ? 3 : 4] = LedgerCell::Of(amount);
-        row[5] = LedgerCell::Of(running_);
+        row[debit ? 3 : 4] = Amount(amount);
+        row[5] = Amount(running_);
         sink_->row(row);
     }
 
@@ -131,11 +134,11 @@ class LedgerWriter {
         LedgerRow row;
         row[2] = LedgerCell::Text(kLabel);
         if (debitSum_ > creditSum_) {
-            row[4] = LedgerCell::Of(SectionDifference());
+            row[4] = Amount(SectionDifference());
             sink_->row(row);
             AppendTotal(debitSum_);
         } else if (debitSum_ < creditSum_) {
-            row[3] = LedgerCell::Of(SectionDifference());
+            row[3] = Amount(SectionDifference());
             sink_->row(row);
             AppendTotal(creditSum_);
         } else {
@@ -146,6 +149,8 @@ class LedgerWriter {
     int posted() const { return posted_; }
 
   private:
+    LedgerCell Amount(Currency value) const { return LedgerCell::Of(value, places_); }
+
     // SignedAmount(side, the account's class, amount), overflow included.
     Currency Signed(EntrySide side, Currency amount) const {
         const int sign = side == EntrySide::Debit ? debitSign_ : creditSign_;
@@ -159,7 +164,7 @@ class LedgerWriter {
 
     void AppendTotal(Currency total) {
         LedgerRow row;
-        row[3] = LedgerCell::Of(total);
+        row[3] = Amount(total);
         row[4] = row[3];
         sink_->row(row);
     }
@@ -172,13 +177,14 @@ class LedgerWriter {
         row[2] = LedgerCell::Text(kLabel);
         Currency total;
         if (debitSum_ == creditSum_) {
-            row[debitNatured_ ? 4 : 3] = LedgerCell::Text(kZero);
+            row[debitNatured_ ? 4 : 3] =
+                places_ == 0 ? LedgerCell::Text(kZero) : Amount(Currency());
             total = debitSum_;
         } else if (debitSum_ > creditSum_) {
-            row[4] = LedgerCell::Of(SectionDifference());
+            row[4] = Amount(SectionDifference());
             total = debitSum_;
         } else {
-            row[3] = LedgerCell::Of(SectionDifference());
+            row[3] = Amount(SectionDifference());
             total = creditSum_;
         }
         sink_->row(row);
@@ -197,8 +203,8 @@ class LedgerWriter {
         LedgerRow row;
         row[0] = LedgerCell::DateOf(dateKey / 100 * 100 + 1);
         row[2] = LedgerCell::Text(kLabel);
-        row[onDebit ? 3 : 4] = LedgerCell::Of(carried);
-        row[5] = LedgerCell::Of(running_);
+        row[onDebit ? 3 : 4] = Amount(carried);
+        row[5] = Amount(running_);
         sink_->row(row);
     }
 
@@ -208,6 +214,7 @@ class LedgerWriter {
     // rule lets the account grow; an account of no known class counts as
     // credit-natured.
     const bool debitNatured_;
+    const int places_;
     LedgerRowSink* sink_;
     Currency running_;
     Currency debitSum_;   // of the current month section
@@ -242,7 +249,7 @@ class TableRowSink : public LedgerRowSink {
                     *text = *c.text;
                     break;
                 case LedgerCell::Kind::Amount:
-                    *text = FormatAmount(c.amount);
+                    *text = FormatAmountPlaces(c.amount, c.places);
                     break;
                 case LedgerCell::Kind::Date:
                     *text = dateTexts_->text(c.dateKey);
@@ -286,7 +293,44 @@ bool WriteGeneralLedger(const Book& book, const ReportRequest& request, const Le
 
     const int startKey = DateKeyOf(request.startDate);
     const int endKey = DateKeyOf(request.endDate);
-    LedgerWriter writer(account, sink);
+    const Journal& journal = book.journal;
+
+    // The account's rows of the period: the batch's, or found here.
+    std::vector<AccountRow> found;
+    const AccountRow* rows = source.rows;
+    qsizetype rowCount = source.rowCount;
+    if (rows == nullptr) {
+        if (const std::optional<std::uint32_t> targetId = journal.accountId(target)) {
+            // Rows naming one account carry one name id.
+            for (qsizetype i = 0; i < qsizetype(journal.size()); ++i) {
+                const bool onDebit = journal.debitAccountId(i) == *targetId;
+                const bool onCredit = journal.creditAccountId(i) == *targetId;
+                if (!onDebit && !onCredit) {
+                    continue;
+                }
+                int date = 0;
+                if (!ReadRowDateKey(journal, i, &date, error)) {
+                    return false;
+                }
+                if (date < startKey || date > endKey) {
+                    continue;
+                }
+                found.push_back(AccountRowOf(journal, i, date, onDebit, onCredit));
+            }
+        }
+        rows = found.data();
+        rowCount = qsizetype(found.size());
+    }
+    // Every amount of the ledger is an opening, a posting or a sum of them.
+    ReportAmounts amounts;
+    amounts.see(account.openingBalance);
+    amounts.see(broughtForward);
+    for (const AccountRow* r = rows; r != rows + rowCount; ++r) {
+        amounts.see(r->onDebit && r->debitValid ? r->debit : Currency());
+        amounts.see(r->onCredit && r->creditValid ? r->credit : Currency());
+    }
+
+    LedgerWriter writer(account, sink, amounts.places());
     writer.WriteColumns();
     try {
         if ((request.periodKind == ReportRequest::UpToDate ||
@@ -298,7 +342,6 @@ bool WriteGeneralLedger(const Book& book, const ReportRequest& request, const Le
             writer.Open(u"繰越"_qs, broughtForward);
         }
 
-        const Journal& journal = book.journal;
         const auto post = [&](const AccountRow& r) {
             writer.BeforePosting(r.dateKey);
             const QString& dateText = journal.datePool().at(r.date);
@@ -321,30 +364,9 @@ bool WriteGeneralLedger(const Book& book, const ReportRequest& request, const Le
             writer.AfterPosting(r.dateKey);
             return true;
         };
-        if (source.rows) {
-            for (const AccountRow* r = source.rows; r != source.rows + source.rowCount; ++r) {
-                if (!post(*r)) {
-                    return false;
-                }
-            }
-        } else if (const std::optional<std::uint32_t> targetId = journal.accountId(target)) {
-            // Rows naming one account carry one name id.
-            for (qsizetype i = 0; i < qsizetype(journal.size()); ++i) {
-                const bool onDebit = journal.debitAccountId(i) == *targetId;
-                const bool onCredit = journal.creditAccountId(i) == *targetId;
-                if (!onDebit && !onCredit) {
-                    continue;
-                }
-                int date = 0;
-                if (!ReadRowDateKey(journal, i, &date, error)) {
-                    return false;
-                }
-                if (date < startKey || date > endKey) {
-                    continue;
-                }
-                if (!post(AccountRowOf(journal, i, date, onDebit, onCredit))) {
-                    return false;
-                }
+        for (const AccountRow* r = rows; r != rows + rowCount; ++r) {
+            if (!post(*r)) {
+                return false;
             }
         }
 

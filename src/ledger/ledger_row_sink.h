@@ -17,17 +17,22 @@ struct LedgerCell {
     enum class Kind : std::uint8_t {
         Empty,
         Text,    // *text, as it is
-        Amount,  // amount, "#,##0" (FormatAmount)
+        Amount,  // amount, "#,##0" with `places` decimals (FormatAmountPlaces)
         Date,    // dateKey (yyyymmdd), "yyyy/mm/dd" (FormatDate)
     };
     Kind kind = Kind::Empty;
     int dateKey = 0;
     Currency amount;
     const QString* text = nullptr;  // valid during the call that hands the row out
+    // Fraction digits of an amount: 0 unless the ledger holds a fraction, so
+    // that its columns add up as they are written.
+    int places = 0;
 
-    static LedgerCell Text(const QString& t) { return {Kind::Text, 0, {}, &t}; }
-    static LedgerCell Of(Currency a) { return {Kind::Amount, 0, a, nullptr}; }
-    static LedgerCell DateOf(int key) { return {Kind::Date, key, {}, nullptr}; }
+    static LedgerCell Text(const QString& t) { return {Kind::Text, 0, {}, &t, 0}; }
+    static LedgerCell Of(Currency a, int places = 0) {
+        return {Kind::Amount, 0, a, nullptr, places};
+    }
+    static LedgerCell DateOf(int key) { return {Kind::Date, key, {}, nullptr, 0}; }
 };
 
 using LedgerRow = std::array<LedgerCell, 6>;

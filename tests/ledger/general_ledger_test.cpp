@@ -236,7 +236,16 @@ TEST(GeneralLedger, PostingAmountsShowTheirValueFormatted) {
     for (int i = 0; i < l.table.rowCount(); ++i) {
         amounts.push_back(l.table.cell(i, 3).toStdString());
     }
-    EXPECT_EQ(amounts, (Lines{"1,000", "12", "5", "7", "0", "0", "1", "100", "-1,000"}));
+    // 12.4 has a fraction: every amount of the ledger shows its place, so that
+    // the column adds up as it reads (rounded, 12 would not).
+    EXPECT_EQ(amounts,
+              (Lines{"1,000.0", "12.4", "5.0", "7.0", "0.0", "0.0", "1.0", "100.0", "-1,000.0"}));
+    // Whole amounts only: "#,##0".
+    b.book.journal.edit(1, [](JournalEntry& e) { e.debitAmount = e.creditAmount = u"12"_qs; });
+    const Ledger whole = RunLedger(b.book, Request(u"現金"_qs));
+    ASSERT_TRUE(whole.ok);
+    EXPECT_EQ(whole.table.cell(1, 3).toStdString(), "12");
+    EXPECT_EQ(whole.table.cell(0, 3).toStdString(), "1,000");
 }
 
 // The two things a reader checks a ledger by: every total line is the sum of

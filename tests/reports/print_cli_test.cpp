@@ -60,7 +60,7 @@ TEST(PdfCliOutput, EveryReportInItsPrintedForm) {
         // Each account of the batch on its own page(s), numbered from 1.
         {{QStringLiteral("ledger"), QStringLiteral("--all")},
          4,
-         {QStringLiteral("1111"), QStringLiteral("1113"), QStringLiteral("27,735")}},
+         {QStringLiteral("1111"), QStringLiteral("1113"), QStringLiteral("27,734.5678")}},
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;
