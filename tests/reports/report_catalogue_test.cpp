@@ -97,6 +97,24 @@ TEST(ReportCatalogue, EachEntryIsFoundByItsKindAndItsName) {
     EXPECT_EQ(ReportKindNamed(S("損益計算書 ")), std::nullopt);  // exact text only
 }
 
+// One cleaning of a report's name into a file name, for every button that
+// proposes one.
+TEST(ReportCatalogue, FileNamesFromReportNames) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"現金", "現金.pdf"},
+        {"A/B", "A_B.pdf"},
+        {"..\\秘密", "_._秘密.pdf"},
+        {".hidden", "_hidden.pdf"},
+        {"a:b*c?d\"e<f>g|h", "a_b_c_d_e_f_g_h.pdf"},
+        {"改行\n入り", "改行_入り.pdf"},
+        {"", ""},
+    };
+    for (const auto& [name, file] : cases) {
+        EXPECT_EQ(ReportFileName(S(name), QStringLiteral(".pdf")), S(file)) << name;
+    }
+    EXPECT_EQ(ReportFileName(S("A/B"), QString()), S("A_B"));
+}
+
 // Every kind through every output: the screen's table, the printed pages and
 // the job's name, the workbook's template and sheet, torivo-report's text.
 TEST(ReportCatalogue, EveryKindReachesEveryOutput) {

@@ -37,16 +37,16 @@ PrintOutcome Finish(Prompts& prompts, const PrintResult& result, const QtPageDev
     return PrintOutcome::Failed;
 }
 
-// A job may stop with its document still open: finish it when it succeeded
-// and is still wanted, drop it when it did not or is not.
-void Close(QtPageDevice& device, PrintResult& result, const PrintTargetOptions& options) {
-    if (result.ok && device.started() && options.handOverCheck && !options.handOverCheck()) {
-        result = PrintResult{false, QString()};  // stopped by the user: nothing to tell
-    }
+// A job may stop with its document still open: finish it when it succeeded,
+// drop it when it did not. A document the hand-over check kept back is a stop.
+void Close(QtPageDevice& device, PrintResult& result) {
     if (result.ok) {
         device.endDocument();
     } else {
         device.abortDocument();
+    }
+    if (result.ok && device.aborted()) {
+        result = PrintResult{false, QString()};  // stopped by the user: nothing to tell
     }
 }
 
@@ -154,6 +154,7 @@ PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& jo
             }
         });
         device.setCancelCheck(options.cancelRequested);
+        device.setHandOverCheck(options.handOverCheck);
         if (setUpToFile) {
             device.setOutputFile(printer.outputFileName());
         } else {
@@ -163,7 +164,7 @@ PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& jo
             });
         }
         PrintResult result = job(device);
-        Close(device, result, options);
+        Close(device, result);
         ForgetPageRange(printer);
         if (setUpToFile && device.aborted()) {
             QFile::remove(printer.outputFileName());  // a stopped job leaves no half file
@@ -185,6 +186,7 @@ PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& jo
     QString path;
     QtPageDevice device(pdf, QString());
     device.setCancelCheck(options.cancelRequested);
+    device.setHandOverCheck(options.handOverCheck);
     device.setStartHook([&] {
         Prompts::FileRequest request;
         request.filter = QStringLiteral("PDFファイル(*.pdf)|*.pdf");
@@ -208,7 +210,7 @@ PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& jo
         return true;
     });
     PrintResult result = job(device);
-    Close(device, result, options);
+    Close(device, result);
     if (device.aborted() && !path.isEmpty()) {
         QFile::remove(path);
     }

@@ -309,6 +309,12 @@ void QtPageDevice::newPage() {
 }
 
 void QtPageDevice::endDocument() {
+    if (painter_ && painter_->isActive() && handOverCheck_ && !handOverCheck_()) {
+        abortDocument();
+        failureText_.clear();
+        failed_ = true;
+        return;
+    }
     if (painter_ && painter_->isActive() && !painter_->end()) {
         failed_ = true;
     }

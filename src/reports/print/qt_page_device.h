@@ -49,6 +49,9 @@ class QtPageDevice final : public PageDevice {
     // Asked at every new page: true drops the document (as abortDocument) and
     // makes failed() true with an empty text, so the report stops silently.
     void setCancelCheck(std::function<bool()> check) { cancelCheck_ = std::move(check); }
+    // Asked when the document is ended, before it leaves the program (to the
+    // printing, or as a finished file): false drops it as a stop does.
+    void setHandOverCheck(std::function<bool()> check) { handOverCheck_ = std::move(check); }
     // The file the pages go to, for the messages that name it.
     void setOutputFile(QString path) { outputFile_ = std::move(path); }
     QString outputFile() const override { return outputFile_; }
@@ -122,6 +125,7 @@ class QtPageDevice final : public PageDevice {
     std::function<void()> onAbort_;
     std::function<bool()> startHook_;
     std::function<bool()> cancelCheck_;
+    std::function<bool()> handOverCheck_;
     QString outputFile_;
     std::optional<Fit> fit_;
     int page_ = 1;              // the document's page being drawn, from 1

@@ -101,6 +101,38 @@ TEST_F(PrintTarget, PrinterSetUpToAFilePrintsThereWithoutAsking) {
     EXPECT_EQ(printer.docName(), QStringLiteral("総勘定元帳 現金"));
 }
 
+// The last chance to stop, after the last page and before the document leaves
+// the program: kept back, it leaves no file, to a printer set-up file or not.
+TEST_F(PrintTarget, AJobKeptBackAtTheHandOverLeavesNothing) {
+    PrintTargetOptions options = NoPrinters();
+    int asked = 0;
+    options.handOverCheck = [&asked] {
+        ++asked;
+        return false;
+    };
+    const QString chosen = dir.filePath(QStringLiteral("chosen.pdf"));
+    prompts.expectSaveFile(chosen);
+    EXPECT_EQ(RunPrintJob(printer, prompts, journalJob(), options), PrintOutcome::Cancelled);
+    EXPECT_FALSE(QFile::exists(chosen));
+
+    const QString setUp = dir.filePath(QStringLiteral("setup.pdf"));
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(setUp);
+    EXPECT_EQ(RunPrintJob(printer, prompts, journalJob(), options), PrintOutcome::Cancelled);
+    EXPECT_FALSE(QFile::exists(setUp));
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(prompts.allConsumed());
+    EXPECT_TRUE(prompts.messages().empty());  // the user's own stop: nothing to tell
+
+    // Handed over: the file is there, and its place is told.
+    QStringList told;
+    options.handOverCheck = [] { return true; };
+    options.onPdfWritten = [&told](const QString& path) { told.append(path); };
+    EXPECT_EQ(RunPrintJob(printer, prompts, journalJob(), options), PrintOutcome::Printed);
+    EXPECT_TRUE(QFile::exists(setUp));
+    EXPECT_EQ(told, QStringList{setUp});
+}
+
 TEST_F(PrintTarget, APrinterThatVanishedSinceItWasChosenIsToldNotSwapped) {
     const QStringList installed = QPrinterInfo::availablePrinterNames();
     if (installed.isEmpty()) {
