@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "book/book.h"
+#include "book/date_text.h"
 #include "companion/companion_store.h"
 #include "companion/entry_fingerprint.h"
 #include "companion/history_records.h"
@@ -693,8 +694,16 @@ std::vector<Change> Difference(Book& book, const std::vector<quint64>& fps,
             if (!state.isLive(serial)) {
                 changes.push_back(Change{serial, Kind::Added, false, nullptr, row});
             } else if (fps[i] != state.savedFingerprint[size_t(serial)]) {
-                changes.push_back(Change{serial, Kind::Corrected, false,
-                                         Before(LatestRecorded(*latest, serial)), row});
+                Change ch{serial, Kind::Corrected, false, Before(LatestRecorded(*latest, serial)),
+                          row};
+                // A correction that moves the date back by more than the days
+                // allowed enters the entry late, as a late addition does.
+                const int key = book.journal.dateKey(row);
+                const std::optional<QDate> was =
+                    ch.before ? ParseDateText(ch.before->date) : std::nullopt;
+                ch.late = lateFlags && key != 0 && was &&
+                          QDate(key / 10000, key / 100 % 100, key % 100).daysTo(*was) > lateDays;
+                changes.push_back(std::move(ch));
             }
             continue;
         }

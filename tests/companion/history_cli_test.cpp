@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <map>
 
 #include "book/book_file.h"
 #include "cli/report_cli_history.h"
@@ -85,5 +86,39 @@ TEST(HistoryCli, ABookWithoutAHistorySaysSoAndFails) {
     EXPECT_EQ(r.err, QStringLiteral("torivo-report: 帳簿「") + path +
                          QStringLiteral("」には訂正・削除履歴がありません（") + path +
                          QStringLiteral(".history がありません）。\n"));
+}
+
+TEST(HistoryCli, ACorrectionThatMovesTheDateFarBackIsMarkedLate) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.trvo"));
+    Book book;
+    book.company.companyName = QStringLiteral("テスト商店");
+    book.journal = {
+        JournalEntry{QStringLiteral("2025/03/10"), QStringLiteral("現金"), QStringLiteral("1,000"),
+                     QStringLiteral("売上"), QStringLiteral("1,000"), QStringLiteral("a"),
+                     QStringLiteral("20250310111")},
+        JournalEntry{QStringLiteral("2025/03/11"), QStringLiteral("現金"), QStringLiteral("2,000"),
+                     QStringLiteral("売上"), QStringLiteral("2,000"), QStringLiteral("b"),
+                     QStringLiteral("20250311111")}};
+    HistoryState state;
+    const QDateTime first(QDate(2025, 3, 12), QTime(9, 0));
+    ASSERT_TRUE(RecordSave(path, book, state, first, 30).ok);
+    // Both corrected the next day: one moved 70 days back, one 10.
+    book.journal.edit(0, [](JournalEntry& e) { e.date = QStringLiteral("2024/12/30"); });
+    book.journal.edit(1, [](JournalEntry& e) { e.date = QStringLiteral("2025/03/01"); });
+    ASSERT_TRUE(RecordSave(path, book, state, first.addDays(1), 30).ok);
+    ASSERT_EQ(WriteBookFile(book, path).status, BookWriteStatus::Ok);
+
+    const CliRun r = RunHistoryCli({QStringLiteral("history"), path});
+    ASSERT_EQ(r.code, kCliOk) << r.err.toStdString();
+    std::map<QString, QString> notes;  // the corrected date: the note of its row
+    for (const QString& line : r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList cells = line.split(QLatin1Char('\t'));
+        if (cells.size() > 10 && cells[3] == QStringLiteral("後")) {
+            notes[cells[4]] = cells[10];
+        }
+    }
+    EXPECT_EQ(notes[QStringLiteral("2024/12/30")], QStringLiteral("遅延入力"));
+    EXPECT_EQ(notes[QStringLiteral("2025/03/01")], QString());
 }
 }  // namespace
