@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "companion/companion_store.h"
+
 namespace {
 QString SqliteText(sqlite3* db, int rc) {
     return QString::fromUtf8(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
@@ -36,7 +38,7 @@ QString BackupCompanionTo(const QString& companion, const QString& copy) {
         rc = sqlite3_open_v2(name.constData(), &from, SQLITE_OPEN_READONLY, nullptr);
     }
     if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(from, 5000);
+        sqlite3_busy_timeout(from, CompanionBusyTimeoutMs());
         rc = sqlite3_open_v2(QFile::encodeName(copy).constData(), &to,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) {

@@ -204,3 +204,45 @@ TEST(SaveCompanionProblems, TheBackupCopyHoldsCommitsStillInTheLog) {
 }
 }  // namespace
 }  // namespace reliability
+
+namespace reliability {
+namespace {
+// Another program in the middle of writing the companion: the book is saved
+// at once after the wait, and the cause is the lock, not a damaged file.
+TEST(SaveCompanionProblems, ACompanionAnotherProgramHoldsIsNamedSo) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString book = dir.filePath(u"book.trvo"_qs);
+    Book b = MakeBook(41, 8, 30);
+    HistoryState history;
+    BookLock lock;
+    BookSaveSettings settings;
+    settings.keepBackups = 0;
+    settings.now = QDateTime::currentDateTime();
+    ASSERT_EQ(SaveBookUnit(b, history, lock, book, settings).status,
+              BookSaveOutcome::Status::Saved);
+    QProcess holder;
+    holder.start(u"python3"_qs, {u"-c"_qs,
+                                 u"import sqlite3,sys,time\n"
+                                 u"c=sqlite3.connect(sys.argv[1],isolation_level=None)\n"
+                                 u"c.execute('BEGIN EXCLUSIVE')\n"
+                                 u"print('held',flush=True)\n"
+                                 u"time.sleep(60)\n"_qs,
+                                 book + u".history"_qs});
+    if (!holder.waitForReadyRead(10000)) {
+        GTEST_SKIP() << "no python3 to hold the companion";
+    }
+    const int wait = CompanionBusyTimeoutMs();
+    SetCompanionBusyTimeoutMs(100);
+    b.journal.edit(0, [](JournalEntry& e) { e.description = u"訂正"_qs; });
+    settings.now = QDateTime::currentDateTime();
+    const BookSaveOutcome o = SaveBookUnit(b, history, lock, book, settings);
+    SetCompanionBusyTimeoutMs(wait);
+    holder.kill();
+    holder.waitForFinished();
+    ASSERT_EQ(o.status, BookSaveOutcome::Status::Saved) << o.detail.toStdString();
+    EXPECT_EQ(o.companionCause, CompanionProblem::Locked);
+    EXPECT_EQ(ReadBookFile(book).book.journal.entry(0).description, u"訂正"_qs);
+}
+}  // namespace
+}  // namespace reliability
