@@ -32,10 +32,14 @@ bool Form1::RunExitSteps() {
             return false;
         }
         if (answer == Prompts::Answer::Yes) {
-            const SaveResult saved = SaveBook(*this, SaveMode::Overwrite, ctx_.state.FilePath);
+            QString cause;
+            const SaveResult saved =
+                SaveBook(*this, SaveMode::Overwrite, ctx_.state.FilePath, &cause);
             if (saved == SaveResult::Failed) {
+                // The cause, when the save has one, under the usual words.
                 prompts.inform(
-                    QStringLiteral("申し訳ありません。ファイルが保存できませんでした。"));
+                    QStringLiteral("申し訳ありません。ファイルが保存できませんでした。") +
+                    (cause.isEmpty() ? QString() : u'\n' + cause));
                 return false;
             }
             if (saved == SaveResult::Cancelled) {

@@ -2,6 +2,8 @@
 // book a .trvo, a companion that cannot be written is told once while the
 // book is saved, and a save from the window leaves the very files and history
 // torivo-book leaves for the same entry.
+#include <signal.h>
+#include <sys/resource.h>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -110,6 +112,41 @@ TEST_F(SaveFileCommandTest, ADamagedCompanionIsToldOnceAndTheBookIsSaved) {
     // The exit flow takes it as saved: no loop of failed saves.
     prompts.expectOk(told, Icon::Error);
     EXPECT_EQ(SaveBook(form, SaveMode::Overwrite, book), SaveResult::Saved);
+    EXPECT_TRUE(prompts.allConsumed());
+}
+
+// A save that fails names its cause, in the commands and in the exit flow.
+TEST_F(SaveFileCommandTest, AFailedSaveNamesItsCause) {
+    const QString book = TempPath(u"book.trvo"_qs);
+    ASSERT_EQ(WriteBookFile(ctx.book, book).status, BookWriteStatus::Ok);
+    ctx.book = Book{};
+    ASSERT_TRUE(LoadBook(form, book));
+    for (int i = 0; i < 200; ++i) {
+        ctx.book.insertEntry(Row(u"2004/04/01"_qs, u"現金"_qs, u"1,000"_qs, u"売上高"_qs,
+                                 u"入金"_qs, u"20040401111"_qs));
+    }
+    ctx.state.Henkou = 1;
+    ctx.options.values[7] = 1;
+    // Writes past 16 KiB fail as on a full disk.
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit low = old;
+    low.rlim_cur = 16384;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+    prompts.expectMessage(kOverwrite, Icon::Question, Buttons::YesNo, Answer::Yes, Answer::Yes)
+        .expectOk(
+            u"申し訳ありません。エラーが発生し、保存にできませんでした。\n"
+            u"ファイルが大きすぎます"_qs,
+            Icon::Error)
+        .expectMessage(u"ファイルを上書き保存して終了しますか？"_qs, Icon::Question,
+                       Buttons::YesNoCancel, Answer::Yes, Answer::Yes)
+        .expectOk(u"申し訳ありません。ファイルが保存できませんでした。\nファイルが大きすぎます"_qs);
+    form.OnOverwriteSave();
+    const bool ended = form.RunExitFlow();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(ended);
     EXPECT_TRUE(prompts.allConsumed());
 }
 
