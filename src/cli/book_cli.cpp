@@ -1,6 +1,7 @@
 #include "cli/book_cli.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 #include <optional>
@@ -13,6 +14,9 @@
 #include "companion/book_unit.h"
 #include "journal/entry_check.h"
 #include "journal/entry_insert.h"
+#include "journal/statement_reader.h"
+#include "journal/voucher_file.h"
+#include "journal/voucher_posting.h"
 
 namespace {
 enum BookCliExit : int {
@@ -100,6 +104,32 @@ bool OpenForWriting(const QString& path, QTextStream& err, OpenedBook* opened) {
     return true;
 }
 
+// The save of a changed book and what is told of it, the same for every
+// command that writes.
+int SaveOpened(OpenedBook& opened, const QString& path, QTextStream& err, const QString& iniPath) {
+    const BookSaveOutcome saved = SaveBookUnit(
+        opened.unit.book, opened.unit.history, opened.lock, path,
+        SaveSettingsFrom(iniPath, QDateTime::currentDateTime()), &opened.unit.vouchers);
+    switch (saved.status) {
+        case BookSaveOutcome::Status::TooManyAccounts:
+            Tell(err, QStringLiteral("勘定科目数が多いので削除してから保存してください。"));
+            return kRefused;
+        case BookSaveOutcome::Status::Failed:
+            Tell(err,
+                 QStringLiteral("申し訳ありません。エラーが発生し、保存にできませんでした。\n") +
+                     saved.detail);
+            return kRefused;
+        case BookSaveOutcome::Status::Saved:
+            break;
+    }
+    // Saved: what the companion or the backup could not hold is told, the
+    // exit code says the book is written.
+    if (const QString problems = SavedWithProblemsMessage(saved); !problems.isEmpty()) {
+        Tell(err, problems);
+    }
+    return kOk;
+}
+
 int RunAdd(CliArgs& args, QTextStream& out, QTextStream& err, const QString& iniPath) {
     EntryTexts texts;
     const std::optional<QString> date = args.takeValue(QStringLiteral("--date"));
@@ -138,25 +168,76 @@ int RunAdd(CliArgs& args, QTextStream& out, QTextStream& err, const QString& ini
         Tell(err, QStringLiteral("申し訳ありません。エラーが発生し、保存にできませんでした。"));
         return kRefused;
     }
-    const BookSaveOutcome saved =
-        SaveBookUnit(b, opened.unit.history, opened.lock, *book,
-                     SaveSettingsFrom(iniPath, QDateTime::currentDateTime()));
-    switch (saved.status) {
-        case BookSaveOutcome::Status::TooManyAccounts:
-            Tell(err, QStringLiteral("勘定科目数が多いので削除してから保存してください。"));
-            return kRefused;
-        case BookSaveOutcome::Status::Failed:
-            Tell(err,
-                 QStringLiteral("申し訳ありません。エラーが発生し、保存にできませんでした。\n") +
-                     saved.detail);
-            return kRefused;
-        case BookSaveOutcome::Status::Saved:
-            break;
+    if (const int code = SaveOpened(opened, *book, err, iniPath); code != kOk) {
+        return code;
     }
-    // Saved: what the companion or the backup could not hold is told, the
-    // exit code says the book is written.
-    if (const QString problems = SavedWithProblemsMessage(saved); !problems.isEmpty()) {
-        Tell(err, problems);
+    out.flush();
+    return kOk;
+}
+
+// The vouchers of a file of lines, each checked as the 振替伝票 window checks
+// it; nothing is written unless every one of them passes.
+int RunVoucher(CliArgs& args, QTextStream& out, QTextStream& err, const QString& iniPath) {
+    const QStringList rest = args.takePositional();
+    if (!args.failed() && rest.size() != 2) {
+        args.fail(QStringLiteral("BOOK と FILE を指定してください"));
+    }
+    if (args.failed()) {
+        return kUsage;
+    }
+    const QString& book = rest[0];
+    const QString& file = rest[1];
+    QFile lines(file);
+    if (!QFileInfo(file).isFile() || !lines.open(QIODevice::ReadOnly)) {
+        Tell(err, QStringLiteral("伝票のファイルを読めません: ") + file);
+        return kRefused;
+    }
+    if (lines.size() > kMaxStatementBytes) {
+        Tell(err, file + QStringLiteral(": ファイルが大きすぎます。"));
+        return kRefused;
+    }
+    const VoucherFileResult read = ReadVoucherFile(lines.readAll());
+    if (!read.ok) {
+        Tell(err, file + QStringLiteral(": ") + read.problem);
+        return kRefused;
+    }
+    OpenedBook opened;
+    if (!OpenForWriting(book, err, &opened)) {
+        return kRefused;
+    }
+    if (!opened.unit.voucherLoad.message.isEmpty()) {
+        Tell(err, opened.unit.voucherLoad.message);
+    }
+    Book& b = opened.unit.book;
+    std::vector<VoucherCheck> checks;
+    bool refused = false;
+    for (const VoucherFileEntry& entry : read.vouchers) {
+        checks.push_back(ValidateVoucher(b, entry.voucher));
+        if (!checks.back().ok) {
+            refused = true;
+            const QString which =
+                entry.name.isEmpty() ? file : QStringLiteral("伝票「%1」").arg(entry.name);
+            Tell(err,
+                 QStringLiteral("%1（ファイルの%2行目から）:").arg(which).arg(entry.firstLine));
+            Tell(err, checks.back().messages);
+        }
+    }
+    if (refused) {
+        return kRefused;
+    }
+    std::vector<VoucherPosting> posted;
+    for (size_t i = 0; i < read.vouchers.size(); ++i) {
+        posted.push_back(PostVoucher(b, opened.unit.vouchers.registry, 0, read.vouchers[i].voucher,
+                                     checks[i], DirectEdits(b)));
+    }
+    if (const int code = SaveOpened(opened, book, err, iniPath); code != kOk) {
+        return code;
+    }
+    // What was posted, for the script: one line per voucher.
+    for (size_t i = 0; i < posted.size(); ++i) {
+        WriteRecord({read.vouchers[i].name, QString::number(posted[i].number),
+                     QString::number(posted[i].rowCount)},
+                    TextFormat::Tsv, out);
     }
     out.flush();
     return kOk;
@@ -201,6 +282,8 @@ int RunAccounts(CliArgs& args, QTextStream& out, QTextStream& err, const QString
 const BookCliCommand kCommands[] = {
     {"add", "add BOOK --date D --debit A --credit B --amount N [--desc T]",
      "仕訳を一件追加して保存 (画面の追加と同じ検査、同じ保存)", &RunAdd},
+    {"voucher", "voucher BOOK FILE",
+     "振替伝票を CSV/TSV の行から登録して保存 (画面の振替伝票と同じ検査、同じ保存)", &RunVoucher},
     {"accounts", "accounts BOOK", "勘定科目の一覧 (科目名・コード・所属1〜3・期首残高、TSV)",
      &RunAccounts},
 };

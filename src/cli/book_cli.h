@@ -8,6 +8,8 @@
 // window (lock, companion, history and serials, backups), with the window's
 // checks and messages. Commands:
 //   add BOOK --date D --debit A --credit B --amount N [--desc T]
+//   voucher BOOK FILE   (vouchers from a CSV or TSV of lines, as the 振替伝票
+//                        window posts them)
 //   accounts BOOK   (the chart of accounts with its classes, TSV)
 // Exit codes: 0 done; 1 the book cannot be read or written, is held by another
 // program, or the entry was refused; 2 wrong arguments.

@@ -234,6 +234,15 @@ int EmitReport(const CliReport& report, const CliOutputChoice& choice, CliContex
 
 int RunPeriodReport(CliContext& ctx, ReportRequest request, const CliTableBuilder& build,
                     const bool* checkFailed) {
+    return RunPeriodReportOf(
+        ctx, std::move(request),
+        [&build](const QString&, const Book& book, const ReportRequest& r, ReportTable* table,
+                 LedgerError* error) { return build(book, r, table, error); },
+        checkFailed);
+}
+
+int RunPeriodReportOf(CliContext& ctx, ReportRequest request, const CliBookTableBuilder& build,
+                      const bool* checkFailed) {
     const std::optional<CliPeriod> period = TakePeriodOptions(ctx);
     if (!period) {
         return kCliUsage;
@@ -254,7 +263,7 @@ int RunPeriodReport(CliContext& ctx, ReportRequest request, const CliTableBuilde
     ApplyCliPeriod(*period, &request);
     CliReport report{*book, request, {}};
     LedgerError error;
-    if (!build(*book, report.request, &report.table, &error)) {
+    if (!build(*path, *book, report.request, &report.table, &error)) {
         ctx.err << kCliPrefix << error.message() << Qt::endl;
         return kCliBookError;
     }

@@ -1336,6 +1336,28 @@ std::optional<bool> HistoryMatchesBook(const QString& bookPath, const Book& book
     }
 }
 
+std::vector<int> SavedSerials(const QString& bookPath, const Book& book) {
+    try {
+        const QString path = CompanionPathFor(bookPath);
+        if (!QFileInfo::exists(path)) {
+            return {};
+        }
+        CompanionStore db(path, CompanionStore::Access::Read);
+        const int version = db.ok() ? db.moduleVersion(HistoryModule().name) : 0;
+        if (!db.ok() || version > HistoryModule().version()) {
+            return {};
+        }
+        bool damaged = false;
+        std::optional<Snapshot> snap = LoadSnapshot(db, version, false, &damaged);
+        if (!snap || !Matches(*snap, Digest(book))) {
+            return {};
+        }
+        return std::move(snap->serials);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 HistoryOpenResult OpenHistory(const QString& bookPath, Book& book, HistoryState& state,
                               const QDateTime& now, const HistoryProgress& progress) {
     try {

@@ -78,6 +78,11 @@ HistoryOpenResult OpenHistory(const QString& bookPath, Book& book, HistoryState&
 // anything; nullopt when there is no history or it cannot be read.
 std::optional<bool> HistoryMatchesBook(const QString& bookPath, const Book& book);
 
+// The serials the history beside `bookPath` holds for the journal's rows (in
+// journal order), reading only: when the book is what the history last saved.
+// Empty otherwise, and without a history.
+std::vector<int> SavedSerials(const QString& bookPath, const Book& book);
+
 struct HistorySaveResult {
     // The save's changes are in the history (or there were none). When false
     // they are not, because of `problem`; `message` is that cause as the user

@@ -97,6 +97,25 @@ bool ReadStored(CompanionStore& db, StoredVouchers& out) {
 
 }  // namespace
 
+std::vector<int> StoredVoucherNumbers(const QString& bookPath) {
+    const QString path = CompanionPathFor(bookPath);
+    if (!QFileInfo(path).isFile()) {
+        return {};
+    }
+    try {
+        CompanionStore db(path, CompanionStore::Access::Read);
+        const int version = db.ok() ? db.moduleVersion(VoucherModule().name) : 0;
+        StoredVouchers stored;
+        if (!db.ok() || version == 0 || version > VoucherModule().version() ||
+            !ReadStored(db, stored)) {
+            return {};
+        }
+        return std::move(stored.numberBySerial);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 QString UnmatchedVoucherNote() {
     return QStringLiteral(
         "この伝票の行は記録された振替伝票と一致しません（別のプログラムで変更された"

@@ -71,6 +71,10 @@ struct VoucherSaveResult {
 VoucherSaveResult SaveVoucherRecords(const QString& bookPath, const Book& book,
                                      const VoucherRegistry& registry, VoucherCompanionState& state);
 
+// The 伝票番号 the companion beside `bookPath` holds, by serial (0: none),
+// reading only; empty without a companion or when it cannot be read.
+std::vector<int> StoredVoucherNumbers(const QString& bookPath);
+
 // The note shown with the rows of an unmatched voucher.
 QString UnmatchedVoucherNote();
 

@@ -39,7 +39,7 @@ TEST_F(ReportCliBookFile, AnAccountSpelledBothWaysInTheCodePageGetsEveryRow) {
         ASSERT_EQ(listing.code, 0) << listing.err.toStdString();
         const QStringList lines = listing.out.split(u'\n', Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), c.entries + 1);
-        EXPECT_EQ(lines.count(u"2024/04/01\t現金\t1,000\t髙橋\t1,000\t第Ⅰ期"_qs), c.entries);
+        EXPECT_EQ(lines.count(u"2024/04/01\t現金\t1,000\t髙橋\t1,000\t第Ⅰ期\t\t"_qs), c.entries);
         const CliRun bs = RunCli({u"bs"_qs, book});
         EXPECT_TRUE(bs.out.contains(u"\t髙橋\t"_qs + total + u"\t"_qs)) << bs.out.toStdString();
         EXPECT_TRUE(bs.out.contains(u"\t現金\t"_qs + total + u"\t"_qs)) << bs.out.toStdString();

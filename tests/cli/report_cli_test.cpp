@@ -13,12 +13,13 @@
 namespace {
 
 const QString kSmall = QStringLiteral(TORIVO_FIXTURE_DIR "/small.trvo");
-const QString kHeader = u"日付\t借方\t借方金額\t貸方\t貸方金額\t適用\n"_qs;
+// A book without a companion: its rows have no 伝票番号 or 連番 to show.
+const QString kHeader = u"日付\t借方\t借方金額\t貸方\t貸方金額\t適用\t伝票番号\t連番\n"_qs;
 const QString kRow1 =
-    u"2024/04/01\t現金\t1,000\t売上高\t1,000\tabcdefghijklmnopqrstuvwxyz0123\n"_qs;
+    u"2024/04/01\t現金\t1,000\t売上高\t1,000\tabcdefghijklmnopqrstuvwxyz0123\t\t\n"_qs;
 const QString kRow2 =
-    u"2024/04/01\t普通預金\t25,000\t売上高\t25,000\t全角の適用を十五文字まで入れた\n"_qs;
-const QString kRow3 = u"2024/05/31\t現金\t-1,500\t普通預金\t-1,500\t\n"_qs;
+    u"2024/04/01\t普通預金\t25,000\t売上高\t25,000\t全角の適用を十五文字まで入れた\t\t\n"_qs;
+const QString kRow3 = u"2024/05/31\t現金\t-1,500\t普通預金\t-1,500\t\t\t\n"_qs;
 
 TEST(ReportCli, InfoPrintsOneTabSeparatedLinePerItem) {
     const CliRun r = RunCli({u"info"_qs, kSmall});
@@ -54,9 +55,9 @@ TEST(ReportCli, CsvQuotesWhereRfc4180NeedsIt) {
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(
         r.out,
-        u"日付,借方,借方金額,貸方,貸方金額,適用\r\n"
-        u"2024/04/01,現金,\"1,000\",売上高,\"1,000\",abcdefghijklmnopqrstuvwxyz0123\r\n"
-        u"2024/04/01,普通預金,\"25,000\",売上高,\"25,000\",全角の適用を十五文字まで入れた\r\n");
+        u"日付,借方,借方金額,貸方,貸方金額,適用,伝票番号,連番\r\n"
+        u"2024/04/01,現金,\"1,000\",売上高,\"1,000\",abcdefghijklmnopqrstuvwxyz0123,,\r\n"
+        u"2024/04/01,普通預金,\"25,000\",売上高,\"25,000\",全角の適用を十五文字まで入れた,,\r\n");
 
     ReportTable table;
     table.setCaption(u"損益計算書"_qs);

@@ -140,7 +140,8 @@ TEST(ReportCatalogue, EveryKindReachesEveryOutput) {
         const bool onScreen = entry.compute != nullptr;
         EXPECT_EQ(table.rowCount() > 0, onScreen);
 
-        // torivo-report's text holds the screen's headings and its last row.
+        // torivo-report's text holds the screen's headings and its last row
+        // (it may add columns at the end: the journal's 伝票番号 and 連番).
         const CliRun cli = RunCli(expected.cli);
         // The fixture's opening balances do not balance: the checks of the
         // trial balance and the balance sheet fail, after the report was written.
@@ -151,7 +152,8 @@ TEST(ReportCatalogue, EveryKindReachesEveryOutput) {
             for (const ReportTable::Column& column : table.columns()) {
                 headers.append(column.header);
             }
-            EXPECT_TRUE(cli.out.contains(TabLine(headers) + QLatin1Char('\n')));
+            EXPECT_TRUE(cli.out.contains(QLatin1Char('\n') + TabLine(headers)) ||
+                        cli.out.startsWith(TabLine(headers)));
             EXPECT_TRUE(cli.out.contains(TabLine(table.row(table.rowCount() - 1))));
         }
 

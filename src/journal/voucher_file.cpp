@@ -1,0 +1,114 @@
+#include "journal/voucher_file.h"
+
+#include <map>
+
+#include "journal/statement_reader.h"
+
+namespace {
+enum Column { Name, Date, DebitAccount, DebitAmount, CreditAccount, CreditAmount, Description };
+
+int ColumnOf(const QString& header) {
+    static const std::map<QString, int> names = {
+        {QStringLiteral("伝票"), Name},
+        {QStringLiteral("日付"), Date},
+        {QStringLiteral("借方科目"), DebitAccount},
+        {QStringLiteral("借方"), DebitAccount},
+        {QStringLiteral("借方金額"), DebitAmount},
+        {QStringLiteral("貸方科目"), CreditAccount},
+        {QStringLiteral("貸方"), CreditAccount},
+        {QStringLiteral("貸方金額"), CreditAmount},
+        {QStringLiteral("適用"), Description},
+        {QStringLiteral("摘要"), Description},
+    };
+    const auto it = names.find(header.trimmed());
+    return it == names.end() ? -1 : it->second;
+}
+
+QString AtLine(int line, const QString& why) {
+    return QString::number(line) + QStringLiteral("行目: ") + why;
+}
+}  // namespace
+
+VoucherFileResult ReadVoucherFile(QByteArrayView bytes) {
+    VoucherFileResult result;
+    if (bytes.size() > kMaxStatementBytes) {
+        result.problem = QStringLiteral("ファイルが大きすぎます。");
+        return result;
+    }
+    const StatementReadResult read = ReadStatementTable(bytes);
+    if (!read.table) {
+        result.problem = read.problem.text();
+        return result;
+    }
+    const StatementTable& table = *read.table;
+    if (table.rows.empty()) {
+        result.problem = QStringLiteral("仕訳の行がありません。");
+        return result;
+    }
+    // The header: every column named once, and named as above.
+    int at[7] = {-1, -1, -1, -1, -1, -1, -1};
+    const QStringList& header = table.rows.front();
+    for (int i = 0; i < header.size(); ++i) {
+        const int column = ColumnOf(header[i]);
+        if (column < 0) {
+            result.problem = AtLine(table.lines.front(),
+                                    QStringLiteral("列名「%1」は使えません（日付、借方科目、"
+                                                   "借方金額、貸方科目、貸方金額、適用、伝票）。")
+                                        .arg(header[i]));
+            return result;
+        }
+        if (at[column] >= 0) {
+            result.problem = AtLine(table.lines.front(),
+                                    QStringLiteral("列「%1」が二つあります。").arg(header[i]));
+            return result;
+        }
+        at[column] = i;
+    }
+    for (int column = Date; column <= Description; ++column) {
+        if (at[column] < 0) {
+            result.problem =
+                AtLine(table.lines.front(),
+                       QStringLiteral(
+                           "日付、借方科目、借方金額、貸方科目、貸方金額、適用の列が要ります。"));
+            return result;
+        }
+    }
+    std::map<QString, size_t> byName;
+    for (size_t r = 1; r < table.rows.size(); ++r) {
+        const QStringList& row = table.rows[r];
+        const int line = table.lines[r];
+        auto field = [&row, &at](int column) {
+            return at[column] >= 0 && at[column] < row.size() ? row[at[column]] : QString();
+        };
+        if (row.size() > header.size()) {
+            result.problem = AtLine(line, QStringLiteral("見出しより多くの列があります。"));
+            return result;
+        }
+        const QString name = field(Name);
+        auto [it, isNew] = byName.try_emplace(name, result.vouchers.size());
+        if (isNew) {
+            result.vouchers.push_back(VoucherFileEntry{name, line, {}});
+        }
+        VoucherFileEntry& entry = result.vouchers[it->second];
+        const QString date = field(Date);
+        if (!date.isEmpty()) {
+            if (entry.voucher.date.isEmpty()) {
+                entry.voucher.date = date;
+            } else if (entry.voucher.date != date) {
+                result.problem =
+                    AtLine(line, QStringLiteral("同じ伝票の行の日付が異なります（%1 と %2）。")
+                                     .arg(entry.voucher.date, date));
+                return result;
+            }
+        }
+        entry.voucher.lines.push_back({field(DebitAccount), field(DebitAmount),
+                                       field(CreditAccount), field(CreditAmount),
+                                       field(Description)});
+    }
+    if (result.vouchers.empty()) {
+        result.problem = QStringLiteral("仕訳の行がありません。");
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
