@@ -75,7 +75,11 @@ bool PrintTable(const ReportRequest& request, const ReportOutputContext& context
     const PrintJob job = [&](PageDevice& device) {
         return PrintReport(request, device, context.book, context.table, context.progress, notice);
     };
-    return RunPrintJob(context.printer, context.prompts, job, options) == PrintOutcome::Printed;
+    const PrintOutcome outcome = RunPrintJob(context.printer, context.prompts, job, options);
+    if (outcome != PrintOutcome::Printed && context.progress.cancelRequested()) {
+        context.progress.setDetail(QStringLiteral("印刷はしていません。"));
+    }
+    return outcome == PrintOutcome::Printed;
 }
 
 // The spreadsheet writers have no stop of their own: once the user asked to

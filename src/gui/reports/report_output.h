@@ -33,11 +33,16 @@ struct ReportOutputContext {
     QStringList templateFolders;
 };
 
-// The report output: runs the computation for request.kind into the table
-// (kind 4 computes nothing here; its outputs go account by account), then
-// produces the output of `mode` — the argument, not request.outputMode:
-// 0 spreadsheet print, 1 spreadsheet saved to `filePath`, 2 nothing more (the
-// table stays on screen), 3 the printed report.
+// The report output: runs the catalogue's computation for request.kind into
+// the table (the all-accounts ledgers compute nothing here; their outputs go
+// account by account), then produces the output of `mode` — the argument, not
+// request.outputMode: SpreadsheetPrint, SpreadsheetSave to `filePath`, Display
+// (nothing more: the table stays on screen) or Print.
+//
+// The user's 中止 (context.progress) is honoured up to the hand-over (the
+// workbook put in place or given to the printing, the document given to the
+// printer or finished as a PDF file); the progress window then says that
+// nothing was saved or printed.
 //
 // A computation that cannot read the book, a printer or file that cannot be
 // used, or a spreadsheet application that fails is told in an error box; the

@@ -37,6 +37,7 @@
 #include "gui/widgets/up_down.h"
 #include "ledger/find_account.h"
 #include "ledger/report_catalogue.h"
+#include "ledger/report_period_check.h"
 #include "ledger/report_source.h"
 #include "reports/print/printed_ledger.h"
 #include "reports/print/printed_reports.h"
@@ -589,6 +590,11 @@ void Form12::OnTrendChart() {
     const std::optional<QDate> end = ParseDateText(Text1->text());
     if (!end) {
         ctx_.prompts.inform(QStringLiteral("適切な日付を入力してください。"));
+        return;
+    }
+    if (const QString problem = ReportPeriodProblem(PeriodKind::UpToDate, OpenStartDate(), *end);
+        !problem.isEmpty()) {
+        ctx_.prompts.inform(problem);
         return;
     }
     TrendChartWindow::Open(ctx_, ReportRequest::UpToDate, *end, this);

@@ -589,6 +589,7 @@ TEST_F(LongRunTest, StopWhilePrintingEveryLedgerLeavesNoPdf) {
     window->Command2->click();
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_EQ(progress().Label1->text(), u"中止しました。"_qs);
+    EXPECT_EQ(Detail(progress()), u"印刷はしていません。"_qs);
     EXPECT_TRUE(progress().Command1->isEnabled());
 
     // Cancelling the file question stops the run too, and says so.
