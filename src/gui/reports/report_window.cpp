@@ -473,11 +473,14 @@ void Form12::OnExecute() {
         request.outputMode = ReportRequest::Display;
     } else if (Option4->isChecked()) {
         request.outputMode = ReportRequest::SpreadsheetPrint;
-        if (!confirmBulkPrint()) {
+        if (!confirmBulkPrint() || !PrepareSpreadsheetApp()) {
             return;
         }
     } else if (Option5->isChecked()) {
         request.outputMode = ReportRequest::SpreadsheetSave;
+        if (!PrepareSpreadsheetApp()) {
+            return;
+        }
         ctx_.dialog.filter = WorkbookFilter();
         ctx_.dialog.fileName = ReportFileName(target, QString());
         if (!ctx_.dialog.ShowSave()) {
@@ -535,7 +538,7 @@ bool Form12::ShownIsOutOfDate() const {
 void Form12::OnExcelSave() {
     CommitPendingComposition();
     const std::optional<ReportRequest> request = RequestToOutputAgain();
-    if (!request) {
+    if (!request || !PrepareSpreadsheetApp()) {
         return;
     }
     ctx_.dialog.filter = WorkbookFilter();
@@ -549,9 +552,25 @@ void Form12::OnExcelSave() {
 
 void Form12::OnExcelPrint() {
     CommitPendingComposition();
-    if (const std::optional<ReportRequest> request = RequestToOutputAgain()) {
+    const std::optional<ReportRequest> request = RequestToOutputAgain();
+    if (request && PrepareSpreadsheetApp()) {
         RunOutput(*request, ReportRequest::SpreadsheetPrint, QString());
     }
+}
+
+bool Form12::PrepareSpreadsheetApp() {
+    preparedApp_.reset();
+    if (!spreadsheetApp) {
+        return true;  // the output says there is none
+    }
+    try {
+        preparedApp_ = spreadsheetApp();
+    } catch (const SpreadsheetError& e) {
+        ctx_.prompts.message(SpreadsheetFailureMessage(e.message()), Prompts::Icon::Error,
+                             Prompts::Buttons::Ok, Prompts::Answer::Ok);
+        return false;
+    }
+    return true;
 }
 
 void Form12::OnPrint() {
@@ -611,7 +630,11 @@ ReportOutputContext Form12::OutputContext(Prompts& prompts, ProgressSink& progre
         prompts,
         ctx_.printer,
         progress,
-        spreadsheetApp,
+        spreadsheetApp ? SpreadsheetAppFactory([this] {
+            // The one made before the file was asked for, else a new one.
+            return preparedApp_ ? std::move(preparedApp_) : spreadsheetApp();
+        })
+                       : SpreadsheetAppFactory(),
         [this] {
             activateWindow();
             raise();

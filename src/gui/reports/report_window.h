@@ -111,6 +111,10 @@ class Form12 : public QDialog {
     void CheckDateOnLeaving(QLineEdit* box);
     // Clears the table, runs the output, shows the result.
     bool RunOutput(const ReportRequest& request, OutputMode mode, const QString& filePath);
+    // Makes the spreadsheet application of the next output before a file or
+    // printer is asked for: without the office the question would be for
+    // nothing. False after an error box saying why.
+    bool PrepareSpreadsheetApp();
     // The report the buttons under the list output again: the one whose run
     // filled the list; in a window that has run none, the latest report of the
     // program's run.
@@ -130,6 +134,7 @@ class Form12 : public QDialog {
     ReportTableModel* model_ = nullptr;
     Form16* progress_ = nullptr;
     bool checkingDate_ = false;
-    std::optional<ReportRequest> shown_;  // the request of the latest run into the list
-    ReportSource shownSource_;            // what of the book that run read
+    std::optional<ReportRequest> shown_;           // the request of the latest run into the list
+    ReportSource shownSource_;                     // what of the book that run read
+    std::unique_ptr<SpreadsheetApp> preparedApp_;  // made by PrepareSpreadsheetApp
 };

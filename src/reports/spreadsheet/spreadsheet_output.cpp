@@ -20,13 +20,9 @@ void CloseSpreadsheet(std::unique_ptr<SpreadsheetApp>& app, Workbook*& workbook,
     app.reset();
 }
 
-namespace {
-
-QString FailureMessage(const QString& cause) {
+QString SpreadsheetFailureMessage(const QString& cause) {
     return QStringLiteral("表計算ファイルの出力を中止しました。\r\n") + cause;
 }
-
-}  // namespace
 
 bool RunSpreadsheetOutput(const Book& book, ReportTable& table, const ReportRequest& request,
                           OutputMode mode, const QString& filePath, ProgressSink& progress,
@@ -159,7 +155,7 @@ bool RunSpreadsheetOutput(const Book& book, ReportTable& table, const ReportRequ
     progress.setState(QStringLiteral("処理を中止しました。"));
     progress.setOkEnabled(true);
     if (onError) {
-        onError(FailureMessage(cause));
+        onError(SpreadsheetFailureMessage(cause));
     }
     return false;
 }

@@ -32,6 +32,10 @@ struct SpreadsheetOutputOptions {
     std::function<void()> returnFocus;
 };
 
+// The message of a spreadsheet output that stopped: "表計算ファイルの出力を
+// 中止しました。" and the cause.
+QString SpreadsheetFailureMessage(const QString& cause);
+
 // The spreadsheet half of the report output: modes 0 (print) and 1 (save to
 // `filePath`) for every kind. `table` holds the computed report for kinds 0-3
 // (the caller ran the computation); kind 4 computes account by account into

@@ -32,6 +32,7 @@
 #include "gui/widgets/up_down.h"
 #include "ledger/report_catalogue.h"
 #include "ledger/trial_balance.h"
+#include "reports/spreadsheet/libreoffice_app.h"
 #include "reports/spreadsheet/memory_workbook.h"
 #include "support/fake_prompts.h"
 
@@ -710,7 +711,10 @@ TEST_F(ReportWindowTest, ExcelSaveAsksForTheFileAndSavesThroughTheSpreadsheet) {
               u"Excelファイル(*.xls)|*.xls|すべてのファイル(*.*)|*.*"_qs);
     EXPECT_EQ(prompts.fileRequests()[0].initialName, u"売上"_qs);
     EXPECT_TRUE(prompts.fileRequests()[0].confirmOverwrite);
-    EXPECT_TRUE(apps.empty());  // cancelled: nothing run
+    // The application was made to find the office before the file was asked
+    // for, and dropped with the cancel: nothing ran.
+    ASSERT_EQ(apps.size(), 1u);
+    apps.clear();
     EXPECT_EQ(window->table().columnCount(), 0);
 
     const QString path = File(u"売上.xls"_qs);
@@ -1062,3 +1066,23 @@ TEST_F(ReportWindowFromMainWindow, OpensOneModelessWindow) {
 }
 
 }  // namespace
+
+// Without the office, Excel保存 and Excel印刷 say so before they ask for a file:
+// the question would be for nothing.
+TEST_F(ReportWindowTest, WithoutTheOfficeTheSpreadsheetOutputsSaySoBeforeAskingForAFile) {
+    ShowActive();
+    Run(u"現金"_qs);
+    window->spreadsheetApp = []() -> std::unique_ptr<SpreadsheetApp> {
+        throw SpreadsheetError(OfficeMissingMessage());
+    };
+    const size_t asked = prompts.fileRequests().size();
+    for (QPushButton* button : {window->Command3, window->Command4}) {
+        prompts.expectOk(SpreadsheetFailureMessage(OfficeMissingMessage()), Icon::Error);
+        button->click();
+        EXPECT_TRUE(prompts.allConsumed()) << button->text().toStdString();
+    }
+    window->Option5->setChecked(true);
+    prompts.expectOk(SpreadsheetFailureMessage(OfficeMissingMessage()), Icon::Error);
+    window->Command2->click();
+    EXPECT_EQ(prompts.fileRequests().size(), asked) << "a file was asked for";
+}
