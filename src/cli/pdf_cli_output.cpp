@@ -32,6 +32,7 @@ int WritePdfReport(const CliReport& report, const QString& path, CliContext& ctx
     ReportTable table = report.table;  // the all-ledgers run recomputes into it
     NoProgress progress;               // a command line has no progress window
     PdfPageOutput pdf(path);
+    pdf.setTitle(PrintJobName(report.request.kind, report.request.target));
     if (!pdf.problem().isEmpty()) {
         ctx.err << kCliPrefix << pdf.problem() << Qt::endl;
         return kCliBookError;

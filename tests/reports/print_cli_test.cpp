@@ -86,6 +86,38 @@ TEST(PdfCliOutput, EveryReportInItsPrintedForm) {
     }
 }
 
+QString PdfTitle(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    p.waitForFinished(30000);
+    const QString info = QString::fromUtf8(p.readAllStandardOutput());
+    const qsizetype at = info.indexOf(QStringLiteral("Title:"));
+    return at < 0 ? QString() : info.mid(at + 6).section(u'\n', 0, 0).trimmed();
+}
+
+// Each PDF is titled as its print job is named: the trial balance and the
+// trend by their own names, not as a ledger.
+TEST(PdfCliOutput, EachPdfCarriesItsReportsTitle) {
+    const std::pair<QStringList, QString> cases[] = {
+        {{QStringLiteral("pl")}, QStringLiteral("損益計算書")},
+        {{QStringLiteral("bs")}, QStringLiteral("貸借対照表")},
+        {{QStringLiteral("journal")}, QStringLiteral("仕訳帳")},
+        {{QStringLiteral("trial")}, QStringLiteral("合計残高試算表")},
+        {{QStringLiteral("monthly")}, QStringLiteral("月次推移表")},
+        {{QStringLiteral("ledger"), QStringLiteral("現金")}, QStringLiteral("総勘定元帳 現金")},
+    };
+    for (const auto& [command, title] : cases) {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+        QStringList args{command[0], kSmall};
+        args += command.mid(1);
+        args += {QStringLiteral("--pdf"), pdf};
+        const CliRun run = RunPdfCli(args);
+        ASSERT_TRUE(run.code == kCliOk || run.code == kCliCheckFailed) << run.err.toStdString();
+        EXPECT_EQ(PdfTitle(pdf), title) << args.join(u' ').toStdString();
+    }
+}
+
 TEST(PdfCliOutput, FailuresAreReportedWithAnExitCode) {
     QTemporaryDir dir;
     const CliRun unwritable = RunPdfCli({QStringLiteral("journal"), kSmall, QStringLiteral("--pdf"),

@@ -27,6 +27,8 @@ class PdfPageOutput {
     PdfPageOutput& operator=(const PdfPageOutput&) = delete;
 
     QtPageDevice& device() { return device_; }
+    // The document's title, as a viewer shows it (the report's job name).
+    void setTitle(const QString& title) { writer_.setTitle(title); }
 
     // Why the file cannot be written (ResolveOutputTarget), checked before
     // anything is drawn; empty when it can.
