@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <thread>
 #include <vector>
 
 #include "book/file_replacement.h"
@@ -171,22 +172,11 @@ void RemoveStaleBackupTemps(const QString& folder) {
 }
 
 namespace {
-// After the backup `made` took `copy` whole: the previous backup's companion
-// is kept as its delta when that delta was made against exactly `copy`, and
-// this one's delta against `now` is kept for the next save to decide.
-void KeepCompanionsAsDeltas(const std::vector<BookBackup>& before, const QString& copy,
-                            const QString& now, const QString& made, const QString& folder) {
-    std::optional<quint32> copyCrc;
-    if (!now.isEmpty()) {
-        const QString temp = BackupTempPath(folder, QStringLiteral("delta"));
-        quint32 crc = 0;
-        if (WritePageDelta(copy, now, temp, &crc).isEmpty()) {
-            copyCrc = crc;
-            if (!Rename(temp, BackupCompanionDeltaName(made)).isEmpty()) {
-                RemoveFile(temp);
-            }
-        }
-    }
+// The previous backup's companion, kept whole and as a delta against what
+// its save left: when this save's copy (checksum `copySum`) is exactly that,
+// the delta alone stands for it; otherwise the whole copy stays.
+void SettlePreviousCompanion(const std::vector<BookBackup>& before, const QString& copy,
+                             std::optional<quint64> copySum) {
     // The newest compressed backup before this one: an uncompressed copy of a
     // save written in place holds no companion.
     auto previous_it = std::find_if(before.rbegin(), before.rend(), [](const BookBackup& b) {
@@ -195,21 +185,18 @@ void KeepCompanionsAsDeltas(const std::vector<BookBackup>& before, const QString
     if (previous_it == before.rend()) {
         return;
     }
-    const BookBackup& previous = *previous_it;
-    const QString whole = BackupCompanionName(previous.path);
-    const QString delta = BackupCompanionDeltaName(previous.path);
+    const QString whole = BackupCompanionName(previous_it->path);
+    const QString delta = BackupCompanionDeltaName(previous_it->path);
     if (!QFileInfo(whole).isFile() || !QFileInfo(delta).isFile()) {
         return;
     }
-    if (!copyCrc) {
-        copyCrc = FileCrc(copy);
+    if (!copySum) {
+        copySum = FileSum(copy);
     }
     const std::optional<PageDeltaSums> sums = ReadPageDeltaSums(delta);
-    if (copyCrc && sums && sums->newer == *copyCrc) {
+    if (copySum && sums && sums->newer == *copySum) {
         RemoveFile(whole);
     } else {
-        // The companion changed between the two saves (or the delta is
-        // unreadable): the whole copy stays.
         RemoveFile(delta);
     }
 }
@@ -236,47 +223,82 @@ QString MakeBackup(int fd, const QString& bookPath, const QString& folder,
             break;
         }
     }
+    const std::vector<BookBackup> before = BackupsIn(folder, StemOf(bookPath), PathHash(bookPath));
+
+    // The companion's copy is compressed, and its delta against the companion
+    // as this save left it made, while the book is compressed.
+    const QString companionTemp = BackupTempPath(folder, QStringLiteral("history"));
+    const QString deltaTemp = BackupTempPath(folder, QStringLiteral("delta"));
+    QString companionError;
+    QString deltaError = QStringLiteral("none");
+    quint64 copySum = 0;
+    std::thread companionWork;
+    std::thread deltaWork;
+    if (!companionCopy.isEmpty()) {
+        companionWork = std::thread([&] {
+            const int in =
+                ::open(QFile::encodeName(companionCopy).constData(), O_RDONLY | O_CLOEXEC);
+            struct stat cs {};
+            if (in < 0 || ::fstat(in, &cs) != 0) {
+                companionError = ErrnoText(errno);
+            } else {
+                companionError =
+                    GzipFile(in, qint64(cs.st_size), companionTemp,
+                             {QFile::encodeName(book.fileName() + QStringLiteral(".history")),
+                              QFile::encodeName(full + QStringLiteral(".history"))});
+            }
+            if (in >= 0) {
+                ::close(in);
+            }
+        });
+        if (!companionNow.isEmpty()) {
+            deltaWork = std::thread([&] {
+                deltaError = WritePageDelta(companionCopy, companionNow, deltaTemp, &copySum);
+            });
+        }
+    }
     const QString bookTemp = BackupTempPath(folder, QStringLiteral("book"));
     QString error = GzipFile(fd, qint64(st.st_size), bookTemp,
                              {QFile::encodeName(book.fileName()), QFile::encodeName(full)});
+    if (companionWork.joinable()) {
+        companionWork.join();
+    }
+    if (deltaWork.joinable()) {
+        deltaWork.join();
+    }
+    auto abandon = [&] {
+        RemoveFile(bookTemp);
+        RemoveFile(companionTemp);
+        RemoveFile(deltaTemp);
+    };
     if (!error.isEmpty()) {
+        abandon();
         return QStringLiteral("バックアップを書き込めません：") + error;
     }
     if (!companionCopy.isEmpty()) {
-        const QString companionTemp = BackupTempPath(folder, QStringLiteral("history"));
-        const int in = ::open(QFile::encodeName(companionCopy).constData(), O_RDONLY | O_CLOEXEC);
-        struct stat cs {};
-        if (in < 0 || ::fstat(in, &cs) != 0) {
-            error = ErrnoText(errno);
-        } else {
-            error = GzipFile(in, qint64(cs.st_size), companionTemp,
-                             {QFile::encodeName(book.fileName() + QStringLiteral(".history")),
-                              QFile::encodeName(full + QStringLiteral(".history"))});
-        }
-        if (in >= 0) {
-            ::close(in);
-        }
-        if (error.isEmpty()) {
-            error = Rename(companionTemp, BackupCompanionName(path));
-        }
+        error = companionError.isEmpty() ? Rename(companionTemp, BackupCompanionName(path))
+                                         : companionError;
         if (!error.isEmpty()) {
-            RemoveFile(companionTemp);
-            RemoveFile(bookTemp);
+            abandon();
             return QStringLiteral("履歴ファイルのバックアップを書き込めません：") + error;
         }
+        // Without its delta the copy simply stays whole.
+        if (deltaError.isEmpty() && !Rename(deltaTemp, BackupCompanionDeltaName(path)).isEmpty()) {
+            RemoveFile(deltaTemp);
+        }
     }
-    // The older backup's companion, whole and as a delta against what this
-    // save found: found right, the delta alone stands for it.
-    const std::vector<BookBackup> before = BackupsIn(folder, StemOf(bookPath), PathHash(bookPath));
     // The book's copy comes last: a backup is there only once it is whole.
     error = Rename(bookTemp, path);
     if (!error.isEmpty()) {
-        RemoveFile(bookTemp);
+        abandon();
         RemoveFile(BackupCompanionName(path));
+        RemoveFile(BackupCompanionDeltaName(path));
         return QStringLiteral("バックアップを書き込めません：") + error;
     }
     if (!companionCopy.isEmpty()) {
-        KeepCompanionsAsDeltas(before, companionCopy, companionNow, path, folder);
+        SettlePreviousCompanion(
+            before, companionCopy,
+            deltaError.isEmpty() ? std::optional<quint64>(copySum) : std::nullopt);
     }
     SyncFolder(folder);
     if (made != nullptr) {

@@ -16,6 +16,8 @@
 namespace {
 constexpr qint64 kBlock = 4096;
 constexpr char kMagic[8] = {'T', 'R', 'V', 'O', 'P', 'D', 'L', '1'};
+// magic, older size, older sum, newer sum, block count
+constexpr qint64 kHeader = 40;
 
 void Put64(QByteArray* out, quint64 v) {
     for (int i = 0; i < 8; ++i) {
@@ -29,6 +31,46 @@ quint64 Get64(const char* p) {
     }
     return v;
 }
+
+// A 64-bit checksum of a file read in runs whose length is a multiple of 8
+// (only the last may be shorter): the rounds of a well-known fast hash, far
+// cheaper than CRC-32 on the hundreds of megabytes a history can have.
+class Sum64 {
+  public:
+    void add(const char* p, qint64 n) {
+        qint64 i = 0;
+        for (; i + 8 <= n; i += 8) {
+            quint64 w;
+            std::memcpy(&w, p + i, 8);
+            round(w);
+        }
+        for (; i < n; ++i) {
+            round(quint8(p[i]) | 0x100u);
+        }
+        size_ += quint64(n);
+    }
+    quint64 value() const {
+        quint64 h = acc_ ^ (size_ * kP1);
+        h ^= h >> 33;
+        h *= kP2;
+        h ^= h >> 29;
+        h *= kP3;
+        h ^= h >> 32;
+        return h;
+    }
+
+  private:
+    static constexpr quint64 kP1 = 0x9E3779B185EBCA87ULL;
+    static constexpr quint64 kP2 = 0xC2B2AE3D27D4EB4FULL;
+    static constexpr quint64 kP3 = 0x165667B19E3779F9ULL;
+    void round(quint64 w) {
+        acc_ += w * kP2;
+        acc_ = (acc_ << 31) | (acc_ >> 33);
+        acc_ *= kP1;
+    }
+    quint64 acc_ = kP3;
+    quint64 size_ = 0;
+};
 
 // Reads up to `n` bytes at `at`; fewer only at the end of the file.
 qint64 ReadUpTo(int fd, char* p, qint64 n, qint64 at) {
@@ -62,20 +104,20 @@ std::optional<QByteArray> ReadDelta(const QString& path) {
         all.append(buffer.data(), n);
     }
     const bool ok = n == 0 && gzclose(f) == Z_OK;
-    if (!ok || all.size() < 28 || std::memcmp(all.constData(), kMagic, 8) != 0) {
+    if (!ok || all.size() < kHeader || std::memcmp(all.constData(), kMagic, 8) != 0) {
         return std::nullopt;
     }
     return all;
 }
 }  // namespace
 
-std::optional<quint32> FileCrc(const QString& path) {
+std::optional<quint64> FileSum(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return std::nullopt;
     }
     std::vector<char> buffer(size_t(1) << 20);
-    uLong crc = crc32(0L, Z_NULL, 0);
+    Sum64 sum;
     qint64 at = 0;
     for (;;) {
         const qint64 r = ReadUpTo(fd, buffer.data(), qint64(buffer.size()), at);
@@ -86,15 +128,15 @@ std::optional<quint32> FileCrc(const QString& path) {
         if (r == 0) {
             break;
         }
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), uInt(r));
+        sum.add(buffer.data(), r);
         at += r;
     }
     ::close(fd);
-    return quint32(crc);
+    return sum.value();
 }
 
 QString WritePageDelta(const QString& older, const QString& newer, const QString& deltaPath,
-                       quint32* olderCrc) {
+                       quint64* olderSum) {
     const int a = ::open(QFile::encodeName(older).constData(), O_RDONLY | O_CLOEXEC);
     const int b = ::open(QFile::encodeName(newer).constData(), O_RDONLY | O_CLOEXEC);
     if (a < 0 || b < 0) {
@@ -109,8 +151,8 @@ QString WritePageDelta(const QString& older, const QString& newer, const QString
     }
     QByteArray blocks;
     quint64 count = 0;
-    uLong crcA = crc32(0L, Z_NULL, 0);
-    uLong crcB = crc32(0L, Z_NULL, 0);
+    Sum64 sumA;
+    Sum64 sumB;
     constexpr qint64 kRun = qint64(1) << 20;
     std::vector<char> bufA(static_cast<size_t>(kRun));
     std::vector<char> bufB(static_cast<size_t>(kRun));
@@ -126,8 +168,8 @@ QString WritePageDelta(const QString& older, const QString& newer, const QString
         if (ra == 0 && rb == 0) {
             break;
         }
-        crcA = crc32(crcA, reinterpret_cast<const Bytef*>(bufA.data()), uInt(ra));
-        crcB = crc32(crcB, reinterpret_cast<const Bytef*>(bufB.data()), uInt(rb));
+        sumA.add(bufA.data(), ra);
+        sumB.add(bufB.data(), rb);
         for (qint64 off = 0; off < ra; off += kBlock) {
             const qint64 n = std::min(kBlock, ra - off);
             if (off + n > rb || std::memcmp(bufA.data() + off, bufB.data() + off, size_t(n)) != 0) {
@@ -150,7 +192,8 @@ QString WritePageDelta(const QString& older, const QString& newer, const QString
     }
     QByteArray head(kMagic, 8);
     Put64(&head, quint64(olderSize));
-    Put64(&head, (quint64(quint32(crcA)) << 32) | quint32(crcB));
+    Put64(&head, sumA.value());
+    Put64(&head, sumB.value());
     Put64(&head, count);
     const QByteArray all = head + blocks;
     const int fd = ::open(QFile::encodeName(deltaPath).constData(),
@@ -169,7 +212,7 @@ QString WritePageDelta(const QString& older, const QString& newer, const QString
         QFile::remove(deltaPath);
         return QStringLiteral("差分を書き込めません");
     }
-    *olderCrc = quint32(crcA);
+    *olderSum = sumA.value();
     return {};
 }
 
@@ -178,8 +221,7 @@ std::optional<PageDeltaSums> ReadPageDeltaSums(const QString& deltaPath) {
     if (!d) {
         return std::nullopt;
     }
-    const quint64 sums = Get64(d->constData() + 16);
-    return PageDeltaSums{quint32(sums >> 32), quint32(sums & 0xffffffffu)};
+    return PageDeltaSums{Get64(d->constData() + 16), Get64(d->constData() + 24)};
 }
 
 QString ApplyPageDelta(const QString& deltaPath, const QString& base, const QString& out) {
@@ -188,9 +230,10 @@ QString ApplyPageDelta(const QString& deltaPath, const QString& base, const QStr
         return QStringLiteral("差分のファイルが壊れています");
     }
     const quint64 size = Get64(d->constData() + 8);
-    const quint64 sums = Get64(d->constData() + 16);
-    const quint64 count = Get64(d->constData() + 24);
-    if (FileCrc(base) != quint32(sums & 0xffffffffu)) {
+    const quint64 olderSum = Get64(d->constData() + 16);
+    const quint64 newerSum = Get64(d->constData() + 24);
+    const quint64 count = Get64(d->constData() + 32);
+    if (FileSum(base) != newerSum) {
         return QStringLiteral("差分のもとになるバックアップが合いません");
     }
     if (!QFile::copy(base, out)) {
@@ -198,7 +241,7 @@ QString ApplyPageDelta(const QString& deltaPath, const QString& base, const QStr
     }
     QString error;
     const int fd = ::open(QFile::encodeName(out).constData(), O_WRONLY | O_CLOEXEC);
-    qint64 at = 32;
+    qint64 at = kHeader;
     for (quint64 i = 0; i < count && fd >= 0 && error.isEmpty(); ++i) {
         if (at + 8 > d->size()) {
             error = QStringLiteral("差分のファイルが壊れています");
@@ -225,7 +268,7 @@ QString ApplyPageDelta(const QString& deltaPath, const QString& base, const QStr
         }
         ::close(fd);
     }
-    if (error.isEmpty() && FileCrc(out) != quint32(sums >> 32)) {
+    if (error.isEmpty() && FileSum(out) != olderSum) {
         error = QStringLiteral("差分を当てた結果がバックアップと合いません");
     }
     if (!error.isEmpty()) {

@@ -11,16 +11,16 @@
 
 // Writes to the new file `deltaPath` the 4 KiB blocks of `older` that differ
 // from `newer` (and those past its end), with `older`'s size and a checksum of
-// each file. Empty on success, else why; `olderCrc` receives `older`'s
-// checksum (CRC-32 of its bytes).
+// each file. Empty on success, else why; `olderSum` receives `older`'s
+// checksum (as FileSum gives it).
 QString WritePageDelta(const QString& older, const QString& newer, const QString& deltaPath,
-                       quint32* olderCrc);
+                       quint64* olderSum);
 
 // The checksums a delta records: of the file it was made from (`older`) and
 // of the one it applies to (`newer`); nullopt when `deltaPath` is no delta.
 struct PageDeltaSums {
-    quint32 older = 0;
-    quint32 newer = 0;
+    quint64 older = 0;
+    quint64 newer = 0;
 };
 std::optional<PageDeltaSums> ReadPageDeltaSums(const QString& deltaPath);
 
@@ -29,5 +29,5 @@ std::optional<PageDeltaSums> ReadPageDeltaSums(const QString& deltaPath);
 // delta was made against or the result is not `older`. Empty on success.
 QString ApplyPageDelta(const QString& deltaPath, const QString& base, const QString& out);
 
-// CRC-32 of a whole file; nullopt when it cannot be read.
-std::optional<quint32> FileCrc(const QString& path);
+// A 64-bit checksum of a whole file; nullopt when it cannot be read.
+std::optional<quint64> FileSum(const QString& path);
