@@ -140,6 +140,19 @@ Journal::const_iterator Journal::erase(const_iterator at) {
     return {this, at.index()};
 }
 
+void Journal::insert(qsizetype at, const std::vector<JournalEntry>& entries) {
+    std::vector<Row> made;
+    made.reserve(entries.size());
+    for (const JournalEntry& e : entries) {
+        made.push_back(makeRow(e));
+    }
+    rows_.insert(rows_.begin() + at, made.begin(), made.end());
+}
+
+void Journal::erase(qsizetype first, qsizetype count) {
+    rows_.erase(rows_.begin() + first, rows_.begin() + first + count);
+}
+
 bool Journal::AmountIsValue(std::uint32_t code) {
     return (code & (kFormatted | kIsValue)) != 0;
 }

@@ -162,6 +162,10 @@ class Journal {
     void push_back(const JournalEntry& e) { rows_.push_back(makeRow(e)); }
     const_iterator insert(const_iterator at, const JournalEntry& e);
     const_iterator erase(const_iterator at);
+    // Rows put in or taken out together: the rows after them move once, not
+    // once per row (a voucher's rows in a large journal).
+    void insert(qsizetype at, const std::vector<JournalEntry>& entries);
+    void erase(qsizetype first, qsizetype count);
     // Replaces row i's texts (what an assignment to a vector's element does).
     void set(qsizetype i, const JournalEntry& e) { rows_[size_t(i)] = makeRow(e); }
     // Changes row i's texts through `change(JournalEntry&)`.

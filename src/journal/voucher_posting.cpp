@@ -4,16 +4,16 @@
 
 JournalEdits DirectEdits(Book& book) {
     JournalEdits edits;
-    edits.remove = [&book](qsizetype index) { book.journal.erase(book.journal.begin() + index); };
-    edits.insert = [&book](qsizetype index, JournalEntry entry) {
-        book.journal.insert(book.journal.begin() + index, std::move(entry));
+    edits.remove = [&book](qsizetype first, qsizetype count) { book.journal.erase(first, count); };
+    edits.insert = [&book](qsizetype index, const std::vector<JournalEntry>& entries) {
+        book.journal.insert(index, entries);
     };
     return edits;
 }
 
 namespace {
-// Rows leave from the last, so the indices before stay valid; returns the
-// serials in journal order.
+// Runs of rows leave from the last, so the indices before stay valid; returns
+// the serials in journal order.
 std::vector<int> RemoveRows(Book& book, const std::vector<qsizetype>& rows,
                             const JournalEdits& edits) {
     std::vector<int> serials;
@@ -21,8 +21,14 @@ std::vector<int> RemoveRows(Book& book, const std::vector<qsizetype>& rows,
     for (qsizetype row : rows) {
         serials.push_back(book.journal.serial(row));
     }
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        edits.remove(*it);
+    size_t end = rows.size();
+    while (end > 0) {
+        size_t begin = end - 1;
+        while (begin > 0 && rows[begin - 1] + 1 == rows[begin]) {
+            --begin;
+        }
+        edits.remove(rows[begin], qsizetype(end - begin));
+        end = begin;
     }
     return serials;
 }
@@ -56,12 +62,15 @@ VoucherPosting PostVoucher(Book& book, VoucherRegistry& registry, int id, const 
     posting.id = id;
     posting.firstRow = at;
     posting.rowCount = qsizetype(rows.size());
+    std::vector<JournalEntry> entries;
+    entries.reserve(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         JournalEntry entry = std::move(rows[i].entry);
         entry.voucher = id;
         entry.serial = i < serials.size() ? serials[i] : 0;
-        edits.insert(at + qsizetype(i), std::move(entry));
+        entries.push_back(std::move(entry));
     }
+    edits.insert(at, entries);
     return posting;
 }
 

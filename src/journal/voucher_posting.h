@@ -14,11 +14,12 @@
 
 // How rows enter and leave the journal: the window's list must follow every
 // change, so it passes its own; by default the book is changed directly.
+// Rows go in and out in blocks, so that a large journal moves its rows once.
 struct JournalEdits {
-    // Removes row `index` (0-based).
-    std::function<void(qsizetype index)> remove;
-    // Puts `entry` at `index` (0-based), which keeps the journal's order.
-    std::function<void(qsizetype index, JournalEntry entry)> insert;
+    // Removes `count` rows from row `first` (0-based).
+    std::function<void(qsizetype first, qsizetype count)> remove;
+    // Puts `entries` from `index` (0-based) on, which keeps the journal's order.
+    std::function<void(qsizetype index, const std::vector<JournalEntry>& entries)> insert;
 };
 JournalEdits DirectEdits(Book& book);
 

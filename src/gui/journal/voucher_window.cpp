@@ -59,9 +59,9 @@ std::optional<Currency> SumOf(const std::vector<QString>& texts) {
 
 JournalEdits ModelEdits(JournalModel& model) {
     JournalEdits edits;
-    edits.remove = [&model](qsizetype index) { model.RemoveRow(int(index) + 1); };
-    edits.insert = [&model](qsizetype index, JournalEntry entry) {
-        model.InsertRowAt(index, std::move(entry));
+    edits.remove = [&model](qsizetype first, qsizetype count) { model.RemoveRows(first, count); };
+    edits.insert = [&model](qsizetype index, const std::vector<JournalEntry>& entries) {
+        model.InsertRowsAt(index, entries);
     };
     return edits;
 }

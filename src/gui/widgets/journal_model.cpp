@@ -113,10 +113,22 @@ qsizetype JournalModel::InsertRow(JournalEntry row) {
     return at;
 }
 
-void JournalModel::InsertRowAt(qsizetype index, JournalEntry row) {
-    beginInsertRows(QModelIndex(), int(index), int(index));
-    book_.journal.insert(book_.journal.begin() + index, std::move(row));
+void JournalModel::InsertRowsAt(qsizetype index, const std::vector<JournalEntry>& rows) {
+    if (rows.empty()) {
+        return;
+    }
+    beginInsertRows(QModelIndex(), int(index), int(index + qsizetype(rows.size()) - 1));
+    book_.journal.insert(index, rows);
     endInsertRows();
+}
+
+void JournalModel::RemoveRows(qsizetype first, qsizetype count) {
+    if (count <= 0) {
+        return;
+    }
+    beginRemoveRows(QModelIndex(), int(first), int(first + count - 1));
+    book_.journal.erase(first, count);
+    endRemoveRows();
 }
 
 qsizetype JournalModel::ReplaceRow(int position, JournalEntry row) {

@@ -42,9 +42,11 @@ class JournalModel : public QAbstractTableModel {
     // Puts the row at its place in 優先番号 order (after equal keys); returns
     // its 0-based index.
     qsizetype InsertRow(JournalEntry row);
-    // Puts the row at 0-based `index`, which the caller chose so that the
-    // journal stays in 優先番号 order (a voucher's rows, one after another).
-    void InsertRowAt(qsizetype index, JournalEntry row);
+    // Puts the rows from 0-based `index` on, which the caller chose so that
+    // the journal stays in 優先番号 order (a voucher's rows, one after another).
+    void InsertRowsAt(qsizetype index, const std::vector<JournalEntry>& rows);
+    // Removes `count` rows from 0-based `first`.
+    void RemoveRows(qsizetype first, qsizetype count);
     // Replaces entry `position` (1-based) by row and returns the row's 0-based
     // index: in place when its 優先番号 is unchanged, so rows with the same
     // key keep their order; else at its place as InsertRow puts it.
