@@ -1,5 +1,6 @@
 #include "companion/history_store.h"
 
+#include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -139,8 +140,11 @@ HistoryOpenResult OpenHistoryIn(const QString& bookPath, Book& book, HistoryStat
     };
     const QFileInfo file(path);
     const bool companion = file.exists() && file.size() > 0;
-    if (!companion && !QFileInfo(bookPath).isFile()) {
-        return result;  // a book not in a file yet starts its history when first saved
+    // A book not in a file yet starts its history when first saved; one this
+    // user may only read (on a disc, another's) when saved under a name of theirs.
+    if (!companion && (!QFileInfo(bookPath).isFile() ||
+                       ::access(QFile::encodeName(bookPath).constData(), W_OK) != 0)) {
+        return result;
     }
     const BookDigest digest = Digest(book);
     if (companion) {

@@ -51,7 +51,7 @@ struct HistoryState {
 
 struct HistoryOpenResult {
     enum class Status {
-        None,        // no book file to start a history for
+        None,        // no history, and none started: no book file, or one only to read
         Started,     // the book had no history: it starts now, every entry registered
         Matched,     // the book is what the history last saved
         Reconciled,  // it was not; the difference was recorded as of unknown origin

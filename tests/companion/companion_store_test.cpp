@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -304,6 +305,25 @@ TEST_F(CompanionStoreTest, LockedByAnotherProgramIsToldAsSuchAndAReadOnlyOpenSti
     ASSERT_FALSE(read.changes.empty());
     EXPECT_TRUE(read.changes.back().unknownOrigin);
     EXPECT_FALSE(state.gap);
+}
+
+// A book the user may only read starts no history beside it (and tells of no
+// failure): it can only be saved under a name of the user's, which starts one.
+TEST_F(CompanionStoreTest, AReadOnlyBookStartsNoHistory) {
+    const QString bookPath = dir.filePath(S("readonly.trvo"));
+    Book book = SampleBook();
+    ASSERT_EQ(WriteBookFile(book, bookPath).status, BookWriteStatus::Ok);
+    ASSERT_EQ(::chmod(QFile::encodeName(bookPath).constData(), 0444), 0);
+    const int status = AsOrdinaryUser([&] {
+        Book opened = SampleBook();
+        HistoryState state;
+        return int(OpenHistory(bookPath, opened, state, kNow).status);
+    });
+    if (status < 0) {
+        GTEST_SKIP() << "cannot run as an ordinary user here";
+    }
+    EXPECT_EQ(status, int(HistoryOpenResult::Status::None));
+    EXPECT_FALSE(QFileInfo::exists(CompanionPathFor(bookPath)));
 }
 
 TEST_F(CompanionStoreTest, MissingFolderIsNamedOnSave) {
