@@ -377,9 +377,32 @@ TEST(RunSpreadsheetOutput, EveryFailureEndsTheApplicationAndNamesTheCause) {
     }
 }
 
+// A ledger of an account the book does not have is refused before the
+// office starts: no empty sheet under that name.
+TEST(RunSpreadsheetOutput, ALedgerOfNoAccountIsRefused) {
+    DriverRun d;
+    ReportRequest request;
+    request.kind = ReportKind::Ledger;
+    request.target = S("旧現金");
+    bool started = false;
+    EXPECT_FALSE(RunSpreadsheetOutput(
+        d.book, d.table, request, OutputMode::SpreadsheetSave, S("/o.xls"), d.progress,
+        [&] {
+            started = true;
+            return std::make_unique<BorrowedApp>(d.app);
+        },
+        [&](const QString& m) { d.errors.append(m); }, d.options));
+    EXPECT_FALSE(started);
+    EXPECT_EQ(
+        d.errors,
+        QStringList{
+            S("表計算ファイルの出力を中止しました。\r\n「旧現金」は登録勘定科目ではありません。")});
+}
+
 TEST(RunSpreadsheetOutput, NoApplicationGivesAMessage) {
     DriverRun d;
     ReportRequest request;
+    request.target = S("現金");
     const bool ok = RunSpreadsheetOutput(
         d.book, d.table, request, OutputMode::SpreadsheetPrint, QString(), d.progress,
         []() -> std::unique_ptr<SpreadsheetApp> {

@@ -519,6 +519,15 @@ std::optional<ReportRequest> Form12::RequestToOutputAgain() {
             return std::nullopt;
         }
         request = followed.request;
+        if (!followed.renamedFrom.isEmpty()) {
+            // The program's latest report is that ledger too: a window opened
+            // anew outputs it under the account's name of today.
+            for (ReportRequest* latest : {&ctx_.currentRequest, &ctx_.lastRequest}) {
+                if (latest->kind == ReportKind::Ledger && latest->target == followed.renamedFrom) {
+                    latest->target = request.target;
+                }
+            }
+        }
     }
     // A ledger of no account would be an empty sheet under a name the book
     // no longer has.

@@ -38,6 +38,12 @@ bool RunSpreadsheetOutput(const Book& book, ReportTable& table, const ReportRequ
     QString cause;
     bool stopped = false;
     try {
+        // A ledger of no account would be an empty sheet under a name the
+        // book does not have.
+        if (request.kind == ReportKind::Ledger && book.findAccount(request.target) < 0) {
+            throw SpreadsheetError(QStringLiteral("「") + request.target +
+                                   QStringLiteral("」は登録勘定科目ではありません。"));
+        }
         app = createApp();
         if (!app) {
             throw SpreadsheetError(QStringLiteral("表計算ソフトを起動できませんでした。"));

@@ -936,6 +936,7 @@ TEST_F(ReportWindowTest, ReOutputFollowsARenamedAccountOrRefusesAGoneOne) {
     EXPECT_EQ(written[0].value(4, 4), CellValue::Text(u"101"_qs));
     EXPECT_EQ(TableRows(window->table()), shown);  // the same ledger, recomputed
     EXPECT_EQ(Detail(window->progressWindow()), u"ファイルの保存完了しました。"_qs);
+    EXPECT_EQ(ctx.lastRequest.target, u"小口現金"_qs);  // for a window opened anew
 
     // Gone: deleted (its code with it). No output names the old account.
     ctx.book.accounts.erase(ctx.book.accounts.begin());
