@@ -380,6 +380,18 @@ TEST(LibreOfficeOutput, SavesByExtensionAndReplacesAnExistingFile) {
     EXPECT_EQ(head(ods), QByteArray("PK\x03\x04"));
     EXPECT_EQ(head(xls), QByteArray("\xD0\xCF\x11\xE0"));
     EXPECT_EQ(ReadSheets(xls)[0].toObject()[u"name"].toString(), S("仕訳帳"));
+    // The .xlsx has the template's own rows and the one written, not the
+    // template's last row stretched to 65,536.
+    QProcess rows;
+    rows.start(QStringLiteral("/usr/bin/python3"),
+               {S("-c"),
+                S("import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                  "print(z.read('xl/worksheets/sheet1.xml').count(b'<row '))"),
+                xlsx});
+    ASSERT_TRUE(rows.waitForFinished(30000));
+    const int rowCount = rows.readAllStandardOutput().trimmed().toInt();
+    EXPECT_GT(rowCount, 1);
+    EXPECT_LT(rowCount, 40);
     // A new workbook gets the permissions of any new file (the umask), not the
     // private ones of the temporary file it was written to.
     const mode_t mask = ::umask(0);
