@@ -6,6 +6,8 @@
 
 #include "book/amount_text.h"
 #include "book/date_text.h"
+#include "book/typed_input.h"
+#include "gui/widgets/account_code_completion.h"
 #include "gui/app/main_window.h"
 #include "gui/journal/insert_entry.h"
 #include "gui/widgets/app_context.h"
@@ -17,6 +19,19 @@
 
 void Form1::OnAddEntry() {
     CommitPendingComposition();
+    // What the fields were read as is what goes to the check: a shorthand
+    // date written out, codes as their accounts, and two amounts of one value
+    // ("1000" against "1,000") in one form.
+    RewriteTypedDate();
+    for (QComboBox* box : {Combo1, Combo2}) {
+        TakeAccountByCode(box, ctx_.book.accounts);
+    }
+    const std::optional<Currency> debit = ParseTypedAmount(Text2->text());
+    const std::optional<Currency> credit = ParseTypedAmount(Text3->text());
+    if (debit && credit && *debit == *credit && Text2->text() != Text3->text()) {
+        Text2->setText(ReformatAmount(HalfWidthNumberText(Text2->text())));
+        Text3->setText(ReformatAmount(HalfWidthNumberText(Text3->text())));
+    }
     const EntryTexts texts = EnteredTexts();
     const EntryCheck check = ValidateEntry(ctx_.book, texts);
     if (!InsertEntry(ctx_, *journalModel_, 0, texts, check)) {
@@ -41,7 +56,9 @@ void Form1::OnAddEntry() {
     if (!o.on(OptionFlags::KeepDescription)) {
         Text4->clear();
     }
+    creditTyped_ = !Text3->text().isEmpty() && Text3->text() != Text2->text();
     Text1->setFocus();
+    Text1->selectAll();
 }
 
 void Form1::OnBalanceInquiry() {

@@ -21,6 +21,7 @@
 #include <QWindow>
 
 #include "book/app_state.h"
+#include "gui/widgets/account_code_completion.h"
 #include "gui/widgets/amount_field.h"
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/common_dialog.h"
@@ -113,12 +114,14 @@ Form1::Form1(AppContext& context, QWidget* parent) : QMainWindow(parent), ctx_(c
     // not its line edit, has the keyboard), as does Enter that the open
     // suggestion list hands back.
     for (QComboBox* box : {Combo1, Combo2}) {
-        connect(box->lineEdit(), &QLineEdit::returnPressed, this, &Form1::OnAddEntry);
+        connect(box->lineEdit(), &QLineEdit::returnPressed, this,
+                [this, box] { EnterInEntryField(box); });
     }
     connect(Combo3->lineEdit(), &QLineEdit::returnPressed, this, &Form1::OnBalanceInquiry);
     for (QComboBox* box : {Combo1, Combo2, Combo3}) {
         ListSuggestions(box);
     }
+    SetUpFastEntry();
 
     Text1->setFocus();
 
@@ -131,7 +134,9 @@ Form1::Form1(AppContext& context, QWidget* parent) : QMainWindow(parent), ctx_(c
     ApplyResizeRule();
 }
 
-Form1::~Form1() = default;
+Form1::~Form1() {
+    disconnect(focusWatch_);
+}
 
 void Form1::OnlyInThisWindow(QAction* action) {
     // A window shortcut would also act from the report window (a tool window
@@ -193,6 +198,8 @@ void Form1::BuildMenus() {
     shiwakeMenu->setObjectName(QStringLiteral("shiwake"));
     furikaeAction = item(shiwakeMenu, "furikae", QStringLiteral("振替伝票入力"),
                          QKeySequence(Qt::CTRL | Qt::Key_J), &Form1::OnVoucherWindow);
+    fukushaAction = item(shiwakeMenu, "fukusha", QStringLiteral("複写"),
+                         QKeySequence(Qt::CTRL | Qt::Key_D), &Form1::OnCopyEntry);
 
     insatsuMenu = bar->addMenu(QStringLiteral("表示・印刷・Excel保存(&P)"));
     insatsuMenu->setObjectName(QStringLiteral("insatsu"));
@@ -280,6 +287,9 @@ void Form1::BuildEntryPanel(QWidget* client) {
     }
     Suggesting(Combo1);
     Suggesting(Combo2);
+    // Before the suggestion lists are made: they work these completers.
+    SuggestCodesAndNames(Combo1);
+    SuggestCodesAndNames(Combo2);
 
     int y = 360;
     Place(Label1, kLabelX, y, kLabelW, kRowH);
@@ -400,6 +410,7 @@ void Form1::BuildJournalList(QWidget* client) {
     entryHistoryAction = new QAction(QStringLiteral("この仕訳の訂正・削除履歴"), ListView1);
     entryHistoryAction->setObjectName(QStringLiteral("entryHistory"));
     ListView1->addAction(entryHistoryAction);
+    ListView1->addAction(fukushaAction);
     ListView1->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(entryHistoryAction, &QAction::triggered, this, &Form1::OnEntryHistory);
     connect(ListView1, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -430,6 +441,9 @@ void Form1::SetAccountBoxNames(const QStringList& names) {
         box->setCurrentIndex(-1);
         box->setEditText(QString());
     }
+    for (QComboBox* box : {Combo1, Combo2}) {
+        SetCodeSuggestions(box, ctx_.book.accounts);
+    }
     SearchRow->setAccounts(names);
 }
 
@@ -438,6 +452,9 @@ void Form1::ClearAccountBoxes() {
     for (QComboBox* box : {Combo1, Combo2, Combo3}) {
         box->clear();
         box->setEditText(QString());
+    }
+    for (QComboBox* box : {Combo1, Combo2}) {
+        SetCodeSuggestions(box, {});
     }
     SearchRow->setAccounts({});
 }
@@ -538,7 +555,8 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         }
         const QKeySequence pressed(key->keyCombination());
         for (QAction* a : {newAction, openAction, uwagakiAction, namehozonAction, endAction,
-                           hyoujiAction, kisoAction, kamokuAction, furikaeAction}) {
+                           hyoujiAction, kisoAction, kamokuAction, furikaeAction,
+                           fukushaAction}) {
             if (a->isEnabled() && a->shortcut() == pressed) {
                 event->ignore();
                 return true;
@@ -551,7 +569,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
             if (watched == Text5 || watched == Combo3->lineEdit()) {
                 OnBalanceInquiry();
             } else {
-                OnAddEntry();
+                EnterInEntryField(qobject_cast<QWidget*>(watched));
             }
             return true;
         }

@@ -8,12 +8,14 @@
 #include "gui/app/recent_books.h"
 #include "gui/widgets/entry_fields.h"
 #include "gui/widgets/main_window_link.h"
+#include "journal/description_dictionary.h"
 
 struct AppContext;
 class JournalFilterModel;
 class JournalModel;
 class JournalSearchRow;
 class QAction;
+class DescriptionCompleter;
 class ElidedPathLabel;
 class QComboBox;
 class QGroupBox;
@@ -95,6 +97,7 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     void OnEntryHistory();   // the journal list's entryHistory
     void OnEditEntry();      // Command6, double-click on the list
     void OnVoucherWindow();  // furikae: a new 振替伝票
+    void OnCopyEntry();      // fukusha: the selected entry into the entry panel, its date left
 
     // The books opened last, read from the settings file at start-up and
     // written back by the exit flow; listed in the ファイル menu.
@@ -146,7 +149,13 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
             *hyoujiAction = nullptr, *trendChartAction = nullptr, *kisoAction = nullptr,
             *kamokuAction = nullptr, *menuOptionAction = nullptr, *varsionAction = nullptr,
             *fukugenAction = nullptr, *rirekiAction = nullptr, *entryHistoryAction = nullptr,
-            *furikaeAction = nullptr;
+            *furikaeAction = nullptr, *fukushaAction = nullptr;
+    DescriptionCompleter* DescriptionSuggestions = nullptr;  // under Text4
+
+    // The entry panel filled with an entry's accounts, amount and 適用, as a
+    // copy or a suggestion gives them; the date stays as it is.
+    void FillEntryPanel(const QString& debit, const QString& amount, const QString& credit,
+                        const QString& description);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -166,6 +175,16 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     void BuildEntryPanel(QWidget* client);
     void BuildInquiryPanel(QWidget* client);
     void BuildJournalList(QWidget* client);
+    // Shorthand dates and codes, the credit amount following the debit, the
+    // 摘要 dictionary, Enter from field to field and the copy command.
+    void SetUpFastEntry();
+    void RewriteTypedDate();
+    // Enter in an entry field: on to the next field still to fill when this one
+    // is complete, else 追加.
+    void EnterInEntryField(QWidget* field);
+    bool EntryFieldComplete(QWidget* field);
+    QStringList DescriptionSuggestionLines(const QString& typed);
+    void TakeDescriptionSuggestion(int row);
     QSize FrameExtra() const;
     bool RunExitSteps();
     // An outer size set before the window system framed the window is applied
@@ -183,4 +202,11 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     QAction* recentSeparator_ = nullptr;
     QList<QAction*> recentActions_;
     bool changedSinceSaved_ = false;
+    // The credit amount is the user's own once typed differently from the debit.
+    bool creditTyped_ = false;
+    // Ended before the controls go, which move the focus as they do.
+    QMetaObject::Connection focusWatch_;
+    DescriptionDictionary dictionary_;
+    bool dictionaryBuilt_ = false;
+    std::vector<DescriptionSuggestion> suggestions_;
 };

@@ -84,7 +84,10 @@ class SuggestionList : public QObject {
                 if (!current.isValid()) {
                     return false;
                 }
-                box_->setEditText(current.data(completer_->completionRole()).toString());
+                // A list that matches by code as well names the account to take.
+                const QVariant name = current.data(Qt::UserRole);
+                box_->setEditText(name.isValid() ? name.toString()
+                                                 : current.data(completer_->completionRole()).toString());
                 return true;
             }
             default:

@@ -214,8 +214,7 @@ TEST_F(EntryPanelTest, TypedEntryWithInputMethodAndEnter) {
     EditOf(form.Combo2)->setFocus();  // leaving the amount reformats it
     EXPECT_EQ(form.Text2->text(), u"3,000");
     CommitText(EditOf(form.Combo2), u"現金"_qs);
-    form.Text3->setFocus();
-    QTest::keyClicks(form.Text3, u"3,000"_qs);
+    EXPECT_EQ(form.Text3->text(), u"3,000");  // the credit follows the debit
     form.Text4->setFocus();
     CommitText(form.Text4, u"コピー用紙〜A4"_qs);  // the input method's wave dash
     QTest::keyClick(form.Text4, Qt::Key_Return);

@@ -1,0 +1,202 @@
+// The entry panel's aids to quick entry on Form1: shorthand dates, account
+// codes, the credit amount following the debit, the 摘要 dictionary, Enter
+// from field to field, and 複写.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+
+#include "book/amount_text.h"
+#include "book/date_text.h"
+#include "book/typed_input.h"
+#include "gui/app/main_window.h"
+#include "gui/journal/entry_copy.h"
+#include "gui/widgets/account_code_completion.h"
+#include "gui/widgets/app_context.h"
+#include "gui/widgets/description_completer.h"
+#include "gui/widgets/journal_model.h"
+#include "gui/widgets/prompts.h"
+#include "ledger/entry_date_completion.h"
+
+namespace {
+// At most this many past entries are offered under 適用.
+constexpr size_t kSuggestions = 10;
+}  // namespace
+
+void Form1::SetUpFastEntry() {
+    // Reading order, whatever order the fields were made in.
+    QWidget* order[] = {Text1, Combo1, Text2, Combo2, Text3, Text4, Command5};
+    for (size_t i = 0; i + 1 < std::size(order); ++i) {
+        setTabOrder(order[i], order[i + 1]);
+    }
+
+    // The credit amount is the debit amount until the user types another.
+    connect(Text2, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!creditTyped_) {
+            Text3->setText(text);
+        }
+    });
+    connect(Text3, &QLineEdit::textEdited, this, [this](const QString& text) {
+        creditTyped_ = !text.isEmpty() && text != Text2->text();
+    });
+
+    // Leaving a field shows what it was read as: a shorthand date written
+    // out, a code replaced by its account's name.
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
+        if (old == nullptr) {
+            return;
+        }
+        if (old == Text1) {
+            RewriteTypedDate();
+        }
+        for (QComboBox* box : {Combo1, Combo2}) {
+            if (old == box || old == box->lineEdit()) {
+                TakeAccountByCode(box, ctx_.book.accounts);
+            }
+        }
+    });
+
+    DescriptionSuggestions = new DescriptionCompleter(Text4);
+    DescriptionSuggestions->find = [this](const QString& typed) {
+        return DescriptionSuggestionLines(typed);
+    };
+    DescriptionSuggestions->take = [this](int row) { TakeDescriptionSuggestion(row); };
+
+    // The dictionary follows the journal: new and corrected rows are its
+    // newest knowledge; another book is read afresh when next needed.
+    connect(journalModel_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                if (!dictionaryBuilt_) {
+                    return;
+                }
+                for (int r = first; r <= last; ++r) {
+                    dictionary_.add(ctx_.book.journal[size_t(r)]);
+                }
+            });
+    connect(journalModel_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) {
+                if (!dictionaryBuilt_) {
+                    return;
+                }
+                for (int r = from.row(); r <= to.row(); ++r) {
+                    if (size_t(r) < ctx_.book.journal.size()) {
+                        dictionary_.add(ctx_.book.journal[size_t(r)]);
+                    }
+                }
+            });
+    connect(journalModel_, &QAbstractItemModel::modelReset, this,
+            [this] { dictionaryBuilt_ = false; });
+}
+
+void Form1::RewriteTypedDate() {
+    const QString text = Text1->text();
+    if (text.isEmpty() || ParseDateText(text)) {
+        return;  // empty, or already a date the journal reads as it stands
+    }
+    const std::optional<QDate> date =
+        ParseTypedDate(text, EntryDateCompletion(ctx_.book, QDate::currentDate()));
+    if (date) {
+        Text1->setText(FormatDate(*date));
+    }
+}
+
+bool Form1::EntryFieldComplete(QWidget* field) {
+    if (field == Text1) {
+        RewriteTypedDate();
+        return ParseDateText(Text1->text()).has_value();
+    }
+    if (field == Combo1 || field == Combo2) {
+        auto* box = static_cast<QComboBox*>(field);
+        TakeAccountByCode(box, ctx_.book.accounts);
+        return !box->currentText().isEmpty() && ctx_.book.findAccount(box->currentText()) >= 0;
+    }
+    if (field == Text2 || field == Text3) {
+        return ParseTypedAmount(static_cast<QLineEdit*>(field)->text()).has_value();
+    }
+    if (field == Text4) {
+        return !Text4->text().isEmpty();
+    }
+    return false;
+}
+
+void Form1::EnterInEntryField(QWidget* field) {
+    for (QComboBox* box : {Combo1, Combo2}) {
+        if (field == box->lineEdit()) {
+            field = box;
+        }
+    }
+    QWidget* order[] = {Text1, Combo1, Text2, Combo2, Text3, Text4};
+    const auto at = std::find(std::begin(order), std::end(order), field);
+    if (at != std::end(order) && EntryFieldComplete(field)) {
+        for (auto next = at + 1; next != std::end(order); ++next) {
+            if (!EntryFieldComplete(*next)) {
+                (*next)->setFocus(Qt::TabFocusReason);
+                if (auto* edit = qobject_cast<QLineEdit*>(*next)) {
+                    edit->selectAll();
+                }
+                return;
+            }
+        }
+    }
+    // Every field after this one is filled (or this one is not): the entry as
+    // it stands goes to the check, which names whatever is wrong.
+    OnAddEntry();
+}
+
+QStringList Form1::DescriptionSuggestionLines(const QString& typed) {
+    if (!dictionaryBuilt_) {
+        // Built at the first keystroke that needs it, not when the book opens.
+        dictionary_.rebuild(ctx_.book.journal);
+        dictionaryBuilt_ = true;
+    }
+    suggestions_ = dictionary_.find(typed, kSuggestions);
+    QStringList lines;
+    for (const DescriptionSuggestion& s : suggestions_) {
+        lines.push_back(s.description + QStringLiteral("　（") + s.debitAccount +
+                        QStringLiteral("／") + s.creditAccount + QStringLiteral("　") + s.amount +
+                        QStringLiteral("）"));
+    }
+    return lines;
+}
+
+void Form1::TakeDescriptionSuggestion(int row) {
+    if (row < 0 || size_t(row) >= suggestions_.size()) {
+        return;
+    }
+    const DescriptionSuggestion s = suggestions_[size_t(row)];
+    FillEntryPanel(s.debitAccount, s.amount, s.creditAccount, s.description);
+    Text4->setFocus();
+    Text4->end(false);
+}
+
+void Form1::FillEntryPanel(const QString& debit, const QString& amount, const QString& credit,
+                           const QString& description) {
+    Combo1->setEditText(debit);
+    creditTyped_ = false;
+    Text2->setText(amount);
+    Text3->setText(amount);
+    Combo2->setEditText(credit);
+    Text4->setText(description);
+}
+
+void Form1::OnCopyEntry() {
+    const int position = SelectedJournalRow();
+    if (position == 0) {
+        ctx_.prompts.inform(QStringLiteral("複写する仕訳を選択してください。"));
+        return;
+    }
+    if (const std::optional<Voucher> voucher = VoucherOfRow(*this, position)) {
+        OpenVoucherFilledWith(*this, *voucher);
+        return;
+    }
+    const JournalEntry row = ctx_.book.journal[size_t(position - 1)];
+    FillEntryPanel(row.debitAccount, row.debitAmount, row.creditAccount, row.description);
+    if (row.creditAmount != row.debitAmount) {
+        Text3->setText(row.creditAmount);
+        creditTyped_ = true;
+    }
+    // The date is the user's to give.
+    Text1->setFocus();
+    Text1->selectAll();
+}
