@@ -555,8 +555,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         }
         const QKeySequence pressed(key->keyCombination());
         for (QAction* a : {newAction, openAction, uwagakiAction, namehozonAction, endAction,
-                           hyoujiAction, kisoAction, kamokuAction, furikaeAction,
-                           fukushaAction}) {
+                           hyoujiAction, kisoAction, kamokuAction, furikaeAction, fukushaAction}) {
             if (a->isEnabled() && a->shortcut() == pressed) {
                 event->ignore();
                 return true;

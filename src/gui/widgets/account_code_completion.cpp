@@ -31,13 +31,12 @@ void SuggestCodesAndNames(QComboBox* box) {
     box->setCompleter(completer);  // the box's first completer goes with the box
     // A click on a suggestion: the line edit takes the matched key (perhaps a
     // code), the box its own idea of the row; the name wins once both are done.
-    QObject::connect(
-        completer, qOverload<const QModelIndex&>(&QCompleter::activated), box,
-        [box](const QModelIndex& index) {
-            const QString name = index.data(kNameRole).toString();
-            QMetaObject::invokeMethod(
-                box, [box, name] { box->setEditText(name); }, Qt::QueuedConnection);
-        });
+    QObject::connect(completer, qOverload<const QModelIndex&>(&QCompleter::activated), box,
+                     [box](const QModelIndex& index) {
+                         const QString name = index.data(kNameRole).toString();
+                         QMetaObject::invokeMethod(
+                             box, [box, name] { box->setEditText(name); }, Qt::QueuedConnection);
+                     });
 }
 
 void SetCodeSuggestions(QComboBox* box, const std::vector<Account>& accounts) {

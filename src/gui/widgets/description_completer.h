@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QListView>
 #include <QObject>
 #include <QPointer>
-#include <QListView>
 #include <QStringList>
 #include <functional>
 

@@ -86,8 +86,9 @@ class SuggestionList : public QObject {
                 }
                 // A list that matches by code as well names the account to take.
                 const QVariant name = current.data(Qt::UserRole);
-                box_->setEditText(name.isValid() ? name.toString()
-                                                 : current.data(completer_->completionRole()).toString());
+                box_->setEditText(name.isValid()
+                                      ? name.toString()
+                                      : current.data(completer_->completionRole()).toString());
                 return true;
             }
             default:
