@@ -45,6 +45,16 @@ JournalSearch MakeJournalSearch(const QString& text, const QString& account,
     return search;
 }
 
+std::optional<int> VoucherNumberOf(const QString& text) {
+    const QString digits = HalfWidth(text).trimmed();
+    bool ok = false;
+    const int number = digits.toInt(&ok);
+    if (!ok || number <= 0 || digits.startsWith(u'+')) {
+        return std::nullopt;
+    }
+    return number;
+}
+
 QString JournalSearchProblems(const QString& minAmount, const QString& maxAmount,
                               const QString& fromDate, const QString& toDate) {
     QStringList problems;
@@ -83,6 +93,9 @@ bool JournalSearchMatcher::amountInRange(const QString& text) {
 }
 
 bool JournalSearchMatcher::matches(const JournalEntry& row) {
+    if (search_.voucher && row.voucher != *search_.voucher) {
+        return false;
+    }
     if (!search_.account.isEmpty() && row.debitAccount != search_.account &&
         row.creditAccount != search_.account) {
         return false;
@@ -121,6 +134,9 @@ bool JournalSearchMatcher::valueInRange(const std::optional<Currency>& amount) c
 }
 
 bool JournalSearchMatcher::matches(const Journal& journal, qsizetype i) {
+    if (search_.voucher && journal.voucher(i) != *search_.voucher) {
+        return false;
+    }
     if (!search_.account.isEmpty() && journal.debitAccount(i) != search_.account &&
         journal.creditAccount(i) != search_.account) {
         return false;

@@ -21,10 +21,13 @@ struct JournalSearch {
     std::optional<Currency> minAmount, maxAmount;  // either side's amount, inclusive
     int fromDateKey = 0;                           // yyyymmdd, inclusive; 0: open
     int toDateKey = 0;
+    // The rows of one voucher (JournalEntry::voucher, the in-memory id its
+    // 伝票番号 stands for); -1 when the number typed belongs to no voucher.
+    std::optional<int> voucher;
 
     bool isEmpty() const {
         return text.isEmpty() && account.isEmpty() && !minAmount && !maxAmount &&
-               fromDateKey == 0 && toDateKey == 0;
+               fromDateKey == 0 && toDateKey == 0 && !voucher;
     }
 };
 
@@ -40,6 +43,10 @@ JournalSearch MakeJournalSearch(const QString& text, const QString& account,
 // Tests journal rows against one search. Keeps what it has read of dates and
 // amounts, so one filter pass over a large journal reads each repeated text once.
 // A row whose date or amount does not read never matches a part that needs it.
+// The 伝票番号 typed into the search row: half- or full-width digits; nullopt
+// for an empty box or a text that is no number.
+std::optional<int> VoucherNumberOf(const QString& text);
+
 // What the search row says about a search besides its count: a range given
 // the wrong way round, a box whose text does not read. Empty when all is well.
 QString JournalSearchProblems(const QString& minAmount, const QString& maxAmount,

@@ -373,6 +373,7 @@ void Form1::BuildJournalList(QWidget* client) {
     journalModel_->SetVouchers(&ctx_.vouchers.registry);
     journalFilter_ = new JournalFilterModel(ctx_.book, this);
     journalFilter_->setSourceModel(journalModel_);
+    journalFilter_->setVouchers(&ctx_.vouchers.registry);
     SearchRow = new JournalSearchRow(*journalFilter_, Frame1);
     Place(SearchRow, 5400 - 5280, 960 - 720, 9615, kSearchRowTwips - 60);
     ListView1 = Make<QTableView>(Frame1, "ListView1");

@@ -78,12 +78,14 @@ JournalSearchRow::JournalSearchRow(JournalFilterModel& filter, QWidget* parent)
     SearchAmountTo = MakeBox(this, "SearchAmountTo", QStringLiteral("金額まで"), 40);
     SearchDateFrom = MakeBox(this, "SearchDateFrom", QStringLiteral("日付から"), 56);
     SearchDateTo = MakeBox(this, "SearchDateTo", QStringLiteral("日付まで"), 56);
+    SearchVoucher = MakeBox(this, "SearchVoucher", QStringLiteral("伝票番号"), 40);
     // Dates and amounts are typed as in the entry fields: without the input
     // method, full-width digits taken as half-width.
     LimitNumberField(SearchAmountFrom, limits::kAmount);
     LimitNumberField(SearchAmountTo, limits::kAmount);
     LimitNumberField(SearchDateFrom, limits::kDate);
     LimitNumberField(SearchDateTo, limits::kDate);
+    LimitNumberField(SearchVoucher, 9);
     // A whole date stays readable in the date boxes.
     for (QLineEdit* box : {SearchDateFrom, SearchDateTo}) {
         box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00")) +
@@ -107,11 +109,12 @@ JournalSearchRow::JournalSearchRow(JournalFilterModel& filter, QWidget* parent)
     layout->addWidget(SearchAmountTo, 2);
     layout->addWidget(SearchDateFrom);
     layout->addWidget(SearchDateTo);
+    layout->addWidget(SearchVoucher, 1);
     layout->addWidget(SearchClear);
     layout->addWidget(SearchCount);
 
     for (QLineEdit* box : {SearchText, SearchAccount->lineEdit(), SearchAmountFrom, SearchAmountTo,
-                           SearchDateFrom, SearchDateTo}) {
+                           SearchDateFrom, SearchDateTo, SearchVoucher}) {
         connect(box, &QLineEdit::textChanged, this, &JournalSearchRow::apply);
         box->installEventFilter(this);
     }
@@ -151,8 +154,8 @@ void JournalSearchRow::setAccounts(const QStringList& names) {
 
 void JournalSearchRow::clearSearch() {
     clearing_ = true;
-    for (QLineEdit* box :
-         {SearchText, SearchAmountFrom, SearchAmountTo, SearchDateFrom, SearchDateTo}) {
+    for (QLineEdit* box : {SearchText, SearchAmountFrom, SearchAmountTo, SearchDateFrom,
+                           SearchDateTo, SearchVoucher}) {
         box->clear();
     }
     SearchAccount->setCurrentIndex(-1);
@@ -165,9 +168,16 @@ void JournalSearchRow::apply() {
     if (clearing_) {
         return;
     }
-    filter_.setSearch(MakeJournalSearch(SearchText->text(), SearchAccount->currentText(),
-                                        SearchAmountFrom->text(), SearchAmountTo->text(),
-                                        SearchDateFrom->text(), SearchDateTo->text()));
+    JournalSearch search = MakeJournalSearch(SearchText->text(), SearchAccount->currentText(),
+                                             SearchAmountFrom->text(), SearchAmountTo->text(),
+                                             SearchDateFrom->text(), SearchDateTo->text());
+    // A 伝票番号 stands for the voucher its rows carry; one given to no
+    // voucher (or since deleted) finds nothing.
+    if (const std::optional<int> number = VoucherNumberOf(SearchVoucher->text())) {
+        const int id = filter_.vouchers() ? filter_.vouchers()->idOfNumber(*number) : 0;
+        search.voucher = id > 0 ? id : -1;
+    }
+    filter_.setSearch(search);
     hiddenNew_ = false;  // a new search shows what it finds
     updateCount();
 }

@@ -3,6 +3,7 @@
 #include <QSortFilterProxyModel>
 #include <QWidget>
 
+#include "journal/voucher_registry.h"
 #include "ledger/journal_search.h"
 
 struct Book;
@@ -22,12 +23,16 @@ class JournalFilterModel : public QSortFilterProxyModel {
     void setSourceModel(QAbstractItemModel* source) override;
     void setSearch(const JournalSearch& search);
     const JournalSearch& search() const { return matcher_.search(); }
+    // The vouchers whose 伝票番号 the search row finds; none: it finds none.
+    void setVouchers(const VoucherRegistry* vouchers) { vouchers_ = vouchers; }
+    const VoucherRegistry* vouchers() const { return vouchers_; }
 
   protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
   private:
     const Book& book_;
+    const VoucherRegistry* vouchers_ = nullptr;
     mutable JournalSearchMatcher matcher_;
 };
 
@@ -51,6 +56,7 @@ class JournalSearchRow : public QWidget {
     QComboBox* SearchAccount = nullptr;
     QLineEdit *SearchAmountFrom = nullptr, *SearchAmountTo = nullptr;
     QLineEdit *SearchDateFrom = nullptr, *SearchDateTo = nullptr;
+    QLineEdit* SearchVoucher = nullptr;  // 伝票番号
     QPushButton* SearchClear = nullptr;
     QLabel* SearchCount = nullptr;
 

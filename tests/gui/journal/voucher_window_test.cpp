@@ -9,6 +9,7 @@
 #include "gui/app/main_window_fixture.h"
 #include "gui/journal/voucher_window.h"
 #include "gui/widgets/journal_model.h"
+#include "gui/widgets/journal_search_row.h"
 #include "journal/voucher.h"
 
 using Icon = Prompts::Icon;
@@ -213,6 +214,30 @@ TEST_F(VoucherWindowTest, ARowOfItsOwnIsCorrectedInTheCorrectionWindow) {
     });
     form.Command6->click();
     EXPECT_TRUE(prompts.allConsumed());
+}
+
+TEST_F(VoucherWindowTest, TheSearchRowFindsAVoucherByItsNumber) {
+    OpenWith(
+        [this] { form.furikaeAction->trigger(); },
+        [&](VoucherWindow& w) {
+            w.SetVoucher({u"2004/04/10"_qs,
+                          {{u"普通預金"_qs, u"99,560"_qs, u"売上高"_qs, u"100,000"_qs, u"入金"_qs},
+                           {u"消耗品費"_qs, u"440"_qs, QString(), QString(), u"手数料"_qs}}});
+            w.Command1->click();
+            w.Command4->click();
+        });
+    QLineEdit* box = form.SearchRow->SearchVoucher;
+    // Typed as the number fields take it: full-width digits read as half-width.
+    box->setText(u"２"_qs);
+    EXPECT_EQ(ListRows(), (QStringList{u"2|普通預金|99,560|売上高|入金"_qs,
+                                       u"2|消耗品費|440|売上高|手数料"_qs}));
+    box->setText(u"1"_qs);
+    EXPECT_EQ(ListRows(), (QStringList{u"1|消耗品費|3,000|現金|文具"_qs}));
+    // A number no voucher has finds nothing; an empty box finds all.
+    box->setText(u"9"_qs);
+    EXPECT_TRUE(ListRows().isEmpty());
+    box->clear();
+    EXPECT_EQ(ListRows().size(), 3);
 }
 
 }  // namespace
