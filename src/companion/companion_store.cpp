@@ -120,6 +120,9 @@ QString CompanionProblemText(CompanionProblem problem) {
 }
 
 CompanionProblem CompanionProblemFromSqlite(int code, const QString& path) {
+    if (code == SQLITE_CANTOPEN_SYMLINK) {
+        return CompanionProblem::Other;  // a link in its place, not followed
+    }
     switch (code & 0xff) {
         case SQLITE_OK:
         case SQLITE_ROW:
@@ -173,7 +176,12 @@ CompanionProblem PrepareCompanionFile(const QString& path, const QString& bookPa
     const bool haveBook = !bookPath.isEmpty() && ::stat(Native(bookPath).constData(), &book) == 0 &&
                           S_ISREG(book.st_mode);
     struct stat own {};
-    if (::stat(file.constData(), &own) == 0) {
+    if (::lstat(file.constData(), &own) == 0) {
+        // A link in its place is not followed: a root saving a user's book
+        // would otherwise write to, and hand over, whatever it points at.
+        if (S_ISLNK(own.st_mode)) {
+            return CompanionProblem::Other;
+        }
         if (!S_ISREG(own.st_mode)) {
             return CompanionProblem::CannotCreate;  // a folder or a device stands in its place
         }
@@ -347,8 +355,8 @@ bool CompanionStore::open(Access access, const QString& bookPath) {
     const bool writable =
         access == Access::Write || (::access(Native(path_).constData(), R_OK | W_OK) == 0 &&
                                     ::access(folder.constData(), W_OK | X_OK) == 0);
-    const int flags =
-        (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
+    const int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) |
+                      SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
     // SQLite's count of its own memory takes a lock on every allocation; the
     // store has no use for it.
     static std::once_flag quiet;
@@ -544,7 +552,8 @@ bool CompanionStore::copyTo(const QString& target, const QString& targetBook) {
     }
     sqlite3* to = nullptr;
     int rc = sqlite3_open_v2(Native(target).constData(), &to,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                             nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(to, CompanionBusyTimeoutMs());
         sqlite3_backup* copy = sqlite3_backup_init(to, "main", db_, "main");

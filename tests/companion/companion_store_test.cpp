@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <functional>
 
 #include "book/book.h"
@@ -80,6 +81,11 @@ struct stat StatOf(const QString& path) {
     struct stat st {};
     EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
     return st;
+}
+
+bool WriteFile(const QString& path, const char* bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == qint64(std::strlen(bytes));
 }
 
 // Runs SQL on a companion from outside the program, as another tool would.
@@ -324,6 +330,33 @@ TEST_F(CompanionStoreTest, AReadOnlyBookStartsNoHistory) {
     }
     EXPECT_EQ(status, int(HistoryOpenResult::Status::None));
     EXPECT_FALSE(QFileInfo::exists(CompanionPathFor(bookPath)));
+}
+
+// A link planted in the companion's place is never followed: what it points
+// at is neither written nor given to the book's owner.
+TEST_F(CompanionStoreTest, ALinkInTheCompanionsPlaceIsNotFollowed) {
+    const QString bookPath = dir.filePath(S("book.trvo"));
+    Book book = SampleBook();
+    ASSERT_EQ(WriteBookFile(book, bookPath).status, BookWriteStatus::Ok);
+    if (::geteuid() == 0) {
+        Chown(bookPath, kUser, kUser);
+    }
+    const QString victim = dir.filePath(S("victim"));
+    ASSERT_TRUE(WriteFile(victim, "precious"));
+    ASSERT_EQ(::chmod(QFile::encodeName(victim).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(victim, CompanionPathFor(bookPath)));
+    const struct stat before = StatOf(victim);
+    HistoryState state;
+    EXPECT_EQ(OpenHistory(bookPath, book, state, kNow).status, HistoryOpenResult::Status::Failed);
+    const HistorySaveResult r = RecordSave(bookPath, book, state, kNow, 60);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.problem, CompanionProblem::Other);
+    const struct stat after = StatOf(victim);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("precious"));
 }
 
 TEST_F(CompanionStoreTest, MissingFolderIsNamedOnSave) {
