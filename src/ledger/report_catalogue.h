@@ -16,6 +16,15 @@
 // report window) take what they need from the entry, and key what only they
 // know (a page layout, a sheet writer) by the kind in a switch without a
 // default, so a new kind that one of them lacks does not build.
+//
+// Adding a report: its computation (a Build... routine filling a ReportTable)
+// and one entry here (a ReportKind value, its place in Entries() and
+// IndexOf()). The report window lists it under its group, 実行 picks it by its
+// name, the re-output buttons, job names and templates follow from the entry.
+// The build then names the two places that lay the table out for their
+// medium: PrintReport's page layout (reports/print/print_report.cpp) and the
+// sheet writer in RunSpreadsheetOutput (reports/spreadsheet/
+// spreadsheet_output.cpp); the catalogue's table test names the case it lacks.
 
 // The report window's target option that lists the report in Combo4.
 enum class ReportTargetGroup {
