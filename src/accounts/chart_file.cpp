@@ -137,11 +137,16 @@ ChartReadResult ParseChart(const QByteArray& bytes) {
         codes.insert(a.account.code);
         chart.accounts.push_back(std::move(a));
     }
+    // The end of the text: the line after the last one that ends with a newline.
+    const int end = int(lines.size()) - (lines.size() > 1 && lines.last().isEmpty() ? 1 : 0);
+    if (!named) {
+        return Refuse(end, QStringLiteral("科目表の名前の行がありません。"));
+    }
     if (!headed) {
-        return Refuse(int(lines.size()), QStringLiteral("科目表の名前と見出しがありません。"));
+        return Refuse(end, QStringLiteral("見出しの行がありません。"));
     }
     if (chart.accounts.empty()) {
-        return Refuse(int(lines.size()), QStringLiteral("勘定科目がありません。"));
+        return Refuse(end, QStringLiteral("勘定科目がありません。"));
     }
     ChartReadResult r;
     r.chart = std::move(chart);

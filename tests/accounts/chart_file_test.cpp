@@ -120,7 +120,9 @@ TEST(ChartFileTest, RefusesWhatTheAccountEditorsWouldRefuseNamingTheLine) {
         {"too few fields", kHead + "現金\t資産\t流動資産\n", "3行目: 項目は6つ"},
         {"no name line", "勘定科目\t所属1\t所属2\t所属3\tコード\t税区分\n", "1行目: 最初の行"},
         {"wrong heading", "科目表\tX\n科目\t所属1\n", "2行目: 見出し"},
-        {"no accounts", kHead, "勘定科目がありません"},
+        {"no accounts", kHead, "2行目: 勘定科目がありません"},
+        {"no heading", "科目表\tX\n", "1行目: 見出しの行がありません"},
+        {"nothing but comments", "# x\n\n", "2行目: 科目表の名前の行がありません"},
         {"not UTF-8", kHead + "\x8C\xBB\x8B\xE0\t資産\t流動資産\t\t100\t\n", "UTF-8"},
         {"unstorable name", kHead + "😀\t資産\t流動資産\t\t100\t\n", "保存できない文字"},
     };

@@ -1,5 +1,6 @@
 #include "gui/book/new_book_window.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,8 +8,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "accounts/class_table.h"
-#include "book/date_text.h"
+#include "accounts/chart_folders.h"
 #include "gui/accounts/account_list_window.h"
 #include "gui/book/basic_info_window.h"
 #include "gui/book/book_commands.h"
@@ -19,7 +19,7 @@
 #include "gui/widgets/main_window_link.h"
 #include "gui/widgets/prompts.h"
 #include "gui/widgets/window_place.h"
-#include "ledger/period_balances.h"
+#include "ledger/carry_over.h"
 
 namespace {
 void ClearCompany(MainWindowLink& main) {
@@ -45,9 +45,21 @@ Form4::Form4(QWidget* parent) : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnl
     Option2 = Make<QRadioButton>(Frame1, "Option2", QStringLiteral("新規作成(&N)"));
     Option1 =
         Make<QRadioButton>(Frame1, "Option1", QStringLiteral("以前のファイルから情報を取得(&O)"));
+    Label1 = Make<QLabel>(Frame1, "Label1", QStringLiteral("科目表(&K)"));
+    Combo1 = Make<QComboBox>(Frame1, "Combo1");
+    Label1->setBuddy(Combo1);
+    SetCharts({});
+    auto* chart = new QHBoxLayout;
+    chart->setContentsMargins(20, 0, 0, 0);
+    chart->addWidget(Label1);
+    chart->addWidget(Combo1, 1);
     auto* options = new QVBoxLayout(Frame1);
     options->addWidget(Option2);
+    options->addLayout(chart);
     options->addWidget(Option1);
+    // A chart is chosen for an empty book only.
+    connect(Option2, &QRadioButton::toggled, Combo1, &QWidget::setEnabled);
+    connect(Option2, &QRadioButton::toggled, Label1, &QWidget::setEnabled);
 
     // Alt+N belongs to the option 新規作成 in this window.
     Command2 = Make<QPushButton>(this, "Command2", QStringLiteral("次へ(&G)"));
@@ -68,31 +80,55 @@ Form4::Form4(QWidget* parent) : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnl
 
 void Form4::Reset() {
     Option2->setChecked(true);
+    Combo1->setEnabled(true);
+    Label1->setEnabled(true);
     Command2->setFocus();
 }
 
-bool TakeOverPreviousBook(MainWindowLink& main, const QString& path) {
+void Form4::SetCharts(const std::vector<ChartListing>& charts) {
+    const QString chosen = ChosenChartPath();
+    Combo1->clear();
+    Combo1->addItem(QStringLiteral("（科目なし）"), QString());
+    for (const ChartListing& c : charts) {
+        Combo1->addItem(c.name, c.path);
+        Combo1->setItemData(Combo1->count() - 1, c.path, Qt::ToolTipRole);
+    }
+    const int again = Combo1->findData(chosen);
+    Combo1->setCurrentIndex(again < 0 ? 0 : again);
+}
+
+QString Form4::ChosenChartPath() const {
+    return Combo1->currentData().toString();
+}
+
+TakeOverResult TakeOverPreviousBook(MainWindowLink& main, const QString& path) {
     AppContext& ctx = main.context();
     if (LoadBook(main, path)) {
-        PeriodBalanceTable table;
+        CarryOverPlan plan;
         LedgerError error;
-        if (!ComputePeriodBalances(ctx.book, OpenStartDate(), OpenEndDate(), &table, &error)) {
+        if (!PlanCarryOver(ctx.book, &plan, &error)) {
             ctx.prompts.inform(error.message(), Prompts::Icon::Error);
-            return false;
+            return TakeOverResult::Failed;
         }
-        const ClassTable& classes = ClassTable::Instance();
-        for (size_t i = 0; i < ctx.book.accounts.size() && i < table.size(); ++i) {
-            Account& a = ctx.book.accounts[i];
-            if (a.class1 == classes.cell(1, 1, 1) || a.class1 == classes.cell(2, 1, 1) ||
-                a.class1 == classes.cell(3, 1, 1)) {
-                a.openingBalance = table[i].balance;
-            }
+        QString summary = CarryOverSummary(plan, ctx.book.company);
+        summary.replace(u'\n', QStringLiteral("\r\n"));
+        const Prompts::Answer answer = ctx.prompts.message(
+            QStringLiteral("前期の帳簿から次のとおり繰り越します。\r\n\r\n") + summary +
+                QStringLiteral("\r\n\r\nこの内容で繰り越しますか？"),
+            Prompts::Icon::Question, Prompts::Buttons::YesNo, Prompts::Answer::Yes);
+        if (answer != Prompts::Answer::Yes) {
+            return TakeOverResult::Declined;
         }
+        ClearJournal(main);
+        ApplyCarryOver(plan, &ctx.book);
+        main.ShowBasicInfo();
+        // The old book is not the one being edited: another program may open it.
+        ctx.bookLock.release();
     }
     ClearJournal(main);
     ctx.dialog.fileName.clear();
     main.SetStatusPath(QString());
-    return true;
+    return TakeOverResult::CarriedOver;
 }
 
 namespace {
@@ -150,7 +186,7 @@ void NewBookCommand(MainWindowLink& main) {
 }
 
 NewBookSequence::NewBookSequence(AppContext& context, MainWindowLink& main)
-    : QObject(&main.OwnerWidget()), ctx_(context), main_(main) {
+    : QObject(&main.OwnerWidget()), ctx_(context), main_(main), chartFolders_(ChartFolders()) {
     setObjectName(QStringLiteral("NewBookSequence"));
 }
 
@@ -171,6 +207,8 @@ void NewBookSequence::ShowForm4() {
         connect(form4_->Command2, &QPushButton::clicked, this, &NewBookSequence::OnForm4Next);
         connect(form4_, &QDialog::rejected, this, &NewBookSequence::OnForm4Cancel);
     }
+    // A chart file added meanwhile shows too.
+    form4_->SetCharts(ListCharts(chartFolders_));
     form4_->Reset();
     main_.SetStatusPath(QString());
     form4_->show();
@@ -190,14 +228,55 @@ void NewBookSequence::OnForm4Next() {
         // An account list kept from before stands for accounts the take-over
         // has replaced.
         DiscardForm2();
-        if (!TakeOverPreviousBook(main_, *chosen)) {
-            End();
+        switch (TakeOverPreviousBook(main_, *chosen)) {
+            case TakeOverResult::Failed:
+                End();
+                return;
+            case TakeOverResult::Declined:
+                ForgetTakeOver();
+                return;
+            case TakeOverResult::CarriedOver:
+                break;
+        }
+    } else if (const QString chart = form4_->ChosenChartPath(); !chart.isEmpty()) {
+        if (!TakeChart(chart)) {
             return;
         }
     }
     main_.SetStatusPath(QString());
     ShowForm3(takeOver);
     form4_->hide();
+}
+
+bool NewBookSequence::TakeChart(const QString& path) {
+    const ChartReadResult read = ReadChartFile(path);
+    if (!read.chart) {
+        ctx_.prompts.inform(QStringLiteral("科目表を読み込めませんでした。\r\n") + read.problem,
+                            Prompts::Icon::Error);
+        return false;
+    }
+    // A list kept from before holds other accounts than the chart's.
+    DiscardForm2();
+    ctx_.book.accounts = ChartBookAccounts(*read.chart);
+    return true;
+}
+
+void NewBookSequence::ForgetTakeOver() {
+    main_.journalModel().ResetWith([this] {
+        ctx_.book.journal.clear();
+        ctx_.book.resetAccounts();
+        ctx_.history = HistoryState{};
+        ctx_.vouchers.clear();
+    });
+    main_.ClearAccountBoxes();
+    ClearCompany(main_);
+    main_.ClearInquiryResult();
+    ctx_.dialog.fileName.clear();
+    ctx_.state.FilePath.clear();
+    main_.SetStatusPath(QString());
+    // The declined book's lock is not kept for a book that was never taken.
+    ctx_.bookLock.release();
+    form4_->show();
 }
 
 void NewBookSequence::OnForm4Cancel() {

@@ -3,29 +3,42 @@
 #include <QDialog>
 #include <QObject>
 #include <QPointer>
+#include <vector>
+
+#include "accounts/chart_file.h"
 
 struct AppContext;
 class MainWindowLink;
 class Form2;
 class Form3;
+class QComboBox;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 class QRadioButton;
 
-// The new-book window: an empty book, or one that takes over the accounts and
-// basic information of a previous book file with the closing balances of its
-// balance-sheet accounts as opening balances.
+// The new-book window: an empty book (without accounts or with a chart of
+// accounts from a chart file), or one that takes over the accounts and basic
+// information of a previous book file with the closing balances of its
+// balance-sheet accounts as opening balances and the year's profit in equity.
 class Form4 : public QDialog {
     Q_OBJECT
   public:
     explicit Form4(QWidget* parent = nullptr);
 
-    // As newly opened: an empty book chosen.
+    // As newly opened: an empty book chosen. The chart chosen stays.
     void Reset();
+
+    // The charts Combo1 offers after its first item, 科目なし.
+    void SetCharts(const std::vector<ChartListing>& charts);
+    // The file of the chart chosen for an empty book; empty for none.
+    QString ChosenChartPath() const;
 
     QGroupBox* Frame1 = nullptr;
     QRadioButton* Option1 = nullptr;  // take over from a previous file
     QRadioButton* Option2 = nullptr;  // an empty book
+    QLabel* Label1 = nullptr;         // 科目表
+    QComboBox* Combo1 = nullptr;      // the chart an empty book starts with
     QPushButton* Command2 = nullptr;  // 次へ
     QPushButton* Command3 = nullptr;  // キャンセル
 };
@@ -50,6 +63,9 @@ class NewBookSequence : public QObject {
     // Shows Form4 as newly opened; FilePath becomes "".
     void ShowForm4();
 
+    // Where the charts of accounts are looked for (ChartFolders() unless set).
+    void SetChartFolders(const QStringList& folders) { chartFolders_ = folders; }
+
     void OnForm4Next();    // Form4 次へ
     void OnForm4Cancel();  // Form4 キャンセル
     void OnForm3Next();    // Form3 次へ
@@ -62,12 +78,18 @@ class NewBookSequence : public QObject {
     void DiscardForm2();
     // Ends the sequence: every window of it closes.
     void End();
+    // The chosen chart's accounts into the book; false after its message when
+    // the file no longer reads.
+    bool TakeChart(const QString& path);
+    // Back to the empty book of the new-book command, Form4 still open.
+    void ForgetTakeOver();
 
     AppContext& ctx_;
     MainWindowLink& main_;
     QPointer<Form4> form4_;
     QPointer<Form3> form3_;
     QPointer<Form2> form2_;
+    QStringList chartFolders_;
     bool ending_ = false;
 };
 
@@ -75,10 +97,14 @@ class NewBookSequence : public QObject {
 // new-book sequence. A new book has no file until it is saved.
 void NewBookCommand(MainWindowLink& main);
 
-// The take-over: loads `path` with LoadBook; when it loaded, every
-// balance-sheet account's opening balance becomes its balance over the whole
-// journal. The journal and the remembered file name are emptied and FilePath
-// is "" whether or not the load succeeded. False, after its message, when a
-// journal row of the loaded book could not be read (the book then stays as
+// The take-over: loads `path` with LoadBook; when it loaded, shows what the
+// carry-over books (the profit into equity, 年度 and 決算期) and asks; on Yes
+// every balance-sheet account opens with its balance over the whole journal,
+// the equity account with the profit, the income-statement accounts at zero,
+// with the next 年度 and 決算期. The journal and the remembered file name are
+// emptied and FilePath is "" whether or not the load succeeded. Failed, after
+// its message, when a journal row of the loaded book could not be read (the
+// book then stays as loaded); Declined when the user said No (the book is as
 // loaded).
-bool TakeOverPreviousBook(MainWindowLink& main, const QString& path);
+enum class TakeOverResult { CarriedOver, Failed, Declined };
+TakeOverResult TakeOverPreviousBook(MainWindowLink& main, const QString& path);

@@ -9,6 +9,10 @@
 #include <QTreeWidget>
 #include <QWindow>
 
+#include <QDir>
+#include <QFile>
+
+#include "accounts/chart_folders.h"
 #include "book/book_file.h"
 #include "gui/accounts/account_list_window.h"
 #include "gui/app/main_window_fixture.h"
@@ -46,6 +50,17 @@ void AddCash(Form2* w) {
 }
 
 const QString kNewBookQuestion = u"編集中のデータが破棄されますが新規作成しますか？"_qs;
+
+// What the take-over of PreviousBook() shows before it carries: a loss of 20
+// and no 繰越利益剰余金 to book it into.
+const QString kPreviousCarryOver =
+    u"前期の帳簿から次のとおり繰り越します。\r\n\r\n"
+    u"当期純利益: -20\r\n"
+    u"繰越利益剰余金の科目がないため、当期純利益は繰り越されません。\r\n"
+    u"年度: 2004年度 → 2005年度\r\n"
+    u"決算期: 3月期末 → 3月期末\r\n"
+    u"収益・費用の科目は 0 から始まります。\r\n\r\n"
+    u"この内容で繰り越しますか？"_qs;
 }  // namespace
 
 class NewBookTest : public MainWindowTest {
@@ -104,6 +119,8 @@ TEST_F(NewBookTest, TakeOverCarriesTheBalanceSheetBalancesOnly) {
     // No company name after the command: the load asks nothing.
     f4->Option1->setChecked(true);
     prompts.expectOpenFile(path);
+    prompts.expectMessage(kPreviousCarryOver, Icon::Question, Buttons::YesNo, Answer::Yes,
+                          Answer::Yes);
     f4->Command2->click();
     EXPECT_EQ(prompts.fileRequests().back().filter, BookFileFilter());
     ASSERT_EQ(ctx.book.accounts.size(), 3u);
@@ -124,11 +141,12 @@ TEST_F(NewBookTest, TakeOverCarriesTheBalanceSheetBalancesOnly) {
     EXPECT_TRUE(f3->Command3->isDefault());
     EXPECT_TRUE(f3->Command1->isHidden());
     EXPECT_EQ(f3->Text1->text(), u"前期商事株式会社");
-    EXPECT_EQ(f3->Text3->text(), u"2004年度");
-    f3->Text3->setText(u"2005年度"_qs);
+    EXPECT_EQ(f3->Text2->text(), u"3月期末");
+    EXPECT_EQ(f3->Text3->text(), u"2005年度");  // the year after the previous one
+    f3->Text3->setText(u"平成17年度"_qs);
     f3->Command3->click();
-    EXPECT_EQ(ctx.book.company.fiscalYear, u"2005年度");
-    EXPECT_EQ(form.Label18->text(), u"2005年度");
+    EXPECT_EQ(ctx.book.company.fiscalYear, u"平成17年度");
+    EXPECT_EQ(form.Label18->text(), u"平成17年度");
     EXPECT_EQ(ctx.state.Henkou, 1);
 
     Form2* f2 = seq->form2();
@@ -242,6 +260,8 @@ TEST_F(NewBookTest, BackGoesOneWindowBackAndKeepsTheList) {
     prompts.expectOpenFile(WritePrevious(PreviousBook()));
     prompts.expectMessage(u"編集中のファイルの内容が破棄されますがよろしいでしょうか？"_qs,
                           Icon::Question, Buttons::YesNo, Answer::No, Answer::Yes);
+    prompts.expectMessage(kPreviousCarryOver, Icon::Question, Buttons::YesNo, Answer::Yes,
+                          Answer::Yes);
     seq->form4()->Command2->click();
     EXPECT_EQ(f3->Text1->text(), u"前期商事株式会社");
     f3->Command3->click();
@@ -437,6 +457,8 @@ TEST_F(NewBookTest, BackAndNextKeepTheTypedTextsAndThePlaces) {
     f3->Command4->click();
     f4->Option1->setChecked(true);
     prompts.expectOpenFile(WritePrevious(PreviousBook()));
+    prompts.expectMessage(kPreviousCarryOver, Icon::Question, Buttons::YesNo, Answer::Yes,
+                          Answer::Yes);
     f4->Command2->click();
     EXPECT_EQ(f3->Text1->text(), u"前期商事株式会社");
 }
@@ -458,4 +480,143 @@ TEST_F(NewBookTest, TheNewBookWindowsHaveAFixedSize) {
     }
     EXPECT_GE(f4->width(), TwipsToPixels(3735));
     EXPECT_GE(f4->height(), TwipsToPixels(2010));
+}
+
+// A company's year carried over: the profit goes into 繰越利益剰余金, so the
+// account list editor finishes without a balance warning.
+TEST_F(NewBookTest, ACompanysCarryOverBalancesAtOnce) {
+    Book previous;
+    previous.company = CompanyInfo{u"前期商事株式会社"_qs, u"3月期末"_qs, u"2024年度"_qs};
+    Account surplus = MakeAccount(u"繰越利益剰余金", u"資本", u"利益剰余金", "330", 40);
+    surplus.class3 = u"繰越利益"_qs;
+    previous.accounts = {MakeAccount(u"現金", u"資産", u"流動資産", "111", 140),
+                         MakeAccount(u"資本金", u"資本", u"資本金", "310", 100), surplus,
+                         MakeAccount(u"売上高", u"収益", u"売上高", "410", 0),
+                         MakeAccount(u"消耗品費", u"費用", u"販売費および一般管理費", "610", 0)};
+    previous.journal = {
+        Row(u"2024/04/01"_qs, u"現金"_qs, u"500"_qs, u"売上高"_qs, u"売上"_qs, u"20240401111"_qs),
+        Row(u"2024/05/01"_qs, u"消耗品費"_qs, u"120"_qs, u"現金"_qs, u"文具"_qs,
+            u"20240501610"_qs)};
+    const QString path = WritePrevious(previous);
+    NewBookSequence* seq = StartNewBook();
+    seq->form4()->Option1->setChecked(true);
+    prompts.expectOpenFile(path);
+    prompts.expectMessage(
+        u"前期の帳簿から次のとおり繰り越します。\r\n\r\n"
+        u"当期純利益: 380\r\n"
+        u"繰越利益剰余金: 40 → 420\r\n"
+        u"年度: 2024年度 → 2025年度\r\n"
+        u"決算期: 3月期末 → 3月期末\r\n"
+        u"収益・費用の科目は 0 から始まります。\r\n\r\n"
+        u"この内容で繰り越しますか？"_qs,
+        Icon::Question, Buttons::YesNo, Answer::Yes, Answer::Yes);
+    seq->form4()->Command2->click();
+    EXPECT_FALSE(ctx.bookLock.holds(path));  // the old book is free for others
+    seq->form3()->Command3->click();
+    // 完了 asks nothing: 現金 520 = 資本金 100 + 繰越利益剰余金 420.
+    seq->form2()->Command5->click();
+    EXPECT_TRUE(prompts.allConsumed());
+    EXPECT_EQ(NewBookSequence::Of(form), nullptr);
+    ASSERT_EQ(ctx.book.accounts.size(), 5u);
+    const std::vector<qint64> opening = {520, 100, 420, 0, 0};
+    for (size_t i = 0; i < opening.size(); ++i) {
+        EXPECT_EQ(ctx.book.accounts[i].openingBalance, Yen(opening[i])) << i;
+    }
+    EXPECT_EQ(ctx.book.company.fiscalYear, u"2025年度"_qs);
+    EXPECT_TRUE(ctx.book.journal.empty());
+}
+
+// No to what would be carried: the empty book of the new-book command, Form4
+// still there to choose again.
+TEST_F(NewBookTest, NoToTheCarryOverGoesBackToAnEmptyBook) {
+    const QString path = WritePrevious(PreviousBook());
+    NewBookSequence* seq = StartNewBook();
+    seq->form4()->Option1->setChecked(true);
+    prompts.expectOpenFile(path);
+    prompts.expectMessage(kPreviousCarryOver, Icon::Question, Buttons::YesNo, Answer::Yes,
+                          Answer::No);
+    seq->form4()->Command2->click();
+    EXPECT_TRUE(prompts.allConsumed());
+    ASSERT_EQ(NewBookSequence::Of(form), seq);
+    EXPECT_TRUE(seq->form4()->isVisible());
+    EXPECT_EQ(seq->form3(), nullptr);
+    ExpectEmptyBook();
+    EXPECT_TRUE(ctx.book.accounts[0].isPlaceholder());
+    EXPECT_FALSE(ctx.bookLock.holds(path));
+    EXPECT_EQ(dialog.fileName, u"");
+    seq->form4()->Command3->click();
+}
+
+// The shipped charts and a user's own chart file are offered for an empty
+// book; the chosen one gives the account list its accounts.
+TEST_F(NewBookTest, AChartOfAccountsStartsAnEmptyBook) {
+    const QString folder = UserChartFolder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    struct Cleanup {
+        QString folder;
+        ~Cleanup() { QDir(folder).removeRecursively(); }
+    } cleanup{folder};
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TORIVO_CHART_DIR "/sole-proprietor.tsv"),
+                            folder + QStringLiteral("/sole-proprietor.tsv")));
+    {
+        QFile own(folder + QStringLiteral("/office.tsv"));
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+        own.write(
+            "科目表\t事務所の科目表\n勘定科目\t所属1\t所属2\t所属3\tコード\t税区分\n"
+            "現金\t資産\t流動資産\t\t100\t\n売上高\t収益\t売上高\t\t400\tS10\n");
+    }
+    NewBookSequence* seq = StartNewBook();
+    Form4* f4 = seq->form4();
+    const QStringList items = Items(f4->Combo1);
+    ASSERT_GE(items.size(), 3);
+    EXPECT_EQ(items[0], u"（科目なし）");
+    EXPECT_TRUE(items.contains(u"個人事業主（青色申告）"_qs));
+    EXPECT_TRUE(items.contains(u"事務所の科目表"_qs));
+    // Only for an empty book.
+    f4->Option1->setChecked(true);
+    EXPECT_FALSE(f4->Combo1->isEnabled());
+    f4->Option2->setChecked(true);
+    EXPECT_TRUE(f4->Combo1->isEnabled());
+
+    f4->Combo1->setCurrentIndex(int(items.indexOf(u"個人事業主（青色申告）"_qs)));
+    f4->Command2->click();
+    seq->form3()->Text1->setText(u"山田商店"_qs);
+    seq->form3()->Command3->click();
+    Form2* f2 = seq->form2();
+    ASSERT_NE(f2, nullptr);
+    EXPECT_GT(f2->RowCount(), 40);
+    QStringList names;
+    for (int i = 0; i < f2->RowCount(); ++i) {
+        names.append(f2->RowAt(i).name);
+    }
+    for (const char16_t* name : {u"事業主貸", u"事業主借", u"元入金", u"利子割引料", u"貸倒金"}) {
+        EXPECT_TRUE(names.contains(QString::fromUtf16(name)))
+            << QString::fromUtf16(name).toStdString();
+    }
+
+    // Back to Form4 and another chart: the list is made anew from it.
+    f2->Command7->click();
+    seq->form3()->Command4->click();
+    EXPECT_EQ(f4->Combo1->currentText(), u"個人事業主（青色申告）");  // the choice stays
+    f4->Combo1->setCurrentIndex(int(items.indexOf(u"事務所の科目表"_qs)));
+    f4->Command2->click();
+    seq->form3()->Command3->click();
+    ASSERT_NE(seq->form2(), nullptr);
+    EXPECT_EQ(seq->form2()->RowCount(), 2);
+
+    // A chart file that no longer reads is named, and Form4 stays.
+    seq->form2()->Command7->click();
+    seq->form3()->Command4->click();
+    {
+        QFile own(folder + QStringLiteral("/office.tsv"));
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        own.write("科目表\t事務所の科目表\n");
+    }
+    prompts.expectOk(u"科目表を読み込めませんでした。\r\n"_qs + folder +
+                         u"/office.tsv: 1行目: 見出しの行がありません。"_qs,
+                     Icon::Error);
+    f4->Command2->click();
+    EXPECT_TRUE(prompts.allConsumed());
+    EXPECT_TRUE(f4->isVisible());
+    f4->Command3->click();
 }
