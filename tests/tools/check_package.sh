@@ -33,6 +33,8 @@ expected=(
     usr/share/torivo/plfile.xls
     usr/share/torivo/bsfile.xls
     usr/share/torivo/siwake.xls
+    usr/share/torivo/charts/corporation.tsv
+    usr/share/torivo/charts/sole-proprietor.tsv
 )
 for f in "${expected[@]}"; do
     [ -f "$scratch/root/$f" ] || fail "missing /$f"
