@@ -488,9 +488,19 @@ void Form2::OnFinish() {
                              Answer::No) != Answer::Yes) {
         return;
     }
+    // 元に戻す takes the table and the renamed rows back as one step.
+    UndoStep step;
+    step.what = QStringLiteral("勘定科目設定");
+    step.accountsBefore = AccountTableState{ctx_.book.accounts};
+    step.renames = renames_;
     ctx_.book.resetAccounts();
     if (!accounts.empty()) {
         ctx_.book.accounts = std::move(accounts);
+    }
+    step.accountsAfter = AccountTableState{ctx_.book.accounts};
+    if (!SameAccountTable(step.accountsBefore->accounts, step.accountsAfter->accounts) ||
+        !step.renames.empty()) {
+        ctx_.undo.push(std::move(step));
     }
     if (!renames_.empty()) {
         main_.journalModel().ResetWith([this] {

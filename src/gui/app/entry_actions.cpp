@@ -9,6 +9,7 @@
 #include "book/typed_input.h"
 #include "gui/app/main_window.h"
 #include "gui/journal/insert_entry.h"
+#include "gui/journal/undo_recording.h"
 #include "gui/widgets/account_code_completion.h"
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/composition.h"
@@ -34,9 +35,13 @@ void Form1::OnAddEntry() {
     }
     const EntryTexts texts = EnteredTexts();
     const EntryCheck check = ValidateEntry(ctx_.book, texts);
-    if (!InsertEntry(ctx_, *journalModel_, 0, texts, check)) {
+    int placed = 0;
+    if (!InsertEntry(ctx_, *journalModel_, 0, texts, check, &placed)) {
         return;
     }
+    RecordEntryStep(ctx_, QStringLiteral("追加"), {}, ctx_.book.journal.voucher(placed - 1),
+                    placed);
+    RefreshUndoActions();
     const OptionFlags& o = ctx_.options;
     if (!o.on(OptionFlags::KeepDate)) {
         Text1->clear();

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QTimer>
 
 #include "book/amount_text.h"
 #include "book/date_text.h"
@@ -87,6 +88,15 @@ void Form1::SetUpFastEntry() {
             });
     connect(journalModel_, &QAbstractItemModel::modelReset, this,
             [this] { dictionaryBuilt_ = false; });
+
+    // Windows record their changes once the journal has taken them.
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(journalModel_, signal, this,
+                [this] { QTimer::singleShot(0, this, &Form1::RefreshUndoActions); });
+    }
+    connect(journalModel_, &QAbstractItemModel::dataChanged, this,
+            [this] { QTimer::singleShot(0, this, &Form1::RefreshUndoActions); });
+    RefreshUndoActions();
 }
 
 void Form1::RewriteTypedDate() {
@@ -199,4 +209,49 @@ void Form1::OnCopyEntry() {
     // The date is the user's to give.
     Text1->setFocus();
     Text1->selectAll();
+}
+
+void Form1::RefreshUndoActions() {
+    const JournalUndoStack& u = ctx_.undo;
+    modosuAction->setEnabled(u.canUndo());
+    modosuAction->setText(u.canUndo() ? QStringLiteral("元に戻す: ") + u.undoText()
+                                      : QStringLiteral("元に戻す"));
+    yarinaoshiAction->setEnabled(u.canRedo());
+    yarinaoshiAction->setText(u.canRedo() ? QStringLiteral("やり直し: ") + u.redoText()
+                                          : QStringLiteral("やり直し"));
+}
+
+void Form1::OnUndo() {
+    StepThroughChanges(true);
+}
+
+void Form1::OnRedo() {
+    StepThroughChanges(false);
+}
+
+void Form1::StepThroughChanges(bool back) {
+    JournalUndoStack& u = ctx_.undo;
+    if (back ? !u.canUndo() : !u.canRedo()) {
+        return;
+    }
+    const bool accounts = back ? u.undoChangesAccounts() : u.redoChangesAccounts();
+    journalModel_->ResetWith([&] {
+        if (back) {
+            u.undo(ctx_.book, ctx_.vouchers.registry);
+        } else {
+            u.redo(ctx_.book, ctx_.vouchers.registry);
+        }
+    });
+    if (accounts) {
+        QStringList names;
+        for (const Account& a : ctx_.book.accounts) {
+            if (!a.isPlaceholder()) {
+                names.push_back(a.name);
+            }
+        }
+        SetAccountBoxNames(names);
+    }
+    // Undone after a save, the book has changes to save again.
+    ctx_.state.markChanged();
+    RefreshUndoActions();
 }

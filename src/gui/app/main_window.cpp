@@ -196,6 +196,15 @@ void Form1::BuildMenus() {
 
     shiwakeMenu = bar->addMenu(QStringLiteral("仕訳(&J)"));
     shiwakeMenu->setObjectName(QStringLiteral("shiwake"));
+    // In a text field Ctrl+Z and Ctrl+Y stay the field's own, as everywhere.
+    modosuAction = item(shiwakeMenu, "modosu", QStringLiteral("元に戻す"),
+                        QKeySequence(Qt::CTRL | Qt::Key_Z), &Form1::OnUndo);
+    yarinaoshiAction = item(shiwakeMenu, "yarinaoshi", QStringLiteral("やり直し"),
+                            QKeySequence(Qt::CTRL | Qt::Key_Y), &Form1::OnRedo);
+    yarinaoshiAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    connect(shiwakeMenu, &QMenu::aboutToShow, this, &Form1::RefreshUndoActions);
+    separator(shiwakeMenu, "kugiriModosu");
     furikaeAction = item(shiwakeMenu, "furikae", QStringLiteral("振替伝票入力"),
                          QKeySequence(Qt::CTRL | Qt::Key_J), &Form1::OnVoucherWindow);
     fukushaAction = item(shiwakeMenu, "fukusha", QStringLiteral("複写"),
@@ -445,6 +454,7 @@ void Form1::SetAccountBoxNames(const QStringList& names) {
     for (QComboBox* box : {Combo1, Combo2}) {
         SetCodeSuggestions(box, ctx_.book.accounts);
     }
+    RefreshUndoActions();
     SearchRow->setAccounts(names);
 }
 
@@ -473,6 +483,14 @@ void Form1::ShowBasicInfo() {
 }
 
 void Form1::SetStatusPath(const QString& path) {
+    // Saved under a name, or a book without a file (a new one, a restored
+    // backup): either way what the history saw changes.
+    if (path.isEmpty()) {
+        ctx_.undo.clear();
+    } else {
+        ctx_.undo.bookSaved();
+    }
+    RefreshUndoActions();
     statusText_->setPath(path);
     ctx_.state.FilePath = path;
     // The book was read from or written to this file just now (or has no

@@ -98,6 +98,10 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     void OnEditEntry();      // Command6, double-click on the list
     void OnVoucherWindow();  // furikae: a new 振替伝票
     void OnCopyEntry();      // fukusha: the selected entry into the entry panel, its date left
+    void OnUndo();           // modosu: the last change to the book taken back
+    void OnRedo();           // yarinaoshi: the last change taken back put in again
+    // 元に戻す and やり直し name what they would do, and are off when there is nothing.
+    void RefreshUndoActions();
 
     // The books opened last, read from the settings file at start-up and
     // written back by the exit flow; listed in the ファイル menu.
@@ -149,7 +153,8 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
             *hyoujiAction = nullptr, *trendChartAction = nullptr, *kisoAction = nullptr,
             *kamokuAction = nullptr, *menuOptionAction = nullptr, *varsionAction = nullptr,
             *fukugenAction = nullptr, *rirekiAction = nullptr, *entryHistoryAction = nullptr,
-            *furikaeAction = nullptr, *fukushaAction = nullptr;
+            *furikaeAction = nullptr, *fukushaAction = nullptr, *modosuAction = nullptr,
+            *yarinaoshiAction = nullptr;
     DescriptionCompleter* DescriptionSuggestions = nullptr;  // under Text4
 
     // The entry panel filled with an entry's accounts, amount and 適用, as a
@@ -185,6 +190,7 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     bool EntryFieldComplete(QWidget* field);
     QStringList DescriptionSuggestionLines(const QString& typed);
     void TakeDescriptionSuggestion(int row);
+    void StepThroughChanges(bool back);
     QSize FrameExtra() const;
     bool RunExitSteps();
     // An outer size set before the window system framed the window is applied

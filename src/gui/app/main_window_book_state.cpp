@@ -75,6 +75,9 @@ void Form1::OnRecentBook(const QString& path) {
 }
 
 void Form1::BookOpened() {
+    // Nothing done to the book before can be taken back in this one.
+    ctx_.undo.clear();
+    RefreshUndoActions();
     if (const QStringList outside = AccountsOutsideTheClassTable(ctx_.book.accounts);
         !outside.isEmpty()) {
         ctx_.prompts.inform(OutsideTheClassTableNotice(outside), Prompts::Icon::Information);

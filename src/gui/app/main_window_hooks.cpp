@@ -51,11 +51,13 @@ void Form1::OnReportWindow() {
 void Form1::OnEditEntry() {
     CommitPendingComposition();
     OpenEntryCorrection(*this);
+    RefreshUndoActions();
 }
 
 void Form1::OnVoucherWindow() {
     CommitPendingComposition();
     OpenNewVoucher(*this);
+    RefreshUndoActions();
 }
 
 // Menu item trendChart: the chart of the fiscal year of the latest entry.

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "gui/journal/insert_entry.h"
+#include "gui/journal/undo_recording.h"
 #include "gui/journal/voucher_window.h"
 #include "gui/widgets/amount_field.h"
 #include "gui/widgets/app_context.h"
@@ -97,7 +98,10 @@ void Form7::OnChange() {
     const EntryTexts texts = EnteredTexts();
     const EntryCheck check = ValidateEntry(ctx_.book, texts);
     int placed = 0;
+    std::vector<VoucherState> before{VoucherOfRowNow(ctx_, position_)};
     if (InsertEntry(ctx_, main_.journalModel(), position_, texts, check, &placed)) {
+        RecordEntryStep(ctx_, QStringLiteral("訂正"), std::move(before),
+                        ctx_.book.journal.voucher(placed - 1), placed);
         // The selection follows the changed row wherever it now stands.
         main_.SelectJournalRow(placed);
         accept();
@@ -112,8 +116,10 @@ void Form7::OnDelete() {
         return;
     }
     // DeleteEntry, through the list's model so the list follows.
+    std::vector<VoucherState> before{VoucherOfRowNow(ctx_, position_)};
     if (main_.journalModel().RemoveRow(position_)) {
         ctx_.state.markChanged();
+        RecordEntryStep(ctx_, QStringLiteral("削除"), std::move(before), 0);
     }
     accept();
 }

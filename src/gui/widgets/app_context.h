@@ -5,6 +5,7 @@
 #include "book/book_lock.h"
 #include "companion/history_store.h"
 #include "companion/voucher_records.h"
+#include "journal/journal_undo.h"
 #include "ledger/report_request.h"
 
 class CommonDialog;
@@ -23,6 +24,8 @@ class QPrinter;
 //   fingerprints); replaced by every load, brought up to date by every save.
 // - vouchers: the voucher (and 伝票番号) of every journal row, and what the
 //   companion last held of them; replaced by every load, written by every save.
+// - undo: what 元に戻す and やり直し can take back and put in again since the
+//   book was opened; every window that changes the book pushes its steps.
 // - prompts: every message box and dialog goes through it.
 // - dialog: the main window's shared file and printer dialog CommonDialog1.
 // - printer: the program's printer; printer set-up changes it, printing uses it.
@@ -41,6 +44,7 @@ struct AppContext {
     BookLock bookLock;
     HistoryState history;
     BookVouchers vouchers;
+    JournalUndoStack undo;
 
     Prompts& prompts;
     CommonDialog& dialog;

@@ -1,0 +1,207 @@
+#include "journal/journal_undo.h"
+
+#include <algorithm>
+
+VoucherState CaptureRow(const Book& book, const VoucherRegistry& registry, qsizetype row) {
+    const int id = book.journal.voucher(row);
+    if (id != 0) {
+        return CaptureVoucher(book, registry, id);
+    }
+    VoucherState s;
+    s.rows.push_back(book.journal[size_t(row)]);
+    s.positions.push_back(row);
+    return s;
+}
+
+VoucherState CaptureVoucher(const Book& book, const VoucherRegistry& registry, int id) {
+    VoucherState s;
+    if (id == 0) {
+        return s;  // rows without a voucher are captured one by one (CaptureRow)
+    }
+    s.id = id;
+    s.number = registry.numberOf(id);
+    if (const VoucherRecord* record = registry.find(id)) {
+        s.entered = record->entered;
+    }
+    for (qsizetype i : RowsOfVoucher(book.journal, id)) {
+        s.rows.push_back(book.journal[size_t(i)]);
+        s.positions.push_back(i);
+    }
+    return s;
+}
+
+bool SameAccountTable(const std::vector<Account>& a, const std::vector<Account>& b) {
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(), [](const Account& x, const Account& y) {
+            return x.name == y.name && x.class1 == y.class1 && x.class2 == y.class2 &&
+                   x.class3 == y.class3 && x.code == y.code && x.openingBalance == y.openingBalance;
+        });
+}
+
+QString DescribeEntryStep(const QString& kind, const JournalEntry& row) {
+    return kind + u' ' + row.date + u' ' + row.debitAccount + u' ' + row.debitAmount;
+}
+
+void JournalUndoStack::push(UndoStep step) {
+    for (VoucherState& s : step.before) {
+        s.takenOutAtSave = saves_;  // the change has just taken them out
+    }
+    done_.push_back(std::move(step));
+    undone_.clear();
+}
+
+bool JournalUndoStack::undo(Book& book, VoucherRegistry& registry) {
+    if (done_.empty()) {
+        return false;
+    }
+    UndoStep step = std::move(done_.back());
+    done_.pop_back();
+    Apply(step, false, book, registry);
+    undone_.push_back(std::move(step));
+    return true;
+}
+
+bool JournalUndoStack::redo(Book& book, VoucherRegistry& registry) {
+    if (undone_.empty()) {
+        return false;
+    }
+    UndoStep step = std::move(undone_.back());
+    undone_.pop_back();
+    Apply(step, true, book, registry);
+    done_.push_back(std::move(step));
+    return true;
+}
+
+bool JournalUndoStack::undoChangesAccounts() const {
+    return canUndo() && done_.back().accountsBefore.has_value();
+}
+
+bool JournalUndoStack::redoChangesAccounts() const {
+    return canRedo() && undone_.back().accountsAfter.has_value();
+}
+
+void JournalUndoStack::clear() {
+    done_.clear();
+    undone_.clear();
+    movedIds_.clear();
+}
+
+int JournalUndoStack::CurrentId(int id) const {
+    // Ids are never given twice, so the chain ends.
+    for (auto at = movedIds_.find(id); at != movedIds_.end(); at = movedIds_.find(id)) {
+        id = at->second;
+    }
+    return id;
+}
+
+namespace {
+// Puts a row back at `position` when that is still a place for its key among
+// rows of the same key, else after them.
+void PutBack(Journal& journal, Book& book, JournalEntry row, qsizetype position) {
+    const qsizetype size = qsizetype(journal.size());
+    if (position >= 0 && position <= size &&
+        (position == 0 || journal.entry(position - 1).priorityKey <= row.priorityKey) &&
+        (position == size || row.priorityKey <= journal.entry(position).priorityKey)) {
+        journal.insert(journal.begin() + position, row);
+        return;
+    }
+    book.insertEntry(std::move(row));
+}
+}  // namespace
+
+void JournalUndoStack::Apply(UndoStep& step, bool forward, Book& book, VoucherRegistry& registry) {
+    std::vector<VoucherState>& out = forward ? step.before : step.after;
+    std::vector<VoucherState>& in = forward ? step.after : step.before;
+
+    // The vouchers that go: their rows as they stand now (a save since may
+    // have given them serials), taken out of the journal.
+    std::vector<std::pair<int, std::vector<int>>> serialsByNumber;
+    std::vector<qsizetype> taken;
+    for (VoucherState& s : out) {
+        const int id = CurrentId(s.id);
+        std::vector<qsizetype> rows;
+        if (id != 0) {
+            rows = RowsOfVoucher(book.journal, id);
+        } else if (!s.rows.empty()) {
+            // A row without a voucher is known by its texts and serial.
+            for (qsizetype i = 0; i < qsizetype(book.journal.size()); ++i) {
+                const JournalEntry e = book.journal[size_t(i)];
+                if (e == s.rows.front() && e.serial == s.rows.front().serial) {
+                    rows.push_back(i);
+                    break;
+                }
+            }
+        }
+        s.rows.clear();
+        s.positions.clear();
+        std::vector<int> serials;
+        for (qsizetype i : rows) {
+            s.rows.push_back(book.journal[size_t(i)]);
+            s.positions.push_back(i);
+            serials.push_back(book.journal.serial(i));
+            taken.push_back(i);
+        }
+        s.takenOutAtSave = saves_;
+        serialsByNumber.emplace_back(s.number, std::move(serials));
+        if (id != 0) {
+            registry.remove(id);
+        }
+    }
+    std::sort(taken.begin(), taken.end(), std::greater<>());
+    for (qsizetype i : taken) {
+        book.journal.erase(book.journal.begin() + i);
+    }
+
+    // The account table and the names in the rows, before the rows come back
+    // under the names they had.
+    if (const auto& accounts = forward ? step.accountsAfter : step.accountsBefore) {
+        book.accounts = accounts->accounts;
+        if (book.accounts.empty()) {
+            book.resetAccounts();
+        }
+        if (forward) {
+            for (const auto& [from, to] : step.renames) {
+                book.journal.renameAccount(from, to);
+            }
+        } else {
+            for (auto r = step.renames.rbegin(); r != step.renames.rend(); ++r) {
+                book.journal.renameAccount(r->second, r->first);
+            }
+        }
+    }
+
+    // The vouchers that come: a voucher of the same number that just went
+    // hands its serials on (the history sees a correction); one put back
+    // before any save since it was taken out keeps its own.
+    for (VoucherState& s : in) {
+        // A deletion may have left the voucher's number behind without rows.
+        const int old = CurrentId(s.id);
+        int id = 0;
+        if (old > 0) {
+            if (registry.numberOf(old) != 0 && RowsOfVoucher(book.journal, old).empty()) {
+                registry.remove(old);
+            }
+            id = s.entered ? registry.add(VoucherRecord{s.number, *s.entered})
+                           : registry.addRow(s.number);
+            movedIds_[old] = id;
+        }
+        const std::vector<int>* handed = nullptr;
+        for (const auto& [number, serials] : serialsByNumber) {
+            if (number == s.number && (number != 0 || serialsByNumber.size() == 1)) {
+                handed = &serials;
+            }
+        }
+        const bool ownSerials = handed == nullptr && s.takenOutAtSave == saves_;
+        for (size_t r = 0; r < s.rows.size(); ++r) {
+            JournalEntry row = s.rows[r];
+            row.voucher = id;
+            if (handed != nullptr) {
+                row.serial = r < handed->size() ? (*handed)[r] : 0;
+            } else if (!ownSerials) {
+                row.serial = 0;
+            }
+            PutBack(book.journal, book, std::move(row),
+                    r < s.positions.size() ? s.positions[r] : -1);
+        }
+    }
+}
