@@ -53,6 +53,7 @@ bool Record(CompanionStore& db, Book& book, const BookDigest& digest, const Hist
     rec.nextSerial = base.nextSerial;
     rec.hadSnapshot = base.present;
     rec.previousOrderHash = base.orderHash;
+    rec.bookChanged = BookInfoChanged(book, base);
     CompanionStatement latest = LatestQuery(db);
     rec.changes = Difference(book, digest.fps, base, firstSave, &rec.nextSerial, now.date(),
                              lateDays, &latest, lateFlags);

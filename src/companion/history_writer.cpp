@@ -200,6 +200,9 @@ bool WriteRecording(CompanionStore& db, const Recording& rec, const Book& book,
         return false;
     }
 
+    if (!rec.bookChanged) {
+        return true;
+    }
     CompanionStatement info = db.prepare(
         "INSERT OR REPLACE INTO snapshot_info (id, company_name, closing_period, fiscal_year) "
         "VALUES (1, ?, ?, ?)");

@@ -24,6 +24,9 @@ struct Recording {
     qint64 reverts = 0;  // the save taken back; 0: none
     bool hadSnapshot = false;
     quint64 previousOrderHash = 0;
+    // The basic information or accounts differ from those last kept (or none
+    // were): they are kept anew.
+    bool bookChanged = true;
 };
 
 // Writes the changes, a save record and the new snapshot (inside the caller's
