@@ -19,6 +19,7 @@
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/composition.h"
 #include "gui/widgets/design_layout.h"
+#include "gui/widgets/discard_question.h"
 #include "gui/widgets/entry_fields.h"
 #include "gui/widgets/journal_model.h"
 #include "gui/widgets/main_window_link.h"
@@ -55,6 +56,22 @@ std::optional<Currency> SumOf(const std::vector<QString>& texts) {
         return std::nullopt;
     }
     return total;
+}
+
+bool SameLines(const Voucher& a, const Voucher& b) {
+    if (a.date != b.date || a.lines.size() != b.lines.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.lines.size(); ++i) {
+        const VoucherLine& x = a.lines[i];
+        const VoucherLine& y = b.lines[i];
+        if (x.debitAccount != y.debitAccount || x.debitAmount != y.debitAmount ||
+            x.creditAccount != y.creditAccount || x.creditAmount != y.creditAmount ||
+            x.description != y.description) {
+            return false;
+        }
+    }
+    return true;
 }
 
 JournalEdits ModelEdits(JournalModel& model) {
@@ -278,6 +295,15 @@ void VoucherWindow::SetVoucher(const Voucher& voucher) {
         c.description->setText(l.description);
     }
     UpdateTotals();
+    shown_ = EnteredVoucher();
+}
+
+void VoucherWindow::reject() {
+    CommitPendingComposition();
+    if (!SameLines(EnteredVoucher(), shown_) && !MayDiscardEdits(ctx_.prompts)) {
+        return;
+    }
+    QDialog::reject();
 }
 
 Voucher VoucherWindow::EnteredVoucher() const {
@@ -404,6 +430,7 @@ void VoucherWindow::OnRegister() {
     // Ready for the next voucher of the day: the date stays.
     ClearLines();
     UpdateTotals();
+    shown_ = EnteredVoucher();
     NumberLabel->setText(QStringLiteral("（新規）"));
     Cell(0, 0)->setFocus();
 }

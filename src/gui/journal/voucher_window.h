@@ -63,6 +63,10 @@ class VoucherWindow : public QDialog {
     QPushButton* Command3 = nullptr;  // 行追加
     QPushButton* Command4 = nullptr;  // 閉じる
 
+    // 閉じる, Esc and the close box: lines typed and not registered are not
+    // dropped without asking (Esc pressed for the input method must not lose them).
+    void reject() override;
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -85,6 +89,7 @@ class VoucherWindow : public QDialog {
     QGridLayout* gridLayout_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     std::vector<LineCells> lines_;
+    Voucher shown_;  // what the window was given or left with after 登録
 };
 
 // 振替伝票 from the menu, the toolbar or the shortcut: a new voucher.

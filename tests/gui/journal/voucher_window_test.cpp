@@ -144,20 +144,29 @@ TEST_F(VoucherWindowTest, TypedWithTheKeyboardAloneAndRegisteredAsOneVoucher) {
 }
 
 TEST_F(VoucherWindowTest, RefusedWhileItDoesNotBalanceOrALineLacksItsParts) {
-    OpenWith([this] { form.furikaeAction->trigger(); },
-             [&](VoucherWindow& w) {
-                 Voucher v{u"2004/04/10"_qs,
-                           {{u"普通預金"_qs, u"1,000"_qs, u"売上高"_qs, u"900"_qs, u"a"_qs},
-                            {u"消耗品費"_qs, QString(), QString(), QString(), u"b"_qs}}};
-                 w.SetVoucher(v);
-                 prompts.expectOk(u"2行目: 借方の金額を入力してください。\r\n"_qs);
-                 w.Command1->click();
-                 w.line(1).debitAmount->setText(u"50"_qs);
-                 EXPECT_EQ(w.Difference->text(), u"150");
-                 prompts.expectOk(TotalsDifferMessage(*Currency::FromUnits(150)) + u"\r\n"_qs);
-                 w.Command1->click();
-                 w.Command4->click();
-             });
+    OpenWith(
+        [this] { form.furikaeAction->trigger(); },
+        [&](VoucherWindow& w) {
+            Voucher v{u"2004/04/10"_qs,
+                      {{u"普通預金"_qs, u"1,000"_qs, u"売上高"_qs, u"900"_qs, u"a"_qs},
+                       {u"消耗品費"_qs, QString(), QString(), QString(), u"b"_qs}}};
+            w.SetVoucher(v);
+            prompts.expectOk(u"2行目: 借方の金額を入力してください。\r\n"_qs);
+            w.Command1->click();
+            w.line(1).debitAmount->setText(u"50"_qs);
+            EXPECT_EQ(w.Difference->text(), u"150");
+            prompts.expectOk(TotalsDifferMessage(*Currency::FromUnits(150)) + u"\r\n"_qs);
+            w.Command1->click();
+            // What was typed is not dropped without asking; No keeps it.
+            const QString question = u"入力した内容は反映されません。閉じてよろしいですか？"_qs;
+            prompts.expectMessage(question, Icon::Question, Buttons::YesNo, Answer::No, Answer::No);
+            QTest::keyClick(w.line(0).description, Qt::Key_Escape);
+            EXPECT_TRUE(w.isVisible());
+            prompts.expectMessage(question, Icon::Question, Buttons::YesNo, Answer::No,
+                                  Answer::Yes);
+            w.Command4->click();
+            EXPECT_FALSE(w.isVisible());
+        });
     EXPECT_EQ(ctx.book.journal.size(), 1u);
     EXPECT_EQ(ctx.state.Henkou, 0);
 }
