@@ -1,5 +1,7 @@
 #include "cli/book_cli.h"
 
+#include "cli/book_cli_session.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -19,11 +21,6 @@
 #include "journal/voucher_posting.h"
 
 namespace {
-enum BookCliExit : int {
-    kOk = 0,
-    kRefused = 1,  // the book cannot be read or written, is held, or the entry was refused
-    kUsage = 2,
-};
 
 struct BookCliCommand {
     const char* name;
@@ -31,6 +28,8 @@ struct BookCliCommand {
     const char* help;
     int (*run)(CliArgs& args, QTextStream& out, QTextStream& err, const QString& iniPath);
 };
+
+}  // namespace
 
 // Every line of a message, each after the program's name: the window's
 // messages hold several lines (one per failed rule).
@@ -43,6 +42,8 @@ void Tell(QTextStream& err, const QString& message) {
     err.flush();
 }
 
+namespace {
+
 std::optional<QString> TakeBook(CliArgs& args) {
     const QStringList rest = args.takePositional();
     if (!args.failed() && rest.size() != 1) {
@@ -54,12 +55,7 @@ std::optional<QString> TakeBook(CliArgs& args) {
     return rest[0];
 }
 
-// The book and its companion, opened as the window opens them, with the lock
-// held: a book another program holds is refused, not opened anyway.
-struct OpenedBook {
-    BookLock lock;
-    BookOpenOutcome unit;
-};
+}  // namespace
 
 // A name that is no book at all, told as torivo-report tells it.
 bool IsBookName(const QString& path, QTextStream& err) {
@@ -129,6 +125,8 @@ int SaveOpened(OpenedBook& opened, const QString& path, QTextStream& err, const 
     }
     return kOk;
 }
+
+namespace {
 
 int RunAdd(CliArgs& args, QTextStream& out, QTextStream& err, const QString& iniPath) {
     EntryTexts texts;
@@ -284,6 +282,9 @@ const BookCliCommand kCommands[] = {
      "仕訳を一件追加して保存 (画面の追加と同じ検査、同じ保存)", &RunAdd},
     {"voucher", "voucher BOOK FILE",
      "振替伝票を CSV/TSV の行から登録して保存 (画面の振替伝票と同じ検査、同じ保存)", &RunVoucher},
+    {"import", "import BOOK FILE [--profile NAME|FILE] [--dry-run] [--save-profile]",
+     "銀行・カードの明細 (CSV/TSV) を取込設定の規則で仕訳にして保存 (--dry-run は下見を TSV で表示)",
+     &RunBookImport},
     {"accounts", "accounts BOOK", "勘定科目の一覧 (科目名・コード・所属1〜3・期首残高、TSV)",
      &RunAccounts},
 };
@@ -295,7 +296,7 @@ void WriteUsage(QTextStream& to) {
            << QString::fromUtf8(c.help) << '\n';
     }
     to << "終了コード: 0 成功, 1 帳簿を読み書きできない・他のプログラムが開いている・"
-          "仕訳が検査を通らない, 2 使い方や引数の誤り\n";
+          "仕訳が検査を通らない, 2 使い方や引数の誤り, 3 取込で相手科目の決まらない行が残った\n";
     to << "  torivo-book --version   版数を表示\n";
     to.flush();
 }

@@ -7,11 +7,7 @@
 #include "book/cp932.h"
 #include "book/typed_input.h"
 
-namespace {
-
-// A header name as compared: width folded, blanks and a bracketed unit
-// ("（円）") left out.
-QString HeaderKey(const QString& name) {
+QString StatementHeaderKey(const QString& name) {
     QString key = name.normalized(QString::NormalizationForm_KC);
     key.remove(u' ');
     if (const qsizetype bracket = key.indexOf(u'('); bracket > 0) {
@@ -19,6 +15,8 @@ QString HeaderKey(const QString& name) {
     }
     return key;
 }
+
+namespace {
 
 bool NameIsOneOf(const QString& key, std::initializer_list<const char16_t*> names) {
     for (const char16_t* name : names) {
@@ -229,7 +227,7 @@ std::optional<StatementHeader> FindStatementHeader(const StatementTable& table) 
     for (size_t r = 0; r < table.rows.size() && r < 30; ++r) {
         QStringList keys;
         for (const QString& name : table.rows[r]) {
-            keys.push_back(HeaderKey(name));
+            keys.push_back(StatementHeaderKey(name));
         }
         StatementColumns c;
         c.date = ColumnNamed(keys, {u"日付", u"取引日", u"お取引日", u"ご利用日", u"利用日",

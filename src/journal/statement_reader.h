@@ -60,6 +60,10 @@ struct StatementColumns {
     bool positiveIsIn = true;
 };
 
+// A header name as compared: width folded, blanks and a bracketed unit
+// ("（円）") left out.
+QString StatementHeaderKey(const QString& name);
+
 // The header row, and the columns its names say, of the first row that names a
 // date column and an amount column; nullopt when no row does.
 struct StatementHeader {

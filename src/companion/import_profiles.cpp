@@ -1,0 +1,117 @@
+#include "companion/import_profiles.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const std::vector<const char*> kTablesV1 = {
+    // One row per profile: its name and its text form.
+    "CREATE TABLE import_profile (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE,"
+    " body TEXT NOT NULL)",
+};
+
+const CompanionModule& ImportProfileModule() {
+    static const CompanionModule module{"import_profiles", {{kTablesV1, nullptr}}};
+    return module;
+}
+
+QString CannotMessage(const char16_t* what, CompanionProblem problem) {
+    return QString::fromUtf16(what) + CompanionProblemText(problem);
+}
+
+}  // namespace
+
+ImportProfilesLoad LoadImportProfiles(const QString& bookPath) {
+    ImportProfilesLoad result;
+    const QString path = CompanionPathFor(bookPath);
+    if (!QFileInfo(path).isFile()) {
+        return result;
+    }
+    try {
+        CompanionStore db(path, CompanionStore::Access::Read);
+        const int version = db.ok() ? db.moduleVersion(ImportProfileModule().name) : 0;
+        if (db.ok() && version == 0) {
+            return result;
+        }
+        if (db.ok() && version > ImportProfileModule().version()) {
+            db.fail(CompanionProblem::NewerVersion);
+        }
+        CompanionStatement rows;
+        if (db.ok()) {
+            rows = db.prepare("SELECT name, body FROM import_profile ORDER BY id");
+        }
+        while (db.ok() && rows.ok() && rows.next()) {
+            const QString name = rows.text(0);
+            const StatementProfileRead read = ReadStatementProfile(rows.text(1).toUtf8());
+            if (!read.profile) {
+                result.message += u"取込設定「"_qs + name + u"」を読めません: "_qs +
+                                  read.problem.text() + u'\n';
+                continue;
+            }
+            result.profiles.push_back(*read.profile);
+        }
+        if (!db.ok()) {
+            result.problem = db.problem();
+            result.message += CannotMessage(u"取込設定を読めません: ", db.problem());
+        }
+    } catch (const std::exception&) {
+        result.problem = CompanionProblem::Damaged;
+        result.message += CannotMessage(u"取込設定を読めません: ", result.problem);
+    }
+    return result;
+}
+
+ImportProfileSave SaveImportProfile(const QString& bookPath, const StatementProfile& profile) {
+    ImportProfileSave result;
+    auto failed = [&](CompanionProblem problem) {
+        result.ok = false;
+        result.problem = problem;
+        result.message = CannotMessage(u"取込設定を保存できません: ", problem);
+        return result;
+    };
+    try {
+        CompanionStore db(CompanionPathFor(bookPath), CompanionStore::Access::Write, bookPath);
+        if (!db.ok() || !db.begin() || !db.migrate(ImportProfileModule())) {
+            return failed(db.problem());
+        }
+        CompanionStatement put = db.prepare(
+            "INSERT INTO import_profile (name, body) VALUES (?1, ?2)"
+            " ON CONFLICT (name) DO UPDATE SET body = excluded.body");
+        if (!put.ok()) {
+            return failed(db.problem());
+        }
+        put.bind(1, profile.name);
+        put.bind(2, WriteStatementProfile(profile));
+        if (!put.run() || !db.commit()) {
+            const CompanionProblem problem = db.problem();
+            db.rollback();
+            return failed(problem);
+        }
+    } catch (const std::exception&) {
+        return failed(CompanionProblem::Damaged);
+    }
+    return result;
+}
+
+bool DeleteImportProfile(const QString& bookPath, const QString& name) {
+    const QString path = CompanionPathFor(bookPath);
+    if (!QFileInfo(path).isFile()) {
+        return false;
+    }
+    try {
+        CompanionStore db(path, CompanionStore::Access::Write, bookPath);
+        if (!db.ok() || db.moduleVersion(ImportProfileModule().name) == 0) {
+            return false;
+        }
+        CompanionStatement drop = db.prepare("DELETE FROM import_profile WHERE name = ?1");
+        if (!drop.ok()) {
+            return false;
+        }
+        drop.bind(1, name);
+        const bool ran = drop.run();
+        CompanionStatement changes = db.prepare("SELECT changes()");
+        return ran && changes.ok() && changes.next() && changes.int64(0) > 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}

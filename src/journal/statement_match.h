@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "book/book.h"
+#include "journal/entry_check.h"
+#include "journal/statement_profile.h"
+
+// A statement's lines set against the book: the counter account each line
+// would take (from the profile's rules, else learnt from the book's own past
+// entries of the account), whether the book already holds it, and the entries
+// that importing it writes. Nothing here changes the book but
+// InsertImportedEntries.
+
+enum class ImportState { New, Registered, NeedsReview };
+enum class ProposalSource { Rule, Learned, None };
+QString ImportStateName(ImportState state);        // 新規, 登録済み, 要確認
+QString ProposalSourceName(ProposalSource source);  // 規則, 学習, なし
+
+struct ImportLine {
+    StatementLine line;
+    QString description;  // what the entry's 適用 would be (a rule may rewrite it)
+    QString counterAccount;
+    ProposalSource source = ProposalSource::None;
+    int rule = -1;  // index into the profile's rules when source is Rule
+    QString taxCategory;
+    ImportState state = ImportState::NeedsReview;
+    // Lines already in the book are not imported again unless the user says so.
+    bool ticked = true;
+};
+
+struct ImportPreview {
+    QString account;
+    std::vector<ImportLine> lines;
+    // The 残高 after the statement's latest line, when the file has the column.
+    std::optional<Currency> lastBalance;
+    QDate lastBalanceDate;
+};
+
+// What the book's past entries of one account say about a 適用: the counter
+// account of the most recent entry with the most similar 適用 on the same
+// side (money in: the account was debited). Similar means, in this order: the
+// same text folded; the same without its figures (「4月分」 and 「5月分」);
+// the longest common start of at least three characters.
+class ImportLearning {
+  public:
+    ImportLearning(const Journal& journal, const QString& account);
+    // The counter account, or an empty text.
+    QString propose(const QString& folded, bool moneyIn) const;
+
+  private:
+    struct Known {
+        QString key;
+        QString counter;
+        int dateKey;
+    };
+    struct Side {
+        std::vector<Known> exact;     // by folded 適用, sorted
+        std::vector<Known> unfigured;  // by folded 適用 without figures, sorted
+    };
+    static void Put(std::vector<Known>& list, QString key, const QString& counter, int dateKey);
+    static void Finish(std::vector<Known>& list);
+    static const Known* Exact(const std::vector<Known>& list, const QString& key);
+    static const Known* Nearest(const std::vector<Known>& list, const QString& key);
+    Side in_;
+    Side out_;
+};
+
+// The preview of `lines` read by `profile`: each line's proposal, 適用 and
+// state. A line is 登録済み when the book holds an entry of that date and
+// amount with the account on the line's side; each entry answers for one line
+// only, so two equal payments on one day are two lines.
+ImportPreview BuildImportPreview(const Book& book, const StatementProfile& profile,
+                                 const std::vector<StatementLine>& lines);
+
+// The entry texts of a line (its account, as chosen, opposite the profile's):
+// the date as yyyy/mm/dd, the amount "#,##0" on both sides, the 適用 cut to
+// what the entry field holds. Characters the book cannot store are replaced
+// by "?" and `changed` is set.
+EntryTexts ImportEntryTexts(const QString& account, const ImportLine& line, bool* changed = nullptr);
+
+// The entries of the ticked, placed lines that are not in the book, each
+// checked as the entry panel checks it. A line whose check fails is not
+// written: it is named in `refused` with the check's messages.
+struct ImportEntries {
+    std::vector<JournalEntry> entries;  // in statement order
+    std::vector<size_t> lineIndex;      // the preview line of each entry
+    struct Refusal {
+        size_t lineIndex;
+        QString messages;
+    };
+    std::vector<Refusal> refused;
+};
+ImportEntries MakeImportEntries(const Book& book, const ImportPreview& preview);
+
+// Puts the entries into the journal at their places (after rows of an equal
+// 優先番号, in statement order among themselves), moving the journal's rows
+// once whatever their number. Returns the 0-based row each entry took.
+std::vector<qsizetype> InsertImportedEntries(Book& book, const std::vector<JournalEntry>& entries);
+
+// The 適用 field's limit in bytes, as the entry panel's.
+constexpr int kImportDescriptionBytes = 30;
