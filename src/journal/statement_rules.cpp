@@ -12,7 +12,8 @@ constexpr qsizetype kMaxMatchedText = 1000;
 
 QRegularExpression Compile(const QString& pattern) {
     return QRegularExpression(QString::fromUtf16(kMatchLimit) + pattern,
-                              QRegularExpression::UseUnicodePropertiesOption);
+                              QRegularExpression::UseUnicodePropertiesOption |
+                                  QRegularExpression::CaseInsensitiveOption);
 }
 
 bool AmountFits(const StatementRule& rule, Currency amount) {
@@ -76,7 +77,7 @@ QString CheckStatementRule(const StatementRule& rule) {
 StatementRuleSet::StatementRuleSet(const std::vector<StatementRule>& rules) {
     compiled_.reserve(rules.size());
     for (const StatementRule& rule : rules) {
-        Compiled c{&rule, FoldStatementText(rule.pattern), {}, CheckStatementRule(rule).isEmpty()};
+        Compiled c{rule, FoldStatementText(rule.pattern), {}, CheckStatementRule(rule).isEmpty()};
         if (c.usable && rule.match == RuleMatch::Regex) {
             c.expression = Compile(rule.pattern);
             c.expression.optimize();
@@ -93,11 +94,11 @@ int StatementRuleSet::firstMatch(const QString& text, const QString& folded,
                                  Currency amount) const {
     for (size_t i = 0; i < compiled_.size(); ++i) {
         const Compiled& c = compiled_[i];
-        if (!c.usable || !AmountFits(*c.rule, amount)) {
+        if (!c.usable || !AmountFits(c.rule, amount)) {
             continue;
         }
         bool fits = false;
-        switch (c.rule->match) {
+        switch (c.rule.match) {
             case RuleMatch::Contains:
                 fits = folded.contains(c.folded);
                 break;

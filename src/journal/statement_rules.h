@@ -52,7 +52,7 @@ class StatementRuleSet {
 
   private:
     struct Compiled {
-        const StatementRule* rule;
+        StatementRule rule;
         QString folded;  // the pattern folded, for contains and starts with
         QRegularExpression expression;
         bool usable;
