@@ -30,8 +30,10 @@ std::optional<QByteArray> ReadBounded(const QString& path, qint64 limit, const Q
         return std::nullopt;
     }
     if (info.size() > limit || file.size() > limit) {
-        Tell(err, path + u": ファイルが大きすぎます（%1として読めるのは%2MBまでです）。"_qs.arg(what).arg(
-                             limit / (1024 * 1024)));
+        Tell(
+            err,
+            path + u": ファイルが大きすぎます（%1として読めるのは%2MBまでです）。"_qs.arg(what).arg(
+                       limit / (1024 * 1024)));
         return std::nullopt;
     }
     QByteArray bytes = file.read(limit + 1);
@@ -80,7 +82,8 @@ std::optional<StatementProfile> ChooseProfile(const std::optional<QString>& want
     if (const StatementProfile* p = ChooseStatementProfile(stored.profiles, table)) {
         return *p;
     }
-    Tell(err, u"この明細の見出しに合う取込設定が帳簿にありません。--profile で指定してください。"_qs);
+    Tell(err,
+         u"この明細の見出しに合う取込設定が帳簿にありません。--profile で指定してください。"_qs);
     return std::nullopt;
 }
 
@@ -89,8 +92,7 @@ std::optional<StatementProfile> ChooseProfile(const std::optional<QString>& want
 bool ProfileFitsBook(const StatementProfile& profile, const Book& book, QTextStream& err) {
     bool ok = true;
     const auto where = [](const StatementRule& r) {
-        return r.sourceLine > 0 ? QString::number(r.sourceLine) + u"行目の規則: "_qs
-                                : u"規則: "_qs;
+        return r.sourceLine > 0 ? QString::number(r.sourceLine) + u"行目の規則: "_qs : u"規則: "_qs;
     };
     if (book.findAccount(profile.account) < 0) {
         Tell(err, u"取込設定の勘定科目「"_qs + profile.account +
@@ -121,7 +123,8 @@ QString TaxCategoryShown(const QString& written) {
 
 QString LineWords(const ImportLine& item) {
     return u"%1行目: %2 %3 %4"_qs.arg(item.line.line)
-        .arg(FormatDate(item.line.date), item.line.text.simplified(), FormatAmount(item.line.amount));
+        .arg(FormatDate(item.line.date), item.line.text.simplified(),
+             FormatAmount(item.line.amount));
 }
 
 // The preview, one record per statement line.
@@ -148,9 +151,8 @@ void WritePreview(const ImportPreview& preview, const ImportEntries& entries, QT
         w.cell(item.counterAccount);
         w.cell(ProposalSourceName(item.source));
         w.cell(TaxCategoryShown(item.taxCategory));
-        w.cell(item.counterAccount.isEmpty()
-                   ? QString()
-                   : ImportEntryTexts(preview.account, item).description);
+        w.cell(item.counterAccount.isEmpty() ? QString()
+                                             : ImportEntryTexts(preview.account, item).description);
         w.endRecord();
         w.flushIfLarge();
     }
@@ -255,7 +257,8 @@ int RunBookImport(CliArgs& args, QTextStream& out, QTextStream& err, const QStri
             ++registered;
         } else if (item.state == ImportState::NeedsReview) {
             ++left;
-            Tell(err, LineWords(item) + u" — 相手科目が決まらないので取り込みません（要確認）。"_qs);
+            Tell(err,
+                 LineWords(item) + u" — 相手科目が決まらないので取り込みません（要確認）。"_qs);
         }
     }
     for (const ImportEntries::Refusal& r : entries.refused) {
@@ -276,9 +279,9 @@ int RunBookImport(CliArgs& args, QTextStream& out, QTextStream& err, const QStri
     }
     TellBalance(book, preview, err);
     TextRecordWriter w(TextFormat::Tsv, out);
-    for (const auto& [name, count] : {std::pair{u"取込", int(entries.entries.size())},
-                                      std::pair{u"登録済み", registered},
-                                      std::pair{u"要確認", left}}) {
+    for (const auto& [name, count] :
+         {std::pair{u"取込", int(entries.entries.size())}, std::pair{u"登録済み", registered},
+          std::pair{u"要確認", left}}) {
         w.cell(QString::fromUtf16(name));
         w.cell(QString::number(count));
         w.endRecord();

@@ -44,8 +44,8 @@ ImportProfilesLoad LoadImportProfiles(const QString& bookPath) {
             const QString name = rows.text(0);
             const StatementProfileRead read = ReadStatementProfile(rows.text(1).toUtf8());
             if (!read.profile) {
-                result.message += u"取込設定「"_qs + name + u"」を読めません: "_qs +
-                                  read.problem.text() + u'\n';
+                result.message +=
+                    u"取込設定「"_qs + name + u"」を読めません: "_qs + read.problem.text() + u'\n';
                 continue;
             }
             result.profiles.push_back(*read.profile);

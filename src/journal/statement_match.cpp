@@ -207,7 +207,8 @@ ImportPreview BuildImportPreview(const Book& book, const StatementProfile& profi
         last = !last.isValid() || last < line.date ? line.date : last;
     }
     QHash<Posting, int> booked;
-    if (const std::optional<std::uint32_t> id = journal.accountId(profile.account); id && first.isValid()) {
+    if (const std::optional<std::uint32_t> id = journal.accountId(profile.account);
+        id && first.isValid()) {
         const int from = first.year() * 10000 + first.month() * 100 + first.day();
         const int to = last.year() * 10000 + last.month() * 100 + last.day();
         const qsizetype n = qsizetype(journal.size());
@@ -264,9 +265,9 @@ ImportPreview BuildImportPreview(const Book& book, const StatementProfile& profi
         }
         // The balance after the latest day: statements are written oldest
         // first or newest first, and within a day in the bank's order.
-        if (line.balance && (!preview.lastBalanceDate.isValid() ||
-                             preview.lastBalanceDate < line.date ||
-                             (preview.lastBalanceDate == line.date && !newestFirst))) {
+        if (line.balance &&
+            (!preview.lastBalanceDate.isValid() || preview.lastBalanceDate < line.date ||
+             (preview.lastBalanceDate == line.date && !newestFirst))) {
             preview.lastBalance = line.balance;
             preview.lastBalanceDate = line.date;
         }

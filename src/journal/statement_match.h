@@ -16,7 +16,7 @@
 
 enum class ImportState { New, Registered, NeedsReview };
 enum class ProposalSource { Rule, Learned, None };
-QString ImportStateName(ImportState state);        // 新規, 登録済み, 要確認
+QString ImportStateName(ImportState state);         // 新規, 登録済み, 要確認
 QString ProposalSourceName(ProposalSource source);  // 規則, 学習, なし
 
 struct ImportLine {
@@ -57,7 +57,7 @@ class ImportLearning {
         int dateKey;
     };
     struct Side {
-        std::vector<Known> exact;     // by folded 適用, sorted
+        std::vector<Known> exact;      // by folded 適用, sorted
         std::vector<Known> unfigured;  // by folded 適用 without figures, sorted
     };
     static void Put(std::vector<Known>& list, QString key, const QString& counter, int dateKey);
@@ -79,7 +79,8 @@ ImportPreview BuildImportPreview(const Book& book, const StatementProfile& profi
 // the date as yyyy/mm/dd, the amount "#,##0" on both sides, the 適用 cut to
 // what the entry field holds. Characters the book cannot store are replaced
 // by "?" and `changed` is set.
-EntryTexts ImportEntryTexts(const QString& account, const ImportLine& line, bool* changed = nullptr);
+EntryTexts ImportEntryTexts(const QString& account, const ImportLine& line,
+                            bool* changed = nullptr);
 
 // The entries of the ticked, placed lines that are not in the book, each
 // checked as the entry panel checks it. A line whose check fails is not

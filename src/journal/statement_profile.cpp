@@ -186,7 +186,8 @@ class ProfileParser {
             } else if (value.compare(u"UTF-8"_qs, Qt::CaseInsensitive) == 0) {
                 profile_.encoding = StatementEncoding::Utf8;
             } else {
-                fail(u"文字コード「"_qs + value + u"」は 自動・Shift_JIS・UTF-8 のどれでもありません。"_qs);
+                fail(u"文字コード「"_qs + value +
+                     u"」は 自動・Shift_JIS・UTF-8 のどれでもありません。"_qs);
             }
         } else if (key == u"区切り") {
             if (value == u"自動" || value.isEmpty()) {
@@ -330,7 +331,8 @@ StatementProfileRead ReadStatementProfile(QByteArrayView bytes) {
     }
     const std::optional<QString> text = DecodeProfile(bytes);
     if (!text) {
-        result.problem.why = u"取込設定の文字コードを読めません（Shift_JISでもUTF-8でもありません）。"_qs;
+        result.problem.why =
+            u"取込設定の文字コードを読めません（Shift_JISでもUTF-8でもありません）。"_qs;
         return result;
     }
     return ProfileParser().parse(*text);
@@ -346,10 +348,10 @@ QString WriteStatementProfile(const StatementProfile& p) {
     out += u"[取込設定]\n"_qs;
     put(u"名前", p.name);
     put(u"勘定科目", p.account);
-    put(u"文字コード", !p.encoding ? u"自動"_qs
+    put(u"文字コード", !p.encoding                               ? u"自動"_qs
                        : *p.encoding == StatementEncoding::Cp932 ? u"Shift_JIS"_qs
                                                                  : u"UTF-8"_qs);
-    put(u"区切り", p.delimiter.isNull() ? u"自動"_qs
+    put(u"区切り", p.delimiter.isNull()   ? u"自動"_qs
                    : p.delimiter == u'\t' ? u"タブ"_qs
                                           : u"カンマ"_qs);
     if (!p.header.isEmpty()) {

@@ -73,8 +73,7 @@ struct StatementLayoutResult {
 };
 // The profile's header row in the table (its 見出し, else the names), the
 // columns it gives, and its encoding and delimiter against the file's.
-StatementLayoutResult LocateStatement(const StatementTable& table,
-                                      const StatementProfile& profile);
+StatementLayoutResult LocateStatement(const StatementTable& table, const StatementProfile& profile);
 
 // Whether the table holds the profile's header among its first rows.
 bool ProfileFitsTable(const StatementProfile& profile, const StatementTable& table);

@@ -11,9 +11,9 @@ constexpr char16_t kMatchLimit[] = u"(*LIMIT_MATCH=200000)";
 constexpr qsizetype kMaxMatchedText = 1000;
 
 QRegularExpression Compile(const QString& pattern) {
-    return QRegularExpression(QString::fromUtf16(kMatchLimit) + pattern,
-                              QRegularExpression::UseUnicodePropertiesOption |
-                                  QRegularExpression::CaseInsensitiveOption);
+    return QRegularExpression(
+        QString::fromUtf16(kMatchLimit) + pattern,
+        QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::CaseInsensitiveOption);
 }
 
 bool AmountFits(const StatementRule& rule, Currency amount) {

@@ -13,10 +13,10 @@
 struct ImportBalanceCheck {
     bool available = false;  // the statement had a 残高 and the balance could be computed
     QDate date;
-    Currency book;       // the account's balance at the end of `date`
-    Currency statement;  // the statement's last 残高
-    Currency difference; // book - statement
-    QString problem;     // why the book's balance could not be computed
+    Currency book;        // the account's balance at the end of `date`
+    Currency statement;   // the statement's last 残高
+    Currency difference;  // book - statement
+    QString problem;      // why the book's balance could not be computed
     bool matches() const { return available && difference.isZero(); }
     // "残高は明細と一致します（2025/04/30 98,766）" or the difference named.
     QString message() const;

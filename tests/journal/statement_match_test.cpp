@@ -74,12 +74,12 @@ TEST(StatementMatch, ProposesByRuleThenFromTheBooksOwnEntries) {
     const Book book = SmallBook();
     const QDate d(2025, 4, 10);
     const std::vector<StatementLine> lines{
-        Line(2, d, u"ﾃﾞﾝｷﾀﾞｲ", -8250),         // learnt: the latest entry's account
-        Line(3, d, u"ﾔﾁﾝ 4ｶﾞﾂﾌﾞﾝ", -80000),    // learnt without its figures
+        Line(2, d, u"ﾃﾞﾝｷﾀﾞｲ", -8250),           // learnt: the latest entry's account
+        Line(3, d, u"ﾔﾁﾝ 4ｶﾞﾂﾌﾞﾝ", -80000),      // learnt without its figures
         Line(4, d, u"ﾌﾘｺﾐ ｶ)ｻｸﾗﾔ ﾎﾝﾃﾝ", 30000),  // learnt by its longest common start
-        Line(5, d, u"ｼﾖｳｶｲ ﾃﾞﾝｷﾀﾞｲ", -500),     // known on the other side only
+        Line(5, d, u"ｼﾖｳｶｲ ﾃﾞﾝｷﾀﾞｲ", -500),      // known on the other side only
         Line(6, d, u"振込ﾃｽｳﾘｮｳ", -440),         // a rule before any learning
-        Line(7, d, u"ﾌｼﾝﾅ ﾋｷｵﾄｼ", -1200),       // nothing knows it
+        Line(7, d, u"ﾌｼﾝﾅ ﾋｷｵﾄｼ", -1200),        // nothing knows it
     };
     const ImportPreview preview = BuildImportPreview(book, Profile(), lines);
     struct Expected {
@@ -120,7 +120,7 @@ TEST(StatementMatch, LinesAlreadyBookedAreMatchedOnceEach) {
         Line(2, d, u"振込ﾃｽｳﾘｮｳ", -440),
         Line(3, d, u"振込ﾃｽｳﾘｮｳ", -440),
         Line(4, d, u"振込ﾃｽｳﾘｮｳ", -440),
-        Line(5, d, u"ｹﾝｷﾝ", 440),                   // in, not out
+        Line(5, d, u"ｹﾝｷﾝ", 440),                         // in, not out
         Line(6, QDate(2025, 4, 2), u"振込ﾃｽｳﾘｮｳ", -440),  // 現金's fee that day
         Line(7, d, u"ﾔﾁﾝ", -80000),
     };

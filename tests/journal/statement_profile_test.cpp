@@ -151,7 +151,8 @@ TEST(StatementProfile, RefusesWhatItCannotUnderstandWithTheLine) {
          u"3行目: 正規表現「(ab」が正しくありません"},
         {u"[取込設定]\n勘定科目 = 普通預金\n[規則]\n含む = a\n金額 = 900～100\n相手科目 = 現金\n",
          u"3行目: 規則の金額の範囲が逆です（下限が上限より大きい）。"},
-        {u"[取込設定]\n勘定科目 = 普通預金\n[その他]\n", u"3行目: 知らない見出し「[その他]」です。"},
+        {u"[取込設定]\n勘定科目 = 普通預金\n[その他]\n",
+         u"3行目: 知らない見出し「[その他]」です。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
@@ -172,8 +173,8 @@ TEST(StatementProfile, IsChosenByTheHeaderAndChecksTheFileAgainstItself) {
     StatementProfile bank;
     bank.name = u"銀行"_qs;
     // Width and blanks as another download spelt them.
-    bank.header = QStringList{u"日付"_qs, u"摘要"_qs, u"お支払金額"_qs, u"お預り金額"_qs,
-                              u"差引残高 "_qs};
+    bank.header =
+        QStringList{u"日付"_qs, u"摘要"_qs, u"お支払金額"_qs, u"お預り金額"_qs, u"差引残高 "_qs};
     const std::vector<StatementProfile> profiles{card, bank};
     const StatementProfile* chosen = ChooseStatementProfile(profiles, *read.table);
     ASSERT_TRUE(chosen);

@@ -44,14 +44,14 @@ TEST(StatementRules, TheFirstRuleThatFitsWins) {
         int rule;
     };
     const Case cases[] = {
-        {u"振込ﾃｽｳﾘｮｳ", -440, 0},       // the fee rule comes before 振込
-        {u"振込ﾃｽｳﾘｮｳ", -1100, 2},      // too large for a fee: the next that fits
-        {u"ﾃﾞﾝｷﾀﾞｲ 4ｶﾞﾂ", -8250, 1},   // half-width katakana against a hiragana rule
-        {u"デンキダイ", 8250, -1},       // money in: not the power bill
-        {u"ﾃﾞﾝｷﾀﾞｲ", -999, -1},         // below the range
-        {u"ﾃﾞﾝｷﾀﾞｲ", -50000, 1},        // the range includes its ends
-        {u"ﾌﾘｺﾐ", 120000, -1},          // 振込 written in kana is another text
-        {u"　振込 ｻｸﾗﾔ", 120000, 2},    // blanks are no part of a start
+        {u"振込ﾃｽｳﾘｮｳ", -440, 0},     // the fee rule comes before 振込
+        {u"振込ﾃｽｳﾘｮｳ", -1100, 2},    // too large for a fee: the next that fits
+        {u"ﾃﾞﾝｷﾀﾞｲ 4ｶﾞﾂ", -8250, 1},  // half-width katakana against a hiragana rule
+        {u"デンキダイ", 8250, -1},    // money in: not the power bill
+        {u"ﾃﾞﾝｷﾀﾞｲ", -999, -1},       // below the range
+        {u"ﾃﾞﾝｷﾀﾞｲ", -50000, 1},      // the range includes its ends
+        {u"ﾌﾘｺﾐ", 120000, -1},        // 振込 written in kana is another text
+        {u"　振込 ｻｸﾗﾔ", 120000, 2},  // blanks are no part of a start
         {u"ATM 0123", -10000, 3},
         {u"ATM 012", -10000, -1},
         {u"ＡＴＭ ０１２３", -10000, 3},  // the regular expression sees the folded text too
