@@ -1,8 +1,11 @@
 #include "book/book_file.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -90,6 +93,38 @@ void ExpectFreshBook(const Book& b) {
     ASSERT_EQ(b.accounts.size(), 1u);
     EXPECT_TRUE(b.accounts[0].isPlaceholder());
     EXPECT_TRUE(b.journal.empty());
+}
+
+// Root may write anything, so as root the save is made by an ordinary user
+// (nobody, given `folder` and the book) in a child, where the file's bits bind.
+BookWriteStatus WriteAsOrdinaryUser(const Book& book, const QString& path, const QString& folder) {
+    if (::geteuid() != 0) {
+        return WriteBookFile(book, path).status;
+    }
+    constexpr uid_t kNobody = 65534;
+    for (const QString& name : {folder, path}) {
+        if (::chown(QFile::encodeName(name).constData(), kNobody, kNobody) != 0) {
+            ADD_FAILURE() << "cannot give " << name.toStdString() << " to nobody";
+            return BookWriteStatus::Ok;
+        }
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+            ::_exit(2);
+        }
+        ::_exit(WriteBookFile(book, path).status == BookWriteStatus::Ok ? 0 : 1);
+    }
+    int status = 0;
+    const bool exited = child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status);
+    for (const QString& name : {folder, path}) {
+        (void)::chown(QFile::encodeName(name).constData(), 0, 0);
+    }
+    if (!exited || WEXITSTATUS(status) == 2) {
+        ADD_FAILURE() << "the save as nobody did not run";
+        return BookWriteStatus::Ok;
+    }
+    return WEXITSTATUS(status) == 0 ? BookWriteStatus::Ok : BookWriteStatus::Failed;
 }
 
 class BookFile : public ::testing::Test {
@@ -444,12 +479,10 @@ TEST_F(BookFile, KeepsPermissionsRefusesReadOnlyFilesAndFollowsLinks) {
     EXPECT_TRUE(QFileInfo(path("link.trvo")).isSymLink());
     EXPECT_EQ(ReadBookFile(book).book.journal.size(), 0u);
 
-    if (::geteuid() != 0) {  // root may write anything
-        ASSERT_EQ(::chmod(QFile::encodeName(book).constData(), 0440), 0);
-        const QByteArray before = Bytes(book);
-        EXPECT_EQ(WriteBookFile(SmallBook(), book).status, BookWriteStatus::Failed);
-        EXPECT_EQ(Bytes(book), before);
-    }
+    ASSERT_EQ(::chmod(QFile::encodeName(book).constData(), 0440), 0);
+    const QByteArray before = Bytes(book);
+    EXPECT_EQ(WriteAsOrdinaryUser(SmallBook(), book, dir.path()), BookWriteStatus::Failed);
+    EXPECT_EQ(Bytes(book), before);
     EXPECT_EQ(WriteBookFile(SmallBook(), dir.path()).status, BookWriteStatus::Failed);
     EXPECT_EQ(WriteBookFile(SmallBook(), path("no/such/folder.trvo")).status,
               BookWriteStatus::Failed);

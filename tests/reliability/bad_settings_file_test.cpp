@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include "book/settings_file.h"
@@ -120,7 +119,7 @@ TEST(BadSettingsFile, LastLineEndingInALoneCarriageReturn) {
     }
 }
 
-TEST(BadSettingsFile, ManyOddLinesReadInLinearTime) {
+TEST(BadSettingsFile, AKeyPastManyOddLinesIsReadAndWritten) {
     // Found reading the reader: each line searched the rest of the whole file for
     // its "]" or "=", so a few megabytes of such lines took hours.
     QTemporaryDir dir;
@@ -136,14 +135,12 @@ TEST(BadSettingsFile, ManyOddLinesReadInLinearTime) {
     }
     file += "0=1\n";
     ASSERT_TRUE(WriteBytes(path, file));
-    QElapsedTimer timer;
-    timer.start();
+    // The key past all of them is found and rewritten; the time it takes is
+    // measured in bench/settings_file_bench (the old quadratic search took
+    // well over ten seconds here).
     EXPECT_EQ(ReadSetting(path, u"Option"_qs, u"0"_qs), u"1"_qs);
     EXPECT_TRUE(WriteSettings(path, {{u"Option"_qs, u"0"_qs, u"0"_qs}}));
     EXPECT_EQ(ReadSetting(path, u"Option"_qs, u"0"_qs), u"0"_qs);
-    // Linear work takes a fraction of a second even under a sanitizer; the old
-    // quadratic search took well over ten seconds here.
-    EXPECT_LT(timer.elapsed(), 5000);
 }
 
 TEST(BadSettingsFile, RefusedWritesLeaveTheFileAlone) {

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <ostream>
+#include <vector>
 
 #include "book/book_file.h"
 #include "book/book_lock.h"
@@ -35,54 +37,65 @@ bool MakeNewerCompanion(const QString& path) {
     return ok;
 }
 
-TEST(SaveCompanionProblems, TheBookIsSavedAndTheCauseTold) {
-    const bool root = ::geteuid() == 0;
-    struct Case {
-        const char* name;
-        bool asOtherUser;  // permissions bind only a user who is not root
-        // Spoils the companion of `book` in `folder` (the book has one, of its last save).
-        std::function<void(const QString& folder, const QString& book)> spoil;
-        CompanionProblem cause;
-    };
-    const Case cases[] = {
-        {"damaged", false,
+struct SpoiledCompanion {
+    const char* id;  // the test's name
+    const char* name;
+    bool asOtherUser;  // permissions bind only a user who is not root
+    // Spoils the companion of `book` in `folder` (the book has one, of its last save).
+    std::function<void(const QString& folder, const QString& book)> spoil;
+    CompanionProblem cause;
+    bool needsRoot = false;  // giving the companion to another user takes root
+};
+
+// What the test runner shows beside the test's name.
+void PrintTo(const SpoiledCompanion& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::vector<SpoiledCompanion> SpoiledCompanions() {
+    return {
+        {"Damaged", "damaged", false,
          [](const QString&, const QString& book) {
              WriteBytes(book + u".history"_qs, QByteArray(8192, 'x'));
          },
          CompanionProblem::NotADatabase},
-        {"newer format", false,
+        {"NewerFormat", "newer format", false,
          [](const QString&, const QString& book) {
              QFile::remove(book + u".history"_qs);
              MakeNewerCompanion(book + u".history"_qs);
          },
          CompanionProblem::NewerVersion},
-        {"a folder in its place", false,
+        {"AFolderInItsPlace", "a folder in its place", false,
          [](const QString&, const QString& book) {
              QFile::remove(book + u".history"_qs);
              QDir().mkdir(book + u".history"_qs);
          },
          CompanionProblem::CannotCreate},
         // Another user's, whose bits the saver may not change.
-        {"a companion file the saver may only read", true,
+        {"ACompanionTheSaverMayOnlyRead", "a companion file the saver may only read", true,
          [](const QString&, const QString& book) {
              ::chown(QFile::encodeName(book + u".history"_qs).constData(), 0, 0);
              ::chmod(QFile::encodeName(book + u".history"_qs).constData(), 0644);
          },
-         CompanionProblem::NoPermission},
-        {"a writable book in a read-only folder", true,
+         CompanionProblem::NoPermission, true},
+        {"AWritableBookInAReadOnlyFolder", "a writable book in a read-only folder", true,
          [](const QString& folder, const QString&) {
              ::chmod(QFile::encodeName(folder).constData(), 0555);
          },
          CompanionProblem::NoPermission},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // Giving the companion to another user takes root.
-        if (!root && c.cause == CompanionProblem::NoPermission &&
-            QString::fromUtf8(c.name).contains(u"may only read"_qs)) {
-            std::printf("skipped (needs root): %s\n", c.name);
-            continue;
-        }
+}
+
+class SaveWithSpoiledCompanion : public ::testing::TestWithParam<SpoiledCompanion> {};
+
+TEST_P(SaveWithSpoiledCompanion, TheBookIsSavedAndTheCauseTold) {
+    const SpoiledCompanion& c = GetParam();
+    SCOPED_TRACE(c.name);
+    const bool root = ::geteuid() == 0;
+    if (c.needsRoot && !root) {
+        GTEST_SKIP() << "needs root: " << c.name;
+    }
+    {
         QTemporaryDir parent;
         ASSERT_TRUE(parent.isValid());
         ::chmod(QFile::encodeName(parent.path()).constData(), 0755);
@@ -155,6 +168,12 @@ TEST(SaveCompanionProblems, TheBookIsSavedAndTheCauseTold) {
         EXPECT_EQ(BookDifference(saved.book, newBook), "");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachCause, SaveWithSpoiledCompanion,
+                         ::testing::ValuesIn(SpoiledCompanions()),
+                         [](const ::testing::TestParamInfo<SpoiledCompanion>& param) {
+                             return std::string(param.param.id);
+                         });
 }  // namespace
 }  // namespace reliability
 

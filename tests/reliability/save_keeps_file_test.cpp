@@ -18,9 +18,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <ostream>
+#include <vector>
 
 #include "book/book_backups.h"
 #include "book/book_file.h"
@@ -92,40 +95,47 @@ ChildResult RunAs(uid_t user, const std::function<std::string()>& body) {
     });
 }
 
-TEST(SaveKeepsFile, OwnerGroupModeAndLinks) {
-    const bool root = ::geteuid() == 0;
+struct KeepCase {
+    const char* id;  // the test's name
+    const char* name;
+    bool needsRoot;
+    uid_t saver;
+    // Makes the book at `book` (the name the user opens) in `folder`.
+    std::function<void(const QString& folder, const QString& book)> arrange;
+    bool inPlace;
+    bool needsSetfacl = false;
+};
+
+// What the test runner shows beside the test's name.
+void PrintTo(const KeepCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::vector<KeepCase> KeepCases() {
     const uid_t me = ::geteuid();
-    struct Case {
-        const char* name;
-        bool needsRoot;
-        uid_t saver;
-        // Makes the book at `book` (the name the user opens) in `folder`;
-        // returns the name whose facts are compared, when not `book`.
-        std::function<void(const QString& folder, const QString& book)> arrange;
-        bool inPlace;
-    };
-    const Case cases[] = {
-        {"root saves a user's book: it stays the user's", true, 0,
+    return {
+        {"RootSavesAUsersBook", "root saves a user's book: it stays the user's", true, 0,
          [](const QString&, const QString& book) {
              Chown(book, kNobody, kNobody);
              Chmod(book, 0640);
          },
          false},
-        {"a member saves a shared book it cannot give away", true, kNobody,
+        {"AMemberSavesASharedBook", "a member saves a shared book it cannot give away", true,
+         kNobody,
          [](const QString& folder, const QString& book) {
              Chown(book, 0, 0);
              Chmod(book, 0666);
              Chmod(folder, 0777);
          },
          true},
-        {"a book with a second hard link", false, me,
+        {"ABookWithASecondHardLink", "a book with a second hard link", false, me,
          [](const QString& folder, const QString& book) {
              ASSERT_EQ(::link(QFile::encodeName(book).constData(),
                               QFile::encodeName(folder + u"/other-name.trvo"_qs).constData()),
                        0);
          },
          true},
-        {"a writable book in a read-only folder", true, kNobody,
+        {"AWritableBookInAReadOnlyFolder", "a writable book in a read-only folder", true, kNobody,
          [](const QString& folder, const QString& book) {
              Chown(book, kNobody, kNobody);
              Chmod(book, 0620);
@@ -133,15 +143,15 @@ TEST(SaveKeepsFile, OwnerGroupModeAndLinks) {
              Chmod(folder, 0555);
          },
          true},
-        {"a book with an access list for another user", false, me,
+        {"ABookWithAnAccessList", "a book with an access list for another user", false, me,
          [](const QString&, const QString& book) {
              QProcess setfacl;
              setfacl.start(u"setfacl"_qs, {u"-m"_qs, u"u:65534:rw"_qs, book});
              ASSERT_TRUE(setfacl.waitForFinished()) << "setfacl (package acl) is needed";
              ASSERT_EQ(setfacl.exitCode(), 0) << setfacl.readAllStandardError().toStdString();
          },
-         true},
-        {"a symbolic link to a book in another folder", false, me,
+         true, true},
+        {"ASymbolicLinkToABookElsewhere", "a symbolic link to a book in another folder", false, me,
          [](const QString& folder, const QString& book) {
              const QString real = folder + u"/elsewhere/real.trvo"_qs;
              ASSERT_TRUE(QDir().mkpath(folder + u"/elsewhere"_qs));
@@ -152,14 +162,23 @@ TEST(SaveKeepsFile, OwnerGroupModeAndLinks) {
          },
          false},
     };
+}
+
+class SaveKeepsFileCase : public ::testing::TestWithParam<KeepCase> {};
+
+TEST_P(SaveKeepsFileCase, OwnerGroupModeAndLinks) {
+    const KeepCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    const bool root = ::geteuid() == 0;
+    if (c.needsRoot && !root) {
+        GTEST_SKIP() << "needs root: " << c.name;
+    }
+    if (c.needsSetfacl && QStandardPaths::findExecutable(u"setfacl"_qs).isEmpty()) {
+        GTEST_SKIP() << "needs setfacl (package acl)";
+    }
     const Book oldBook = MakeBook(41, 20, 400);
     const Book newBook = MakeBook(42, 25, 300);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.needsRoot && !root) {
-            std::printf("skipped (needs root): %s\n", c.name);
-            continue;
-        }
+    {
         QTemporaryDir parent;
         ASSERT_TRUE(parent.isValid());
         Chmod(parent.path(), 0755);
@@ -212,6 +231,11 @@ TEST(SaveKeepsFile, OwnerGroupModeAndLinks) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(SaveKeepsFile, SaveKeepsFileCase, ::testing::ValuesIn(KeepCases()),
+                         [](const ::testing::TestParamInfo<KeepCase>& param) {
+                             return std::string(param.param.id);
+                         });
 
 TEST(SaveKeepsFile, FailedInPlaceSavePutsTheOldBookBack) {
     // A hard-linked book is written in place. A file-size limit below the old
