@@ -263,7 +263,15 @@ QString FileReplacement::restoreInPlace(const QString& copy, qint64 oldSize) {
     if (in < 0) {
         return QStringLiteral("控えを読めません：") + ErrnoText(errno);
     }
-    const int out = ::open(QFile::encodeName(target_).constData(), O_WRONLY | O_CLOEXEC);
+    // Read back too where allowed: only the blocks that differ are written, so
+    // the holes of a sparse book, which the cut-off save never reached, need
+    // no room on a disk that this save has just filled.
+    const QByteArray targetName = QFile::encodeName(target_);
+    int out = ::open(targetName.constData(), O_RDWR | O_CLOEXEC);
+    const bool comparable = out >= 0;
+    if (!comparable) {
+        out = ::open(targetName.constData(), O_WRONLY | O_CLOEXEC);
+    }
     if (out < 0) {
         const int err = errno;
         ::close(in);
@@ -271,8 +279,11 @@ QString FileReplacement::restoreInPlace(const QString& copy, qint64 oldSize) {
     }
     // Only the bytes this save reached can differ from the copy.
     qint64 left = std::min(written_, oldSize);
+    qint64 offset = 0;
     QString error;
+    constexpr size_t kBlock = 4096;
     std::vector<char> buffer(size_t(1) << 20);
+    std::vector<char> current(kBlock);
     while (left > 0) {
         const ssize_t r =
             ::read(in, buffer.data(), size_t(std::min<qint64>(left, qint64(buffer.size()))));
@@ -283,10 +294,23 @@ QString FileReplacement::restoreInPlace(const QString& copy, qint64 oldSize) {
             error = r < 0 ? ErrnoText(errno) : QStringLiteral("控えがファイルより短くなっています");
             break;
         }
-        error = WriteAllTo(out, buffer.data(), r);
+        for (ssize_t at = 0; at < r && error.isEmpty(); at += ssize_t(kBlock)) {
+            const size_t n = std::min<size_t>(kBlock, size_t(r - at));
+            const off_t pos = off_t(offset + at);
+            if (comparable && ::pread(out, current.data(), n, pos) == ssize_t(n) &&
+                std::memcmp(current.data(), buffer.data() + at, n) == 0) {
+                continue;
+            }
+            if (::lseek(out, pos, SEEK_SET) < 0) {
+                error = ErrnoText(errno);
+                break;
+            }
+            error = WriteAllTo(out, buffer.data() + at, qint64(n));
+        }
         if (!error.isEmpty()) {
             break;
         }
+        offset += r;
         left -= r;
     }
     if (error.isEmpty() && written_ > oldSize && ::ftruncate(out, off_t(oldSize)) != 0) {

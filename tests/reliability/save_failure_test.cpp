@@ -1,6 +1,7 @@
 // A save that cannot be completed (disk full, file too large for the process,
 // read-only file or folder) reports Failed, leaves the old file byte for byte
 // as it was, leaves no temporary file behind and closes every file it opened.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -12,6 +13,7 @@
 
 #include <sched.h>
 
+#include "book/book_backups.h"
 #include "book/book_file.h"
 #include "child_process.h"
 #include "test_books.h"
@@ -210,6 +212,81 @@ TEST(SaveFailure, SparseBookOnAFullDiskLoadsAndFailsToSaveWithoutACrash) {
         return failure;
     });
     ASSERT_TRUE(res.finished) << "the process did not survive: " << res.report;
+    if (IsSkip(res.report)) {
+        GTEST_SKIP() << res.report;
+    }
+    EXPECT_EQ(res.report, "");
+}
+
+TEST(SaveFailure, InPlaceSaveOnAFullDiskPutsTheOldBookBackAndSaysSo) {
+    // A book with a second name is written over itself. When the disk fills up
+    // on the way, the old bytes go back from the copy; the holes the save never
+    // reached must not need room then, or the book is reported as cut off
+    // (and its next open as possibly damaged) although nothing of it changed.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString mountPoint = dir.filePath(u"disk"_qs);
+    const QString backups = dir.filePath(u"backups"_qs);
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    const ChildResult res = RunInChild([&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=1m") !=
+                0) {
+            return "SKIP: cannot mount a small file system here";
+        }
+        const QString path = mountPoint + u"/book.trvo"_qs;
+        const Book oldBook = MakeBook(34, 20, 1500);
+        if (WriteBookFile(oldBook, path).status != BookWriteStatus::Ok) {
+            return std::string("the old book does not fit");
+        }
+        // As a copy made with cp or rsync leaves it: every block of zeros a hole.
+        {
+            const QByteArray bytes = FileBytes(path);
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+            for (qint64 at = 0; fd >= 0 && at + 4096 <= bytes.size(); at += 4096) {
+                if (bytes.mid(at, 4096).count('\0') == 4096) {
+                    ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(at), 4096);
+                }
+            }
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+        if (::link(QFile::encodeName(path).constData(),
+                   QFile::encodeName(mountPoint + u"/second.trvo"_qs).constData()) != 0) {
+            return std::string("cannot give the book a second name");
+        }
+        QFile filler(mountPoint + u"/filler"_qs);
+        if (!filler.open(QIODevice::WriteOnly)) {
+            return std::string("cannot create the filler");
+        }
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        const QByteArray oldBytes = FileBytes(path);
+        BookSaveOptions options;
+        options.backupFolder = backups;
+        const BookWriteResult r = WriteBookFile(MakeBook(35, 20, 3000), path, options);
+        std::string failure;
+        if (r.status != BookWriteStatus::Failed) {
+            failure = "the save did not fail";
+        } else if (!r.detail.startsWith(u"ディスクの空き容量が足りません"_qs) ||
+                   r.detail.contains(u"戻せませんでした"_qs)) {
+            failure = "the message: " + r.detail.toStdString();
+        } else if (FileBytes(path) != oldBytes) {
+            failure = "the old book changed";
+        } else if (!InterruptedSaveCopy(backups, path).isEmpty()) {
+            failure = "the next open would call the save cut off";
+        } else if (!QDir(backups).entryList(QDir::Files).isEmpty()) {
+            failure = "left in the backups: " +
+                      QDir(backups).entryList(QDir::Files).join(u' ').toStdString();
+        }
+        ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
+        return failure;
+    });
+    ASSERT_TRUE(res.finished) << res.report;
     if (IsSkip(res.report)) {
         GTEST_SKIP() << res.report;
     }
