@@ -104,6 +104,9 @@ BookSaveOutcome SaveBookUnit(Book& book, HistoryState& history, BookLock& lock, 
     outcome.inPlace = written.inPlace;
     outcome.backup = written.backup;
     outcome.backupProblem = written.backupProblem;
+    // A renamed file is a new file: the lock moves to it, and gives up the old
+    // file, whose room the voucher records below may need on a nearly full disk.
+    lock.hold(path);
     if (vouchers != nullptr) {
         // Rows the entry panel or another window left without a voucher get one now.
         NumberLooseRows(book, vouchers->registry);
@@ -117,8 +120,6 @@ BookSaveOutcome SaveBookUnit(Book& book, HistoryState& history, BookLock& lock, 
     }
     const QFileInfo info(path);
     outcome.path = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
-    // A renamed file is a new file: the lock moves to it.
-    lock.hold(path);
     return outcome;
 }
 
