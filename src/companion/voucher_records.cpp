@@ -95,6 +95,30 @@ bool ReadStored(CompanionStore& db, StoredVouchers& out) {
     return !lines.failed();
 }
 
+// A value per 伝票番号: a plain table when the numbers are what a book of this
+// size gives out, a hash for the numbers of a damaged file.
+class PerNumber {
+  public:
+    PerNumber(int lastNumber, qsizetype rows) {
+        if (lastNumber >= 0 && qint64(lastNumber) <= 4 * qint64(rows) + (1 << 20)) {
+            table_.assign(size_t(lastNumber) + 1, 0);
+        } else {
+            hash_.reserve(size_t(rows));
+        }
+    }
+    int& operator[](int number) { return table_.empty() ? hash_[number] : table_[size_t(number)]; }
+    void clear() {
+        std::fill(table_.begin(), table_.end(), 0);
+        for (auto& entry : hash_) {
+            entry.second = 0;
+        }
+    }
+
+  private:
+    std::vector<int> table_;
+    std::unordered_map<int, int> hash_;
+};
+
 }  // namespace
 
 std::vector<int> StoredVoucherNumbers(const QString& bookPath) {
@@ -169,8 +193,7 @@ VoucherLoadResult LoadVoucherRecords(const QString& bookPath, Book& book, Vouche
     // The stored number of each row; rows are gathered only for numbers that
     // keep lines or are shared (a million vouchers of one row cost no list each).
     std::vector<int> numberOfRow(size_t(n), 0);
-    std::unordered_map<int, int> rowCount;
-    rowCount.reserve(size_t(n));
+    PerNumber rowCount(stored.lastNumber, n);
     for (qsizetype i = 0; i < n; ++i) {
         const int serial = book.journal.serial(i);
         if (serial > 0 && size_t(serial) < stored.numberBySerial.size()) {
@@ -189,9 +212,7 @@ VoucherLoadResult LoadVoucherRecords(const QString& bookPath, Book& book, Vouche
         }
     }
     // The count's entries now serve as the numbers' ids (0: none yet).
-    for (auto& entry : rowCount) {
-        entry.second = 0;
-    }
+    rowCount.clear();
     for (qsizetype i = 0; i < n; ++i) {
         const int number = numberOfRow[size_t(i)];
         if (number == 0) {
