@@ -185,9 +185,11 @@ int main(int argc, char** argv) {
             b.post(day(int(rng.between(3, 27))), u"売掛金", yen, u"売上高",
                    QString::fromUtf16(kCustomers[(m + c) % std::size(kCustomers)]) + u" 納品分"_qs);
         }
+        // One draw per statement: the order of a call's arguments is the
+        // compiler's, and the book must be the same whichever built it.
         for (int c = 0, n = int(rng.between(2, 4)); c < n; ++c) {
-            b.post(day(int(rng.between(2, 28))), u"現金", rng.yen(8000, 48000, 10), u"売上高",
-                   u"店頭売上"_qs);
+            const std::int64_t yen = rng.yen(8000, 48000, 10);
+            b.post(day(int(rng.between(2, 28))), u"現金", yen, u"売上高", u"店頭売上"_qs);
         }
         // Purchases of about half the sales, on credit.
         payable = 0;
@@ -225,11 +227,11 @@ int main(int argc, char** argv) {
         }
         static const QString kSupplies[] = {u"コピー用紙"_qs, u"トナー"_qs, u"文房具"_qs};
         for (int t = 0, n = int(rng.between(1, 3)); t < n; ++t) {
-            b.post(day(int(rng.between(1, 28))), u"消耗品費", rng.yen(500, 9800), u"現金",
-                   kSupplies[t]);
+            const std::int64_t yen = rng.yen(500, 9800);
+            b.post(day(int(rng.between(1, 28))), u"消耗品費", yen, u"現金", kSupplies[t]);
         }
-        b.post(day(int(rng.between(5, 25))), u"接待交際費", rng.yen(8000, 26000, 10), u"現金",
-               u"取引先 会食"_qs);
+        const std::int64_t lunch = rng.yen(8000, 26000, 10);
+        b.post(day(int(rng.between(5, 25))), u"接待交際費", lunch, u"現金", u"取引先 会食"_qs);
         if (m % 4 == 0) {
             b.post(day(12), u"租税公課", 2000, u"現金", u"収入印紙"_qs);
         }
