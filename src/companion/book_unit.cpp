@@ -40,6 +40,7 @@ BookOpenOutcome OpenBookUnit(const QString& path, const QDateTime& now,
     outcome.companion = OpenHistory(path, outcome.book, outcome.history, now);
     outcome.voucherLoad =
         LoadVoucherRecords(path, outcome.book, outcome.vouchers.registry, outcome.vouchers.saved);
+    outcome.taxLoad = LoadTaxRecords(path, outcome.tax);
     return outcome;
 }
 
@@ -52,7 +53,8 @@ BookSaveSettings SaveSettingsFrom(const QString& iniPath, const QDateTime& now) 
 }
 
 BookSaveOutcome SaveBookUnit(Book& book, HistoryState& history, BookLock& lock, const QString& path,
-                             const BookSaveSettings& settings, BookVouchers* vouchers) {
+                             const BookSaveSettings& settings, BookVouchers* vouchers,
+                             const BookTaxRecords* tax) {
     BookSaveOutcome outcome;
     if (book.accounts.size() > size_t(limits::kMaxAccounts)) {
         outcome.status = BookSaveOutcome::Status::TooManyAccounts;
@@ -118,6 +120,12 @@ BookSaveOutcome SaveBookUnit(Book& book, HistoryState& history, BookLock& lock, 
             }
         }
     }
+    if (tax != nullptr && recorded.ok && !tax->unreadable) {
+        const TaxRecordsResult saved = SaveTaxRecords(path, book, *tax);
+        if (!saved.ok) {
+            outcome.taxProblem = saved.message;
+        }
+    }
     const QFileInfo info(path);
     outcome.path = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
     return outcome;
@@ -126,7 +134,7 @@ BookSaveOutcome SaveBookUnit(Book& book, HistoryState& history, BookLock& lock, 
 QString SavedWithProblemsMessage(const BookSaveOutcome& outcome) {
     if (outcome.status != BookSaveOutcome::Status::Saved ||
         (outcome.companionProblem.isEmpty() && outcome.backupProblem.isEmpty() &&
-         outcome.voucherProblem.isEmpty())) {
+         outcome.voucherProblem.isEmpty() && outcome.taxProblem.isEmpty())) {
         return {};
     }
     QString text = QStringLiteral("帳簿は保存しました。");
@@ -139,6 +147,9 @@ QString SavedWithProblemsMessage(const BookSaveOutcome& outcome) {
     }
     if (!outcome.voucherProblem.isEmpty()) {
         text += u'\n' + outcome.voucherProblem;
+    }
+    if (!outcome.taxProblem.isEmpty()) {
+        text += u'\n' + outcome.taxProblem;
     }
     if (!outcome.backupProblem.isEmpty()) {
         text += QStringLiteral("\n保存する前の帳簿のバックアップは残せませんでした。\n原因：%1")

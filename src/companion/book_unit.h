@@ -8,6 +8,7 @@
 #include "book/late_entry_setting.h"
 #include "companion/companion_store.h"
 #include "companion/history_store.h"
+#include "companion/tax_records.h"
 #include "companion/voucher_records.h"
 
 class BookLock;
@@ -28,6 +29,9 @@ struct BookOpenOutcome {
     // Every row's voucher and 伝票番号, and what the companion could not give of them.
     BookVouchers vouchers;
     VoucherLoadResult voucherLoad;
+    // The 税区分 of accounts and entries, and the tax settings.
+    BookTaxRecords tax;
+    TaxRecordsResult taxLoad;
     // A save over the book itself that was cut off left the book maybe half
     // new: the copy of the book from before it, else empty.
     QString interruptedCopy;
@@ -61,6 +65,7 @@ struct BookSaveOutcome {
     CompanionProblem companionCause = CompanionProblem::None;
     QString backupProblem;
     QString voucherProblem;  // the vouchers were not written (the history was)
+    QString taxProblem;      // the 税区分 were not written (the history was)
 };
 
 // Saves the book to `path`: the companion's state before the save copied for
@@ -69,9 +74,11 @@ struct BookSaveOutcome {
 // the lock moved to the saved file. The companion never stops the book from
 // being saved: when it cannot be written, the book is saved without it and
 // companionProblem says why. The vouchers (which rows form one, their lines
-// and 伝票番号) are written once the book is, by the serials the history gave.
+// and 伝票番号) are written once the book is, by the serials the history gave,
+// and so are the 税区分 (`tax`; null leaves them as the companion holds them).
 BookSaveOutcome SaveBookUnit(Book& book, HistoryState& history, BookLock& lock, const QString& path,
-                             const BookSaveSettings& settings, BookVouchers* vouchers = nullptr);
+                             const BookSaveSettings& settings, BookVouchers* vouchers = nullptr,
+                             const BookTaxRecords* tax = nullptr);
 
 // The message for a book that was saved while its companion or backup was
 // not written: what is wrong, that the book is saved, what is missing.

@@ -80,7 +80,7 @@ SaveReport SaveAndTell(MainWindowLink& form, SaveMode mode, const QString& path)
     }
     const BookSaveOutcome outcome = SaveBookUnit(
         ctx.book, ctx.history, ctx.bookLock, target,
-        SaveSettingsFrom(ctx.state.iniFile, QDateTime::currentDateTime()), &ctx.vouchers);
+        SaveSettingsFrom(ctx.state.iniFile, QDateTime::currentDateTime()), &ctx.vouchers, &ctx.tax);
     switch (outcome.status) {
         case BookSaveOutcome::Status::TooManyAccounts:
             ctx.prompts.inform(kTooManyAccounts);
@@ -159,10 +159,15 @@ bool LoadBook(MainWindowLink& form, const QString& path) {
         ctx.prompts.inform(opened.voucherLoad.message,
                            opened.voucherLoad.ok ? Icon::Information : Icon::Error);
     }
+    // The same cause as the vouchers' is told once.
+    if (!opened.taxLoad.message.isEmpty() && opened.voucherLoad.ok) {
+        ctx.prompts.inform(opened.taxLoad.message, Icon::Error);
+    }
     form.journalModel().ResetWith([&] {
         ctx.book = std::move(opened.book);
         ctx.history = std::move(opened.history);
         ctx.vouchers = std::move(opened.vouchers);
+        ctx.tax = std::move(opened.tax);
     });
     form.ShowBasicInfo();
     form.RefillAccountBoxes();

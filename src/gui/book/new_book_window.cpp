@@ -33,6 +33,7 @@ void ClearJournal(MainWindowLink& main) {
         main.context().book.journal.clear();
         main.context().history = HistoryState{};
         main.context().vouchers.clear();
+        main.context().tax.clear();
     });
 }
 }  // namespace
@@ -173,6 +174,7 @@ void NewBookCommand(MainWindowLink& main) {
         ctx.book.resetAccounts();
         ctx.history = HistoryState{};
         ctx.vouchers.clear();
+        ctx.tax.clear();
     });
     main.ClearAccountBoxes();
     ClearCompany(main);
@@ -267,6 +269,7 @@ void NewBookSequence::ForgetTakeOver() {
         ctx_.book.resetAccounts();
         ctx_.history = HistoryState{};
         ctx_.vouchers.clear();
+        ctx_.tax.clear();
     });
     main_.ClearAccountBoxes();
     ClearCompany(main_);

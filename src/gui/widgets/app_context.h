@@ -4,6 +4,7 @@
 #include "book/book.h"
 #include "book/book_lock.h"
 #include "companion/history_store.h"
+#include "companion/tax_records.h"
 #include "companion/voucher_records.h"
 #include "journal/journal_undo.h"
 #include "ledger/report_request.h"
@@ -26,6 +27,8 @@ class QPrinter;
 //   companion last held of them; replaced by every load, written by every save.
 // - undo: what 元に戻す and やり直し can take back and put in again since the
 //   book was opened; every window that changes the book pushes its steps.
+// - tax: the 税区分 of accounts and entries and the tax settings, from the
+//   companion; replaced by every load, written by every save.
 // - prompts: every message box and dialog goes through it.
 // - dialog: the main window's shared file and printer dialog CommonDialog1.
 // - printer: the program's printer; printer set-up changes it, printing uses it.
@@ -45,6 +48,7 @@ struct AppContext {
     HistoryState history;
     BookVouchers vouchers;
     JournalUndoStack undo;
+    BookTaxRecords tax;
 
     Prompts& prompts;
     CommonDialog& dialog;

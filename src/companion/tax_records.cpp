@@ -1,0 +1,393 @@
+#include "companion/tax_records.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <memory>
+
+namespace {
+
+const std::vector<const char*> kTablesV1 = {
+    "CREATE TABLE tax_account (account TEXT PRIMARY KEY, account_code TEXT NOT NULL,"
+    " category TEXT NOT NULL, business_kind INTEGER NOT NULL)",
+    "CREATE TABLE tax_entry (serial INTEGER PRIMARY KEY, category TEXT NOT NULL,"
+    " business_kind INTEGER NOT NULL)",
+    "CREATE TABLE tax_setting (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+};
+
+const QString kNotRead = QStringLiteral("税区分の記録を読めませんでした。");
+const QString kNotWritten = QStringLiteral("この保存の税区分の記録は書き込まれていません。");
+
+TaxRecordsResult Failed(const QString& what, CompanionProblem problem) {
+    TaxRecordsResult result;
+    result.ok = false;
+    result.problem = problem == CompanionProblem::None ? CompanionProblem::Other : problem;
+    result.message = what + CompanionProblemText(result.problem);
+    return result;
+}
+
+std::uint8_t KindOf(qint64 value) {
+    // A 事業区分 outside 1…6 is kept as none; the return asks for one then.
+    return value >= 1 && value <= 6 ? std::uint8_t(value) : std::uint8_t(0);
+}
+
+bool ReadStored(CompanionStore& db, BookTaxRecords& out) {
+    CompanionStatement accounts =
+        db.prepare("SELECT account, account_code, category, business_kind FROM tax_account");
+    while (accounts.next()) {
+        out.accounts.push_back(
+            {accounts.text(0), accounts.text(1), accounts.text(2), KindOf(accounts.int64(3))});
+    }
+    if (accounts.failed()) {
+        return false;
+    }
+    CompanionStatement entries =
+        db.prepare("SELECT serial, category, business_kind FROM tax_entry");
+    while (entries.next()) {
+        const qint64 serial = entries.int64(0);
+        if (serial > 0 && serial <= (qint64(1) << 31) - 1) {
+            out.entries[int(serial)] = {entries.text(1), KindOf(entries.int64(2))};
+        }
+    }
+    if (entries.failed()) {
+        return false;
+    }
+    CompanionStatement settings = db.prepare("SELECT key, value FROM tax_setting");
+    while (settings.next()) {
+        const QString key = settings.text(0);
+        const QString value = settings.text(1);
+        if (key == u"method") {
+            out.method = TaxMethodByKey(value);
+        } else if (key == u"business_type") {
+            out.businessType = BusinessTypeByKey(value);
+        }
+        if ((key == u"method" && !out.method) || (key == u"business_type" && !out.businessType)) {
+            out.unknownSettings.append(key + u'=' + value);
+        } else if (key == u"business_kind") {
+            out.businessKind = KindOf(value.toLongLong());
+        }
+    }
+    return !settings.failed();
+}
+
+bool WriteAll(CompanionStore& db, const Book& book, const BookTaxRecords& records) {
+    for (const char* sql :
+         {"DELETE FROM tax_account", "DELETE FROM tax_entry", "DELETE FROM tax_setting"}) {
+        if (!db.exec(sql)) {
+            return false;
+        }
+    }
+    CompanionStatement account = db.prepare(
+        "INSERT OR REPLACE INTO tax_account (account, account_code, category, business_kind)"
+        " VALUES (?, ?, ?, ?)");
+    const std::vector<const AccountTaxRecord*> found = AccountRecordsOf(book, records);
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (found[i] == nullptr) {
+            continue;
+        }
+        const Account& a = book.accounts[i];
+        account.reset();
+        account.bind(1, a.name);
+        account.bind(2, a.code);
+        account.bind(3, found[i]->category);
+        account.bind(4, qint64(found[i]->businessKind));
+        if (!account.run()) {
+            return false;
+        }
+    }
+    // Only serials the book still has: a deleted row's category goes with it.
+    std::vector<bool> live;
+    for (qsizetype i = 0; i < qsizetype(book.journal.size()); ++i) {
+        const int serial = book.journal.serial(i);
+        if (serial > 0) {
+            if (size_t(serial) >= live.size()) {
+                live.resize(size_t(serial) + 1, false);
+            }
+            live[size_t(serial)] = true;
+        }
+    }
+    CompanionStatement entry =
+        db.prepare("INSERT INTO tax_entry (serial, category, business_kind) VALUES (?, ?, ?)");
+    for (const auto& [serial, record] : records.entries) {
+        if (serial <= 0 || size_t(serial) >= live.size() || !live[size_t(serial)]) {
+            continue;
+        }
+        entry.reset();
+        entry.bind(1, qint64(serial));
+        entry.bind(2, record.category);
+        entry.bind(3, qint64(record.businessKind));
+        if (!entry.run()) {
+            return false;
+        }
+    }
+    CompanionStatement setting = db.prepare("INSERT INTO tax_setting (key, value) VALUES (?, ?)");
+    auto put = [&](const char16_t* key, const QString& value) {
+        setting.reset();
+        setting.bind(1, QString::fromUtf16(key));
+        setting.bind(2, value);
+        return setting.run();
+    };
+    if (records.method && !put(u"method", TaxMethodKey(*records.method))) {
+        return false;
+    }
+    if (records.businessType && !put(u"business_type", BusinessTypeKey(*records.businessType))) {
+        return false;
+    }
+    if (records.businessKind != 0 &&
+        !put(u"business_kind", QString::number(records.businessKind))) {
+        return false;
+    }
+    return true;
+}
+
+struct RowRecord {
+    TaxCategoryId category;
+    std::uint8_t businessKind;
+};
+
+}  // namespace
+
+TaxRecordsResult LoadTaxRecords(const QString& bookPath, BookTaxRecords& records) {
+    records.clear();
+    const QString path = CompanionPathFor(bookPath);
+    if (bookPath.isEmpty() || !QFileInfo(path).isFile()) {
+        return {};
+    }
+    try {
+        CompanionStore db(path, CompanionStore::Access::Read);
+        const int version = db.ok() ? db.moduleVersion(TaxModule().name) : 0;
+        if (!db.ok() || version > TaxModule().version()) {
+            records.unreadable = true;
+            return Failed(kNotRead, db.ok() ? CompanionProblem::NewerVersion : db.problem());
+        }
+        if (version > 0 && !ReadStored(db, records)) {
+            records.clear();
+            records.unreadable = true;
+            return Failed(kNotRead, db.problem());
+        }
+        return {};
+    } catch (const std::exception&) {
+        records.clear();
+        records.unreadable = true;
+        return Failed(kNotRead, CompanionProblem::Damaged);
+    }
+}
+
+TaxRecordsResult SaveTaxRecords(const QString& bookPath, const Book& book,
+                                const BookTaxRecords& records) {
+    if (records.unreadable) {
+        return Failed(kNotWritten, CompanionProblem::Other);
+    }
+    const QString path = CompanionPathFor(bookPath);
+    try {
+        CompanionStore db(path, CompanionStore::Access::Write, bookPath);
+        if (!db.ok() || !db.begin() || !db.migrate(TaxModule())) {
+            return Failed(kNotWritten, db.problem());
+        }
+        if (!WriteAll(db, book, records) || !db.commit()) {
+            const CompanionProblem problem = db.problem();
+            db.rollback();
+            return Failed(kNotWritten, problem);
+        }
+        return {};
+    } catch (const std::exception&) {
+        return Failed(kNotWritten, CompanionProblem::Damaged);
+    }
+}
+
+std::vector<const AccountTaxRecord*> AccountRecordsOf(const Book& book,
+                                                      const BookTaxRecords& records) {
+    QHash<QString, const AccountTaxRecord*> byName;
+    QHash<QString, const AccountTaxRecord*> byCode;
+    QHash<QString, int> codeCount;
+    for (const AccountTaxRecord& r : records.accounts) {
+        byName.insert(r.account, &r);
+        if (!r.accountCode.isEmpty()) {
+            byCode.insert(r.accountCode, &r);
+            ++codeCount[r.accountCode];
+        }
+    }
+    QHash<QString, bool> names;
+    for (const Account& a : book.accounts) {
+        names.insert(a.name, true);
+    }
+    std::vector<const AccountTaxRecord*> found(book.accounts.size(), nullptr);
+    for (size_t i = 0; i < book.accounts.size(); ++i) {
+        const Account& a = book.accounts[i];
+        if (a.isPlaceholder()) {
+            continue;
+        }
+        if (const AccountTaxRecord* r = byName.value(a.name)) {
+            found[i] = r;
+            continue;
+        }
+        // Renamed: the record under this code whose name no account has any more.
+        const AccountTaxRecord* r = byCode.value(a.code);
+        if (r != nullptr && codeCount.value(a.code) == 1 && !names.contains(r->account)) {
+            found[i] = r;
+        }
+    }
+    return found;
+}
+
+void SetAccountTaxCategory(const Book& book, BookTaxRecords& records, const QString& account,
+                           TaxCategoryId category, std::uint8_t businessKind) {
+    const Account* target = nullptr;
+    for (const Account& a : book.accounts) {
+        if (a.name == account) {
+            target = &a;
+            break;
+        }
+    }
+    const std::vector<const AccountTaxRecord*> found = AccountRecordsOf(book, records);
+    const AccountTaxRecord* old = nullptr;
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (&book.accounts[i] == target) {
+            old = found[i];
+        }
+    }
+    AccountTaxRecord record{account, target != nullptr ? target->code : QString(),
+                            TaxCategoryCode(category), businessKind};
+    for (AccountTaxRecord& r : records.accounts) {
+        if (&r == old || (old == nullptr && r.account == account)) {
+            r = record;
+            return;
+        }
+    }
+    records.accounts.push_back(record);
+}
+
+AccountTaxDefaults RecordedAccountTaxDefaults(const Book& book, const BookTaxRecords& records,
+                                              QStringList* unknown) {
+    AccountTaxDefaults defaults = PresetAccountTaxDefaults(book);
+    const std::vector<const AccountTaxRecord*> found = AccountRecordsOf(book, records);
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (found[i] == nullptr) {
+            continue;
+        }
+        const QString& name = book.accounts[i].name;
+        const std::optional<TaxCategoryId> category = TaxCategoryByCode(found[i]->category);
+        if (!category) {
+            defaults.remove(name);
+            if (unknown != nullptr) {
+                unknown->append(QStringLiteral("勘定科目「%1」の税区分コード「%2」")
+                                    .arg(name, found[i]->category));
+            }
+            continue;
+        }
+        defaults.insert(name, {*category, found[i]->businessKind});
+    }
+    return defaults;
+}
+
+bool RecordedTaxClassifier(const Book& book, const BookTaxRecords& records,
+                           TaxRowClassifier* classifier, QString* failure) {
+    QStringList unknown;
+    const AccountTaxDefaults defaults = RecordedAccountTaxDefaults(book, records, &unknown);
+    // Each row's own record, by journal index, for the serials the book has.
+    auto own = std::make_shared<std::vector<std::optional<RowRecord>>>();
+    if (!records.entries.empty()) {
+        own->resize(book.journal.size());
+        for (qsizetype i = 0; i < qsizetype(book.journal.size()); ++i) {
+            const auto it = records.entries.find(book.journal.serial(i));
+            if (it == records.entries.end()) {
+                continue;
+            }
+            const std::optional<TaxCategoryId> category = TaxCategoryByCode(it->second.category);
+            if (!category) {
+                unknown.append(QStringLiteral("%1行目の仕訳の税区分コード「%2」")
+                                   .arg(i + 1)
+                                   .arg(it->second.category));
+                continue;
+            }
+            (*own)[size_t(i)] = RowRecord{*category, it->second.businessKind};
+        }
+    }
+    if (!unknown.isEmpty()) {
+        *failure = QStringLiteral(
+                       "このプログラムの知らない税区分が記録されているため、消費税を計算できません"
+                       "（新しい版のプログラムで記録された可能性があります）：\n") +
+                   unknown.join(u'\n');
+        return false;
+    }
+    TaxRowClassifier base = AccountDefaultClassifier(book, defaults);
+    if (own->empty()) {
+        *classifier = std::move(base);
+        return true;
+    }
+    *classifier = [base = std::move(base), own](qsizetype i) {
+        TaxRowClass c = base(i);
+        if (const std::optional<RowRecord>& r = (*own)[size_t(i)]) {
+            c.category = r->category;
+            c.businessKind = r->businessKind;
+        }
+        return c;
+    };
+    return true;
+}
+
+ShownTaxCategory ShownTaxCategoryOf(const Book& book, const BookTaxRecords& records,
+                                    const AccountTaxDefaults& defaults, qsizetype row) {
+    const auto it = records.entries.find(book.journal.serial(row));
+    if (it != records.entries.end()) {
+        const std::optional<TaxCategoryId> category = TaxCategoryByCode(it->second.category);
+        return {category ? TaxCategoryName(*category) : it->second.category, true};
+    }
+    const TaxRowClass c = AccountDefaultClassifier(book, defaults)(row);
+    return {TaxCategoryName(c.category), false};
+}
+
+TaxReturnSettings RecordedTaxReturnSettings(const BookTaxRecords& records) {
+    TaxReturnSettings settings;
+    settings.method = records.method.value_or(TaxMethod::Standard);
+    settings.businessType = records.businessType.value_or(BusinessType::Corporation);
+    settings.businessKind = records.businessKind;
+    return settings;
+}
+
+std::optional<TaxMethod> TaxMethodByKey(const QString& key) {
+    for (TaxMethod m : {TaxMethod::Standard, TaxMethod::Simplified, TaxMethod::TwoTenths,
+                        TaxMethod::ThreeTenths}) {
+        if (key == TaxMethodKey(m)) {
+            return m;
+        }
+    }
+    return std::nullopt;
+}
+
+QString TaxMethodKey(TaxMethod method) {
+    switch (method) {
+        case TaxMethod::Standard:
+            return QStringLiteral("standard");
+        case TaxMethod::Simplified:
+            return QStringLiteral("simplified");
+        case TaxMethod::TwoTenths:
+            return QStringLiteral("two-tenths");
+        case TaxMethod::ThreeTenths:
+            return QStringLiteral("three-tenths");
+    }
+    return QString();
+}
+
+std::optional<BusinessType> BusinessTypeByKey(const QString& key) {
+    for (BusinessType t : {BusinessType::Corporation, BusinessType::Individual}) {
+        if (key == BusinessTypeKey(t)) {
+            return t;
+        }
+    }
+    return std::nullopt;
+}
+
+QString BusinessTypeKey(BusinessType type) {
+    switch (type) {
+        case BusinessType::Corporation:
+            return QStringLiteral("corporation");
+        case BusinessType::Individual:
+            return QStringLiteral("individual");
+    }
+    return QString();
+}
+
+const CompanionModule& TaxModule() {
+    static const CompanionModule module{"tax", {{kTablesV1, nullptr}}};
+    return module;
+}
