@@ -12,6 +12,7 @@
 #include "book/app_state.h"
 #include "book/book_file.h"
 #include "book/book_lock.h"
+#include "cli/book_cli_year.h"
 #include "cli/report_cli.h"
 #include "companion/book_unit.h"
 #include "journal/entry_check.h"
@@ -288,6 +289,13 @@ const BookCliCommand kCommands[] = {
      &RunBookImport},
     {"accounts", "accounts BOOK", "勘定科目の一覧 (科目名・コード・所属1〜3・期首残高、TSV)",
      &RunAccounts},
+    {"new", "new BOOK --chart NAME --company TEXT [--period TEXT] [--year TEXT]",
+     "科目表 (名前かファイル) から新しい帳簿を作成 (既にあるファイルは置き換えない)",
+     &RunNewBookCommand},
+    {"carry-over", "carry-over OLD NEW",
+     "前期の帳簿 OLD から繰越した新しい帳簿 NEW を作成し、繰り越した金額を表示 (利益は"
+     "繰越利益剰余金または元入金へ)",
+     &RunCarryOverCommand},
 };
 
 void WriteUsage(QTextStream& to) {

@@ -11,6 +11,8 @@
 //   voucher BOOK FILE   (vouchers from a CSV or TSV of lines, as the 振替伝票
 //                        window posts them)
 //   accounts BOOK   (the chart of accounts with its classes, TSV)
+//   new BOOK --chart NAME --company TEXT [--period TEXT] [--year TEXT]
+//   carry-over OLD NEW   (book_cli_year.h)
 // Exit codes: 0 done; 1 the book cannot be read or written, is held by another
 // program, or the entry was refused; 2 wrong arguments.
 

@@ -1,0 +1,214 @@
+#include "cli/book_cli_year.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <optional>
+
+#include "accounts/chart_file.h"
+#include "accounts/chart_folders.h"
+#include "book/book_file.h"
+#include "book/book_lock.h"
+#include "book/cp932.h"
+#include "cli/book_cli.h"
+#include "companion/book_unit.h"
+#include "ledger/carry_over.h"
+
+namespace {
+enum Exit : int { kOk = 0, kRefused = 1, kUsage = 2 };
+
+void Tell(QTextStream& err, const QString& message) {
+    QString text = message;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
+        err << kBookCliPrefix << line << '\n';
+    }
+    err.flush();
+}
+
+// A book is named as 名前を付けて保存 names it: ".trvo" added to a name without it.
+QString BookPath(const QString& name) {
+    return name.endsWith(QStringLiteral(".trvo"), Qt::CaseInsensitive)
+               ? name
+               : name + QStringLiteral(".trvo");
+}
+
+// A new book never replaces a file: a script that names an existing one has
+// made a mistake the window would have asked about.
+bool IsFreeName(const QString& path, QTextStream& err) {
+    if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
+        Tell(err, QStringLiteral("ファイルが既にあります。別の名前を指定してください: ") + path);
+        return false;
+    }
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (!folder.isDir()) {
+        Tell(err, QStringLiteral("フォルダーがありません: ") + folder.filePath());
+        return false;
+    }
+    return true;
+}
+
+// The basic information as the basic-information window takes it.
+bool CheckText(const QString& label, const QString& text, int limit, QTextStream& err) {
+    if (!cp932::IsStorable(text)) {
+        Tell(err, QStringLiteral("%1に帳簿に保存できない文字があります。").arg(label));
+        return false;
+    }
+    if (cp932::ByteLength(text) > limit) {
+        Tell(err, QStringLiteral("%1は%2バイトまでです。").arg(label).arg(limit));
+        return false;
+    }
+    return true;
+}
+
+// The chart a name stands for: a chart file's path, else a chart listed by
+// its name in the chart folders.
+std::optional<Chart> FindChart(const QString& name, QTextStream& err) {
+    QString path;
+    if (QFileInfo(name).isFile()) {
+        path = name;
+    } else {
+        QStringList names;
+        for (const ChartListing& c : ListCharts(ChartFolders())) {
+            if (c.name == name) {
+                path = c.path;
+                break;
+            }
+            names.append(c.name);
+        }
+        if (path.isEmpty()) {
+            Tell(err, QStringLiteral("科目表「%1」がありません。ある科目表: %2")
+                          .arg(name, names.join(QStringLiteral("、"))));
+            return std::nullopt;
+        }
+    }
+    ChartReadResult read = ReadChartFile(path);
+    if (!read.chart) {
+        Tell(err, QStringLiteral("科目表を読み込めませんでした。\n") + read.problem);
+        return std::nullopt;
+    }
+    return std::move(read.chart);
+}
+
+// The first save of a new book, through the window's save path.
+int SaveNewBook(Book& book, const QString& path, QTextStream& err, const QString& iniPath) {
+    HistoryState history;
+    BookLock lock;
+    BookVouchers vouchers;
+    const BookSaveOutcome saved =
+        SaveBookUnit(book, history, lock, path,
+                     SaveSettingsFrom(iniPath, QDateTime::currentDateTime()), &vouchers);
+    switch (saved.status) {
+        case BookSaveOutcome::Status::TooManyAccounts:
+            Tell(err, QStringLiteral("勘定科目数が多いので削除してから保存してください。"));
+            return kRefused;
+        case BookSaveOutcome::Status::Failed:
+            Tell(err,
+                 QStringLiteral("申し訳ありません。エラーが発生し、保存にできませんでした。\n") +
+                     saved.detail);
+            return kRefused;
+        case BookSaveOutcome::Status::Saved:
+            break;
+    }
+    if (const QString problems = SavedWithProblemsMessage(saved); !problems.isEmpty()) {
+        Tell(err, problems);
+    }
+    return kOk;
+}
+}  // namespace
+
+int RunNewBookCommand(CliArgs& args, QTextStream& out, QTextStream& err, const QString& iniPath) {
+    const std::optional<QString> chart = args.takeValue(QStringLiteral("--chart"));
+    const std::optional<QString> company = args.takeValue(QStringLiteral("--company"));
+    const std::optional<QString> period = args.takeValue(QStringLiteral("--period"));
+    const std::optional<QString> year = args.takeValue(QStringLiteral("--year"));
+    const QStringList rest = args.takePositional();
+    if (!args.failed() && rest.size() != 1) {
+        args.fail(QStringLiteral("BOOK を一つ指定してください"));
+    }
+    if (!args.failed() && (!chart || !company)) {
+        args.fail(QStringLiteral("--chart と --company を指定してください"));
+    }
+    if (args.failed()) {
+        return kUsage;
+    }
+    if (company->trimmed().isEmpty()) {
+        Tell(err, QStringLiteral("会社名を入力してください。"));
+        return kRefused;
+    }
+    Book book;
+    book.company.companyName = cp932::NormalizeInput(*company);
+    book.company.closingPeriod = cp932::NormalizeInput(period.value_or(QString()));
+    book.company.fiscalYear = cp932::NormalizeInput(year.value_or(QString()));
+    if (!CheckText(QStringLiteral("会社名"), book.company.companyName, limits::kCompanyName, err) ||
+        !CheckText(QStringLiteral("決算期"), book.company.closingPeriod, limits::kClosingPeriod,
+                   err) ||
+        !CheckText(QStringLiteral("年度"), book.company.fiscalYear, limits::kFiscalYear, err)) {
+        return kRefused;
+    }
+    const QString path = BookPath(rest[0]);
+    if (!IsFreeName(path, err)) {
+        return kRefused;
+    }
+    const std::optional<Chart> found = FindChart(*chart, err);
+    if (!found) {
+        return kRefused;
+    }
+    book.accounts = ChartBookAccounts(*found);
+    if (const int code = SaveNewBook(book, path, err, iniPath); code != kOk) {
+        return code;
+    }
+    out << path << '\t' << found->name << '\t' << book.accounts.size() << Qt::endl;
+    return kOk;
+}
+
+int RunCarryOverCommand(CliArgs& args, QTextStream& out, QTextStream& err, const QString& iniPath) {
+    const QStringList rest = args.takePositional();
+    if (!args.failed() && rest.size() != 2) {
+        args.fail(QStringLiteral("OLD と NEW を指定してください"));
+    }
+    if (args.failed()) {
+        return kUsage;
+    }
+    const QString& oldPath = rest[0];
+    const QString newPath = BookPath(rest[1]);
+    const QFileInfo oldInfo(oldPath);
+    if (!oldInfo.isFile()) {
+        Tell(err, (oldInfo.isDir()
+                       ? QStringLiteral("フォルダーです。帳簿ファイル (.trvo) を指定してください: ")
+                       : QStringLiteral("ファイルが存在しません。ファイル名を確認してください: ")) +
+                      oldPath);
+        return kRefused;
+    }
+    if (!IsFreeName(newPath, err)) {
+        return kRefused;
+    }
+    // The old book is only read: its history and lock stay as they are.
+    BookReadResult read = ReadBookFile(oldPath);
+    if (read.status != BookReadStatus::Ok) {
+        BookOpenOutcome failed;
+        failed.status = read.status == BookReadStatus::Missing
+                            ? BookOpenOutcome::Status::Missing
+                            : BookOpenOutcome::Status::Unreadable;
+        failed.detail = read.detail;
+        Tell(err, OpenFailedMessage(failed) + QStringLiteral("\n") + oldPath);
+        return kRefused;
+    }
+    Book book = std::move(read.book);
+    CarryOverPlan plan;
+    LedgerError error;
+    if (!PlanCarryOver(book, &plan, &error)) {
+        Tell(err, error.message());
+        return kRefused;
+    }
+    const CompanyInfo before = book.company;
+    ApplyCarryOver(plan, &book);
+    if (const int code = SaveNewBook(book, newPath, err, iniPath); code != kOk) {
+        return code;
+    }
+    if (plan.equityAccount.isEmpty()) {
+        Tell(err, QStringLiteral("繰越利益剰余金の科目がないため、当期純利益は繰り越されません。"));
+    }
+    out << CarryOverSummary(plan, before) << '\n';
+    out.flush();
+    return kOk;
+}
