@@ -32,6 +32,8 @@ packages=(
     ledger
     # access lists on books in the save tests (setfacl)
     acl
+    # a print queue of the tests' own (scripts/test-printer.sh)
+    cups printer-driver-cups-pdf
 )
 
 missing=()

@@ -114,7 +114,8 @@ TEST(TrialBalance, ChecksFailOnDamagedBooks) {
              book.accounts.push_back(odd);
              book.journal.edit(2, [](JournalEntry& e) { e.debitAccount = u"謎"_qs; });
          },
-         u"　※残高の貸借が不一致"_qs, TrialBalanceBalancesMismatch(TrialBalanceCause::DamagedEntry)},
+         u"　※残高の貸借が不一致"_qs,
+         TrialBalanceBalancesMismatch(TrialBalanceCause::DamagedEntry)},
         // Debit and credit amounts of one row that differ.
         {"unequal amounts",
          [](Book& book) {
@@ -147,8 +148,8 @@ TEST(TrialBalance, OutsideTheClassTableAndCodelessAccounts) {
     BookBuilder b;
     b.account(u"現金"_qs, u"資産"_qs, u"流動資産"_qs, QString(), 1000)
         .account(u"資本金"_qs, u"資本"_qs, u"資本金"_qs, QString(), 1000)
-        .account(u"法人税"_qs, u"税金"_qs, u"法人税等"_qs)          // a legacy class
-        .account(u"前受"_qs, u"収益"_qs, u"流動資産"_qs)            // a pair not in the table
+        .account(u"法人税"_qs, u"税金"_qs, u"法人税等"_qs)  // a legacy class
+        .account(u"前受"_qs, u"収益"_qs, u"流動資産"_qs)    // a pair not in the table
         .account(u"番号なし"_qs, u"費用"_qs, u"販売費および一般管理費"_qs);
     b.book.accounts[4].code.clear();
     b.entry(u"2024/04/01"_qs, u"法人税"_qs, u"300"_qs, u"現金"_qs)
@@ -214,9 +215,14 @@ TEST(TrialBalance, OpenPeriodsAreCaptionedByTheFiscalYear) {
         }
         ReportTable table;
         LedgerError error;
-        ASSERT_TRUE(BuildTrialBalance(b.book, c.kind, OpenStartDate(), c.end, false, &table, {},
-                                      &error));
-        EXPECT_EQ(table.caption(), c.caption);
+        ASSERT_TRUE(
+            BuildTrialBalance(b.book, c.kind, OpenStartDate(), c.end, false, &table, {}, &error));
+        // Today's year is read before and after the build: a run across
+        // midnight at a year's end may caption either.
+        const bool todaysYear = c.caption == year(c.closingPeriod, today);
+        const QString yearAfter = year(c.closingPeriod, QDate::currentDate());
+        EXPECT_TRUE(table.caption() == c.caption || (todaysYear && table.caption() == yearAfter))
+            << table.caption().toStdString() << " instead of " << c.caption.toStdString();
     }
 }
 

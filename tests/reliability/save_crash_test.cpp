@@ -60,6 +60,32 @@ bool SaveInChild(const Book& book, const QString& path, std::chrono::microsecond
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Saves `book` to `path` in a child that kills itself when the save reaches
+// `point`. True when it was killed there.
+bool SaveKilledAt(FaultPoint point, const Book& book, const QString& path,
+                  const BookSaveOptions& options = {}) {
+    static FaultPoint target;
+    target = point;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        SetFaultHook([](FaultPoint p) {
+            if (p == target) {
+                ::raise(SIGKILL);
+            }
+        });
+        WriteBookFile(book, path, options);
+        ::_exit(0);
+    }
+    if (pid < 0) {
+        ADD_FAILURE() << "fork failed";
+        return false;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+    }
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
 TEST(SaveCrash, KilledSaveLeavesOldOrNewBook) {
     const int rounds = EnvInt("TORIVO_CRASH_ROUNDS", 24);
     const int entries = EnvInt("TORIVO_CRASH_ENTRIES", 100000);
@@ -116,10 +142,23 @@ TEST(SaveCrash, KilledSaveLeavesOldOrNewBook) {
     }
     std::printf("full save %lld us; %d rounds: %d old, %d new, %d stray temporary files\n",
                 static_cast<long long>(full.count()), rounds, sawOld, sawNew, strays);
-    if (rounds >= 10) {
-        // The kills really landed on both sides of the rename.
-        EXPECT_GT(sawOld, 0);
-        EXPECT_GT(sawNew, 0);
+    // Both sides of the rename for certain, whatever the timed kills hit.
+    struct AtTheRename {
+        const char* name;
+        FaultPoint point;
+        const Book* expected;
+    };
+    const AtTheRename sides[] = {
+        {"killed just before the rename", FaultPoint::BeforeRename, &oldBook},
+        {"killed just after the rename", FaultPoint::AfterRename, &newBook},
+    };
+    for (const AtTheRename& side : sides) {
+        SCOPED_TRACE(side.name);
+        ASSERT_EQ(WriteBookFile(oldBook, path).status, BookWriteStatus::Ok);
+        ASSERT_TRUE(SaveKilledAt(side.point, newBook, path)) << "not killed there";
+        const BookReadResult r = ReadBookFile(path);
+        ASSERT_EQ(r.status, BookReadStatus::Ok) << r.detail.toStdString();
+        EXPECT_EQ(BookDifference(r.book, *side.expected), "");
     }
 }
 
@@ -209,23 +248,7 @@ TEST(SaveCrash, KilledAtTheRenameTheNextSaveRenamesAgain) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(WriteBookFile(oldBook, path, options).status, BookWriteStatus::Ok);
-        static FaultPoint target;
-        target = c.point;
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            SetFaultHook([](FaultPoint p) {
-                if (p == target) {
-                    ::raise(SIGKILL);
-                }
-            });
-            WriteBookFile(newBook, path, options);
-            ::_exit(0);
-        }
-        ASSERT_GT(pid, 0);
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0) {
-        }
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "not killed there";
+        ASSERT_TRUE(SaveKilledAt(c.point, newBook, path, options)) << "not killed there";
         const BookReadResult r = ReadBookFile(path);
         ASSERT_EQ(r.status, BookReadStatus::Ok) << r.detail.toStdString();
         EXPECT_EQ(BookDifference(r.book, *c.expected), "");

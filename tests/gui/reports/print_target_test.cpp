@@ -133,16 +133,35 @@ TEST_F(PrintTarget, AJobKeptBackAtTheHandOverLeavesNothing) {
     EXPECT_EQ(told, QStringList{setUp});
 }
 
-TEST_F(PrintTarget, APrinterThatVanishedSinceItWasChosenIsToldNotSwapped) {
-    const QStringList installed = QPrinterInfo::availablePrinterNames();
-    if (installed.isEmpty()) {
-        GTEST_SKIP() << "needs an installed printer to choose";
+// The queue scripts/test-printer.sh sets up on a CUPS server of the test run
+// (its socket in TORIVO_TEST_CUPS_SERVER), so that no printer of the machine
+// is used and the test finds its own by name.
+constexpr auto kTestQueue = "TorivoTestPDF";
+
+class PrintTargetWithQueue : public PrintTarget {
+  public:
+    // Before the fixture's printer first asks CUPS, which keeps the server it
+    // was given for the whole process.
+    static void SetUpTestSuite() {
+        const QByteArray server = qgetenv("TORIVO_TEST_CUPS_SERVER");
+        if (!server.isEmpty()) {
+            qputenv("CUPS_SERVER", server);
+        }
     }
-    printer.setPrinterName(installed.first());
+};
+
+TEST_F(PrintTargetWithQueue, APrinterThatVanishedSinceItWasChosenIsToldNotSwapped) {
+    const QString queue = QString::fromLatin1(kTestQueue);
+    const QStringList installed = QPrinterInfo::availablePrinterNames();
+    if (!installed.contains(queue)) {
+        GTEST_SKIP() << "needs the print queue " << kTestQueue
+                     << " (scripts/test.sh sets it up as root with cups and cups-pdf)";
+    }
+    printer.setPrinterName(queue);
     PrintTargetOptions options = NoPrinters();
     options.printerNames = QStringList{QStringLiteral("ANOTHER")};  // the chosen one is gone
     bool ran = false;
-    prompts.expectOk(MissingPrinterMessage(installed.first()), Icon::Error);
+    prompts.expectOk(MissingPrinterMessage(queue), Icon::Error);
     EXPECT_EQ(RunPrintJob(
                   printer, prompts,
                   [&](PageDevice&) {
@@ -152,13 +171,13 @@ TEST_F(PrintTarget, APrinterThatVanishedSinceItWasChosenIsToldNotSwapped) {
                   options),
               PrintOutcome::Failed);
     EXPECT_FALSE(ran);
-    EXPECT_EQ(printer.printerName(), installed.first());
+    EXPECT_EQ(printer.printerName(), queue);
     // The spreadsheet print does not swap it either.
-    prompts.expectOk(MissingPrinterMessage(installed.first()), Icon::Error);
+    prompts.expectOk(MissingPrinterMessage(queue), Icon::Error);
     EXPECT_FALSE(ChooseSpreadsheetPrintTarget(printer, prompts, QString(), options.printerNames));
     const auto chosen = ChooseSpreadsheetPrintTarget(printer, prompts, QString(), installed);
     ASSERT_TRUE(chosen);
-    EXPECT_EQ(chosen->printerName, installed.first());
+    EXPECT_EQ(chosen->printerName, queue);
 }
 
 }  // namespace

@@ -111,6 +111,7 @@ class ReportWindowTest : public ::testing::Test {
             QFile file(dir.filePath(QString::fromLatin1(name)));
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         }
+        openedOn = QDate::currentDate();
         window = new Form12(ctx);
         window->printerNames = QStringList();
         window->templateFolders = {dir.path()};
@@ -139,6 +140,7 @@ class ReportWindowTest : public ::testing::Test {
     QPrinter printer;
     AppContext ctx{prompts, dialog, printer};
     Form12* window = nullptr;
+    QDate openedOn;  // read as the window opens: a run across midnight may see either day
     std::vector<MemorySpreadsheetApp*> apps;  // owned by the outputs, gone after each
 };
 
@@ -149,7 +151,8 @@ TEST_F(ReportWindowTest, OpensWithAccountsTodayAndTheDesignLayout) {
     EXPECT_EQ(window->Combo4->text(), u"現金"_qs);
     const QString today = FormatDate(QDate::currentDate());
     for (QLineEdit* box : {window->Text1, window->Text2}) {
-        EXPECT_EQ(box->text(), today);
+        EXPECT_TRUE(box->text() == today || box->text() == FormatDate(openedOn))
+            << box->text().toStdString();
         EXPECT_FALSE(box->isEnabled());
     }
     EXPECT_TRUE(window->Option1->isChecked());
