@@ -250,6 +250,7 @@ VoucherLoadResult LoadVoucherRecords(const QString& bookPath, Book& book, Vouche
                              "変更された可能性があります）。これらは行ごとの仕訳として表示します。")
                              .arg(result.unmatched);
     }
+    state.unreadable = !result.ok;
     if (result.ok) {
         state.numberBySerial = std::move(stored.numberBySerial);
         state.linesByNumber = std::move(stored.lines);
@@ -388,6 +389,14 @@ VoucherSaveResult SaveVoucherRecords(const QString& bookPath, const Book& book,
                                      const VoucherRegistry& registry,
                                      VoucherCompanionState& state) {
     const QString path = CompanionPathFor(bookPath);
+    if (state.unreadable) {
+        VoucherSaveResult result;
+        result.ok = false;
+        result.message = kNotWritten + QStringLiteral(
+                                           "開いたときに読めなかった記録を上書きしないためです。"
+                                           "帳簿を開き直すと記録されます。");
+        return result;
+    }
     try {
         CompanionStore db(path, CompanionStore::Access::Write, bookPath);
         if (!db.ok() || !db.begin() || !db.migrate(VoucherModule())) {

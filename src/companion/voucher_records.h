@@ -22,6 +22,10 @@ struct VoucherCompanionState {
     std::vector<int> numberBySerial;       // 伝票番号 of each serial's row; 0: none
     std::map<int, Voucher> linesByNumber;  // lines kept, by 伝票番号
     int lastNumber = 0;                    // the series as stored
+    // The companion's vouchers could not be read when the book was opened:
+    // the numbers given since may repeat stored ones, so nothing is written
+    // over what it holds until the book is opened again.
+    bool unreadable = false;
 };
 
 // The vouchers of the open book: the registry its rows point into, and what

@@ -218,6 +218,10 @@ TEST_F(VoucherRecordsTest, ACompanionThatCannotBeReadNeverStopsTheOpen) {
     EXPECT_FALSE(opened.voucherLoad.message.isEmpty());
     EXPECT_EQ(opened.book.journal.size(), 3u);
     EXPECT_EQ(Numbers(opened.book, opened.vouchers.registry).size(), 3u);
+    // The numbers given now may be ones the file holds: nothing is written
+    // over it, and the save says so.
+    EXPECT_FALSE(
+        SaveVoucherRecords(path, opened.book, opened.vouchers.registry, opened.vouchers.saved).ok);
 }
 
 }  // namespace
