@@ -92,26 +92,3 @@ ImportProfileSave SaveImportProfile(const QString& bookPath, const StatementProf
     }
     return result;
 }
-
-bool DeleteImportProfile(const QString& bookPath, const QString& name) {
-    const QString path = CompanionPathFor(bookPath);
-    if (!QFileInfo(path).isFile()) {
-        return false;
-    }
-    try {
-        CompanionStore db(path, CompanionStore::Access::Write, bookPath);
-        if (!db.ok() || db.moduleVersion(ImportProfileModule().name) == 0) {
-            return false;
-        }
-        CompanionStatement drop = db.prepare("DELETE FROM import_profile WHERE name = ?1");
-        if (!drop.ok()) {
-            return false;
-        }
-        drop.bind(1, name);
-        const bool ran = drop.run();
-        CompanionStatement changes = db.prepare("SELECT changes()");
-        return ran && changes.ok() && changes.next() && changes.int64(0) > 0;
-    } catch (const std::exception&) {
-        return false;
-    }
-}

@@ -26,5 +26,3 @@ struct ImportProfileSave {
 };
 // Keeps `profile` under its name, replacing one of the same name.
 ImportProfileSave SaveImportProfile(const QString& bookPath, const StatementProfile& profile);
-// Removes the profile of that name; true when there was one.
-bool DeleteImportProfile(const QString& bookPath, const QString& name);

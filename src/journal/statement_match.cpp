@@ -282,7 +282,11 @@ EntryTexts ImportEntryTexts(const QString& account, const ImportLine& item, bool
     t.date = FormatDate(item.line.date);
     t.debitAccount = in ? account : item.counterAccount;
     t.creditAccount = in ? item.counterAccount : account;
-    t.debitAmount = FormatAmount(in ? item.line.amount : -item.line.amount);
+    const Currency size = in ? item.line.amount : -item.line.amount;
+    // "#,##0" would round a fraction away (a statement of a foreign-currency
+    // account): such an amount keeps its places.
+    t.debitAmount = size.raw() % Currency::kScale == 0 ? FormatAmount(size)
+                                                       : FormatPlainDecimal(size);
     t.creditAmount = t.debitAmount;
     t.description = StorableDescription(item.description, changed);
     return t;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "book/amount_text.h"
 #include "book/app_state.h"
 #include "journal/entry_insert.h"
 #include "ledger/import_balance.h"
@@ -177,6 +178,14 @@ TEST(StatementMatch, ImportedEntriesAreWhatAddingThemOneByOneGives) {
     EXPECT_EQ(last.debitAmount, u"1");
     EXPECT_EQ(last.description, u"ﾃﾞﾝｷﾀﾞｲ ? とても長い適用の文字");
     EXPECT_EQ(last.priorityKey, u"20250402760");
+
+    // A fraction is written with its places, never rounded away.
+    ImportLine cents = preview.lines[0];
+    cents.line.amount = -*ParseAmount(u"1234.56");
+    const EntryTexts t = ImportEntryTexts(preview.account, cents);
+    EXPECT_EQ(t.debitAmount, u"1234.56");
+    EXPECT_EQ(t.creditAmount, u"1234.56");
+    EXPECT_TRUE(ValidateEntry(book, t).ok);
 }
 
 TEST(StatementMatch, TheBalanceAfterTheImportIsSetAgainstTheStatements) {
