@@ -1,4 +1,5 @@
 #include "book/settings_file.h"
+#include "support/scoped_environment.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -130,14 +131,8 @@ TEST(SettingsLocation, ThePortableCopyBesideTheProgramElseTheUserConfigurationFo
 
 TEST(SettingsLocation, FollowsXdgConfigHome) {
     QTemporaryDir config;
-    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    const ScopedEnvironment environment("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     const QString path = DefaultSettingsPath();
-    if (saved.isEmpty()) {
-        qunsetenv("XDG_CONFIG_HOME");
-    } else {
-        qputenv("XDG_CONFIG_HOME", saved);
-    }
     EXPECT_EQ(path, config.filePath(u"torivo/iniFile.ini"_qs));
 }
 

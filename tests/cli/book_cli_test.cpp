@@ -50,20 +50,24 @@ TEST_F(BookCliTest, RefusalsNameTheirCauseAndExitAsTheUsageSays) {
     const QString missing = dir.filePath(u"none.trvo"_qs);
     const QString usageAdd =
         u"使い方: torivo-book add BOOK --date D --debit A --credit B --amount N [--desc T]\n"_qs;
+    // The whole usage, as the program alone prints it: its first and last lines.
+    const QString usage = Cli({}).err;
+    EXPECT_TRUE(usage.startsWith(u"使い方: torivo-book COMMAND BOOK [OPTIONS]\n"_qs))
+        << usage.toStdString();
+    EXPECT_TRUE(usage.endsWith(u"  torivo-book --version   版数を表示\n"_qs))
+        << usage.toStdString();
     struct Case {
         const char* name;
         QStringList args;
         int code;
-        QString err;  // exactly, or the start of stderr when `prefix`
-        bool prefix = false;
+        QString err;  // the whole of stderr
     };
     const Case cases[] = {
-        {"nothing", {}, 2, u"使い方: torivo-book COMMAND BOOK [OPTIONS]\n"_qs, true},
+        {"nothing", {}, 2, usage},
         {"unknown command",
          {u"remove"_qs, book},
          2,
-         u"torivo-book: 不明なコマンド: remove\n"_qs,
-         true},
+         u"torivo-book: 不明なコマンド: remove\n"_qs + usage},
         {"add without the entry",
          {u"add"_qs, book},
          2,
@@ -76,8 +80,7 @@ TEST_F(BookCliTest, RefusalsNameTheirCauseAndExitAsTheUsageSays) {
         {"an option without its value",
          {u"add"_qs, book, u"--date"_qs},
          2,
-         u"torivo-book: "_qs,
-         true},
+         u"torivo-book: --date に値がありません\n"_qs + usageAdd},
         {"a missing book",
          {u"add"_qs, missing, u"--date"_qs, u"2024/04/02"_qs, u"--debit"_qs, u"現金"_qs,
           u"--credit"_qs, u"売上高"_qs, u"--amount"_qs, u"1"_qs},
@@ -103,23 +106,19 @@ TEST_F(BookCliTest, RefusalsNameTheirCauseAndExitAsTheUsageSays) {
           u"--credit"_qs, u"売上高"_qs, u"--amount"_qs, u"1"_qs},
          1,
          u"torivo-book: すべての項目を入力してください。\n"_qs},
+        // The window takes one account on both sides; this one lacks its description.
         {"the same account on both sides",
          {u"add"_qs, book, u"--date"_qs, u"2024/04/02"_qs, u"--debit"_qs, u"現金"_qs,
           u"--credit"_qs, u"現金"_qs, u"--amount"_qs, u"1"_qs},
          1,
-         u"torivo-book: "_qs,
-         true},
+         u"torivo-book: すべての項目を入力してください。\n"_qs},
     };
     const QByteArray before = BookBytes();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const BookRun r = Cli(c.args);
         EXPECT_EQ(r.code, c.code);
-        if (c.prefix) {
-            EXPECT_TRUE(r.err.startsWith(c.err)) << r.err.toStdString();
-        } else {
-            EXPECT_EQ(r.err, c.err);
-        }
+        EXPECT_EQ(r.err, c.err);
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
         // The book is as it was (its history may have started at the open,
         // as the window starts it).

@@ -92,7 +92,9 @@ TEST_F(BookCliVoucherTest, RefusesWhatTheWindowRefusesAndWritesNothing) {
     }
     const CliRun usage = Book({u"voucher"_qs, book});
     EXPECT_EQ(usage.code, 2);
-    EXPECT_TRUE(usage.err.startsWith(u"torivo-book: BOOK と FILE を指定してください\n"_qs));
+    EXPECT_EQ(
+        usage.err,
+        u"torivo-book: BOOK と FILE を指定してください\n使い方: torivo-book voucher BOOK FILE\n"_qs);
 }
 
 TEST_F(BookCliVoucherTest, PostsEachVoucherAsOneAndTheJournalShowsItsNumbers) {

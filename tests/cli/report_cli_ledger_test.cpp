@@ -123,7 +123,7 @@ TEST_F(ReportCliLedger, RefusalsAndTheirExitCodes) {
     struct Case {
         QStringList args;
         int code;
-        const char16_t* err;  // what stderr starts with
+        const char16_t* err;  // the whole of stderr
     };
     const Case cases[] = {
         // An unknown account is an argument error, as a bad date is.
@@ -133,24 +133,31 @@ TEST_F(ReportCliLedger, RefusalsAndTheirExitCodes) {
         {{u"ledger"_qs, u"BOOK"_qs, u"現金"_qs, u"--to"_qs, u"2024/02/30"_qs},
          2,
          u"torivo-report: --to の日付「2024/02/30」は正しくありません。yyyy/mm/dd "
-         u"の形で指定してください\n使い方: torivo-report ledger "},
+         u"の形で指定してください\n"
+         u"使い方: torivo-report ledger BOOK ACCOUNT|--all [PERIOD] [--carry-forward] "
+         u"[--print-idle] [OUTPUT]\n"},
         {{u"pl"_qs, u"BOOK"_qs, u"--from"_qs, u"x"_qs},
          2,
          u"torivo-report: --from の日付「x」は正しくありません。yyyy/mm/dd "
-         u"の形で指定してください\n"},
+         u"の形で指定してください\n使い方: torivo-report pl BOOK [PERIOD] [OUTPUT]\n"},
         {{u"balance"_qs, u"BOOK"_qs, u"現金"_qs, u"2024/13/01"_qs},
          2,
          u"torivo-report: DATE の日付「2024/13/01」は正しくありません。yyyy/mm/dd "
-         u"の形で指定してください\n"},
+         u"の形で指定してください\n"
+         u"使い方: torivo-report balance BOOK ACCOUNT DATE [--format csv|tsv]\n"},
         {{u"balance"_qs, u"BOOK"_qs, u"現 金"_qs, u"2024/04/01"_qs},
          2,
          u"torivo-report: 指定勘定科目が見つかりませんでした: 現 金\n"},
-        {{u"ledger"_qs, u"BOOK"_qs}, 2, u"torivo-report: "},
+        {{u"ledger"_qs, u"BOOK"_qs},
+         2,
+         u"torivo-report: BOOK と ACCOUNT を指定してください\n"
+         u"使い方: torivo-report ledger BOOK ACCOUNT|--all [PERIOD] [--carry-forward] "
+         u"[--print-idle] [OUTPUT]\n"},
     };
     for (const Case& c : cases) {
         const CliRun r = Run(c.args);
         EXPECT_EQ(r.code, c.code) << c.args.join(u' ').toStdString();
-        EXPECT_TRUE(r.err.startsWith(QString::fromUtf16(c.err))) << r.err.toStdString();
+        EXPECT_EQ(r.err, QString::fromUtf16(c.err));
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
     }
 }

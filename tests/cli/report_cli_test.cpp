@@ -84,10 +84,17 @@ TEST(ReportCli, ExitCodesAndMessages) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(300, 'x'));
     }
+    // The whole usage, as the program alone prints it: its first and last lines.
+    const QString usage = RunCli({}).err;
+    EXPECT_TRUE(usage.startsWith(u"使い方: torivo-report COMMAND BOOK [OPTIONS]\n"_qs))
+        << usage.toStdString();
+    EXPECT_TRUE(usage.endsWith(u"  torivo-report --version   版数を表示\n"_qs))
+        << usage.toStdString();
+    const QString journalUsage = u"使い方: torivo-report journal BOOK [PERIOD] [OUTPUT]\n"_qs;
     const struct {
         QStringList args;
         int code;
-        QString err;  // the whole of stderr, or its start for usage errors
+        QString err;  // the whole of stderr
     } cases[] = {
         {{u"journal"_qs, kSmall, u"--from"_qs, u"2024/02/30"_qs},
          2,
@@ -109,25 +116,36 @@ TEST(ReportCli, ExitCodesAndMessages) {
          1,
          u"torivo-report: ファイルを開けませんでした: "_qs + damaged +
              u"\ntorivo-report: 見出しのレコードの件数が数字ではありません\n"_qs},
-        {{}, 2, u"使い方"_qs},
-        {{u"balance-sheet"_qs, kSmall}, 2, u"torivo-report: "_qs},
-        {{u"info"_qs}, 2, u"torivo-report: "_qs},
-        {{u"info"_qs, kSmall, kSmall}, 2, u"torivo-report: "_qs},
-        {{u"journal"_qs, kSmall, u"--since"_qs, u"2024/01/01"_qs}, 2, u"torivo-report: "_qs},
-        {{u"journal"_qs, kSmall, u"--format"_qs, u"xml"_qs}, 2, u"torivo-report: "_qs},
-        {{u"journal"_qs, kSmall, u"--from"_qs}, 2, u"torivo-report: "_qs},
+        {{}, 2, usage},
+        {{u"balance-sheet"_qs, kSmall},
+         2,
+         u"torivo-report: 不明なコマンド: balance-sheet\n"_qs + usage},
+        {{u"info"_qs},
+         2,
+         u"torivo-report: BOOK を一つ指定してください\n使い方: torivo-report info BOOK\n"_qs},
+        {{u"info"_qs, kSmall, kSmall},
+         2,
+         u"torivo-report: BOOK を一つ指定してください\n使い方: torivo-report info BOOK\n"_qs},
+        {{u"journal"_qs, kSmall, u"--since"_qs, u"2024/01/01"_qs},
+         2,
+         u"torivo-report: 不明なオプション: --since\n"_qs + journalUsage},
+        {{u"journal"_qs, kSmall, u"--format"_qs, u"xml"_qs},
+         2,
+         u"torivo-report: --format は csv か tsv です: xml\n"_qs + journalUsage},
+        {{u"journal"_qs, kSmall, u"--from"_qs},
+         2,
+         u"torivo-report: --from に値がありません\n"_qs + journalUsage},
         // The trend is a whole fiscal year: only its end can be chosen.
-        {{u"monthly"_qs, kSmall, u"--from"_qs, u"2024/04/01"_qs}, 2, u"torivo-report: "_qs},
+        {{u"monthly"_qs, kSmall, u"--from"_qs, u"2024/04/01"_qs},
+         2,
+         u"torivo-report: 月次推移表は --to の日を含む会計年度を出力します\n"
+         u"使い方: torivo-report monthly BOOK [--to D] [OUTPUT]\n"_qs},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
         const CliRun r = RunCli(c.args);
         EXPECT_EQ(r.code, c.code);
-        if (c.code == 1 || c.err.endsWith(u'\n')) {
-            EXPECT_EQ(r.err, c.err);
-        } else {
-            EXPECT_TRUE(r.err.startsWith(c.err)) << r.err.toStdString();
-        }
+        EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out, u"");
     }
     const CliRun help = RunCli({u"--help"_qs});
@@ -172,14 +190,19 @@ TEST(ReportCli, TrialBalanceWarnsAndTheTrendTakesTheFiscalYear) {
 // Periods that cannot be are refused by every report, before the book is read,
 // with the report window's message.
 TEST(ReportCli, PeriodsThatCannotBeAreRefusedByEveryReport) {
-    const QStringList reports[] = {
-        {u"journal"_qs, kSmall},
-        {u"ledger"_qs, kSmall, u"現金"_qs},
-        {u"ledger"_qs, kSmall, u"--all"_qs},
-        {u"pl"_qs, kSmall},
-        {u"bs"_qs, kSmall},
-        {u"trial"_qs, kSmall},
-        {u"monthly"_qs, kSmall},
+    const QString ledgerUsage =
+        u"ledger BOOK ACCOUNT|--all [PERIOD] [--carry-forward] [--print-idle] [OUTPUT]"_qs;
+    const struct {
+        QStringList args;
+        QString usage;  // its line of the usage
+    } reports[] = {
+        {{u"journal"_qs, kSmall}, u"journal BOOK [PERIOD] [OUTPUT]"_qs},
+        {{u"ledger"_qs, kSmall, u"現金"_qs}, ledgerUsage},
+        {{u"ledger"_qs, kSmall, u"--all"_qs}, ledgerUsage},
+        {{u"pl"_qs, kSmall}, u"pl BOOK [PERIOD] [OUTPUT]"_qs},
+        {{u"bs"_qs, kSmall}, u"bs BOOK [PERIOD] [OUTPUT]"_qs},
+        {{u"trial"_qs, kSmall}, u"trial BOOK [PERIOD] [--print-idle] [OUTPUT]"_qs},
+        {{u"monthly"_qs, kSmall}, u"monthly BOOK [--to D] [OUTPUT]"_qs},
     };
     const struct {
         QStringList period;
@@ -199,18 +222,18 @@ TEST(ReportCli, PeriodsThatCannotBeAreRefusedByEveryReport) {
          QDate(1900, 1, 1),
          QDate(1899, 12, 31)},
     };
-    for (const QStringList& report : reports) {
+    for (const auto& report : reports) {
         for (const auto& p : periods) {
-            if (report[0] == u"monthly" && p.kind == PeriodKind::Range) {
+            if (report.args[0] == u"monthly" && p.kind == PeriodKind::Range) {
                 continue;  // the trend takes no --from at all
             }
-            SCOPED_TRACE((report + p.period).join(u' ').toStdString());
+            SCOPED_TRACE((report.args + p.period).join(u' ').toStdString());
             const QString problem = ReportPeriodProblem(p.kind, p.start, p.end);
             ASSERT_FALSE(problem.isEmpty());
-            const CliRun r = RunCli(report + p.period);
+            const CliRun r = RunCli(report.args + p.period);
             EXPECT_EQ(r.code, kCliUsage);
-            EXPECT_TRUE(r.err.startsWith(u"torivo-report: "_qs + problem + u"\n使い方: "_qs))
-                << r.err.toStdString();
+            EXPECT_EQ(r.err, u"torivo-report: "_qs + problem + u"\n使い方: torivo-report "_qs +
+                                 report.usage + u"\n"_qs);
             EXPECT_EQ(r.out, u""_qs);
         }
     }

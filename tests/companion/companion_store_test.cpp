@@ -19,6 +19,7 @@
 #include "companion/companion_store.h"
 #include "companion/history_query.h"
 #include "companion/history_store.h"
+#include "support/book_builder.h"
 
 namespace {
 QString S(const char* text) {
@@ -33,11 +34,11 @@ JournalEntry Row(const char* date, const char* amount, const char* description) 
 }
 
 Book SampleBook() {
-    Book book;
-    book.company.companyName = S("テスト商店");
-    book.accounts = {
-        Account{S("現金"), S("資産"), S("流動資産"), S(""), S("100"), *Currency::FromUnits(1000)},
-        Account{S("売上"), S("収益"), S("売上高"), S(""), S("500"), Currency()}};
+    Book book = test_support::BookBuilder()
+                    .company(S("テスト商店"))
+                    .account(S("現金"), S("資産"), S("流動資産"), {}, 1000, S("100"))
+                    .account(S("売上"), S("収益"), S("売上高"), {}, 0, S("500"))
+                    .book;
     book.journal = {Row("2025/02/01", "1,000", "a"), Row("2025/02/10", "2,000", "b")};
     return book;
 }

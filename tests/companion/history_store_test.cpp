@@ -14,6 +14,7 @@
 #include "companion/history_query.h"
 #include "companion/history_store.h"
 #include "ledger/report_table.h"
+#include "support/book_builder.h"
 
 namespace {
 QString S(const char* text) {
@@ -379,11 +380,6 @@ TEST_F(HistoryStoreTest, FiltersCombineOverBeforeAndAfter) {
 }  // namespace
 
 namespace {
-Account MakeAccount(const char* name, const char* code, qint64 opening) {
-    return Account{S(name), S("資産"), S("流動資産"),
-                   S(""),   S(code),   *Currency::FromUnits(opening)};
-}
-
 // "kind before > after [what] [由来不明]" of each account or basic-information change.
 std::vector<QString> BookChanges(const QString& bookPath) {
     HistoryFilter all;
@@ -409,8 +405,11 @@ class BookHistoryTest : public HistoryStoreTest {
   protected:
     void SetUp() override {
         HistoryStoreTest::SetUp();
-        book.accounts = {MakeAccount("現金", "100", 100000), MakeAccount("普通預金", "110", 0),
-                         MakeAccount("売掛金", "130", 5000)};
+        book.accounts = test_support::BookBuilder()
+                            .account(S("現金"), S("資産"), S("流動資産"), {}, 100000, S("100"))
+                            .account(S("普通預金"), S("資産"), S("流動資産"), {}, 0, S("110"))
+                            .account(S("売掛金"), S("資産"), S("流動資産"), {}, 5000, S("130"))
+                            .book.accounts;
         ASSERT_EQ(WriteBookFile(book, path).status, BookWriteStatus::Ok);
         ASSERT_EQ(OpenHistory(path, book, state, kNow).status, HistoryOpenResult::Status::Started);
     }
@@ -424,7 +423,8 @@ TEST_F(BookHistoryTest, AccountAndBasicInformationChangesAreRecorded) {
     book.accounts[1].name = S("当座預金");                           // renamed, same code
     book.accounts[1].class2 = S("固定資産");                         // and moved
     book.accounts.erase(book.accounts.begin() + 2);                  // deleted
-    book.accounts.push_back(MakeAccount("小口現金", "101", 0));      // added
+    book.accounts.push_back(                                         // added
+        test_support::AccountOf(S("小口現金"), S("資産"), S("流動資産"), {}, 0, S("101")));
     book.company.fiscalYear = S("2025年度");
     const HistorySaveResult r = Save();
     ASSERT_TRUE(r.ok) << r.message.toStdString();

@@ -30,6 +30,7 @@
 #include "book/owned_temp_files.h"
 #include "book/settings_file.h"
 #include "child_process.h"
+#include "support/scoped_environment.h"
 #include "test_books.h"
 
 namespace reliability {
@@ -382,14 +383,12 @@ TEST(SaveKeepsFile, BackupsKeptAndTrimmedPerBook) {
 }
 
 TEST(SaveKeepsFile, BackupFolderFollowsXdgStateHome) {
-    const QByteArray saved = qgetenv("XDG_STATE_HOME");
-    qputenv("XDG_STATE_HOME", "/srv/state");
+    ScopedEnvironment environment("XDG_STATE_HOME", "/srv/state");
     EXPECT_EQ(BackupFolder(), u"/srv/state/torivo/backups"_qs);
-    qputenv("XDG_STATE_HOME", "relative/state");  // not absolute: ignored
+    environment.set("relative/state");  // not absolute: ignored
     EXPECT_EQ(BackupFolder(), QDir::homePath() + u"/.local/state/torivo/backups"_qs);
-    qunsetenv("XDG_STATE_HOME");
+    environment.unset();
     EXPECT_EQ(BackupFolder(), QDir::homePath() + u"/.local/state/torivo/backups"_qs);
-    qputenv("XDG_STATE_HOME", saved);
 }
 
 // A process id that no process has now: a child that has ended.

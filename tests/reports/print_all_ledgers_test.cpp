@@ -10,6 +10,7 @@
 #include "reports/print/printed_ledger.h"
 #include "reports/print/printed_reports.h"
 #include "reports/progress.h"
+#include "support/book_builder.h"
 
 namespace {
 
@@ -31,15 +32,6 @@ class RecordingProgress : public ProgressSink {
     QStringList calls;
 };
 
-Account MakeAccount(const char* name, const char* class1, const char* code, qint64 opening = 0) {
-    Account a;
-    a.name = QString::fromUtf8(name);
-    a.class1 = QString::fromUtf8(class1);
-    a.code = QString::fromUtf8(code);
-    a.openingBalance = Currency::FromRaw(opening * Currency::kScale);
-    return a;
-}
-
 void AddEntry(Book& book, const char* date, const char* debit, const char* credit,
               const char* amount) {
     JournalEntry e;
@@ -56,8 +48,11 @@ Book ThreeAccounts() {
     Book book;
     book.company.companyName = QStringLiteral("株式会社見本");
     book.company.fiscalYear = QStringLiteral("2024年度");
-    book.accounts = {MakeAccount("現金", "資産", "101"), MakeAccount("雑費", "費用", "701"),
-                     MakeAccount("売上高", "収益", "801")};
+    book.accounts = test_support::BookBuilder()
+                        .account(u"現金"_qs, u"資産"_qs, {}, {}, 0, u"101"_qs)
+                        .account(u"雑費"_qs, u"費用"_qs, {}, {}, 0, u"701"_qs)
+                        .account(u"売上高"_qs, u"収益"_qs, {}, {}, 0, u"801"_qs)
+                        .book.accounts;
     for (int i = 0; i < 70; ++i) {
         AddEntry(book, i < 35 ? "2024/04/10" : "2024/05/10", "現金", "売上高", "1,000");
     }
@@ -120,7 +115,9 @@ TEST(PrintAllLedgers, OneDocumentEachAccountFromANewPageWithProgress) {
 TEST(PrintAllLedgers, NothingToPrintEndsNoDocument) {
     Book book;
     book.company.companyName = QStringLiteral("株式会社見本");
-    book.accounts = {MakeAccount("現金", "資産", "101")};
+    book.accounts = test_support::BookBuilder()
+                        .account(u"現金"_qs, u"資産"_qs, {}, {}, 0, u"101"_qs)
+                        .book.accounts;
     ReportTable table;
     RecordingPageDevice device;
     RecordingProgress progress;

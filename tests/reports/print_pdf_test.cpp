@@ -16,6 +16,7 @@
 #include "reports/print/printed_ledger.h"
 #include "reports/print/printed_reports.h"
 #include "reports/print/qt_page_device.h"
+#include "support/book_builder.h"
 
 namespace {
 
@@ -40,16 +41,11 @@ QString PdfText(const QString& pdf) {
 }
 
 Book SampleBook() {
-    Book book;
-    book.company.companyName = QStringLiteral("株式会社見本商事");
-    book.company.fiscalYear = QStringLiteral("2024年度");
-    book.accounts = {Account{QStringLiteral("現金"),
-                             QStringLiteral("資産"),
-                             QStringLiteral("流動資産"),
-                             {},
-                             QStringLiteral("101"),
-                             {}}};
-    return book;
+    return test_support::BookBuilder()
+        .company(QStringLiteral("株式会社見本商事"), QString(), QStringLiteral("2024年度"))
+        .account(QStringLiteral("現金"), QStringLiteral("資産"), QStringLiteral("流動資産"), {}, 0,
+                 QStringLiteral("101"))
+        .book;
 }
 
 ReportTable Table(const QStringList& headers) {

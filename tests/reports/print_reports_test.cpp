@@ -8,6 +8,7 @@
 #include "ledger/report_table.h"
 #include "print_recording_device.h"
 #include "reports/print/printed_reports.h"
+#include "support/book_builder.h"
 
 namespace {
 
@@ -19,10 +20,10 @@ using recorded::kA;
 using recorded::kRow;
 
 Book SampleBook() {
-    Book book;
-    book.company.companyName = QStringLiteral("株式会社見本");
-    book.company.fiscalYear = QStringLiteral("令和6年度");
-    return book;
+    return test_support::BookBuilder()
+        .company(QStringLiteral("株式会社見本"), QString(), QStringLiteral("令和6年度"))
+        .placeholder()
+        .book;
 }
 
 ReportTable Table(int columns, const std::vector<QStringList>& rows) {

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "reports/spreadsheet/flat_workbook.h"
+#include "support/scoped_environment.h"
 
 namespace {
 
@@ -395,8 +396,7 @@ TEST(FlatWorkbook, AnythingButAFlatSpreadsheetIsRefused) {
 
 TEST(FlatWorkbook, TemplatesTheOfficeWroteOutAreReusedUntilTheyChange) {
     QTemporaryDir dir;
-    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
-    qputenv("XDG_CACHE_HOME", dir.filePath(S("cache")).toUtf8());
+    ScopedEnvironment cache("XDG_CACHE_HOME", dir.filePath(S("cache")).toUtf8());
     const QString path = dir.filePath(S("template.xls"));
     const auto writeTemplate = [&](const QByteArray& bytes) {
         QFile f(path);
@@ -427,11 +427,10 @@ TEST(FlatWorkbook, TemplatesTheOfficeWroteOutAreReusedUntilTheyChange) {
     open(&exports, &prepares);
     EXPECT_EQ(exports, 3);
     // A cache that cannot be written costs only the time.
-    qputenv("XDG_CACHE_HOME", path.toUtf8());  // a file, not a folder
+    cache.set(path.toUtf8());  // a file, not a folder
     open(&exports, &prepares);
     open(&exports, &prepares);
     EXPECT_EQ(exports, 5);
-    qputenv("XDG_CACHE_HOME", oldCache);
 }
 
 TEST(FlatWorkbook, AnEmptyTemplateFileIsDamagedAndTheOfficeIsNotAsked) {

@@ -22,6 +22,7 @@
 #include "reports/spreadsheet/libreoffice_app.h"
 #include "reports/spreadsheet/spreadsheet_output.h"
 #include "reports/spreadsheet_test_support.h"
+#include "support/book_builder.h"
 
 namespace {
 
@@ -39,12 +40,12 @@ bool ProcessGone(pid_t pid) {
 }
 
 Book SampleBook() {
-    Book book;
-    book.company = {S("株式会社テスト"), S("3月"), S("令和6年度")};
-    book.accounts = {Account{S("現金"), S("資産"), S("流動資産"), {}, S("0101"), {}},
-                     Account{S("普通 預金"), S("資産"), S("流動資産"), {}, S("0102"), {}},
-                     Account{S("売上"), S("収益"), S("売上高"), {}, S("0801"), {}}};
-    return book;
+    return test_support::BookBuilder()
+        .company(S("株式会社テスト"), S("3月"), S("令和6年度"))
+        .account(S("現金"), S("資産"), S("流動資産"), {}, 0, S("0101"))
+        .account(S("普通 預金"), S("資産"), S("流動資産"), {}, 0, S("0102"))
+        .account(S("売上"), S("収益"), S("売上高"), {}, 0, S("0801"))
+        .book;
 }
 
 ReportTable Table(const std::vector<QStringList>& rows) {

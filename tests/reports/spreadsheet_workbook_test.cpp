@@ -12,6 +12,7 @@
 #include "reports/spreadsheet/memory_workbook.h"
 #include "reports/spreadsheet/spreadsheet_output.h"
 #include "reports/spreadsheet_test_support.h"
+#include "support/scoped_environment.h"
 
 namespace {
 
@@ -641,7 +642,6 @@ TEST(ReplaceFileWith, AnOfficeLockHoldsOnlyWhileItsOfficeHasTheFileOpen) {
 // such; without any, the office is missing.
 TEST(CreateLibreOfficeApp, AFolderNamedForTheOfficeThatHoldsNoneIsAWrongSetting) {
     QTemporaryDir empty;
-    const QByteArray saved = qgetenv("TORIVO_OFFICE_PROGRAM");
     const auto message = [](const LibreOfficeOptions& options) {
         try {
             CreateLibreOfficeApp(options);
@@ -650,7 +650,7 @@ TEST(CreateLibreOfficeApp, AFolderNamedForTheOfficeThatHoldsNoneIsAWrongSetting)
         }
         return QString();
     };
-    qputenv("TORIVO_OFFICE_PROGRAM", QFile::encodeName(empty.path()));
+    const ScopedEnvironment environment("TORIVO_OFFICE_PROGRAM", QFile::encodeName(empty.path()));
     const QString byEnvironment = message({});
     EXPECT_TRUE(
         byEnvironment.startsWith(S("環境変数 TORIVO_OFFICE_PROGRAM に指定されたフォルダ「") +
@@ -664,9 +664,4 @@ TEST(CreateLibreOfficeApp, AFolderNamedForTheOfficeThatHoldsNoneIsAWrongSetting)
         bySetting.startsWith(S("設定ファイルの [Office] の Program= に指定されたフォルダ「") +
                              configured.configuredProgramDir))
         << bySetting.toStdString();
-    if (saved.isNull()) {
-        qunsetenv("TORIVO_OFFICE_PROGRAM");
-    } else {
-        qputenv("TORIVO_OFFICE_PROGRAM", saved);
-    }
 }

@@ -6,6 +6,7 @@
 #include "reports/spreadsheet/report_sheets.h"
 #include "reports/spreadsheet/sheet_cells.h"
 #include "reports/spreadsheet_test_support.h"
+#include "support/book_builder.h"
 
 void PrintTo(const CellValue& v, std::ostream* os) {
     switch (v.kind) {
@@ -42,11 +43,11 @@ QString S(const char* text) {
 }
 
 Book SampleBook() {
-    Book book;
-    book.company = {S("株式会社テスト"), S("3月"), S("令和6年度")};
-    book.accounts = {Account{S("現金"), S("資産"), S("流動資産"), S(""), S("0101"), {}},
-                     Account{S("売上"), S("収益"), S("売上高"), S(""), S("0801"), {}}};
-    return book;
+    return test_support::BookBuilder()
+        .company(S("株式会社テスト"), S("3月"), S("令和6年度"))
+        .account(S("現金"), S("資産"), S("流動資産"), {}, 0, S("0101"))
+        .account(S("売上"), S("収益"), S("売上高"), {}, 0, S("0801"))
+        .book;
 }
 
 ReportTable Table(int columns, const std::vector<QStringList>& rows) {

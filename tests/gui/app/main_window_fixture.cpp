@@ -1,4 +1,5 @@
 #include "main_window_fixture.h"
+#include "support/book_builder.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -41,13 +42,9 @@ Currency Yen(qint64 units) {
 
 Account MakeAccount(const char16_t* name, const char16_t* top, const char16_t* second,
                     const char* code, qint64 opening) {
-    Account a;
-    a.name = QString::fromUtf16(name);
-    a.class1 = QString::fromUtf16(top);
-    a.class2 = QString::fromUtf16(second);
-    a.code = QString::fromLatin1(code);
-    a.openingBalance = Yen(opening);
-    return a;
+    return test_support::AccountOf(QString::fromUtf16(name), QString::fromUtf16(top),
+                                   QString::fromUtf16(second), QString(), opening,
+                                   QString::fromLatin1(code));
 }
 
 Book SampleBook() {

@@ -34,6 +34,7 @@
 #include "ledger/trial_balance.h"
 #include "reports/spreadsheet/libreoffice_app.h"
 #include "reports/spreadsheet/memory_workbook.h"
+#include "support/book_builder.h"
 #include "support/fake_prompts.h"
 
 namespace {
@@ -41,17 +42,6 @@ namespace {
 using Answer = Prompts::Answer;
 using Buttons = Prompts::Buttons;
 using Icon = Prompts::Icon;
-
-Account MakeAccount(const QString& name, const QString& class1, const QString& class2,
-                    const QString& code, std::int64_t opening = 0) {
-    Account a;
-    a.name = name;
-    a.class1 = class1;
-    a.class2 = class2;
-    a.code = code;
-    a.openingBalance = *Currency::FromUnits(opening);
-    return a;
-}
 
 JournalEntry Entry(const QString& date, const QString& debit, const QString& amount,
                    const QString& credit, const QString& description) {
@@ -94,14 +84,14 @@ class ReportWindowTest : public ::testing::Test {
   protected:
     ReportWindowTest() {
         ctx.book.company.companyName = u"株式会社見本"_qs;
-        ctx.book.accounts = {
-            MakeAccount(u"現金"_qs, u"資産"_qs, u"流動資産"_qs, u"101"_qs, 100),
-            MakeAccount(QString(), QString(), QString(), QString()),  // no list shows it
-            MakeAccount(u"資本金"_qs, u"資本"_qs, u"資本金"_qs, u"301"_qs, 100),
-            MakeAccount(u"売上"_qs, u"収益"_qs, u"売上高"_qs, u"401"_qs),
-            // A report's name as an account name: the text decides the kind.
-            MakeAccount(u"仕訳帳"_qs, u"資産"_qs, u"流動資産"_qs, u"102"_qs),
-        };
+        ctx.book.accounts = test_support::BookBuilder()
+                                .account(u"現金"_qs, u"資産"_qs, u"流動資産"_qs, {}, 100, u"101"_qs)
+                                .placeholder()  // no list shows it
+                                .account(u"資本金"_qs, u"資本"_qs, u"資本金"_qs, {}, 100, u"301"_qs)
+                                .account(u"売上"_qs, u"収益"_qs, u"売上高"_qs, {}, 0, u"401"_qs)
+                                // A report's name as an account name: the text decides the kind.
+                                .account(u"仕訳帳"_qs, u"資産"_qs, u"流動資産"_qs, {}, 0, u"102"_qs)
+                                .book.accounts;
         ctx.book.journal = {
             Entry(u"2024/04/01"_qs, u"現金"_qs, u"1,000"_qs, u"売上"_qs, u"売上計上"_qs),
             Entry(u"2024/05/10"_qs, u"現金"_qs, u"500"_qs, u"売上"_qs, u"追加"_qs),
