@@ -2,62 +2,47 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <tuple>
+#include <string>
 
 namespace {
 
-using Cell = std::tuple<int, int, int>;
-
-// Every filled cell; all others must be empty.
-const std::map<Cell, QString>& FilledCells() {
-    static const std::map<Cell, QString> cells = {
-        {{1, 1, 1}, u"資産"_qs},
-        {{1, 2, 1}, u"流動資産"_qs},
-        {{1, 3, 1}, u"固定資産"_qs},
-        {{1, 3, 2}, u"有形固定資産"_qs},
-        {{1, 3, 3}, u"無形固定資産"_qs},
-        {{1, 3, 4}, u"投資等"_qs},
-        {{1, 4, 1}, u"繰延資産"_qs},
-        {{2, 1, 1}, u"負債"_qs},
-        {{2, 2, 1}, u"流動負債"_qs},
-        {{2, 3, 1}, u"固定負債"_qs},
-        {{3, 1, 1}, u"資本"_qs},
-        {{3, 2, 1}, u"資本金"_qs},
-        {{3, 3, 1}, u"資本剰余金"_qs},
-        {{3, 3, 2}, u"資本準備金"_qs},
-        {{3, 3, 3}, u"その他資本準備金"_qs},
-        {{3, 4, 1}, u"利益剰余金"_qs},
-        {{3, 4, 2}, u"利益準備金"_qs},
-        {{3, 4, 3}, u"任意積立金"_qs},
-        {{3, 4, 4}, u"繰越利益"_qs},
-        {{3, 5, 1}, u"その他有価証券評価差額金"_qs},
-        {{3, 6, 1}, u"自己株式"_qs},
-        {{4, 1, 1}, u"収益"_qs},
-        {{4, 2, 1}, u"売上高"_qs},
-        {{4, 3, 1}, u"営業外収益"_qs},
-        {{4, 4, 1}, u"特別利益"_qs},
-        {{5, 1, 1}, u"費用"_qs},
-        {{5, 2, 1}, u"売上原価"_qs},
-        {{5, 3, 1}, u"販売費および一般管理費"_qs},
-        {{5, 4, 1}, u"営業外費用"_qs},
-        {{5, 5, 1}, u"特別損失"_qs},
-        {{6, 1, 1}, u"法人税等"_qs},
-        {{6, 2, 1}, u"法人税等"_qs},
-    };
-    return cells;
-}
-
-TEST(ClassTable, EveryCellOfTheGrid) {
+// The grid's properties: a cell is a class exactly where the lists hold one, at
+// the same place, and nothing lies outside; plus a few cells that readers of
+// the grid rely on. The lists' own contents are checked below.
+TEST(ClassTable, TheGridHoldsTheListsAndNothingElse) {
     const ClassTable& table = ClassTable::Instance();
+    int filled = 0;
     for (int t = -1; t <= 7; ++t) {
         for (int s = -1; s <= 7; ++s) {
             for (int k = -1; k <= 5; ++k) {
-                const auto it = FilledCells().find({t, s, k});
-                const QString expected = it == FilledCells().end() ? QString() : it->second;
-                EXPECT_EQ(table.cell(t, s, k), expected) << t << "," << s << "," << k;
+                SCOPED_TRACE(std::to_string(t) + "," + std::to_string(s) + "," + std::to_string(k));
+                QString expected;
+                const QStringList tops = table.TopClasses();
+                if (t >= 1 && t <= tops.size() && s == 1 && k == 1) {
+                    expected = tops[t - 1];  // (t, 1, 1): the top class
+                } else if (t >= 1 && s >= 2 && k == 1 && s - 2 < table.SecondLevels(t).size()) {
+                    expected = table.SecondLevels(t)[s - 2];  // (t, s, 1): its levels
+                } else if (t >= 1 && s >= 2 && k >= 2 && k - 2 < table.ThirdLevels(t, s).size()) {
+                    expected = table.ThirdLevels(t, s)[k - 2];  // (t, s, k): theirs
+                }
+                EXPECT_EQ(table.cell(t, s, k), expected);
+                filled += table.cell(t, s, k).isEmpty() ? 0 : 1;
             }
         }
+    }
+    EXPECT_GT(filled, 0);
+    struct Known {
+        int t, s, k;
+        const char16_t* name;
+    };
+    const Known known[] = {
+        {1, 1, 1, u"資産"},     {1, 3, 2, u"有形固定資産"},
+        {3, 4, 4, u"繰越利益"}, {5, 3, 1, u"販売費および一般管理費"},
+        {6, 2, 1, u"法人税等"},
+    };
+    for (const Known& c : known) {
+        EXPECT_EQ(table.cell(c.t, c.s, c.k), QString::fromUtf16(c.name))
+            << c.t << "," << c.s << "," << c.k;
     }
 }
 
