@@ -68,7 +68,8 @@ std::optional<Chart> FindChart(const QString& name, QTextStream& err) {
         path = name;
     } else {
         QStringList names;
-        for (const ChartListing& c : ListCharts(ChartFolders())) {
+        QStringList problems;
+        for (const ChartListing& c : ListCharts(ChartFolders(), &problems)) {
             if (c.name == name) {
                 path = c.path;
                 break;
@@ -78,6 +79,10 @@ std::optional<Chart> FindChart(const QString& name, QTextStream& err) {
         if (path.isEmpty()) {
             Tell(err, QStringLiteral("科目表「%1」がありません。ある科目表: %2")
                           .arg(name, names.join(QStringLiteral("、"))));
+            // The chart meant may be one whose file does not read.
+            for (const QString& problem : problems) {
+                Tell(err, QStringLiteral("読み込めない科目表: ") + problem);
+            }
             return std::nullopt;
         }
     }

@@ -49,6 +49,8 @@ Form4::Form4(QWidget* parent) : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnl
     Label1 = Make<QLabel>(Frame1, "Label1", QStringLiteral("科目表(&K)"));
     Combo1 = Make<QComboBox>(Frame1, "Combo1");
     Label1->setBuddy(Combo1);
+    Label2 = Make<QLabel>(Frame1, "Label2", QStringLiteral("読み込めない科目表があります"));
+    Label2->setWordWrap(true);
     SetCharts({});
     auto* chart = new QHBoxLayout;
     chart->setContentsMargins(20, 0, 0, 0);
@@ -57,6 +59,7 @@ Form4::Form4(QWidget* parent) : QDialog(parent, Qt::Dialog | kCaptionAndCloseOnl
     auto* options = new QVBoxLayout(Frame1);
     options->addWidget(Option2);
     options->addLayout(chart);
+    options->addWidget(Label2);
     options->addWidget(Option1);
     // A chart is chosen for an empty book only.
     connect(Option2, &QRadioButton::toggled, Combo1, &QWidget::setEnabled);
@@ -86,7 +89,11 @@ void Form4::Reset() {
     Command2->setFocus();
 }
 
-void Form4::SetCharts(const std::vector<ChartListing>& charts) {
+void Form4::SetCharts(const std::vector<ChartListing>& charts, const QStringList& problems) {
+    // A chart file of one's own with a mistake would otherwise be missing
+    // from the list without a word.
+    Label2->setVisible(!problems.isEmpty());
+    Label2->setToolTip(problems.join(u'\n'));
     const QString chosen = ChosenChartPath();
     Combo1->clear();
     Combo1->addItem(QStringLiteral("（科目なし）"), QString());
@@ -210,7 +217,9 @@ void NewBookSequence::ShowForm4() {
         connect(form4_, &QDialog::rejected, this, &NewBookSequence::OnForm4Cancel);
     }
     // A chart file added meanwhile shows too.
-    form4_->SetCharts(ListCharts(chartFolders_));
+    QStringList problems;
+    const std::vector<ChartListing> charts = ListCharts(chartFolders_, &problems);
+    form4_->SetCharts(charts, problems);
     form4_->Reset();
     main_.SetStatusPath(QString());
     form4_->show();

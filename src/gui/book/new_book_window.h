@@ -29,8 +29,9 @@ class Form4 : public QDialog {
     // As newly opened: an empty book chosen. The chart chosen stays.
     void Reset();
 
-    // The charts Combo1 offers after its first item, 科目なし.
-    void SetCharts(const std::vector<ChartListing>& charts);
+    // The charts Combo1 offers after its first item, 科目なし; chart files
+    // that do not read are said in Label2, their problems in its tooltip.
+    void SetCharts(const std::vector<ChartListing>& charts, const QStringList& problems = {});
     // The file of the chart chosen for an empty book; empty for none.
     QString ChosenChartPath() const;
 
@@ -39,6 +40,7 @@ class Form4 : public QDialog {
     QRadioButton* Option2 = nullptr;  // an empty book
     QLabel* Label1 = nullptr;         // 科目表
     QComboBox* Combo1 = nullptr;      // the chart an empty book starts with
+    QLabel* Label2 = nullptr;         // chart files that do not read
     QPushButton* Command2 = nullptr;  // 次へ
     QPushButton* Command3 = nullptr;  // キャンセル
 };

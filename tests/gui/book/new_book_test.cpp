@@ -109,6 +109,7 @@ TEST_F(NewBookTest, TakeOverCarriesTheBalanceSheetBalancesOnly) {
     NewBookSequence* seq = StartNewBook();
     ASSERT_NE(seq, nullptr);
     ExpectEmptyBook();
+    EXPECT_TRUE(seq->form4()->Label2->isHidden());  // no chart file that does not read
     EXPECT_EQ(dialog.fileName, u"");
     ASSERT_EQ(ctx.book.accounts.size(), 1u);
     EXPECT_TRUE(ctx.book.accounts[0].isPlaceholder());
@@ -565,10 +566,22 @@ TEST_F(NewBookTest, AChartOfAccountsStartsAnEmptyBook) {
             "科目表\t事務所の科目表\n勘定科目\t所属1\t所属2\t所属3\tコード\t税区分\n"
             "現金\t資産\t流動資産\t\t100\t\n売上高\t収益\t売上高\t\t400\tS10\n");
     }
+    {
+        QFile broken(folder + QStringLiteral("/broken.tsv"));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write(
+            "科目表\t壊れた科目表\n勘定科目\t所属1\t所属2\t所属3\tコード\t税区分\n"
+            "現金\t収益\t流動資産\t\t1\t\n");
+    }
     NewBookSequence* seq = StartNewBook();
     Form4* f4 = seq->form4();
     const QStringList items = Items(f4->Combo1);
     ASSERT_GE(items.size(), 3);
+    // The broken file is said, not listed.
+    EXPECT_FALSE(items.contains(u"壊れた科目表"_qs));
+    EXPECT_FALSE(f4->Label2->isHidden());
+    EXPECT_TRUE(f4->Label2->toolTip().contains(u"broken.tsv: 3行目:"_qs))
+        << f4->Label2->toolTip().toStdString();
     EXPECT_EQ(items[0], u"（科目なし）");
     EXPECT_TRUE(items.contains(u"個人事業主（青色申告）"_qs));
     EXPECT_TRUE(items.contains(u"事務所の科目表"_qs));
