@@ -52,14 +52,17 @@ void FollowBook(const QByteArray& file, const struct stat& own, const struct sta
     if (me != 0 && own.st_uid != me) {
         return;
     }
+    bool sameGroup = own.st_gid == book.st_gid;
     if (me == 0 && (own.st_uid != book.st_uid || own.st_gid != book.st_gid)) {
-        (void)::lchown(file.constData(), book.st_uid, book.st_gid);
+        sameGroup = ::lchown(file.constData(), book.st_uid, book.st_gid) == 0;
     } else if (own.st_gid != book.st_gid) {
-        (void)::lchown(file.constData(), uid_t(-1), book.st_gid);
+        sameGroup = ::lchown(file.constData(), uid_t(-1), book.st_gid) == 0;
     }
     // The group's and others' bits are the book's (who may read and write it);
     // the owner's stay the owner's, who may have made it read-only on purpose.
-    const mode_t wanted = (own.st_mode & 0700) | (book.st_mode & 0066);
+    // A group other than the book's gets nothing: the book does not let it in.
+    const mode_t wanted =
+        (own.st_mode & 0700) | (book.st_mode & (sameGroup ? mode_t(0066) : mode_t(0006)));
     if ((own.st_mode & 07777) != wanted) {
         (void)::chmod(file.constData(), wanted);
     }
@@ -212,12 +215,10 @@ CompanionProblem PrepareCompanionFile(const QString& path, const QString& bookPa
         return errno == EEXIST ? CompanionProblem::None : ProblemFromErrno(errno);
     }
     if (haveBook) {
-        if (::geteuid() == 0) {
-            (void)::fchown(fd, book.st_uid, book.st_gid);
-        } else {
-            (void)::fchown(fd, uid_t(-1), book.st_gid);
-        }
-        (void)::fchmod(fd, book.st_mode & 0666);  // the umask took bits the book has
+        const bool sameGroup = ::geteuid() == 0 ? ::fchown(fd, book.st_uid, book.st_gid) == 0
+                                                : ::fchown(fd, uid_t(-1), book.st_gid) == 0;
+        // The umask took bits the book has; a group other than the book's gets none.
+        (void)::fchmod(fd, book.st_mode & (sameGroup ? mode_t(0666) : mode_t(0606)));
     }
     // Closed before SQLite opens it: its locks are POSIX locks, which any close
     // of another descriptor of the file would drop.

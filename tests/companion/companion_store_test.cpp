@@ -475,6 +475,47 @@ TEST_F(CompanionStoreTest, CoworkersInAGroupFolderAllKeepSaving) {
     }
 }
 
+// A book of the user's whose group they are not in (an administrator gave it
+// that group): the history cannot have the book's group, and must not open to
+// the user's own group instead, which the book does not let in.
+TEST_F(CompanionStoreTest, ACompanionWithoutTheBooksGroupKeepsItsGroupOut) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give a user's book another group";
+    }
+    for (const mode_t bookMode : {mode_t(0640), mode_t(0660)}) {
+        SCOPED_TRACE(bookMode);
+        const QString bookPath = dir.filePath(S("theirs-%1.trvo").arg(bookMode, 0, 8));
+        Book book = SampleBook();
+        ASSERT_EQ(WriteBookFile(book, bookPath).status, BookWriteStatus::Ok);
+        Chown(bookPath, kUser, kGroup);
+        ASSERT_EQ(::chmod(QFile::encodeName(bookPath).constData(), bookMode), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+        const QString companion = CompanionPathFor(bookPath);
+        const int opened = RunAs(kUser, kUser, {kUser}, [&] {
+            Book mine = book;
+            HistoryState state;
+            if (OpenHistory(bookPath, mine, state, kNow).status !=
+                HistoryOpenResult::Status::Started) {
+                return 1;
+            }
+            // One left open to the user's group by an earlier version is closed too.
+            if (::chmod(QFile::encodeName(companion).constData(), bookMode) != 0) {
+                return 2;
+            }
+            mine.insertEntry(Row("2025/02/20", "3,000", "c"));
+            return RecordSave(bookPath, mine, state, kNow, 60).ok ? 0 : 3;
+        });
+        if (opened < 0) {
+            GTEST_SKIP() << "cannot become another user here";
+        }
+        ASSERT_EQ(opened, 0);
+        const struct stat st = StatOf(companion);
+        EXPECT_EQ(st.st_uid, kUser);
+        EXPECT_EQ(st.st_gid, kUser);
+        EXPECT_EQ(st.st_mode & 07777, bookMode & 0606);
+    }
+}
+
 // Root saving a user's book leaves the user able to save it after: the
 // companion and every file beside it stay the user's.
 TEST_F(CompanionStoreTest, RootSavingAUsersBookLeavesItTheUsers) {
