@@ -202,6 +202,20 @@ void SettlePreviousCompanion(const std::vector<BookBackup>& before, const QStrin
 }
 }  // namespace
 
+QString KeepCompanionDelta(const QString& backup, const QString& companionCopy,
+                           const QString& companionNow) {
+    const QString temp = BackupTempPath(QFileInfo(backup).absolutePath(), QStringLiteral("delta"));
+    quint64 copySum = 0;
+    QString error = WritePageDelta(companionCopy, companionNow, temp, &copySum);
+    if (error.isEmpty()) {
+        error = Rename(temp, BackupCompanionDeltaName(backup));
+    }
+    if (!error.isEmpty()) {
+        RemoveFile(temp);
+    }
+    return error;
+}
+
 QString MakeBackup(int fd, const QString& bookPath, const QString& folder,
                    const QString& companionCopy, const QString& companionNow, QString* made) {
     if (!QDir().mkpath(folder)) {

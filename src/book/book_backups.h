@@ -64,6 +64,13 @@ std::optional<BookBackup> DescribeBackup(const QString& path);
 QString MakeBackup(int fd, const QString& bookPath, const QString& folder,
                    const QString& companionCopy, const QString& companionNow, QString* made);
 
+// Keeps, beside the newest backup `backup`, the blocks in which its
+// companion's copy `companionCopy` differs from `companionNow`, the companion
+// as the save finally left it (for a save that writes the companion again
+// after the book: see MakeBackup). Empty on success, else why.
+QString KeepCompanionDelta(const QString& backup, const QString& companionCopy,
+                           const QString& companionNow);
+
 // Copies the whole file open as `fd` (read from offset 0), uncompressed, to a
 // new copy of `bookPath` in `folder`, flushed to disk: the copy that an
 // in-place save puts back when it fails. Empty on success, else why; `copy`

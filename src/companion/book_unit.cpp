@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "book/backup_setting.h"
+#include "book/book_backups.h"
 #include "book/book_file.h"
 #include "book/book_lock.h"
 #include "book/late_entry_setting.h"
@@ -85,12 +86,18 @@ BookSaveOutcome SaveBookUnit(Book& book, HistoryState& history, BookLock& lock, 
     options.keepBackups = settings.keepBackups;
     options.backupFolder = backups;
     options.companionCopy = companionCopy;
-    if (recorded.ok && !companionCopy.isEmpty() &&
-        !QFileInfo::exists(companion + QStringLiteral("-wal"))) {
+    // The voucher and tax records are written after the book: the delta that
+    // lets the next backup stand for this one's companion waits for them.
+    const bool deltaNow = recorded.ok && !companionCopy.isEmpty() &&
+                          !QFileInfo::exists(companion + QStringLiteral("-wal"));
+    const bool writesAfterBook = vouchers != nullptr || tax != nullptr;
+    if (deltaNow && !writesAfterBook) {
         options.companionNow = companion;
     }
     const BookWriteResult written = WriteBookFile(book, path, options);
-    if (!companionCopy.isEmpty()) {
+    const bool deltaLater = deltaNow && writesAfterBook && written.status == BookWriteStatus::Ok &&
+                            !written.backup.isEmpty();
+    if (!companionCopy.isEmpty() && !deltaLater) {
         QFile::remove(companionCopy);
     }
     outcome.detail = written.detail;
@@ -125,6 +132,13 @@ BookSaveOutcome SaveBookUnit(Book& book, HistoryState& history, BookLock& lock, 
         if (!saved.ok) {
             outcome.taxProblem = saved.message;
         }
+    }
+    if (deltaLater) {
+        // Without its delta the backup's copy simply stays whole.
+        if (!QFileInfo::exists(companion + QStringLiteral("-wal"))) {
+            (void)KeepCompanionDelta(written.backup, companionCopy, companion);
+        }
+        QFile::remove(companionCopy);
     }
     const QFileInfo info(path);
     outcome.path = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();

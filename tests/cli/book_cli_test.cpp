@@ -181,6 +181,33 @@ TEST_F(BookCliTest, AddWritesTheEntryTheHistoryAndABackup) {
     EXPECT_EQ(BackupsOf(BackupFolder(), book).size(), 2);
 }
 
+TEST_F(BookCliTest, OlderBackupsKeepTheirHistoryAsTheBlocksThatDiffer) {
+    // Each save numbers its entry's voucher in the history after the book is
+    // written; the older backups' histories must still shrink to a delta
+    // against the next newer one, and each must come back whole.
+    for (int i = 1; i <= 4; ++i) {
+        const BookRun r = Cli({u"add"_qs, book, u"--date"_qs, u"2024/4/2"_qs, u"--debit"_qs,
+                               u"現金"_qs, u"--credit"_qs, u"売上高"_qs, u"--amount"_qs,
+                               QString::number(i), u"--desc"_qs, u"売上"_qs});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    }
+    const QStringList names = BackupsOf(BackupFolder(), book);
+    ASSERT_EQ(names.size(), 4);
+    for (int i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        const std::optional<BookBackup> b = DescribeBackup(names[i]);
+        ASSERT_TRUE(b.has_value());
+        const bool newest = i + 1 == names.size();
+        EXPECT_EQ(QFileInfo::exists(BackupCompanionName(b->path)), newest);
+        EXPECT_TRUE(QFileInfo::exists(BackupCompanionDeltaName(b->path)));
+        QString restored;
+        ASSERT_EQ(RestoreBackup(*b, dir.filePath(u"restored"_qs), &restored), u""_qs);
+        const HistoryReadResult h = ReadHistory(restored, HistoryFilter{});
+        EXPECT_TRUE(h.ok) << h.message.toStdString();
+        EXPECT_EQ(h.changes.size(), size_t(i));
+    }
+}
+
 TEST_F(BookCliTest, AccountsListsTheChartWithItsClasses) {
     const BookRun r = Cli({u"accounts"_qs, kFixture});
     ASSERT_EQ(r.code, 0);
