@@ -217,3 +217,8 @@ QString ReformatAmount(const QString& text) {
     QString shown = FormatAmount(*v);
     return ParseAmount(shown) ? shown : text;
 }
+
+QString FormatCount(qint64 count) {
+    const std::optional<Currency> value = Currency::FromUnits(count);
+    return value ? FormatAmount(*value) : QString::number(count);
+}

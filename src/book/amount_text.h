@@ -28,6 +28,9 @@ QString FormatAmount(Currency value);
 inline constexpr int kFormattedAmountMax = 27;
 int FormatAmountTo(Currency value, char* out);
 
+// A count as amounts are shown, in groups of three: 「1,000,000件」.
+QString FormatCount(qint64 count);
+
 // The plain decimal text of the book file: "-" when negative, the whole digits,
 // and "." with up to four fraction digits only when there is a fraction.
 QString FormatPlainDecimal(Currency value);

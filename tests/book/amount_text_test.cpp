@@ -100,3 +100,12 @@ TEST(AmountText, ReformatOnLeavingAField) {
 }
 
 }  // namespace
+
+namespace {
+TEST(FormatCount, GroupsOfThreeAsAmounts) {
+    EXPECT_EQ(FormatCount(0), u"0"_qs);
+    EXPECT_EQ(FormatCount(999), u"999"_qs);
+    EXPECT_EQ(FormatCount(1000000), u"1,000,000"_qs);
+    EXPECT_EQ(FormatCount(1234567890123), u"1,234,567,890,123"_qs);
+}
+}  // namespace

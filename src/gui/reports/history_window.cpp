@@ -154,7 +154,7 @@ void frmHistory::OnSearch() {
     changes_ = read.changes;
     BuildHistoryTable(changes_, &table_);
     Label9->setText(QStringLiteral("%1件の変更（保存した変更だけが履歴に記録されます）")
-                        .arg(read.changes.size()));
+                        .arg(FormatCount(qint64(read.changes.size()))));
     ShowTable();
 }
 

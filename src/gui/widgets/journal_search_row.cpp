@@ -6,9 +6,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 
+#include "book/amount_text.h"
 #include "book/book.h"
 #include "gui/widgets/text_limits.h"
 
@@ -185,10 +185,8 @@ void JournalSearchRow::apply() {
 void JournalSearchRow::updateCount() {
     const QAbstractItemModel* source = filter_.sourceModel();
     const int all = source ? source->rowCount() : 0;
-    // Counts read as amounts do, in groups of three: 「1,000,000件」.
-    const QLocale grouped(QLocale::English);
-    QString text = QStringLiteral("%1件 / 全%2件")
-                       .arg(grouped.toString(filter_.rowCount()), grouped.toString(all));
+    QString text =
+        QStringLiteral("%1件 / 全%2件").arg(FormatCount(filter_.rowCount()), FormatCount(all));
     const QString problems = JournalSearchProblems(SearchAmountFrom->text(), SearchAmountTo->text(),
                                                    SearchDateFrom->text(), SearchDateTo->text());
     if (!problems.isEmpty()) {

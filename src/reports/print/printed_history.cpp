@@ -1,6 +1,5 @@
 #include "reports/print/printed_history.h"
 
-#include <QLocale>
 #include <QStringList>
 #include <algorithm>
 
@@ -154,8 +153,7 @@ class HistoryPrinter {
         device_.setFontSize(kBodyPoints);
         textLine(kLeft, y_ + kPadding,
                  QStringLiteral("以上　%1件の変更（%2行）")
-                     .arg(QLocale::c().toString(qlonglong(changes.size())))
-                     .arg(QLocale::c().toString(rows)));
+                     .arg(FormatCount(qint64(changes.size())), FormatCount(rows)));
         return FinishDocument(device_);
     }
 
