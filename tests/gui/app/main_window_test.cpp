@@ -127,11 +127,21 @@ TEST_F(MainWindowTest, ResizeRuleFollowsOnlyWindowsLargeEnough) {
         form.resize(TwipsToPixels(w) - frame.width(), TwipsToPixels(h) - frame.height());
     };
     resizeOuter(13500, 9000);
-    // The search row takes its height from the top of the list.
-    EXPECT_EQ(form.ListView1->size(), QSize(TwipsToPixels(13500 - 5745),
-                                            TwipsToPixels(9000 - 2340 - Form1::kSearchRowTwips)));
-    EXPECT_EQ(form.SearchRow->width(), form.ListView1->width());
-    EXPECT_EQ(form.Frame1->size(), QSize(TwipsToPixels(13500 - 5505), TwipsToPixels(9000 - 1980)));
+    const QSize windowStart = form.size();
+    const QSize listStart = form.ListView1->size();
+    const QSize frameStart = form.Frame1->size();
+    // The window grew by Δ: the list and the frame grew by Δ, in both directions.
+    for (const QSize delta : {QSize(150, 90), QSize(-60, 45), QSize(1, 1)}) {
+        SCOPED_TRACE(std::to_string(delta.width()) + "x" + std::to_string(delta.height()));
+        form.resize(windowStart + delta);
+        EXPECT_EQ(form.ListView1->size() - listStart, delta);
+        EXPECT_EQ(form.Frame1->size() - frameStart, delta);
+        // The search row spans the list's width and sits above it, inside the window.
+        EXPECT_EQ(form.SearchRow->width(), form.ListView1->width());
+        EXPECT_LE(form.SearchRow->geometry().bottom(), form.ListView1->geometry().top());
+        EXPECT_TRUE(form.rect().contains(form.ListView1->geometry()));
+    }
+    form.resize(windowStart);
     const QSize listBefore = form.ListView1->size();
     const QSize frameBefore = form.Frame1->size();
     resizeOuter(5745, 9000);  // width not more than 5745

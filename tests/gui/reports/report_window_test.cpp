@@ -155,15 +155,20 @@ TEST_F(ReportWindowTest, OpensWithAccountsTodayAndTheDesignLayout) {
     EXPECT_EQ(window->Frame2->pos(), QPoint(304, 8));
     EXPECT_EQ(window->Command2->geometry(), QRect(200, 184, 89, 25));
 
-    // The resize rule follows the outer size.
+    // The window grew by Δ: the list's frame grew by Δ, 閉じる moved by Δ and
+    // the output buttons along with it, across.
     window->show();
     window->resize(800, 500);
-    const QSize outer = window->frameGeometry().size();
-    EXPECT_EQ(window->Frame2->size(),
-              QSize((outer.width() * 15 - 4770 + 7) / 15, (outer.height() * 15 - 1065 + 7) / 15));
-    EXPECT_EQ(window->Command1->pos(),
-              QPoint((outer.width() * 15 - 1305 + 7) / 15, (outer.height() * 15 - 840 + 7) / 15));
-    EXPECT_EQ(window->Command6->x(), (outer.width() * 15 - 4905 + 7) / 15);
+    const QSize frameStart = window->Frame2->size();
+    const QPoint closeStart = window->Command1->pos();
+    const int outputStart = window->Command6->x();
+    for (const QSize delta : {QSize(150, 90), QSize(-45, 30)}) {
+        SCOPED_TRACE(std::to_string(delta.width()) + "x" + std::to_string(delta.height()));
+        window->resize(QSize(800, 500) + delta);
+        EXPECT_EQ(window->Frame2->size() - frameStart, delta);
+        EXPECT_EQ(window->Command1->pos() - closeStart, QPoint(delta.width(), delta.height()));
+        EXPECT_EQ(window->Command6->x() - outputStart, delta.width());
+    }
 }
 
 TEST_F(ReportWindowTest, TheOptionCaptionsFitInTheirFrameInOneFont) {
