@@ -54,13 +54,14 @@ class BookSafetyTest : public MainWindowTest {
     }
     // Another program holding the book's lock, as a second Torivo does.
     void HoldElsewhere(QProcess& holder) {
-        // One process that opens the book, locks it and waits: its end frees it.
+        // One process that opens the book, locks it, says so and waits: its end frees it.
         holder.start(u"sh"_qs,
-                     {u"-c"_qs, u"exec 9<\"$0\" && flock -x 9 && exec sleep 60"_qs, bookPath});
+                     {u"-c"_qs, u"exec 9<\"$0\" && flock -x 9 && echo locked && exec sleep 60"_qs,
+                      bookPath});
         ASSERT_TRUE(holder.waitForStarted());
-        for (int i = 0; i < 200 && !BookLockedElsewhere(bookPath, ctx.bookLock); ++i) {
-            QTest::qWait(10);
+        while (!holder.canReadLine() && holder.waitForReadyRead(10000)) {
         }
+        ASSERT_EQ(holder.readLine(), QByteArray("locked\n"));
         ASSERT_TRUE(BookLockedElsewhere(bookPath, ctx.bookLock));
     }
     void Save() {
