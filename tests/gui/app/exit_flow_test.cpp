@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <optional>
+#include <ostream>
+#include <string>
+
 #include "book/book_file.h"
 #include "book/settings_file.h"
 #include "gui/widgets/app_context.h"
@@ -63,36 +67,47 @@ TEST_F(ExitFlowTest, ABookPathTheSettingsFileCannotHoldStillLetsTheProgramClose)
     EXPECT_EQ(Setting("FormSize", "WindowState"), u"0");
 }
 
-TEST_F(ExitFlowTest, UnchangedBookClosesWithoutAQuestion) {
-    ctx.state.Henkou = 0;
-    form.close();
-    EXPECT_TRUE(Closed());
+namespace {
+// What closing the window does with a book changed or not and each answer to
+// the save question.
+struct ExitCase {
+    const char* id;  // the test's name
+    bool changed;
+    std::optional<Answer> answer;  // none: no question asked
+    bool closes;
+    bool saved;  // the book file holds the change
+};
+
+void PrintTo(const ExitCase& c, std::ostream* out) {
+    *out << c.id;
 }
 
-TEST_F(ExitFlowTest, CancelKeepsTheWindowAndWritesNothing) {
-    ctx.state.Henkou = 1;
-    ExpectAsk(Answer::Cancel);
-    EXPECT_FALSE(form.RunExitFlow());
-    EXPECT_FALSE(QFile::exists(ctx.state.iniFile));
-}
+class ExitAnswerTest : public ExitFlowTest, public ::testing::WithParamInterface<ExitCase> {};
+}  // namespace
 
-TEST_F(ExitFlowTest, YesSavesThenCloses) {
-    ctx.state.Henkou = 1;
+TEST_P(ExitAnswerTest, ClosesAndSavesAsAnswered) {
+    const ExitCase& c = GetParam();
+    ctx.state.Henkou = c.changed ? 1 : 0;
     ctx.book.company.fiscalYear = u"2010年度"_qs;
-    ExpectAsk(Answer::Yes);
+    if (c.answer) {
+        ExpectAsk(*c.answer);
+    }
     form.close();
-    EXPECT_TRUE(Closed());
-    EXPECT_EQ(ReadBookFile(bookPath).book.company.fiscalYear, u"2010年度");
+    EXPECT_EQ(Closed(), c.closes);
+    EXPECT_EQ(ReadBookFile(bookPath).book.company.fiscalYear,
+              c.saved ? u"2010年度"_qs : u"2004年度"_qs);
+    // The settings are written when the program ends, and only then.
+    EXPECT_EQ(QFile::exists(ctx.state.iniFile), c.closes);
 }
 
-TEST_F(ExitFlowTest, NoClosesWithoutSaving) {
-    ctx.state.Henkou = 1;
-    ctx.book.company.fiscalYear = u"2010年度"_qs;
-    ExpectAsk(Answer::No);
-    form.close();
-    EXPECT_TRUE(Closed());
-    EXPECT_EQ(ReadBookFile(bookPath).book.company.fiscalYear, u"2004年度");
-}
+INSTANTIATE_TEST_SUITE_P(
+    EachAnswer, ExitAnswerTest,
+    ::testing::Values(
+        ExitCase{"UnchangedBookClosesWithoutAQuestion", false, std::nullopt, true, false},
+        ExitCase{"CancelKeepsTheWindowAndWritesNothing", true, Answer::Cancel, false, false},
+        ExitCase{"YesSavesThenCloses", true, Answer::Yes, true, true},
+        ExitCase{"NoClosesWithoutSaving", true, Answer::No, true, false}),
+    [](const ::testing::TestParamInfo<ExitCase>& param) { return std::string(param.param.id); });
 
 TEST_F(ExitFlowTest, FailedOrCancelledSaveKeepsTheWindow) {
     ctx.state.Henkou = 1;
