@@ -48,17 +48,14 @@ Account MakeAccount(const char16_t* name, const char16_t* top, const char16_t* s
 }
 
 Book SampleBook() {
-    Book b;
-    b.company = CompanyInfo{QStringLiteral("株式会社トリボ"), QStringLiteral("3月期末"),
-                            QStringLiteral("2004年度")};
-    b.accounts = {
-        MakeAccount(u"現金", u"資産", u"流動資産", "111", 50000),
-        MakeAccount(u"普通預金", u"資産", u"流動資産", "131", 150000),
-        MakeAccount(u"資本金", u"資本", u"資本金", "511", 200000),
-        MakeAccount(u"売上高", u"収益", u"売上高", "811", 0),
-        MakeAccount(u"消耗品費", u"費用", u"販売費および一般管理費", "9", 0),
-    };
-    return b;
+    return test_support::BookBuilder()
+        .company(u"株式会社トリボ"_qs, u"3月期末"_qs, u"2004年度"_qs)
+        .account(u"現金"_qs, u"資産"_qs, u"流動資産"_qs, {}, 50000, u"111"_qs)
+        .account(u"普通預金"_qs, u"資産"_qs, u"流動資産"_qs, {}, 150000, u"131"_qs)
+        .account(u"資本金"_qs, u"資本"_qs, u"資本金"_qs, {}, 200000, u"511"_qs)
+        .account(u"売上高"_qs, u"収益"_qs, u"売上高"_qs, {}, 0, u"811"_qs)
+        .account(u"消耗品費"_qs, u"費用"_qs, u"販売費および一般管理費"_qs, {}, 0, u"9"_qs)
+        .book;
 }
 
 QStringList Items(const QComboBox* box) {
