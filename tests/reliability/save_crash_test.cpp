@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <random>
 
 #include "book/book_backups.h"
@@ -35,21 +36,37 @@ int EnvInt(const char* name, int fallback) {
     return v != nullptr && *v != '\0' ? std::atoi(v) : fallback;
 }
 
-// Starts a child that saves `book` to `path`; kills it after `delay` unless it
-// has finished by then. True when the save ran to its end (exit status 0).
-bool SaveInChild(const Book& book, const QString& path, std::chrono::microseconds delay, bool kill,
-                 const BookSaveOptions& options = {}) {
+// How a child's work is ended: left to finish, killed after a time, or killed
+// by itself when the save reaches a fault point.
+struct Kill {
+    enum Kind { Never, After, At } kind = Never;
+    std::chrono::microseconds delay{};
+    FaultPoint point{};
+};
+
+// Runs `work` in a child ended as `kill` says; gives its wait status, -1 when
+// no child started.
+int RunKilled(const std::function<bool()>& work, const Kill& kill) {
+    static FaultPoint target;
+    target = kill.point;
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const BookWriteResult r = WriteBookFile(book, path, options);
-        ::_exit(r.status == BookWriteStatus::Ok ? 0 : 1);
+        if (kill.kind == Kill::At) {
+            SetFaultHook([](FaultPoint p) {
+                if (p == target) {
+                    ::raise(SIGKILL);
+                }
+            });
+        }
+        ::_exit(work() ? 0 : 1);
     }
     if (pid < 0) {
         ADD_FAILURE() << "fork failed";
-        return false;
+        return -1;
     }
-    if (kill) {
-        timespec ts{time_t(delay.count() / 1000000), long(delay.count() % 1000000) * 1000};
+    if (kill.kind == Kill::After) {
+        timespec ts{time_t(kill.delay.count() / 1000000),
+                    long(kill.delay.count() % 1000000) * 1000};
         while (::nanosleep(&ts, &ts) != 0) {
         }
         ::kill(pid, SIGKILL);
@@ -57,33 +74,33 @@ bool SaveInChild(const Book& book, const QString& path, std::chrono::microsecond
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return status;
+}
+
+bool Finished(int status) {
+    return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Starts a child that saves `book` to `path`; kills it after `delay` unless it
+// has finished by then. True when the save ran to its end (exit status 0).
+bool SaveInChild(const Book& book, const QString& path, std::chrono::microseconds delay, bool kill,
+                 const BookSaveOptions& options = {}) {
+    return Finished(
+        RunKilled([&] { return WriteBookFile(book, path, options).status == BookWriteStatus::Ok; },
+                  kill ? Kill{Kill::After, delay} : Kill{}));
 }
 
 // Saves `book` to `path` in a child that kills itself when the save reaches
 // `point`. True when it was killed there.
 bool SaveKilledAt(FaultPoint point, const Book& book, const QString& path,
                   const BookSaveOptions& options = {}) {
-    static FaultPoint target;
-    target = point;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        SetFaultHook([](FaultPoint p) {
-            if (p == target) {
-                ::raise(SIGKILL);
-            }
-        });
-        WriteBookFile(book, path, options);
-        ::_exit(0);
-    }
-    if (pid < 0) {
-        ADD_FAILURE() << "fork failed";
-        return false;
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-    }
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    const int status = RunKilled(
+        [&] {
+            WriteBookFile(book, path, options);
+            return true;
+        },
+        Kill{Kill::At, {}, point});
+    return status >= 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 TEST(SaveCrash, KilledSaveLeavesOldOrNewBook) {
@@ -300,18 +317,7 @@ TEST(SaveCrash, KilledSettingsWriteLeavesOldOrNewSettings) {
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         ASSERT_TRUE(WriteBytes(ini, original));
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::_exit(write() ? 0 : 1);
-        }
-        ASSERT_GT(pid, 0);
-        timespec ts{0, when(rng) * 1000};
-        while (::nanosleep(&ts, &ts) != 0) {
-        }
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0) {
-        }
+        ASSERT_GE(RunKilled(write, Kill{Kill::After, std::chrono::microseconds(when(rng))}), 0);
         const QByteArray now = FileBytes(ini);
         if (now == original) {
             ++sawOld;
