@@ -13,8 +13,10 @@
 #include "book/typed_input.h"
 #include "gui/app/main_window.h"
 #include "gui/journal/entry_copy.h"
+#include "gui/journal/template_window.h"
 #include "gui/widgets/account_code_completion.h"
 #include "gui/widgets/app_context.h"
+#include "gui/widgets/composition.h"
 #include "gui/widgets/description_completer.h"
 #include "gui/widgets/journal_model.h"
 #include "gui/widgets/prompts.h"
@@ -162,6 +164,15 @@ QStringList Form1::DescriptionSuggestionLines(const QString& typed) {
     }
     suggestions_ = dictionary_.find(typed, kSuggestions);
     QStringList lines;
+    // Templates by their name come first: typing 「家賃」 calls up 「家賃」.
+    templateSuggestions_.clear();
+    const QString folded = DescriptionDictionary::Fold(typed);
+    for (size_t i = 0; i < templates_.size(); ++i) {
+        if (DescriptionDictionary::Fold(templates_[i].name).startsWith(folded)) {
+            templateSuggestions_.push_back(int(i));
+            lines.push_back(QStringLiteral("定型：") + DescribeTemplate(templates_[i]));
+        }
+    }
     for (const DescriptionSuggestion& s : suggestions_) {
         lines.push_back(s.description + QStringLiteral("　（") + s.debitAccount +
                         QStringLiteral("／") + s.creditAccount + QStringLiteral("　") + s.amount +
@@ -171,6 +182,11 @@ QStringList Form1::DescriptionSuggestionLines(const QString& typed) {
 }
 
 void Form1::TakeDescriptionSuggestion(int row) {
+    if (row >= 0 && size_t(row) < templateSuggestions_.size()) {
+        ApplyTemplate(templateSuggestions_[size_t(row)]);
+        return;
+    }
+    row -= int(templateSuggestions_.size());
     if (row < 0 || size_t(row) >= suggestions_.size()) {
         return;
     }
@@ -254,4 +270,107 @@ void Form1::StepThroughChanges(bool back) {
     // Undone after a save, the book has changes to save again.
     ctx_.state.markChanged();
     RefreshUndoActions();
+}
+
+void Form1::TemplatesAtPath(const QString& path) {
+    if (loadingBook_) {
+        loadingBook_ = false;
+        TemplateReadResult read = ReadEntryTemplates(path);
+        // A companion whose templates cannot be read is told by the book's
+        // own checks; it keeps them until they are written anew.
+        templates_ = std::move(read.templates);
+        templatesPath_ = path;
+        templatesPending_ = false;
+        return;
+    }
+    if (path.isEmpty()) {
+        // No file (a restored backup): what is held goes with the first save.
+        templatesPending_ = templatesPending_ || !templates_.empty();
+        return;
+    }
+    // Saved: under another name the templates go along.
+    if (path != templatesPath_ || templatesPending_) {
+        templatesPath_ = path;
+        if (templatesPending_ || !templates_.empty()) {
+            PersistTemplates();
+        }
+    }
+}
+
+void Form1::PersistTemplates() {
+    const QString path = ctx_.state.FilePath;
+    if (path.isEmpty()) {
+        templatesPending_ = true;
+        return;
+    }
+    QString message;
+    if (!WriteEntryTemplates(path, templates_, &message)) {
+        templatesPending_ = true;
+        ctx_.prompts.inform(message, Prompts::Icon::Error);
+        return;
+    }
+    templatesPath_ = path;
+    templatesPending_ = false;
+}
+
+void Form1::OnSaveTemplate() {
+    CommitPendingComposition();
+    for (QComboBox* box : {Combo1, Combo2}) {
+        TakeAccountByCode(box, ctx_.book.accounts);
+    }
+    const VoucherLine line{Combo1->currentText(), Text2->text(), Combo2->currentText(),
+                           Text3->text(), Text4->text()};
+    if (line.debitAccount.isEmpty() && line.creditAccount.isEmpty() && line.description.isEmpty()) {
+        ctx_.prompts.inform(QStringLiteral("定型仕訳にする借方・貸方・適用を入力してください。"));
+        return;
+    }
+    int replaces = -1;
+    const QString name = AskTemplateName(ctx_, templates_, QStringLiteral("定型仕訳として登録"),
+                                         line.description, -1, this, &replaces);
+    if (name.isEmpty()) {
+        return;
+    }
+    EntryTemplate t{name, {line}};
+    if (replaces >= 0) {
+        templates_[size_t(replaces)] = std::move(t);
+    } else {
+        templates_.push_back(std::move(t));
+    }
+    PersistTemplates();
+}
+
+void Form1::OnTemplates() {
+    CommitPendingComposition();
+    if (templates_.empty()) {
+        ctx_.prompts.inform(QStringLiteral(
+            "定型仕訳はまだありません。仕訳入力の内容を「定型仕訳として登録」で登録できます。"));
+        return;
+    }
+    TemplateWindow window(ctx_, templates_, this);
+    window.changed = [this] { PersistTemplates(); };
+    ctx_.prompts.exec(window);
+    if (window.chosen() >= 0) {
+        ApplyTemplate(window.chosen());
+    }
+}
+
+void Form1::ApplyTemplate(int index) {
+    if (index < 0 || size_t(index) >= templates_.size()) {
+        return;
+    }
+    const EntryTemplate t = templates_[size_t(index)];
+    if (t.lines.size() != 1) {
+        OpenVoucherFilledWith(*this, Voucher{QString(), t.lines});
+        return;
+    }
+    const VoucherLine& l = t.lines.front();
+    FillEntryPanel(l.debitAccount, l.debitAmount, l.creditAccount, l.description);
+    if (l.creditAmount != l.debitAmount) {
+        Text3->setText(l.creditAmount);
+        creditTyped_ = !l.creditAmount.isEmpty();
+    }
+    // An amount left open is the next thing to type.
+    QLineEdit* next = l.debitAmount.isEmpty() ? Text2 : Text1;
+    next->setFocus();
+    next->selectAll();
 }

@@ -205,6 +205,11 @@ void Form1::BuildMenus() {
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     connect(shiwakeMenu, &QMenu::aboutToShow, this, &Form1::RefreshUndoActions);
     separator(shiwakeMenu, "kugiriModosu");
+    teikeiTorokuAction = item(shiwakeMenu, "teikeiToroku", QStringLiteral("定型仕訳として登録..."),
+                              QKeySequence(), &Form1::OnSaveTemplate);
+    teikeiAction = item(shiwakeMenu, "teikei", QStringLiteral("定型仕訳..."),
+                        QKeySequence(Qt::CTRL | Qt::Key_T), &Form1::OnTemplates);
+    separator(shiwakeMenu, "kugiriTeikei");
     furikaeAction = item(shiwakeMenu, "furikae", QStringLiteral("振替伝票入力"),
                          QKeySequence(Qt::CTRL | Qt::Key_J), &Form1::OnVoucherWindow);
     fukushaAction = item(shiwakeMenu, "fukusha", QStringLiteral("複写"),
@@ -431,6 +436,7 @@ void Form1::BuildJournalList(QWidget* client) {
 }
 
 void Form1::RefillAccountBoxes() {
+    loadingBook_ = true;  // the status path that follows is the book's own file
     // Only a book read from a file refills the boxes: the search of the book
     // before does not carry over to it.
     SearchRow->clearSearch();
@@ -459,6 +465,10 @@ void Form1::SetAccountBoxNames(const QStringList& names) {
 }
 
 void Form1::ClearAccountBoxes() {
+    // A new book starts without templates.
+    templates_.clear();
+    templatesPath_.clear();
+    templatesPending_ = false;
     SearchRow->clearSearch();
     for (QComboBox* box : {Combo1, Combo2, Combo3}) {
         box->clear();
@@ -491,6 +501,7 @@ void Form1::SetStatusPath(const QString& path) {
         ctx_.undo.bookSaved();
     }
     RefreshUndoActions();
+    TemplatesAtPath(path);
     statusText_->setPath(path);
     ctx_.state.FilePath = path;
     // The book was read from or written to this file just now (or has no
@@ -573,8 +584,9 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
             return false;
         }
         const QKeySequence pressed(key->keyCombination());
-        for (QAction* a : {newAction, openAction, uwagakiAction, namehozonAction, endAction,
-                           hyoujiAction, kisoAction, kamokuAction, furikaeAction, fukushaAction}) {
+        for (QAction* a :
+             {newAction, openAction, uwagakiAction, namehozonAction, endAction, hyoujiAction,
+              kisoAction, kamokuAction, furikaeAction, fukushaAction, teikeiAction}) {
             if (a->isEnabled() && a->shortcut() == pressed) {
                 event->ignore();
                 return true;

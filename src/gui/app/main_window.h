@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+#include "companion/entry_templates.h"
 #include "gui/app/recent_books.h"
 #include "gui/widgets/entry_fields.h"
 #include "gui/widgets/main_window_link.h"
@@ -102,6 +103,12 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     void OnRedo();           // yarinaoshi: the last change taken back put in again
     // 元に戻す and やり直し name what they would do, and are off when there is nothing.
     void RefreshUndoActions();
+    void OnSaveTemplate();  // teikeiToroku: the panel's content kept under a name
+    void OnTemplates();     // teikei: the list of 定型仕訳, to call one up, rename or delete
+    // Template `index` into the entry panel (one line) or a new 振替伝票 (several).
+    void ApplyTemplate(int index);
+    // The book's 定型仕訳, in the order kept.
+    std::vector<EntryTemplate>& templates() { return templates_; }
 
     // The books opened last, read from the settings file at start-up and
     // written back by the exit flow; listed in the ファイル menu.
@@ -154,7 +161,7 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
             *kamokuAction = nullptr, *menuOptionAction = nullptr, *varsionAction = nullptr,
             *fukugenAction = nullptr, *rirekiAction = nullptr, *entryHistoryAction = nullptr,
             *furikaeAction = nullptr, *fukushaAction = nullptr, *modosuAction = nullptr,
-            *yarinaoshiAction = nullptr;
+            *yarinaoshiAction = nullptr, *teikeiTorokuAction = nullptr, *teikeiAction = nullptr;
     DescriptionCompleter* DescriptionSuggestions = nullptr;  // under Text4
 
     // The entry panel filled with an entry's accounts, amount and 適用, as a
@@ -191,6 +198,10 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     QStringList DescriptionSuggestionLines(const QString& typed);
     void TakeDescriptionSuggestion(int row);
     void StepThroughChanges(bool back);
+    // Templates are written beside the book at once when it has a file, else
+    // with its first save; the templates of a book being opened are read.
+    void PersistTemplates();
+    void TemplatesAtPath(const QString& path);
     QSize FrameExtra() const;
     bool RunExitSteps();
     // An outer size set before the window system framed the window is applied
@@ -215,4 +226,9 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     DescriptionDictionary dictionary_;
     bool dictionaryBuilt_ = false;
     std::vector<DescriptionSuggestion> suggestions_;
+    std::vector<int> templateSuggestions_;  // the templates listed above them
+    std::vector<EntryTemplate> templates_;
+    QString templatesPath_;          // the book whose companion holds them as they are
+    bool templatesPending_ = false;  // changed while the book had no file
+    bool loadingBook_ = false;       // a book is being read: its own templates come with it
 };
