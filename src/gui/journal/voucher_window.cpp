@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "book/amount_text.h"
+#include "gui/journal/undo_recording.h"
 #include "gui/widgets/amount_field.h"
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/composition.h"
@@ -416,12 +417,19 @@ void VoucherWindow::OnRegister() {
         ctx_.prompts.inform(check.messages);
         return;
     }
+    std::vector<VoucherState> before;
+    if (voucher_ != 0) {
+        before.push_back(CaptureVoucher(ctx_.book, ctx_.vouchers.registry, voucher_));
+    }
     const VoucherPosting posting = PostVoucher(ctx_.book, ctx_.vouchers.registry, voucher_, voucher,
                                                check, ModelEdits(main_.journalModel()));
     if (posting.rowCount == 0) {
         return;
     }
     ctx_.state.markChanged();
+    RecordEntryStep(ctx_,
+                    voucher_ != 0 ? QStringLiteral("振替伝票の訂正") : QStringLiteral("振替伝票"),
+                    std::move(before), posting.id);
     main_.SelectJournalRow(int(posting.firstRow) + 1);
     if (voucher_ != 0) {
         accept();
@@ -448,9 +456,11 @@ void VoucherWindow::OnDelete() {
             Prompts::Answer::Yes) != Prompts::Answer::Yes) {
         return;
     }
+    std::vector<VoucherState> before{CaptureVoucher(ctx_.book, ctx_.vouchers.registry, voucher_)};
     if (DeleteVoucher(ctx_.book, ctx_.vouchers.registry, voucher_,
                       ModelEdits(main_.journalModel())) > 0) {
         ctx_.state.markChanged();
+        RecordEntryStep(ctx_, QStringLiteral("振替伝票の削除"), std::move(before), 0);
     }
     accept();
 }

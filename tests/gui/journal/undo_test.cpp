@@ -11,6 +11,7 @@
 #include "gui/app/main_window_fixture.h"
 #include "gui/book/book_commands.h"
 #include "gui/journal/entry_correction_window.h"
+#include "gui/journal/voucher_window.h"
 #include "gui/widgets/journal_model.h"
 
 namespace {
@@ -198,4 +199,55 @@ TEST_F(UndoTest, CtrlZIsTheFieldsOwnInAFieldAndTheBooksElsewhere) {
     EXPECT_FALSE(form.yarinaoshiAction->isEnabled());
 }
 
+}  // namespace
+
+namespace {
+// A voucher of three lines posted through its window; taken back and put in
+// again as one step; 複写 on one of its rows opens a new voucher with its
+// lines and no date.
+TEST_F(UndoTest, AVoucherIsUndoneAsOneAndCopiedAsOne) {
+    const Voucher salary{u"2004/04/25"_qs,
+                         {{u"消耗品費"_qs, u"300,000"_qs, QString(), QString(), u"給与"_qs},
+                          {QString(), QString(), u"普通預金"_qs, u"270,000"_qs, u"差引支給"_qs},
+                          {QString(), QString(), u"現金"_qs, u"30,000"_qs, u"源泉"_qs}}};
+    prompts.expectDialog([&](QDialog& d) {
+        auto& w = dynamic_cast<VoucherWindow&>(d);
+        w.SetVoucher(salary);
+        w.OnRegister();
+        return 0;
+    });
+    form.furikaeAction->trigger();
+    ASSERT_EQ(ctx.book.journal.size(), 4u);
+    EXPECT_EQ(form.modosuAction->text(), u"元に戻す: 振替伝票 2004/04/25 消耗品費 270,000");
+    const int number = ctx.vouchers.registry.numberOf(ctx.book.journal.voucher(2));
+    form.modosuAction->trigger();
+    EXPECT_EQ(Rows(), (QStringList{u"一 1,000"_qs, u"二 2,000"_qs}));
+    form.yarinaoshiAction->trigger();
+    ASSERT_EQ(ctx.book.journal.size(), 4u);
+    EXPECT_EQ(ctx.vouchers.registry.numberOf(ctx.book.journal.voucher(2)), number);
+    EXPECT_EQ(ctx.book.journal.voucher(2), ctx.book.journal.voucher(3));
+
+    form.SelectJournalRow(3);
+    prompts.expectDialog([&](QDialog& d) {
+        auto& w = dynamic_cast<VoucherWindow&>(d);
+        const Voucher copy = w.EnteredVoucher();
+        EXPECT_EQ(copy.date, QString());
+        if (copy.lines.size() != 3u) {
+            ADD_FAILURE() << copy.lines.size() << " lines";
+            return 0;
+        }
+        EXPECT_EQ(copy.lines[1].creditAccount, u"普通預金");
+        EXPECT_EQ(copy.lines[2].creditAmount, u"30,000");
+        EXPECT_EQ(w.voucherId(), 0);  // a new voucher, not the one copied
+        return 0;
+    });
+    form.fukushaAction->trigger();
+    EXPECT_EQ(ctx.book.journal.size(), 4u);
+
+    Step("save");
+    Reopen();
+    EXPECT_EQ(ctx.book.journal.size(), 4u);
+    EXPECT_EQ(History(), (QStringList{u"追加 3"_qs, u"追加 4"_qs}));
+    EXPECT_TRUE(prompts.allConsumed());
+}
 }  // namespace
