@@ -8,6 +8,9 @@
 
 #include "book/book_file.h"
 #include "companion/history_query.h"
+#include "gui/accounts/account_change_window.h"
+#include "gui/accounts/account_list_window.h"
+#include "gui/accounts/account_windows_fixture.h"
 #include "gui/app/main_window_fixture.h"
 #include "gui/book/book_commands.h"
 #include "gui/journal/entry_correction_window.h"
@@ -248,6 +251,44 @@ TEST_F(UndoTest, AVoucherIsUndoneAsOneAndCopiedAsOne) {
     Reopen();
     EXPECT_EQ(ctx.book.journal.size(), 4u);
     EXPECT_EQ(History(), (QStringList{u"追加 3"_qs, u"追加 4"_qs}));
+    EXPECT_TRUE(prompts.allConsumed());
+}
+}  // namespace
+
+namespace {
+// 勘定科目設定 that renamed an account is one step: undone, the table and the
+// rows carry the old name again, and the entry boxes list it.
+TEST_F(UndoTest, AnAccountRenameIsTakenBackWithItsRows) {
+    auto renameCash = [&] {
+        Form2 editor(ctx, form, Form2::Kind::Menu, &form);
+        Form8 w(ctx, editor, RowNamed(editor, u"現金"_qs), &editor);
+        prompts.expectMessage(
+            u"「現金」を使っている仕訳2件の勘定科目名も「手許現金」に変更します。よろしいですか？"_qs,
+            Icon::Question, Buttons::YesNo, Answer::Yes, Answer::Yes);
+        w.Text4->setText(u"手許現金"_qs);
+        w.Command1->click();
+        editor.Command1->click();
+        ASSERT_EQ(editor.result(), QDialog::Accepted);
+    };
+    auto names = [&] {
+        return QStringList{ctx.book.accounts[0].name, ctx.book.journal[0].debitAccount,
+                           ctx.book.journal[1].debitAccount};
+    };
+    const QStringList before = History();
+    renameCash();
+    EXPECT_EQ(names(), (QStringList{u"手許現金"_qs, u"手許現金"_qs, u"手許現金"_qs}));
+    EXPECT_EQ(form.modosuAction->text(), u"元に戻す: 勘定科目設定");
+    form.modosuAction->trigger();
+    EXPECT_EQ(names(), (QStringList{u"現金"_qs, u"現金"_qs, u"現金"_qs}));
+    EXPECT_TRUE(Items(form.Combo1).contains(u"現金"_qs));
+    EXPECT_FALSE(Items(form.Combo1).contains(u"手許現金"_qs));
+    form.yarinaoshiAction->trigger();
+    EXPECT_EQ(names(), (QStringList{u"手許現金"_qs, u"手許現金"_qs, u"手許現金"_qs}));
+    form.modosuAction->trigger();
+    Step("save");
+    Reopen();
+    EXPECT_EQ(names(), (QStringList{u"現金"_qs, u"現金"_qs, u"現金"_qs}));
+    EXPECT_EQ(History(), before);  // taken back before the save: nothing to record
     EXPECT_TRUE(prompts.allConsumed());
 }
 }  // namespace
