@@ -53,8 +53,10 @@ QString StorableDescription(const QString& text, bool* changed) {
     d.replace(u'\t', u' ');
     d = d.trimmed();
     for (qsizetype at = cp932::FirstUnstorable(d); at >= 0; at = cp932::FirstUnstorable(d)) {
+        // Left out, as the entry fields leave them out: a "?" in their place
+        // would be a character the statement never had.
         const qsizetype width = d[at].isHighSurrogate() && at + 1 < d.size() ? 2 : 1;
-        d.replace(at, width, u"?"_qs);
+        d.remove(at, width);
     }
     const QString cut = cp932::TruncateToBytes(d, kImportDescriptionBytes);
     if (changed) {
@@ -285,8 +287,8 @@ EntryTexts ImportEntryTexts(const QString& account, const ImportLine& item, bool
     const Currency size = in ? item.line.amount : -item.line.amount;
     // "#,##0" would round a fraction away (a statement of a foreign-currency
     // account): such an amount keeps its places.
-    t.debitAmount = size.raw() % Currency::kScale == 0 ? FormatAmount(size)
-                                                       : FormatPlainDecimal(size);
+    t.debitAmount =
+        size.raw() % Currency::kScale == 0 ? FormatAmount(size) : FormatPlainDecimal(size);
     t.creditAmount = t.debitAmount;
     t.description = StorableDescription(item.description, changed);
     return t;

@@ -78,8 +78,8 @@ ImportPreview BuildImportPreview(const Book& book, const StatementProfile& profi
 // The entry texts of a line (its account, as chosen, opposite the profile's):
 // the date as yyyy/mm/dd, the amount "#,##0" on both sides (with its places
 // when it has a fraction), the 適用 cut to
-// what the entry field holds. Characters the book cannot store are replaced
-// by "?" and `changed` is set.
+// what the entry field holds. Characters the book cannot store (emoji, 𠮷)
+// are left out, as the entry fields leave them out, and `changed` is set.
 EntryTexts ImportEntryTexts(const QString& account, const ImportLine& line,
                             bool* changed = nullptr);
 

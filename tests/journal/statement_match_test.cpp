@@ -176,7 +176,7 @@ TEST(StatementMatch, ImportedEntriesAreWhatAddingThemOneByOneGives) {
     EXPECT_EQ(last.debitAccount, u"支払手数料");
     EXPECT_EQ(last.creditAccount, u"普通預金");
     EXPECT_EQ(last.debitAmount, u"1");
-    EXPECT_EQ(last.description, u"ﾃﾞﾝｷﾀﾞｲ ? とても長い適用の文字");
+    EXPECT_EQ(last.description, u"ﾃﾞﾝｷﾀﾞｲ  とても長い適用の文字");
     EXPECT_EQ(last.priorityKey, u"20250402760");
 
     // A fraction is written with its places, never rounded away.
@@ -223,6 +223,22 @@ TEST(StatementMatch, TheBalanceAfterTheImportIsSetAgainstTheStatements) {
     EXPECT_EQ(check.difference, Yen(-6180));
     EXPECT_EQ(check.message(),
               u"残高が明細と合いません（2025/04/05 帳簿 373,820、明細 380,000、差額 -6,180）。");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StatementMatch, TextTheBookCannotHoldIsLeftOutNeverReplaced) {
+    ImportLine item;
+    item.line = Line(2, QDate(2025, 4, 5), u"x", -3980);
+    item.counterAccount = u"水道光熱費"_qs;
+    item.description = u"ｶﾌｪ😀 𠮷野家\r\nﾃﾝﾎﾟ"_qs;
+    bool changed = false;
+    const EntryTexts texts = ImportEntryTexts(u"普通預金"_qs, item, &changed);
+    EXPECT_EQ(texts.description, u"ｶﾌｪ 野家 ﾃﾝﾎﾟ"_qs);
+    EXPECT_TRUE(changed);
+    EXPECT_FALSE(texts.description.contains(u'?'));
 }
 
 }  // namespace
