@@ -174,3 +174,4 @@ int RunBalanceSheetCommand(CliContext& ctx);
 int RunBalanceCommand(CliContext& ctx);
 int RunTrialBalanceCommand(CliContext& ctx);
 int RunMonthlyTrendCommand(CliContext& ctx);
+int RunTaxCommand(CliContext& ctx);

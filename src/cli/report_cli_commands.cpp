@@ -17,6 +17,12 @@ std::vector<CliCommand>& Registered() {
          "合計残高試算表 (貸借の不一致は標準エラーへ)", &RunTrialBalanceCommand},
         {"monthly", "monthly BOOK [--to D] [OUTPUT]",
          "月次推移表 (D を含む会計年度、既定は最後の仕訳の年度)", &RunMonthlyTrendCommand},
+        {"tax",
+         "tax BOOK [PERIOD] [--by-account] [OUTPUT] | tax BOOK --return [PERIOD] [--method M] "
+         "[--business B] [--format csv|tsv]",
+         "消費税集計表 (--by-account: 税区分別、--return: "
+         "申告書の各欄。既定の期間は最後の仕訳の会計年度)",
+         &RunTaxCommand},
         {"balance", "balance BOOK ACCOUNT DATE [--format csv|tsv]", "勘定科目のその日の残高",
          &RunBalanceCommand},
         HistoryCliCommand(),

@@ -139,11 +139,6 @@ bool WriteAll(CompanionStore& db, const Book& book, const BookTaxRecords& record
     return true;
 }
 
-struct RowRecord {
-    TaxCategoryId category;
-    std::uint8_t businessKind;
-};
-
 }  // namespace
 
 TaxRecordsResult LoadTaxRecords(const QString& bookPath, BookTaxRecords& records) {
@@ -279,49 +274,42 @@ AccountTaxDefaults RecordedAccountTaxDefaults(const Book& book, const BookTaxRec
     return defaults;
 }
 
-bool RecordedTaxClassifier(const Book& book, const BookTaxRecords& records,
-                           TaxRowClassifier* classifier, QString* failure) {
+TaxReportInputs TaxReportInputsOf(const Book& book, const BookTaxRecords& records) {
+    TaxReportInputs inputs;
     QStringList unknown;
-    const AccountTaxDefaults defaults = RecordedAccountTaxDefaults(book, records, &unknown);
-    // Each row's own record, by journal index, for the serials the book has.
-    auto own = std::make_shared<std::vector<std::optional<RowRecord>>>();
-    if (!records.entries.empty()) {
-        own->resize(book.journal.size());
-        for (qsizetype i = 0; i < qsizetype(book.journal.size()); ++i) {
-            const auto it = records.entries.find(book.journal.serial(i));
-            if (it == records.entries.end()) {
-                continue;
-            }
-            const std::optional<TaxCategoryId> category = TaxCategoryByCode(it->second.category);
-            if (!category) {
-                unknown.append(QStringLiteral("%1行目の仕訳の税区分コード「%2」")
-                                   .arg(i + 1)
-                                   .arg(it->second.category));
-                continue;
-            }
-            (*own)[size_t(i)] = RowRecord{*category, it->second.businessKind};
+    inputs.accountDefaults = RecordedAccountTaxDefaults(book, records, &unknown);
+    for (const auto& [serial, record] : records.entries) {
+        const std::optional<TaxCategoryId> category = TaxCategoryByCode(record.category);
+        if (!category) {
+            unknown.append(QStringLiteral("連番%1の仕訳の税区分コード「%2」")
+                               .arg(serial)
+                               .arg(record.category));
+            continue;
         }
+        inputs.entryBySerial.insert(serial, {*category, record.businessKind});
+    }
+    for (const QString& setting : records.unknownSettings) {
+        unknown.append(QStringLiteral("消費税の設定「%1」").arg(setting));
     }
     if (!unknown.isEmpty()) {
-        *failure = QStringLiteral(
-                       "このプログラムの知らない税区分が記録されているため、消費税を計算できません"
-                       "（新しい版のプログラムで記録された可能性があります）：\n") +
-                   unknown.join(u'\n');
+        inputs.refusal = QStringLiteral(
+                             "このプログラムの知らない税区分が記録されているため、消費税を計算でき"
+                             "ません（新しい版のプログラムで記録された可能性があります）：\n") +
+                         unknown.join(u'\n');
+    }
+    inputs.settings = RecordedTaxReturnSettings(records);
+    return inputs;
+}
+
+bool RecordedTaxClassifier(const Book& book, const BookTaxRecords& records,
+                           TaxRowClassifier* classifier, QString* failure) {
+    // Kept for the classifier's lifetime: the inputs are copied into it.
+    const TaxReportInputs inputs = TaxReportInputsOf(book, records);
+    if (!inputs.refusal.isEmpty()) {
+        *failure = inputs.refusal;
         return false;
     }
-    TaxRowClassifier base = AccountDefaultClassifier(book, defaults);
-    if (own->empty()) {
-        *classifier = std::move(base);
-        return true;
-    }
-    *classifier = [base = std::move(base), own](qsizetype i) {
-        TaxRowClass c = base(i);
-        if (const std::optional<RowRecord>& r = (*own)[size_t(i)]) {
-            c.category = r->category;
-            c.businessKind = r->businessKind;
-        }
-        return c;
-    };
+    *classifier = TaxInputsClassifier(book, inputs);
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "book/book.h"
 #include "companion/companion_store.h"
+#include "ledger/tax_report_inputs.h"
 #include "ledger/tax_return.h"
 #include "ledger/tax_summary.h"
 
@@ -82,6 +83,11 @@ void SetAccountTaxCategory(const Book& book, BookTaxRecords& records, const QStr
 // left out.
 AccountTaxDefaults RecordedAccountTaxDefaults(const Book& book, const BookTaxRecords& records,
                                               QStringList* unknown);
+
+// What the tax reports read: the accounts' defaults, the entries' own records
+// and the settings; `refusal` names every code and setting this program does
+// not know.
+TaxReportInputs TaxReportInputsOf(const Book& book, const BookTaxRecords& records);
 
 // The row classifier of the summary and the return: a row's own record where
 // it has one, else its accounts' defaults; the side is the one its accounts

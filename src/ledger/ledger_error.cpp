@@ -12,6 +12,8 @@ QString LedgerError::message() const {
                    u"」が読み取れません。"_qs;
         case Kind::Overflow:
             return u"「"_qs + account + u"」の残高が計算できる範囲を超えました。"_qs;
+        case Kind::Refused:
+            return text;
     }
     return QString();
 }
@@ -36,5 +38,12 @@ LedgerError LedgerError::Overflow(const QString& account) {
     LedgerError e;
     e.kind = Kind::Overflow;
     e.account = account;
+    return e;
+}
+
+LedgerError LedgerError::Refused(const QString& message) {
+    LedgerError e;
+    e.kind = Kind::Refused;
+    e.text = message;
     return e;
 }

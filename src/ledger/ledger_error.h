@@ -6,10 +6,10 @@
 // from a damaged book file; a computation that meets one stops and says which
 // row and which text, instead of printing figures that leave the row out.
 struct LedgerError {
-    enum class Kind { None, BadDate, BadAmount, Overflow } kind = Kind::None;
+    enum class Kind { None, BadDate, BadAmount, Overflow, Refused } kind = Kind::None;
     int journalRow = 0;  // 1-based position of the offending journal row
     QString account;     // the account (or total) whose balance left the range
-    QString text;        // the date or amount text that did not parse
+    QString text;        // the date or amount text that did not parse; Refused: the message
 
     // The message for the user, in the program's language; empty for None.
     QString message() const;
@@ -18,4 +18,6 @@ struct LedgerError {
     static LedgerError BadDate(int journalRow, const QString& text);
     static LedgerError BadAmount(int journalRow, const QString& text);
     static LedgerError Overflow(const QString& account);
+    // A report that cannot be made from this book, with the reason.
+    static LedgerError Refused(const QString& message);
 };

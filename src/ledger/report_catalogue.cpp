@@ -8,6 +8,8 @@
 #include "ledger/income_statement.h"
 #include "ledger/journal_listing.h"
 #include "ledger/monthly_trend.h"
+#include "ledger/tax_report_inputs.h"
+#include "ledger/tax_summary.h"
 #include "ledger/trial_balance.h"
 
 namespace {
@@ -20,8 +22,8 @@ bool ComputeLedger(const Book& book, const ReportRequest& request, ReportTable* 
 
 bool ComputeIncomeStatement(const Book& book, const ReportRequest& request, ReportTable* table,
                             const ReportNotices&, LedgerError* error) {
-    return BuildIncomeStatement(book, request.periodKind, request.startDate, request.endDate,
-                                table, error);
+    return BuildIncomeStatement(book, request.periodKind, request.startDate, request.endDate, table,
+                                error);
 }
 
 bool ComputeBalanceSheet(const Book& book, const ReportRequest& request, ReportTable* table,
@@ -44,8 +46,7 @@ bool ComputeJournal(const Book& book, const ReportRequest& request, ReportTable*
 bool ComputeTrialBalance(const Book& book, const ReportRequest& request, ReportTable* table,
                          const ReportNotices& notices, LedgerError* error) {
     return BuildTrialBalance(
-        book, request.periodKind, request.startDate, request.endDate, request.printIdle != 0,
-        table,
+        book, request.periodKind, request.startDate, request.endDate, request.printIdle != 0, table,
         [&notices](const QString& text) {
             if (notices.warn) {
                 notices.warn(text);
@@ -59,26 +60,62 @@ bool ComputeMonthlyTrend(const Book& book, const ReportRequest& request, ReportT
     return BuildMonthlyTrend(book, request.periodKind, request.endDate, table, error);
 }
 
+// The consumption-tax tables: the rows classed by what the companion holds.
+using TaxTableBuilder = bool (*)(const Book&, const QDate&, const QDate&, const TaxRowClassifier&,
+                                 ReportTable*, QString*);
+bool ComputeTaxTable(TaxTableBuilder build, const Book& book, const ReportRequest& request,
+                     ReportTable* table, const ReportNotices& notices, LedgerError* error) {
+    if (notices.tax == nullptr) {
+        *error = LedgerError::Refused(
+            QStringLiteral("税区分の記録を読み込んでいないため、消費税の集計はできません。"));
+        return false;
+    }
+    if (!notices.tax->refusal.isEmpty()) {
+        *error = LedgerError::Refused(notices.tax->refusal);
+        return false;
+    }
+    QString failure;
+    if (!build(book, request.startDate, request.endDate, TaxInputsClassifier(book, *notices.tax),
+               table, &failure)) {
+        *error = LedgerError::Refused(failure);
+        return false;
+    }
+    return true;
+}
+
+bool ComputeTaxSummary(const Book& book, const ReportRequest& request, ReportTable* table,
+                       const ReportNotices& notices, LedgerError* error) {
+    return ComputeTaxTable(&BuildTaxSummary, book, request, table, notices, error);
+}
+
+bool ComputeTaxByAccount(const Book& book, const ReportRequest& request, ReportTable* table,
+                         const ReportNotices& notices, LedgerError* error) {
+    return ComputeTaxTable(&BuildTaxByAccount, book, request, table, notices, error);
+}
+
 using Group = ReportTargetGroup;
 
 // Listed in the report window's order: within 財務諸表 the statements come
 // first, then the trial balance and the trend.
-const std::array<ReportCatalogueEntry, 7>& Entries() {
-    static const std::array<ReportCatalogueEntry, 7> entries{{
+const std::array<ReportCatalogueEntry, 9>& Entries() {
+    static const std::array<ReportCatalogueEntry, 9> entries{{
         {ReportKind::Ledger, QString(), Group::Account, QStringLiteral("総勘定元帳"),
          QStringLiteral("trvoprintfile.xls"), 2, &ComputeLedger, false},
         {ReportKind::IncomeStatement, QStringLiteral("損益計算書"), Group::Statements,
          QStringLiteral("損益計算書"), QStringLiteral("plfile.xls"), 1, &ComputeIncomeStatement,
          false},
         {ReportKind::BalanceSheet, QStringLiteral("貸借対照表"), Group::Statements,
-         QStringLiteral("貸借対照表"), QStringLiteral("bsfile.xls"), 1, &ComputeBalanceSheet,
-         true},
+         QStringLiteral("貸借対照表"), QStringLiteral("bsfile.xls"), 1, &ComputeBalanceSheet, true},
         {ReportKind::TrialBalance, QStringLiteral("合計残高試算表"), Group::Statements,
          QStringLiteral("合計残高試算表"), QStringLiteral("tbfile.xls"), 1, &ComputeTrialBalance,
          false},
         {ReportKind::MonthlyTrend, QStringLiteral("月次推移表"), Group::Statements,
          QStringLiteral("月次推移表"), QStringLiteral("trendfile.xls"), 1, &ComputeMonthlyTrend,
          false},
+        {ReportKind::TaxSummary, QStringLiteral("消費税集計表"), Group::Statements,
+         QStringLiteral("消費税集計表"), QString(), 0, &ComputeTaxSummary, false},
+        {ReportKind::TaxByAccount, QStringLiteral("税区分別"), Group::Statements,
+         QStringLiteral("税区分別集計表"), QString(), 0, &ComputeTaxByAccount, false},
         {ReportKind::Journal, QStringLiteral("仕訳帳"), Group::Journal, QStringLiteral("仕訳帳"),
          QStringLiteral("siwake.xls"), 1, &ComputeJournal, false},
         {ReportKind::AllLedgers, QStringLiteral("全勘定科目"), Group::AllAccounts,
@@ -101,10 +138,14 @@ std::size_t IndexOf(ReportKind kind) {
             return 3;
         case ReportKind::MonthlyTrend:
             return 4;
-        case ReportKind::Journal:
+        case ReportKind::TaxSummary:
             return 5;
-        case ReportKind::AllLedgers:
+        case ReportKind::TaxByAccount:
             return 6;
+        case ReportKind::Journal:
+            return 7;
+        case ReportKind::AllLedgers:
+            return 8;
     }
     return 0;  // a value no enumerator has: read as the ledger, the kind of a zeroed request
 }

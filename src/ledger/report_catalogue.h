@@ -26,6 +26,8 @@
 // sheet writer in RunSpreadsheetOutput (reports/spreadsheet/
 // spreadsheet_output.cpp); the catalogue's table test names the case it lacks.
 
+struct TaxReportInputs;
+
 // The report window's target option that lists the report in Combo4.
 enum class ReportTargetGroup {
     Account,      // 勘定科目: the account's own name picks its ledger
@@ -42,6 +44,9 @@ struct ReportNotices {
     // A check whose failure makes the figures doubtful, told with the error
     // icon (the trial balance's totals).
     std::function<void(const QString& text)> warn;
+    // What the consumption-tax reports read beside the book (the 税区分 and
+    // the settings); null: not known, and those reports are refused.
+    const TaxReportInputs* tax = nullptr;
 };
 
 // Appends the report of `request` to an empty table; false with *error when the
@@ -58,7 +63,8 @@ struct ReportCatalogueEntry {
     ReportTargetGroup group;
     // The report's title on paper: the print job's and the PDF's title.
     QString title;
-    // The workbook template and the 1-based worksheet its writer fills.
+    // The workbook template and the 1-based worksheet its writer fills; empty
+    // for a report that has no workbook (its Excel outputs are refused).
     QString templateFile;
     int templateSheet;
     // Null for the all-accounts ledgers: their outputs compute account by

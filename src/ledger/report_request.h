@@ -15,6 +15,8 @@ enum class ReportKind : std::uint8_t {
     AllLedgers = 4,       // 全勘定科目
     TrialBalance = 5,     // 合計残高試算表
     MonthlyTrend = 6,     // 月次推移表
+    TaxSummary = 7,       // 消費税集計表
+    TaxByAccount = 8,     // 税区分別
 };
 
 enum class OutputMode : std::uint8_t {

@@ -9,6 +9,7 @@
 #include "ledger/report_catalogue.h"
 #include "ledger/report_request.h"
 #include "ledger/report_table.h"
+#include "ledger/tax_report_inputs.h"
 #include "print_recording_device.h"
 #include "reports/print/printed_reports.h"
 #include "reports/spreadsheet/memory_workbook.h"
@@ -42,6 +43,9 @@ const std::map<ReportKind, Expected>& ExpectedByKind() {
         {ReportKind::AllLedgers, {"全勘定科目", "総勘定元帳", {S("ledger"), kBook, S("--all")}}},
         {ReportKind::TrialBalance, {"合計残高試算表", "合計残高試算表", {S("trial"), kBook}}},
         {ReportKind::MonthlyTrend, {"月次推移表", "月次推移表", {S("monthly"), kBook}}},
+        {ReportKind::TaxSummary, {"消費税集計表", "消費税集計表", {S("tax"), kBook}}},
+        {ReportKind::TaxByAccount,
+         {"税区分別", "税区分別集計表", {S("tax"), kBook, S("--by-account")}}},
     };
     return expected;
 }
@@ -82,7 +86,9 @@ TEST(ReportCatalogue, EachEntryIsFoundByItsKindAndItsName) {
         EXPECT_EQ(&ReportEntry(entry.kind), &entry);
         kinds.insert(int(entry.kind));
         EXPECT_FALSE(entry.title.isEmpty());
-        EXPECT_FALSE(entry.templateFile.isEmpty());
+        // Only the consumption-tax tables have no workbook.
+        EXPECT_EQ(entry.templateFile.isEmpty(),
+                  entry.kind == ReportKind::TaxSummary || entry.kind == ReportKind::TaxByAccount);
         if (entry.group == ReportTargetGroup::Account) {
             EXPECT_TRUE(entry.name.isEmpty());  // the account's name picks it
             continue;
@@ -134,8 +140,11 @@ TEST(ReportCatalogue, EveryKindReachesEveryOutput) {
         ReportTable table;
         LedgerError error;
         QStringList told;
+        // The fixture has no companion: every account its preset.
+        TaxReportInputs presets;
+        presets.accountDefaults = PresetAccountTaxDefaults(book);
         const ReportNotices notices{[&](const QString& t) { told.append(t); },
-                                    [&](const QString& t) { told.append(t); }};
+                                    [&](const QString& t) { told.append(t); }, &presets};
         ASSERT_TRUE(ComputeReport(book, request, &table, notices, &error));
         const bool onScreen = entry.compute != nullptr;
         EXPECT_EQ(table.rowCount() > 0, onScreen);
@@ -167,8 +176,11 @@ TEST(ReportCatalogue, EveryKindReachesEveryOutput) {
         EXPECT_TRUE(result.ok) << result.message.toStdString();
         EXPECT_GE(device.pageCount(), 1);
 
-        // The workbook, from the kind's template.
-        QFile(folder.filePath(entry.templateFile)).open(QIODevice::WriteOnly);
+        // The workbook, from the kind's template; a kind without one is refused
+        // by name before the office starts.
+        if (!entry.templateFile.isEmpty()) {
+            QFile(folder.filePath(entry.templateFile)).open(QIODevice::WriteOnly);
+        }
         MemorySpreadsheetApp app;
         RecordingProgress steps;
         QStringList errors;
@@ -176,6 +188,21 @@ TEST(ReportCatalogue, EveryKindReachesEveryOutput) {
         options.templateFolders = {folder.path()};
         ReportTable sheetTable = table;
         const QString path = folder.filePath(S("out.xls"));
+        if (entry.templateFile.isEmpty()) {
+            bool started = false;
+            EXPECT_FALSE(RunSpreadsheetOutput(
+                book, sheetTable, request, OutputMode::SpreadsheetSave, path, steps,
+                [&app, &started] {
+                    started = true;
+                    return std::make_unique<BorrowedApp>(app);
+                },
+                [&](const QString& m) { errors.append(m); }, options));
+            EXPECT_FALSE(started);
+            EXPECT_TRUE(errors.join(QString()).contains(entry.title))
+                << errors.join(QString()).toStdString();
+            EXPECT_FALSE(QFile::exists(path));
+            continue;
+        }
         ASSERT_TRUE(RunSpreadsheetOutput(
             book, sheetTable, request, OutputMode::SpreadsheetSave, path, steps,
             [&app] { return std::make_unique<BorrowedApp>(app); },

@@ -35,6 +35,7 @@ bool Compute(const ReportRequest& request, const ReportOutputContext& context) {
     ReportNotices notices;
     notices.inform = [&context](const QString& text) { context.prompts.inform(text); };
     notices.warn = [&context](const QString& text) { ShowError(context.prompts, text); };
+    notices.tax = context.tax;
     bool ok = false;
     try {
         ok = ComputeReport(context.book, request, &context.table, notices, &error);

@@ -17,6 +17,8 @@ struct Book;
 
 // What a report output works with besides the request. The report window owns
 // the table and the progress window; the rest lives for the whole run.
+struct TaxReportInputs;
+
 struct ReportOutputContext {
     const Book& book;
     ReportTable& table;
@@ -31,6 +33,8 @@ struct ReportOutputContext {
     std::optional<QStringList> printerNames;
     // Folders searched for the templates; empty: the usual ones.
     QStringList templateFolders;
+    // What the consumption-tax reports read beside the book; null refuses them.
+    const TaxReportInputs* tax = nullptr;
 };
 
 // The report output: runs the catalogue's computation for request.kind into

@@ -633,6 +633,7 @@ void Form12::OnPrinterSetup() {
 }
 
 ReportOutputContext Form12::OutputContext(Prompts& prompts, ProgressSink& progress) {
+    taxInputs_ = TaxReportInputsOf(ctx_.book, ctx_.tax);
     return ReportOutputContext{
         ctx_.book,
         table_,
@@ -650,6 +651,7 @@ ReportOutputContext Form12::OutputContext(Prompts& prompts, ProgressSink& progre
         },
         printerNames,
         templateFolders,
+        &taxInputs_,
     };
 }
 

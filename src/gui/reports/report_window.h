@@ -10,6 +10,7 @@
 #include "gui/reports/report_target_box.h"
 #include "ledger/report_source.h"
 #include "ledger/report_table.h"
+#include "ledger/tax_report_inputs.h"
 #include "reports/spreadsheet/spreadsheet_output.h"
 
 struct AppContext;
@@ -137,4 +138,5 @@ class Form12 : public QDialog {
     std::optional<ReportRequest> shown_;           // the request of the latest run into the list
     ReportSource shownSource_;                     // what of the book that run read
     std::unique_ptr<SpreadsheetApp> preparedApp_;  // made by PrepareSpreadsheetApp
+    TaxReportInputs taxInputs_;                    // taken anew for every output
 };

@@ -19,6 +19,9 @@ PrintResult PrintReport(const ReportRequest& request, PageDevice& device, const 
             return PrintMonthlyTrend(device, book, table);
         case ReportKind::AllLedgers:
             return PrintAllLedgers(device, book, request, table, progress);
+        case ReportKind::TaxSummary:
+        case ReportKind::TaxByAccount:
+            return PrintTaxTable(device, book, table, ReportEntry(request.kind).title);
         case ReportKind::Ledger:
             break;
     }

@@ -252,3 +252,29 @@ PrintResult PrintMonthlyTrend(PageDevice& device, const Book& book, const Report
                                amount, amount, amount, amount, amount, amount, 9.5f * l.w5});
     return PrintAmountTable(device, book, table, QStringLiteral("月次推移表"), x, s, 2, 8);
 }
+
+PrintResult PrintTaxTable(PageDevice& device, const Book& book, const ReportTable& table,
+                          const QString& title) {
+    SetUpPage(device, 11, 5);
+    device.setPaperA4Landscape();
+    PageState s;
+    s.layout = MeasurePageLayout(device);
+    s.printableHeight = device.printableHeight();
+    const PageLayout& l = s.layout;
+    // The leading text columns (勘定科目, 区分, 税区分) by their share of the
+    // screen's widths; counts and amounts right; a trailing 確認 as wide as a text.
+    std::vector<float> widths;
+    int labels = 0;
+    for (const ReportTable::Column& column : table.columns()) {
+        const bool text = column.align == ReportTable::Align::Left;
+        if (text && int(widths.size()) == labels) {
+            ++labels;
+        }
+        widths.push_back(text ? float(column.widthTwips) / 360.0f * l.wA : 13 * l.w5);
+    }
+    ColumnEdges x{l.x0};
+    for (const float w : widths) {
+        x.push_back(x.back() + w);
+    }
+    return PrintAmountTable(device, book, table, title, x, s, labels, 9);
+}

@@ -20,6 +20,9 @@ PrintResult PrintJournal(PageDevice& device, const Book& book, const ReportTable
 // 合計残高試算表 on portrait pages; 月次推移表 on landscape pages.
 PrintResult PrintTrialBalance(PageDevice& device, const Book& book, const ReportTable& table);
 PrintResult PrintMonthlyTrend(PageDevice& device, const Book& book, const ReportTable& table);
+// 消費税集計表 and 税区分別, landscape: the texts, then the counts and amounts.
+PrintResult PrintTaxTable(PageDevice& device, const Book& book, const ReportTable& table,
+                          const QString& title);
 
 // Prints by the request's kind, with the kind's page layout: the all-accounts
 // ledgers recompute and then clear `table`; the ledger (and a kind no

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "ledger/report_catalogue.h"
 #include "reports/spreadsheet/report_sheets.h"
 #include "reports/spreadsheet/template_files.h"
 
@@ -43,6 +44,12 @@ bool RunSpreadsheetOutput(const Book& book, ReportTable& table, const ReportRequ
         if (request.kind == ReportKind::Ledger && book.findAccount(request.target) < 0) {
             throw SpreadsheetError(QStringLiteral("「") + request.target +
                                    QStringLiteral("」は登録勘定科目ではありません。"));
+        }
+        // A report without a template has no sheet to write.
+        if (TemplateFileName(request.kind).isEmpty()) {
+            throw SpreadsheetError(QStringLiteral("「") + ReportEntry(request.kind).title +
+                                   QStringLiteral("」はExcelに出力できません。表示して印刷するか、"
+                                                  "PDFに印刷してください。"));
         }
         app = createApp();
         if (!app) {
@@ -99,6 +106,9 @@ bool RunSpreadsheetOutput(const Book& book, ReportTable& table, const ReportRequ
             case ReportRequest::MonthlyTrend:
                 WriteMonthlyTrendSheet(*sheet, book, table, progress);
                 break;
+            case ReportRequest::TaxSummary:
+            case ReportRequest::TaxByAccount:
+                break;  // refused above
             case ReportRequest::AllLedgers:
                 BuildAllLedgersWorkbook(
                     *workbook, sheet, book, table,

@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "book/date_text.h"
+#include "companion/tax_records.h"
 #include "gui/app/main_window.h"
 #include "gui/app/main_window_fixture.h"
 #include "gui/reports/report_window.h"
@@ -210,8 +211,9 @@ TEST_F(ReportWindowTest, PeriodOptionsEnableTheDateBoxesAndTheArrowsWorkWhileDis
 TEST_F(ReportWindowTest, TargetsRefillTheListOnMouseReleaseOnly) {
     ShowActive();
     Choose(window->Option2);
-    EXPECT_EQ(Items(window->Combo4), (QStringList{u"損益計算書"_qs, u"貸借対照表"_qs,
-                                                  u"合計残高試算表"_qs, u"月次推移表"_qs}));
+    EXPECT_EQ(Items(window->Combo4),
+              (QStringList{u"損益計算書"_qs, u"貸借対照表"_qs, u"合計残高試算表"_qs,
+                           u"月次推移表"_qs, u"消費税集計表"_qs, u"税区分別"_qs}));
     EXPECT_EQ(window->Combo4->text(), u"損益計算書"_qs);
     Choose(window->Option6);
     EXPECT_EQ(Items(window->Combo4), QStringList{u"仕訳帳"_qs});
@@ -454,6 +456,33 @@ TEST_F(ReportWindowTest, TrialBalanceCheckIsToldAndTheTableShownAndPrinted) {
     Run(u"月次推移表"_qs);
     EXPECT_EQ(window->ListView1->model()->columnCount(), 15);
     EXPECT_EQ(window->ListView1->model()->headerData(2, Qt::Horizontal).toString(), u"1月"_qs);
+}
+
+// The consumption-tax summary classes the rows by the categories the book's
+// companion gave (here 売上's default), read anew for every run.
+TEST_F(ReportWindowTest, TaxSummaryShowsTheCategoriesOfTheOpenBook) {
+    const auto rowWith = [this](const QString& category) {
+        QAbstractItemModel* model = window->ListView1->model();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            if (model->index(r, 1).data().toString() == category) {
+                QStringList cells;
+                for (int c = 0; c < model->columnCount(); ++c) {
+                    cells.append(model->index(r, c).data().toString());
+                }
+                return cells.join(u'|');
+            }
+        }
+        return QString();
+    };
+    SetAccountTaxCategory(ctx.book, ctx.tax, u"売上"_qs, TaxCategoryId::Sales8);
+    Run(u"消費税集計表"_qs);
+    // 1,500 × 6.24/108 = 86 (cut), × 1.76/108 = 24 (cut); 税抜 1,390.
+    EXPECT_EQ(rowWith(TaxCategoryName(TaxCategoryId::Sales8)),
+              u"売上|課税売上8%（軽減）|2|1,500|1,390|86|24"_qs);
+    SetAccountTaxCategory(ctx.book, ctx.tax, u"売上"_qs, TaxCategoryId::Sales10);
+    Run(u"消費税集計表"_qs);
+    EXPECT_TRUE(rowWith(TaxCategoryName(TaxCategoryId::Sales8)).isEmpty());
+    EXPECT_TRUE(rowWith(TaxCategoryName(TaxCategoryId::Sales10)).startsWith(u"売上|"_qs));
 }
 
 TEST_F(ReportWindowTest, AllAccountsAsksBeforePrintingAndNeverBecomesTheLastRequest) {
