@@ -15,6 +15,7 @@
 #include "cli/book_cli_year.h"
 #include "cli/report_cli.h"
 #include "companion/book_unit.h"
+#include "companion/tax_records.h"
 #include "journal/entry_check.h"
 #include "journal/entry_insert.h"
 #include "journal/statement_reader.h"
@@ -137,9 +138,24 @@ int RunAdd(CliArgs& args, QTextStream& out, QTextStream& err, const QString& ini
     const std::optional<QString> credit = args.takeValue(QStringLiteral("--credit"));
     const std::optional<QString> amount = args.takeValue(QStringLiteral("--amount"));
     const std::optional<QString> description = args.takeValue(QStringLiteral("--desc"));
+    const std::optional<QString> taxText = args.takeValue(QStringLiteral("--tax"));
     const std::optional<QString> book = TakeBook(args);
     if (!book) {
         return kUsage;
+    }
+    // The entry's own 税区分, by its code (P10) or its name (課税仕入10%).
+    std::optional<TaxCategoryId> tax;
+    if (taxText) {
+        tax = TaxCategoryByCode(*taxText);
+        if (!tax) {
+            tax = TaxCategoryByName(*taxText);
+        }
+        if (!tax) {
+            args.fail(QStringLiteral("--tax の税区分「%1」はありません（S10、P10 などのコードか"
+                                     "税区分の名前を指定してください）")
+                          .arg(*taxText));
+            return kUsage;
+        }
     }
     if (!date || !debit || !credit || !amount) {
         args.fail(QStringLiteral("--date、--debit、--credit、--amount を指定してください"));
@@ -164,12 +180,28 @@ int RunAdd(CliArgs& args, QTextStream& out, QTextStream& err, const QString& ini
         return kRefused;
     }
     AppState state;
-    if (InsertEntryRow(b, state, 0, texts, check) < 0) {
+    const qsizetype row = InsertEntryRow(b, state, 0, texts, check);
+    if (row < 0) {
         Tell(err, QStringLiteral("申し訳ありません。エラーが発生し、保存にできませんでした。"));
         return kRefused;
     }
     if (const int code = SaveOpened(opened, *book, err, iniPath); code != kOk) {
         return code;
+    }
+    if (tax) {
+        // The row's serial is given by the save: its category is recorded after it.
+        const int serial = b.journal.serial(row);
+        if (serial <= 0) {
+            Tell(err, QStringLiteral("仕訳は保存しましたが、訂正・削除履歴に記録されなかったため、"
+                                     "税区分は記録できませんでした。"));
+            return kRefused;
+        }
+        opened.unit.tax.entries[serial] = {TaxCategoryCode(*tax), 0};
+        const TaxRecordsResult recorded = SaveTaxRecords(*book, b, opened.unit.tax);
+        if (!recorded.ok) {
+            Tell(err, QStringLiteral("仕訳は保存しました。") + recorded.message);
+            return kRefused;
+        }
     }
     out.flush();
     return kOk;
@@ -280,12 +312,13 @@ int RunAccounts(CliArgs& args, QTextStream& out, QTextStream& err, const QString
 }
 
 const BookCliCommand kCommands[] = {
-    {"add", "add BOOK --date D --debit A --credit B --amount N [--desc T]",
-     "仕訳を一件追加して保存 (画面の追加と同じ検査、同じ保存)", &RunAdd},
+    {"add", "add BOOK --date D --debit A --credit B --amount N [--desc T] [--tax CODE]",
+     "仕訳を一件追加して保存 (画面の追加と同じ検査、同じ保存。--tax はその仕訳の税区分)", &RunAdd},
     {"voucher", "voucher BOOK FILE",
      "振替伝票を CSV/TSV の行から登録して保存 (画面の振替伝票と同じ検査、同じ保存)", &RunVoucher},
     {"import", "import BOOK FILE [--profile NAME|FILE] [--dry-run] [--save-profile]",
-     "銀行・カードの明細 (CSV/TSV) を取込設定の規則で仕訳にして保存 (--dry-run は下見を TSV で表示)",
+     "銀行・カードの明細 (CSV/TSV) を取込設定の規則で仕訳にして保存 (--dry-run は下見を TSV "
+     "で表示)",
      &RunBookImport},
     {"accounts", "accounts BOOK", "勘定科目の一覧 (科目名・コード・所属1〜3・期首残高、TSV)",
      &RunAccounts},

@@ -12,6 +12,7 @@
 #include "book/book_backups.h"
 #include "book/book_file.h"
 #include "companion/history_query.h"
+#include "support/cli_run.h"
 
 namespace {
 const QString kFixture = QStringLiteral(TORIVO_FIXTURE_DIR "/small.trvo");
@@ -49,7 +50,8 @@ class BookCliTest : public ::testing::Test {
 TEST_F(BookCliTest, RefusalsNameTheirCauseAndExitAsTheUsageSays) {
     const QString missing = dir.filePath(u"none.trvo"_qs);
     const QString usageAdd =
-        u"使い方: torivo-book add BOOK --date D --debit A --credit B --amount N [--desc T]\n"_qs;
+        u"使い方: torivo-book add BOOK --date D --debit A --credit B --amount N [--desc T]"
+        u" [--tax CODE]\n"_qs;
     // The whole usage, as the program alone prints it: its first and last lines.
     const QString usage = Cli({}).err;
     EXPECT_TRUE(usage.startsWith(u"使い方: torivo-book COMMAND BOOK [OPTIONS]\n"_qs))
@@ -206,6 +208,29 @@ TEST_F(BookCliTest, OlderBackupsKeepTheirHistoryAsTheBlocksThatDiffer) {
         EXPECT_TRUE(h.ok) << h.message.toStdString();
         EXPECT_EQ(h.changes.size(), size_t(i));
     }
+}
+
+// --tax records the entry's own 税区分, which the tax summary then counts.
+TEST_F(BookCliTest, AddRecordsTheEntrysTaxCategory) {
+    const QByteArray before = BookBytes();
+    const BookRun unknown = Cli({u"add"_qs, book, u"--date"_qs, u"2024/4/2"_qs, u"--debit"_qs,
+                                 u"現金"_qs, u"--credit"_qs, u"売上高"_qs, u"--amount"_qs,
+                                 u"10,800"_qs, u"--desc"_qs, u"軽減"_qs, u"--tax"_qs, u"S09"_qs});
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_TRUE(unknown.err.contains(u"「S09」"_qs)) << unknown.err.toStdString();
+    EXPECT_EQ(BookBytes(), before);
+    for (const QString& tax : {u"S08"_qs, u"課税売上8%（軽減）"_qs}) {
+        const BookRun r = Cli({u"add"_qs, book, u"--date"_qs, u"2024/4/2"_qs, u"--debit"_qs,
+                               u"現金"_qs, u"--credit"_qs, u"売上高"_qs, u"--amount"_qs,
+                               u"10,800"_qs, u"--desc"_qs, u"軽減"_qs, u"--tax"_qs, tax});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    }
+    // The fixture's two sales (1,000 and 25,000) keep 売上高's preset.
+    const CliRun summary = RunCli({u"tax"_qs, book});
+    ASSERT_EQ(summary.code, kCliOk) << summary.err.toStdString();
+    EXPECT_TRUE(summary.out.contains(u"課税売上8%（軽減）\t2\t21,600\t20,000\t1,248\t352"_qs))
+        << summary.out.toStdString();
+    EXPECT_TRUE(summary.out.contains(u"課税売上10%\t2\t26,000\t"_qs));
 }
 
 TEST_F(BookCliTest, AccountsListsTheChartWithItsClasses) {
