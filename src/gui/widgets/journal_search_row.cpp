@@ -52,6 +52,8 @@ QLineEdit* MakeBox(QWidget* parent, const char* name, const QString& placeholder
     auto* box = new QLineEdit(parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setPlaceholderText(placeholder);
+    // A box shrunk below its placeholder still says what it searches.
+    box->setToolTip(placeholder);
     box->setClearButtonEnabled(false);
     box->setMinimumWidth(width);
     return box;
@@ -73,6 +75,7 @@ JournalSearchRow::JournalSearchRow(JournalFilterModel& filter, QWidget* parent)
     SearchAccount->setEditable(true);
     SearchAccount->setInsertPolicy(QComboBox::NoInsert);
     SearchAccount->lineEdit()->setPlaceholderText(QStringLiteral("勘定科目"));
+    SearchAccount->setToolTip(QStringLiteral("勘定科目"));
     SearchAccount->setMinimumWidth(60);
     SearchAmountFrom = MakeBox(this, "SearchAmountFrom", QStringLiteral("金額から"), 40);
     SearchAmountTo = MakeBox(this, "SearchAmountTo", QStringLiteral("金額まで"), 40);
@@ -86,10 +89,10 @@ JournalSearchRow::JournalSearchRow(JournalFilterModel& filter, QWidget* parent)
     LimitNumberField(SearchDateFrom, limits::kDate);
     LimitNumberField(SearchDateTo, limits::kDate);
     LimitNumberField(SearchVoucher, 9);
-    // A whole date stays readable in the date boxes.
+    // A whole date stays readable in the date boxes, and they take no more:
+    // the room left goes to the boxes whose placeholders it shows whole.
     for (QLineEdit* box : {SearchDateFrom, SearchDateTo}) {
-        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00")) +
-                             14);
+        box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00")) + 14);
     }
     SearchClear = new QPushButton(QStringLiteral("クリア"), this);
     SearchClear->setObjectName(QStringLiteral("SearchClear"));

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -149,6 +151,33 @@ TEST_F(MainWindowTest, ResizeRuleFollowsOnlyWindowsLargeEnough) {
     resizeOuter(13500, 2340);  // height not more than 2340
     EXPECT_EQ(form.ListView1->size(), listBefore);
     EXPECT_EQ(form.Frame1->size(), frameBefore);
+}
+
+TEST_F(MainWindowTest, SearchBoxesShowWhatTheySearch) {
+    // On a wide window (a maximised one) every search box shows its
+    // placeholder whole, a date box taking no more than a date; a box shrunk
+    // on a narrow window still names itself in its tip.
+    form.show();
+    const QSize frame = form.frameGeometry().size() - form.size();
+    form.resize(TwipsToPixels(21000) - frame.width(), TwipsToPixels(9000) - frame.height());
+    JournalSearchRow& row = *form.SearchRow;
+    const QList<QLineEdit*> boxes = {row.SearchText,       row.SearchAccount->lineEdit(),
+                                     row.SearchAmountFrom, row.SearchAmountTo,
+                                     row.SearchDateFrom,   row.SearchDateTo,
+                                     row.SearchVoucher};
+    for (QLineEdit* box : boxes) {
+        SCOPED_TRACE(box->placeholderText().toStdString());
+        QStyleOptionFrame option;
+        option.initFrom(box);
+        const QRect text = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+        EXPECT_GE(text.width() - 4, box->fontMetrics().horizontalAdvance(box->placeholderText()));
+        const QWidget* shown = box;
+        if (box == row.SearchAccount->lineEdit()) {
+            shown = row.SearchAccount;
+        }
+        EXPECT_EQ(shown->toolTip(), box->placeholderText());
+    }
+    EXPECT_EQ(row.SearchDateFrom->width(), row.SearchDateFrom->minimumWidth());
 }
 
 TEST_F(EntryPanelTest, SuccessfulAddKeepsFieldsByRetentionOptions) {
