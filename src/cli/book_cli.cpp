@@ -1,6 +1,7 @@
 #include "cli/book_cli.h"
 
 #include "cli/book_cli_session.h"
+#include "cli/book_cli_tax.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -320,6 +321,10 @@ const BookCliCommand kCommands[] = {
      "銀行・カードの明細 (CSV/TSV) を取込設定の規則で仕訳にして保存 (--dry-run は下見を TSV "
      "で表示)",
      &RunBookImport},
+    {"tax-setting",
+     "tax-setting BOOK [--method M] [--business B] [--kind N] [--account A --category CODE]",
+     "消費税の計算方法・事業者・事業区分と勘定科目の既定の税区分を記録 (指定なしは一覧を表示)",
+     &RunTaxSettingCommand},
     {"accounts", "accounts BOOK", "勘定科目の一覧 (科目名・コード・所属1〜3・期首残高、TSV)",
      &RunAccounts},
     {"new", "new BOOK --chart NAME --company TEXT [--period TEXT] [--year TEXT]",

@@ -233,6 +233,37 @@ TEST_F(BookCliTest, AddRecordsTheEntrysTaxCategory) {
     EXPECT_TRUE(summary.out.contains(u"課税売上10%\t2\t26,000\t"_qs));
 }
 
+// tax-setting keeps the method and an account's default beside the book,
+// and the reports compute with them.
+TEST_F(BookCliTest, TaxSettingRecordsTheMethodAndAnAccountsDefault) {
+    const BookRun shown = Cli({u"tax-setting"_qs, book});
+    ASSERT_EQ(shown.code, 0) << shown.err.toStdString();
+    EXPECT_TRUE(shown.out.startsWith(u"計算方法\t原則課税（割戻し計算）\n"_qs))
+        << shown.out.toStdString();
+    EXPECT_TRUE(shown.out.contains(u"\n売上高\t課税売上10%\t\t既定\n"_qs));
+
+    for (const auto& [args, code] : std::vector<std::pair<QStringList, int>>{
+             {{u"--category"_qs, u"S99"_qs, u"--account"_qs, u"売上高"_qs}, 2},
+             {{u"--category"_qs, u"S08"_qs}, 2},
+             {{u"--method"_qs, u"half"_qs}, 2},
+             {{u"--kind"_qs, u"7"_qs}, 2},
+             {{u"--account"_qs, u"売掛金"_qs, u"--category"_qs, u"S08"_qs}, 1}}) {
+        EXPECT_EQ(Cli(QStringList{u"tax-setting"_qs, book} + args).code, code)
+            << args.join(u' ').toStdString();
+    }
+    const BookRun set = Cli({u"tax-setting"_qs, book, u"--method"_qs, u"two-tenths"_qs,
+                             u"--account"_qs, u"売上高"_qs, u"--category"_qs, u"S08"_qs});
+    ASSERT_EQ(set.code, 0) << set.err.toStdString();
+    EXPECT_TRUE(set.out.contains(u"\n売上高\t課税売上8%（軽減）\t\t記録\n"_qs))
+        << set.out.toStdString();
+    // The fixture's two sales, 1,000 and 25,000, now at 8 %: ② 26,000 × 100/108 = 24,074
+    // cut to 24,000 × 6.24 % = 1,497; 2割特例.
+    const CliRun ret = RunCli({u"tax"_qs, book, u"--return"_qs});
+    ASSERT_EQ(ret.code, kCliOk) << ret.err.toStdString();
+    EXPECT_TRUE(ret.out.contains(u"\t計算方法\t2割特例\n"_qs)) << ret.out.toStdString();
+    EXPECT_TRUE(ret.out.contains(u"②\t消費税額\t1,497\n"_qs));
+}
+
 TEST_F(BookCliTest, AccountsListsTheChartWithItsClasses) {
     const BookRun r = Cli({u"accounts"_qs, kFixture});
     ASSERT_EQ(r.code, 0);
