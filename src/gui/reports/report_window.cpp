@@ -473,12 +473,12 @@ void Form12::OnExecute() {
         request.outputMode = ReportRequest::Display;
     } else if (Option4->isChecked()) {
         request.outputMode = ReportRequest::SpreadsheetPrint;
-        if (!confirmBulkPrint() || !PrepareSpreadsheetApp()) {
+        if (!confirmBulkPrint() || !PrepareSpreadsheetApp(request.kind)) {
             return;
         }
     } else if (Option5->isChecked()) {
         request.outputMode = ReportRequest::SpreadsheetSave;
-        if (!PrepareSpreadsheetApp()) {
+        if (!PrepareSpreadsheetApp(request.kind)) {
             return;
         }
         ctx_.dialog.filter = WorkbookFilter();
@@ -547,7 +547,7 @@ bool Form12::ShownIsOutOfDate() const {
 void Form12::OnExcelSave() {
     CommitPendingComposition();
     const std::optional<ReportRequest> request = RequestToOutputAgain();
-    if (!request || !PrepareSpreadsheetApp()) {
+    if (!request || !PrepareSpreadsheetApp(request->kind)) {
         return;
     }
     ctx_.dialog.filter = WorkbookFilter();
@@ -562,13 +562,19 @@ void Form12::OnExcelSave() {
 void Form12::OnExcelPrint() {
     CommitPendingComposition();
     const std::optional<ReportRequest> request = RequestToOutputAgain();
-    if (request && PrepareSpreadsheetApp()) {
+    if (request && PrepareSpreadsheetApp(request->kind)) {
         RunOutput(*request, ReportRequest::SpreadsheetPrint, QString());
     }
 }
 
-bool Form12::PrepareSpreadsheetApp() {
+bool Form12::PrepareSpreadsheetApp(ReportKind kind) {
     preparedApp_.reset();
+    // Before the office starts or a file is asked for.
+    if (const QString refusal = WorkbookRefusal(kind); !refusal.isEmpty()) {
+        ctx_.prompts.message(refusal, Prompts::Icon::Error, Prompts::Buttons::Ok,
+                             Prompts::Answer::Ok);
+        return false;
+    }
     if (!spreadsheetApp) {
         return true;  // the output says there is none
     }

@@ -115,7 +115,8 @@ class Form12 : public QDialog {
     // Makes the spreadsheet application of the next output before a file or
     // printer is asked for: without the office the question would be for
     // nothing. False after an error box saying why.
-    bool PrepareSpreadsheetApp();
+    // False, told, for a report without a workbook or when the office cannot start.
+    bool PrepareSpreadsheetApp(ReportKind kind);
     // The report the buttons under the list output again: the one whose run
     // filled the list; in a window that has run none, the latest report of the
     // program's run.

@@ -46,10 +46,8 @@ bool RunSpreadsheetOutput(const Book& book, ReportTable& table, const ReportRequ
                                    QStringLiteral("」は登録勘定科目ではありません。"));
         }
         // A report without a template has no sheet to write.
-        if (TemplateFileName(request.kind).isEmpty()) {
-            throw SpreadsheetError(QStringLiteral("「") + ReportEntry(request.kind).title +
-                                   QStringLiteral("」はExcelに出力できません。表示して印刷するか、"
-                                                  "PDFに印刷してください。"));
+        if (const QString refusal = WorkbookRefusal(request.kind); !refusal.isEmpty()) {
+            throw SpreadsheetError(refusal);
         }
         app = createApp();
         if (!app) {
@@ -174,4 +172,12 @@ bool RunSpreadsheetOutput(const Book& book, ReportTable& table, const ReportRequ
         onError(SpreadsheetFailureMessage(cause));
     }
     return false;
+}
+
+QString WorkbookRefusal(ReportKind kind) {
+    if (!TemplateFileName(kind).isEmpty()) {
+        return {};
+    }
+    return QStringLiteral("「") + ReportEntry(kind).title +
+           QStringLiteral("」はExcelに出力できません。表示して印刷するか、PDFに印刷してください。");
 }

@@ -36,6 +36,9 @@ struct SpreadsheetOutputOptions {
 // 中止しました。" and the cause.
 QString SpreadsheetFailureMessage(const QString& cause);
 
+// Why a report of `kind` has no workbook (it has no template); empty when it has one.
+QString WorkbookRefusal(ReportKind kind);
+
 // The spreadsheet half of the report output: modes 0 (print) and 1 (save to
 // `filePath`) for every kind. `table` holds the computed report for kinds 0-3
 // (the caller ran the computation); kind 4 computes account by account into

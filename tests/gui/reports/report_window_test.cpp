@@ -483,6 +483,15 @@ TEST_F(ReportWindowTest, TaxSummaryShowsTheCategoriesOfTheOpenBook) {
     Run(u"消費税集計表"_qs);
     EXPECT_TRUE(rowWith(TaxCategoryName(TaxCategoryId::Sales8)).isEmpty());
     EXPECT_TRUE(rowWith(TaxCategoryName(TaxCategoryId::Sales10)).startsWith(u"売上|"_qs));
+    // No workbook: refused before the office starts or a file is asked for.
+    const QString refusal =
+        u"「消費税集計表」はExcelに出力できません。表示して印刷するか、PDFに印刷してください。"_qs;
+    prompts.expectOk(refusal, Icon::Error);
+    window->Command3->click();
+    prompts.expectOk(refusal, Icon::Error);
+    Choose(window->Option5);
+    Run(u"消費税集計表"_qs);
+    EXPECT_TRUE(apps.empty());
 }
 
 TEST_F(ReportWindowTest, AllAccountsAsksBeforePrintingAndNeverBecomesTheLastRequest) {
