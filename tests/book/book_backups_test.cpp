@@ -79,8 +79,10 @@ TEST(BookBackups, ABackupIsTheBookAndItsCompanionAsGzipAUserCanOpen) {
     // Only the two backup files are left in the folder, no temporaries.
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
 
-    // The system's gunzip reads every member.
-    if (const QString gunzip = QStandardPaths::findExecutable(u"gunzip"_qs); !gunzip.isEmpty()) {
+    // The system's gunzip reads every member (gzip is part of every Debian system).
+    {
+        const QString gunzip = QStandardPaths::findExecutable(u"gunzip"_qs);
+        ASSERT_FALSE(gunzip.isEmpty()) << "gunzip (package gzip) is needed";
         QProcess p;
         p.start(gunzip, {u"-c"_qs, made});
         ASSERT_TRUE(p.waitForFinished(60000));
