@@ -19,8 +19,8 @@ QString FolderOr(const QString& folder) {
 }
 }  // namespace
 
-BookOpenOutcome OpenBookUnit(const QString& path, const QDateTime& now,
-                             const QString& backupFolder) {
+BookOpenOutcome OpenBookUnit(const QString& path, const QDateTime& now, const QString& backupFolder,
+                             const HistoryProgress& progress) {
     BookOpenOutcome outcome;
     RemoveStaleTempFiles(path);
     outcome.interruptedCopy = InterruptedSaveCopy(FolderOr(backupFolder), path);
@@ -38,7 +38,7 @@ BookOpenOutcome OpenBookUnit(const QString& path, const QDateTime& now,
     }
     outcome.status = BookOpenOutcome::Status::Opened;
     outcome.book = std::move(read.book);
-    outcome.companion = OpenHistory(path, outcome.book, outcome.history, now);
+    outcome.companion = OpenHistory(path, outcome.book, outcome.history, now, progress);
     outcome.voucherLoad =
         LoadVoucherRecords(path, outcome.book, outcome.vouchers.registry, outcome.vouchers.saved);
     outcome.taxLoad = LoadTaxRecords(path, outcome.tax);
@@ -77,7 +77,7 @@ BookSaveOutcome SaveBookUnit(Book& book, HistoryState& history, BookLock& lock, 
     // The companion is written first, so a book is never saved with changes
     // it has not recorded; but it never keeps the book from being saved.
     const HistorySaveResult recorded =
-        RecordSave(path, book, history, settings.now, settings.lateEntryDays);
+        RecordSave(path, book, history, settings.now, settings.lateEntryDays, settings.progress);
     if (!recorded.ok) {
         outcome.companionCause = recorded.problem;
         outcome.companionProblem = CompanionProblemText(recorded.problem);

@@ -40,8 +40,11 @@ struct BookOpenOutcome {
 // Removes temporaries that crashed saves left beside the book, looks for a
 // cut-off in-place save, reads the book and gives its entries their serials
 // from the companion. The lock is the caller's: it may have to ask first.
+// `progress` hears how far the companion's work has come, for a window to
+// show when it takes long (a first open that starts a large history).
 BookOpenOutcome OpenBookUnit(const QString& path, const QDateTime& now,
-                             const QString& backupFolder = {});
+                             const QString& backupFolder = {},
+                             const HistoryProgress& progress = {});
 
 // What a save needs from the settings.
 struct BookSaveSettings {
@@ -49,6 +52,7 @@ struct BookSaveSettings {
     int lateEntryDays = kDefaultLateEntryDays;
     QString backupFolder;  // empty: BackupFolder()
     QDateTime now;
+    HistoryProgress progress;  // how far the history's record has come; may be empty
 };
 BookSaveSettings SaveSettingsFrom(const QString& iniPath, const QDateTime& now);
 

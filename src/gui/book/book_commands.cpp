@@ -13,6 +13,7 @@
 #include "gui/widgets/journal_model.h"
 #include "gui/widgets/main_window_link.h"
 #include "gui/widgets/prompts.h"
+#include "gui/widgets/wait_progress.h"
 
 namespace {
 using Icon = Prompts::Icon;
@@ -78,9 +79,12 @@ SaveReport SaveAndTell(MainWindowLink& form, SaveMode mode, const QString& path)
         ctx.prompts.inform(kTooManyAccounts);
         return {SaveResult::Failed, false};
     }
-    const BookSaveOutcome outcome = SaveBookUnit(
-        ctx.book, ctx.history, ctx.bookLock, target,
-        SaveSettingsFrom(ctx.state.iniFile, QDateTime::currentDateTime()), &ctx.vouchers, &ctx.tax);
+    BookSaveSettings settings = SaveSettingsFrom(ctx.state.iniFile, QDateTime::currentDateTime());
+    WaitProgress waiting(&form.OwnerWidget(), ctx.state.AppName,
+                         QStringLiteral("訂正・削除履歴に記録しています…"));
+    settings.progress = waiting.callback();
+    const BookSaveOutcome outcome = SaveBookUnit(ctx.book, ctx.history, ctx.bookLock, target,
+                                                 settings, &ctx.vouchers, &ctx.tax);
     switch (outcome.status) {
         case BookSaveOutcome::Status::TooManyAccounts:
             ctx.prompts.inform(kTooManyAccounts);
@@ -137,7 +141,10 @@ bool LoadBook(MainWindowLink& form, const QString& path) {
                             Icon::Question, Buttons::YesNo, Answer::No) != Answer::Yes) {
         return false;
     }
-    BookOpenOutcome opened = OpenBookUnit(path, QDateTime::currentDateTime());
+    WaitProgress waiting(&form.OwnerWidget(), ctx.state.AppName,
+                         QStringLiteral("訂正・削除履歴を準備しています…"));
+    BookOpenOutcome opened =
+        OpenBookUnit(path, QDateTime::currentDateTime(), QString(), waiting.callback());
     // A save over the book itself that was cut off may have left it half new.
     if (!opened.interruptedCopy.isEmpty()) {
         ctx.prompts.inform(InterruptedSaveMessage(opened.interruptedCopy), Icon::Error);
