@@ -11,6 +11,7 @@
 #include "book/cp932.h"
 #include "cli/book_cli.h"
 #include "companion/book_unit.h"
+#include "companion/tax_records.h"
 #include "ledger/carry_over.h"
 
 namespace {
@@ -94,14 +95,16 @@ std::optional<Chart> FindChart(const QString& name, QTextStream& err) {
     return std::move(read.chart);
 }
 
-// The first save of a new book, through the window's save path.
-int SaveNewBook(Book& book, const QString& path, QTextStream& err, const QString& iniPath) {
+// The first save of a new book, through the window's save path; `tax`: the
+// tax records it starts with (none for a book from a chart).
+int SaveNewBook(Book& book, const QString& path, QTextStream& err, const QString& iniPath,
+                const BookTaxRecords* tax = nullptr) {
     HistoryState history;
     BookLock lock;
     BookVouchers vouchers;
     const BookSaveOutcome saved =
         SaveBookUnit(book, history, lock, path,
-                     SaveSettingsFrom(iniPath, QDateTime::currentDateTime()), &vouchers);
+                     SaveSettingsFrom(iniPath, QDateTime::currentDateTime()), &vouchers, tax);
     switch (saved.status) {
         case BookSaveOutcome::Status::TooManyAccounts:
             Tell(err, QStringLiteral("勘定科目数が多いので削除してから保存してください。"));
@@ -207,7 +210,16 @@ int RunCarryOverCommand(CliArgs& args, QTextStream& out, QTextStream& err, const
     }
     const CompanyInfo before = book.company;
     ApplyCarryOver(plan, &book);
-    if (const int code = SaveNewBook(book, newPath, err, iniPath); code != kOk) {
+    // The accounts' 税区分 and the tax settings go on into the new year; the
+    // entries' own stay with theirs.
+    BookTaxRecords tax;
+    const TaxRecordsResult taxRead = LoadTaxRecords(oldPath, tax);
+    if (!taxRead.ok) {
+        Tell(err, taxRead.message);
+        tax.clear();
+    }
+    tax.entries.clear();
+    if (const int code = SaveNewBook(book, newPath, err, iniPath, &tax); code != kOk) {
         return code;
     }
     if (plan.equityAccount.isEmpty()) {

@@ -9,6 +9,7 @@
 #include "accounts/chart_folders.h"
 #include "book/book_file.h"
 #include "cli/book_cli.h"
+#include "companion/tax_records.h"
 
 namespace {
 struct BookRun {
@@ -208,8 +209,19 @@ TEST_F(BookCliYearTest, CarryOverBooksTheProfitAndPrintsWhatItCarried) {
     const QByteArray oldBytes = oldFile.readAll();
     oldFile.close();
 
+    // An account's 税区分 and the method go on into the new year.
+    BookTaxRecords tax;
+    tax.accounts.push_back({u"雑費"_qs, u"600"_qs, u"PNT"_qs, 0});
+    tax.method = TaxMethod::Simplified;
+    ASSERT_TRUE(SaveTaxRecords(oldPath, old, tax).ok);
+
     const BookRun r = Cli({u"carry-over"_qs, oldPath, dir.filePath(u"2025"_qs)});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    BookTaxRecords carried;
+    ASSERT_TRUE(LoadTaxRecords(dir.filePath(u"2025.trvo"_qs), carried).ok);
+    ASSERT_EQ(carried.accounts.size(), 1u);
+    EXPECT_EQ(carried.accounts[0].category, u"PNT"_qs);
+    EXPECT_EQ(carried.method, TaxMethod::Simplified);
     EXPECT_EQ(r.err, u"");
     EXPECT_EQ(r.out,
               u"所得: 650\n事業主貸: 400 → 0\n事業主借: 30 → 0\n元入金: 1,000 → 1,280\n"

@@ -111,7 +111,13 @@ QString Form4::ChosenChartPath() const {
 
 TakeOverResult TakeOverPreviousBook(MainWindowLink& main, const QString& path) {
     AppContext& ctx = main.context();
+    // The accounts' 税区分 and the tax settings go on into the new year; the
+    // entries' own stay with theirs.
+    BookTaxRecords carried;
     if (LoadBook(main, path)) {
+        carried = ctx.tax;
+        carried.entries.clear();
+        carried.unreadable = false;
         CarryOverPlan plan;
         LedgerError error;
         if (!PlanCarryOver(ctx.book, &plan, &error)) {
@@ -134,6 +140,7 @@ TakeOverResult TakeOverPreviousBook(MainWindowLink& main, const QString& path) {
         ctx.bookLock.release();
     }
     ClearJournal(main);
+    ctx.tax = std::move(carried);
     ctx.dialog.fileName.clear();
     main.SetStatusPath(QString());
     return TakeOverResult::CarriedOver;

@@ -14,6 +14,7 @@
 
 #include "accounts/chart_folders.h"
 #include "book/book_file.h"
+#include "companion/tax_records.h"
 #include "gui/accounts/account_list_window.h"
 #include "gui/app/main_window_fixture.h"
 #include "gui/book/basic_info_window.h"
@@ -106,6 +107,11 @@ class NewBookTest : public MainWindowTest {
 
 TEST_F(NewBookTest, TakeOverCarriesTheBalanceSheetBalancesOnly) {
     const QString path = WritePrevious(PreviousBook());
+    // The previous year's 税区分 of an account and its method go on.
+    BookTaxRecords previousTax;
+    previousTax.accounts.push_back({u"消耗品費"_qs, u"9"_qs, u"PNT"_qs, 0});
+    previousTax.method = TaxMethod::TwoTenths;
+    ASSERT_TRUE(SaveTaxRecords(path, PreviousBook(), previousTax).ok);
     NewBookSequence* seq = StartNewBook();
     ASSERT_NE(seq, nullptr);
     ExpectEmptyBook();
@@ -129,6 +135,9 @@ TEST_F(NewBookTest, TakeOverCarriesTheBalanceSheetBalancesOnly) {
     EXPECT_EQ(ctx.book.accounts[1].openingBalance, Yen(150));
     EXPECT_EQ(ctx.book.accounts[2].openingBalance, Yen(0));  // an expense keeps its 0
     EXPECT_TRUE(ctx.book.journal.empty());
+    ASSERT_EQ(ctx.tax.accounts.size(), 1u);
+    EXPECT_EQ(ctx.tax.accounts[0].category, u"PNT"_qs);
+    EXPECT_EQ(ctx.tax.method, TaxMethod::TwoTenths);
     EXPECT_EQ(form.journalModel().rowCount(), 0);
     EXPECT_EQ(dialog.fileName, u"");
     EXPECT_EQ(ctx.state.FilePath, u"");
