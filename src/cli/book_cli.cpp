@@ -106,10 +106,13 @@ bool OpenForWriting(const QString& path, QTextStream& err, OpenedBook* opened) {
 // The save of a changed book and what is told of it, the same for every
 // command that writes.
 int SaveOpened(OpenedBook& opened, const QString& path, QTextStream& err, const QString& iniPath) {
-    const BookSaveOutcome saved =
-        SaveBookUnit(opened.unit.book, opened.unit.history, opened.lock, path,
-                     SaveSettingsFrom(iniPath, QDateTime::currentDateTime()), &opened.unit.vouchers,
-                     &opened.unit.tax);
+    return TellSaveOutcome(SaveBookUnit(opened.unit.book, opened.unit.history, opened.lock, path,
+                                        SaveSettingsFrom(iniPath, QDateTime::currentDateTime()),
+                                        &opened.unit.vouchers, &opened.unit.tax),
+                           err);
+}
+
+int TellSaveOutcome(const BookSaveOutcome& saved, QTextStream& err) {
     switch (saved.status) {
         case BookSaveOutcome::Status::TooManyAccounts:
             Tell(err, QStringLiteral("勘定科目数が多いので削除してから保存してください。"));

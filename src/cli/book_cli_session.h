@@ -33,6 +33,10 @@ bool IsBookName(const QString& path, QTextStream& err);
 bool OpenForWriting(const QString& path, QTextStream& err, OpenedBook* opened);
 // Saves the changed book through the window's save path; kOk or kRefused.
 int SaveOpened(OpenedBook& opened, const QString& path, QTextStream& err, const QString& iniPath);
+// What a save through that path is told as, the same for every command that
+// writes: a refusal's cause, or what the companion or the backup could not
+// hold of a book that was saved. kOk or kRefused.
+int TellSaveOutcome(const BookSaveOutcome& saved, QTextStream& err);
 
 // torivo-book import (book_cli_import.cpp).
 int RunBookImport(CliArgs& args, QTextStream& out, QTextStream& err, const QString& iniPath);

@@ -10,21 +10,12 @@
 #include "book/book_lock.h"
 #include "book/cp932.h"
 #include "cli/book_cli.h"
+#include "cli/book_cli_session.h"
 #include "companion/book_unit.h"
 #include "companion/tax_records.h"
 #include "ledger/carry_over.h"
 
 namespace {
-enum Exit : int { kOk = 0, kRefused = 1, kUsage = 2 };
-
-void Tell(QTextStream& err, const QString& message) {
-    QString text = message;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
-        err << kBookCliPrefix << line << '\n';
-    }
-    err.flush();
-}
 
 // A book is named as 名前を付けて保存 names it: ".trvo" added to a name without it.
 QString BookPath(const QString& name) {
@@ -102,25 +93,10 @@ int SaveNewBook(Book& book, const QString& path, QTextStream& err, const QString
     HistoryState history;
     BookLock lock;
     BookVouchers vouchers;
-    const BookSaveOutcome saved =
+    return TellSaveOutcome(
         SaveBookUnit(book, history, lock, path,
-                     SaveSettingsFrom(iniPath, QDateTime::currentDateTime()), &vouchers, tax);
-    switch (saved.status) {
-        case BookSaveOutcome::Status::TooManyAccounts:
-            Tell(err, QStringLiteral("勘定科目数が多いので削除してから保存してください。"));
-            return kRefused;
-        case BookSaveOutcome::Status::Failed:
-            Tell(err,
-                 QStringLiteral("申し訳ありません。エラーが発生し、保存にできませんでした。\n") +
-                     saved.detail);
-            return kRefused;
-        case BookSaveOutcome::Status::Saved:
-            break;
-    }
-    if (const QString problems = SavedWithProblemsMessage(saved); !problems.isEmpty()) {
-        Tell(err, problems);
-    }
-    return kOk;
+                     SaveSettingsFrom(iniPath, QDateTime::currentDateTime()), &vouchers, tax),
+        err);
 }
 }  // namespace
 
