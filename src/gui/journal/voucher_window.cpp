@@ -16,6 +16,7 @@
 
 #include "book/amount_text.h"
 #include "gui/journal/undo_recording.h"
+#include "gui/widgets/account_code_completion.h"
 #include "gui/widgets/amount_field.h"
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/composition.h"
@@ -222,6 +223,13 @@ void VoucherWindow::AddLine() {
         completer->setCompletionMode(QCompleter::PopupCompletion);
         completer->setCaseSensitivity(Qt::CaseSensitive);
         completer->setFilterMode(Qt::MatchStartsWith);
+        // Codes where names go, as in the entry panel: the list shows
+        // "code　name" and takes either.
+        SuggestCodesAndNames(box);
+        SetCodeSuggestions(box, ctx_.book.accounts);
+        // Leaving the cell shows the account a typed code named.
+        connect(box->lineEdit(), &QLineEdit::editingFinished, this,
+                [this, box] { TakeAccountByCode(box, ctx_.book.accounts); });
         return box;
     };
     auto amount = [this](const char* name) {
@@ -351,6 +359,9 @@ void VoucherWindow::UpdateTotals() {
 }
 
 void VoucherWindow::FocusNextCell(QWidget* cell) {
+    if (auto* box = qobject_cast<QComboBox*>(cell)) {
+        TakeAccountByCode(box, ctx_.book.accounts);
+    }
     if (cell == Text1) {
         Cell(0, 0)->setFocus();
         return;
@@ -411,6 +422,12 @@ bool VoucherWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void VoucherWindow::OnRegister() {
     CommitPendingComposition();
+    // A code typed and not yet left is the account it names.
+    for (int line = 0; line < lineCount(); ++line) {
+        for (int column : {0, 2}) {
+            TakeAccountByCode(static_cast<QComboBox*>(Cell(line, column)), ctx_.book.accounts);
+        }
+    }
     const Voucher voucher = EnteredVoucher();
     const VoucherCheck check = ValidateVoucher(ctx_.book, voucher);
     if (!check.ok) {

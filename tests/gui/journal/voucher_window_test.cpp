@@ -143,6 +143,38 @@ TEST_F(VoucherWindowTest, TypedWithTheKeyboardAloneAndRegisteredAsOneVoucher) {
               u"振替伝票 2");
 }
 
+TEST_F(VoucherWindowTest, AccountCodesTypedInTheCellsNameTheirAccounts) {
+    OpenWith([this] { form.furikaeAction->trigger(); },
+             [&](VoucherWindow& w) {
+                 Type(u"2004/04/11"_qs);
+                 Enter();
+                 // 131 is 普通預金's code: Enter takes the account it names.
+                 Type(u"131"_qs);
+                 Enter();
+                 EXPECT_EQ(w.line(0).debitAccount->currentText(), u"普通預金");
+                 Type(u"5000"_qs);
+                 Enter();
+                 // Left by Tab, a code is named too.
+                 Type(u"811"_qs);
+                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                 EXPECT_EQ(w.line(0).creditAccount->currentText(), u"売上高");
+                 Type(u"5000"_qs);
+                 Enter();
+                 Type(u"店頭売上"_qs);
+                 // A code typed last and never left is taken at 登録: 111 is 現金.
+                 w.line(1).debitAccount->setFocus();
+                 Type(u"111"_qs);
+                 w.line(1).debitAmount->setText(u"100"_qs);
+                 w.line(1).creditAccount->setEditText(u"811"_qs);
+                 w.line(1).creditAmount->setText(u"100"_qs);
+                 w.line(1).description->setText(u"現金売上"_qs);
+                 w.OnRegister();
+             });
+    EXPECT_EQ(ListRows(),
+              (QStringList{u"1|消耗品費|3,000|現金|文具"_qs, u"2|普通預金|5,000|売上高|店頭売上"_qs,
+                           u"2|現金|100|売上高|現金売上"_qs}));
+}
+
 TEST_F(VoucherWindowTest, RefusedWhileItDoesNotBalanceOrALineLacksItsParts) {
     OpenWith(
         [this] { form.furikaeAction->trigger(); },
