@@ -324,13 +324,18 @@ void Form1::OnSaveTemplate() {
         ctx_.prompts.inform(QStringLiteral("定型仕訳にする借方・貸方・適用を入力してください。"));
         return;
     }
+    KeepAsTemplate({line}, this);
+}
+
+void Form1::KeepAsTemplate(const std::vector<VoucherLine>& lines, QWidget* parent) {
     int replaces = -1;
     const QString name = AskTemplateName(ctx_, templates_, QStringLiteral("定型仕訳として登録"),
-                                         line.description, -1, this, &replaces);
+                                         lines.empty() ? QString() : lines.front().description, -1,
+                                         parent, &replaces);
     if (name.isEmpty()) {
         return;
     }
-    EntryTemplate t{name, {line}};
+    EntryTemplate t{name, lines};
     if (replaces >= 0) {
         templates_[size_t(replaces)] = std::move(t);
     } else {

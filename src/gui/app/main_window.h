@@ -54,6 +54,7 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     int SelectedJournalRow() const override;
     void SelectJournalRow(int position) override;
     void BookOpened() override;
+    void KeepAsTemplate(const std::vector<VoucherLine>& lines, QWidget* parent) override;
 
     // Outer size and place in twips, as the settings file keeps them.
     int OuterHeightTwips() const;

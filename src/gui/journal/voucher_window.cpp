@@ -163,6 +163,8 @@ VoucherWindow::VoucherWindow(MainWindowLink& main, int voucher, QWidget* parent)
     Command2->setEnabled(voucher_ != 0);
     Command3 = MakeButton(this, "Command3", QStringLiteral("行追加(&L)"));
     Command4 = MakeButton(this, "Command4", QStringLiteral("閉じる(&C)"));
+    Command5 = MakeButton(this, "Command5", QStringLiteral("定型仕訳として登録(&K)"));
+    connect(Command5, &QPushButton::clicked, this, &VoucherWindow::OnKeepAsTemplate);
     connect(Command1, &QPushButton::clicked, this, &VoucherWindow::OnRegister);
     connect(Command2, &QPushButton::clicked, this, &VoucherWindow::OnDelete);
     connect(Command3, &QPushButton::clicked, this, [this] {
@@ -182,7 +184,7 @@ VoucherWindow::VoucherWindow(MainWindowLink& main, int voucher, QWidget* parent)
     layout->addLayout(head);
     layout->addWidget(scroll_, 1);
     layout->addLayout(totals);
-    layout->addLayout(ButtonRow({Command1, Command2, Command3, Command4}));
+    layout->addLayout(ButtonRow({Command1, Command2, Command3, Command5, Command4}));
 
     Text1->installEventFilter(this);
     EnsureLines(kShownLines);
@@ -418,6 +420,30 @@ bool VoucherWindow::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void VoucherWindow::OnKeepAsTemplate() {
+    CommitPendingComposition();
+    Voucher voucher = EnteredVoucher();
+    std::vector<VoucherLine> lines;
+    for (VoucherLine& line : voucher.lines) {
+        for (QString* account : {&line.debitAccount, &line.creditAccount}) {
+            // A code is kept as the account it names.
+            const QStringList named = AccountNamesWithCode(ctx_.book.accounts, *account);
+            if (ctx_.book.findAccount(*account) < 0 && named.size() == 1) {
+                *account = named.front();
+            }
+        }
+        if (!line.debitAccount.isEmpty() || !line.creditAccount.isEmpty() ||
+            !line.description.isEmpty()) {
+            lines.push_back(std::move(line));
+        }
+    }
+    if (lines.empty()) {
+        ctx_.prompts.inform(QStringLiteral("定型仕訳にする借方・貸方・適用を入力してください。"));
+        return;
+    }
+    main_.KeepAsTemplate(lines, this);
 }
 
 void VoucherWindow::OnRegister() {

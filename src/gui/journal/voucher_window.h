@@ -41,7 +41,8 @@ class VoucherWindow : public QDialog {
     int lineCount() const { return int(lines_.size()); }
 
     void OnRegister();  // 登録
-    void OnDelete();    // 削除 (a voucher of the book only)
+    void OnKeepAsTemplate();  // 定型仕訳として登録: the lines as they stand, amounts may be empty
+    void OnDelete();          // 削除 (a voucher of the book only)
 
     struct LineCells {
         QComboBox* debitAccount = nullptr;
@@ -62,6 +63,7 @@ class VoucherWindow : public QDialog {
     QPushButton* Command2 = nullptr;  // 削除
     QPushButton* Command3 = nullptr;  // 行追加
     QPushButton* Command4 = nullptr;  // 閉じる
+    QPushButton* Command5 = nullptr;  // 定型仕訳として登録
 
     // 閉じる, Esc and the close box: lines typed and not registered are not
     // dropped without asking (Esc pressed for the input method must not lose them).

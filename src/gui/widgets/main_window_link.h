@@ -1,5 +1,9 @@
 #pragma once
 
+#include <vector>
+
+#include "journal/voucher.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +42,9 @@ class MainWindowLink {
     // A book was read from a file and is shown: what it holds that needs
     // telling (accounts the statements cannot place) is told.
     virtual void BookOpened() {}
+    // Keeps `lines` as a 定型仕訳 of the book under a name asked over
+    // `parent`, as the entry panel's 定型仕訳として登録 does.
+    virtual void KeepAsTemplate(const std::vector<VoucherLine>&, QWidget*) {}
 
   protected:
     ~MainWindowLink() = default;

@@ -11,6 +11,7 @@
 #include "gui/app/main_window_fixture.h"
 #include "gui/book/book_commands.h"
 #include "gui/journal/template_window.h"
+#include "gui/journal/voucher_window.h"
 #include "gui/widgets/description_completer.h"
 
 namespace {
@@ -153,6 +154,55 @@ TEST_F(TemplateTest, AnotherBookBringsItsOwn) {
     EXPECT_TRUE(form.templates().empty());
     Reopen();
     EXPECT_EQ(Names(), (QStringList{u"家賃"_qs}));
+    EXPECT_TRUE(prompts.allConsumed());
+}
+
+}  // namespace
+
+namespace {
+
+// A voucher's lines kept as a template from the 振替伝票 window come back into
+// a new voucher window when called up, amounts left open as they were.
+TEST_F(TemplateTest, KeptFromTheVoucherWindowAndCalledUpAsAVoucher) {
+    ShowActive();
+    prompts.expectDialog([this](QDialog& d) {
+        auto& w = dynamic_cast<VoucherWindow&>(d);
+        w.line(0).debitAccount->setEditText(u"消耗品費"_qs);
+        w.line(0).debitAmount->setText(u"200,000"_qs);
+        w.line(0).creditAccount->setEditText(u"現金"_qs);
+        w.line(0).creditAmount->setText(u"180,000"_qs);
+        w.line(0).description->setText(u"給与"_qs);
+        // A code where a name goes is kept as the account (131 is 普通預金).
+        w.line(1).creditAccount->setEditText(u"131"_qs);
+        w.line(1).description->setText(u"源泉"_qs);
+        NameIt(u"給与"_qs);
+        w.Command5->click();
+        // Kept as a template, not registered: closing still asks.
+        prompts.expectMessage(u"入力した内容は反映されません。閉じてよろしいですか？"_qs,
+                              Icon::Question, Buttons::YesNo, Answer::No, Answer::Yes);
+        w.Command4->click();
+        return w.result();
+    });
+    form.furikaeAction->trigger();
+    ASSERT_EQ(Names(), (QStringList{u"給与"_qs}));
+    const EntryTemplate& kept = form.templates().front();
+    ASSERT_EQ(kept.lines.size(), 2u);
+    EXPECT_EQ(kept.lines[1].creditAccount, u"普通預金"_qs);
+    EXPECT_TRUE(kept.lines[1].creditAmount.isEmpty());
+
+    // Kept beside the book, and called up into a voucher of its lines, undated.
+    Reopen();
+    prompts.expectDialog([](QDialog& d) {
+        auto& w = dynamic_cast<VoucherWindow&>(d);
+        EXPECT_TRUE(w.Text1->text().isEmpty());
+        EXPECT_EQ(w.line(0).debitAccount->currentText(), u"消耗品費");
+        EXPECT_EQ(w.line(0).creditAmount->text(), u"180,000");
+        EXPECT_EQ(w.line(1).creditAccount->currentText(), u"普通預金");
+        EXPECT_EQ(w.line(1).description->text(), u"源泉");
+        w.Command4->click();
+        return w.result();
+    });
+    form.ApplyTemplate(0);
     EXPECT_TRUE(prompts.allConsumed());
 }
 
