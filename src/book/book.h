@@ -35,7 +35,10 @@ constexpr int kFiscalYear = 15;
 constexpr int kAccountName = 15;
 constexpr int kAccountCode = 4;  // characters
 constexpr int kDate = 10;        // characters
-constexpr int kAmount = 20;      // characters
+// A date as people type it where it is read and rewritten before use
+// (令和10年12月31日); it is still stored "yyyy/mm/dd".
+constexpr int kTypedDate = 16;  // bytes
+constexpr int kAmount = 20;     // characters
 constexpr int kDescription = 30;
 constexpr int kMaxAccounts = 990;  // records 11 to 1000 of the book file
 }  // namespace limits

@@ -295,7 +295,8 @@ void Form1::BuildEntryPanel(QWidget* client) {
     Frame2 = MakeFrame(client, "Frame2", QStringLiteral("仕訳入力"));
     Place(Frame2, 240, 2520, 4935, 3735);
 
-    BuildEntryFields(Frame2);
+    // The entry date is read as typed (4/7, R7/4/1, 令和7年4月1日) and rewritten.
+    BuildEntryFields(Frame2, limits::kTypedDate);
     for (QLineEdit* field : {Text1, Text2, Text3, Text4}) {
         InEntryFont(field);
     }

@@ -43,9 +43,9 @@ EntryTexts EntryFields::EnteredTexts() const {
                       Combo2->currentText(), Text3->text(),         Text4->text()};
 }
 
-void EntryFields::BuildEntryFields(QWidget* frame) {
+void EntryFields::BuildEntryFields(QWidget* frame, int dateBytes) {
     Label1 = MakeLabel(frame, "Label1", QStringLiteral("日付"));
-    Text1 = MakeNumberField(frame, "Text1", limits::kDate);
+    Text1 = MakeNumberField(frame, "Text1", dateBytes);
     UpDown1 = Make<UpDown>(frame, "UpDown1");
     ConnectDateStepping(UpDown1, Text1);
     Label2 = MakeLabel(frame, "Label2", QStringLiteral("例：2004/01/10"));

@@ -38,5 +38,5 @@ struct EntryFields {
 
   protected:
     // Creates the fields in frame in their tab order; the account boxes start empty.
-    void BuildEntryFields(QWidget* frame);
+    void BuildEntryFields(QWidget* frame, int dateBytes = limits::kDate);
 };

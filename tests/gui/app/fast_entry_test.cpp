@@ -66,6 +66,8 @@ TEST_F(FastEntryTest, TypedDatesAreWrittenOutOnLeavingTheField) {
         {u"2025/06/10", u"１２／１", u"2025/12/01"},
         {u"2025/06/10", u"R7/4/1", u"2025/04/01"},
         {u"2025/06/10", u"令和7/4/1", u"2025/04/01"},  // pasted: the field has no input method
+        {u"2025/06/10", u"令和7年4月1日", u"2025/04/01"},
+        {u"2025/06/10", u"令和10年12月31日", u"2028/12/31"},  // the longest era date fits
         {u"2025/06/10", u"R7.4.1", u"2025/04/01"},
         {u"2026/02/01", u"4/1", u"2025/04/01"},
         {u"2025/06/10", u"2025/4/1", u"2025/4/1"},  // a full date stays as typed

@@ -38,11 +38,12 @@ TEST_F(MainWindowTest, TextFieldsRefuseWhatABookCannotHold) {
     CommitText(form.Text4, u"1〜2−3"_qs);
     EXPECT_EQ(form.Text4->text(), u"1～2－3");
 
-    // The date field counts 10, the account boxes 30 bytes.
+    // The entry date counts 16 bytes, room for a date as people write it
+    // (令和10年12月31日), the account boxes 30 bytes.
     form.Text1->setFocus();
     form.Text1->clear();
-    QTest::keyClicks(form.Text1, u"2004/01/100"_qs);
-    EXPECT_EQ(form.Text1->text(), u"2004/01/10");
+    QTest::keyClicks(form.Text1, u"2004/01/10000000000"_qs);
+    EXPECT_EQ(form.Text1->text(), u"2004/01/10000000");
     EditOf(form.Combo1)->setFocus();
     CommitText(EditOf(form.Combo1), QString(16, u'あ'));
     EXPECT_EQ(form.Combo1->currentText(), QString(15, u'あ'));
