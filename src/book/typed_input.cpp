@@ -215,6 +215,10 @@ std::optional<QDate> ParseTypedDate(QStringView input, const DateCompletion& com
     return InFiscalYear(start, first, day);
 }
 
+QString FoldForMatching(QStringView text) {
+    return text.toString().normalized(QString::NormalizationForm_KC).toCaseFolded();
+}
+
 std::optional<Currency> ParseTypedAmount(QStringView text) {
     return ParseAmount(HalfWidthNumberText(text));
 }

@@ -38,6 +38,11 @@ struct DateCompletion {
 //   D    that day of the month of the last entry (else of the fiscal year's first month).
 std::optional<QDate> ParseTypedDate(QStringView text, const DateCompletion& completion);
 
+// A text as it is compared where a Japanese user expects width and case not
+// to matter (the search's 適用, the 摘要 dictionary, import rules): NFKC with
+// case folded, so the input method's ４月分 and a pasted 4月分 are one text.
+QString FoldForMatching(QStringView text);
+
 // An amount as typed: "1,000", "1000" and "１，０００" alike; the numeric rule
 // of amount_text.h decides the rest.
 std::optional<Currency> ParseTypedAmount(QStringView text);

@@ -3,10 +3,7 @@
 #include <algorithm>
 
 #include "book/date_text.h"
-
-QString DescriptionDictionary::Fold(QStringView text) {
-    return text.toString().normalized(QString::NormalizationForm_KC).toCaseFolded();
-}
+#include "book/typed_input.h"
 
 void DescriptionDictionary::rebuild(const Journal& journal) {
     items_.clear();
@@ -37,7 +34,7 @@ void DescriptionDictionary::put(const QString& description, int dateKey, const Q
     const auto found = byDescription_.constFind(description);
     if (found == byDescription_.constEnd()) {
         byDescription_.insert(description, items_.size());
-        items_.push_back(Item{Fold(description),
+        items_.push_back(Item{FoldForMatching(description),
                               DescriptionSuggestion{description, debit, credit, amount, dateKey},
                               counter_++});
         return;
@@ -55,7 +52,7 @@ std::vector<DescriptionSuggestion> DescriptionDictionary::find(QStringView typed
     if (typed.isEmpty() || limit == 0) {
         return out;
     }
-    const QString needle = Fold(typed);
+    const QString needle = FoldForMatching(typed);
     std::vector<const Item*> starting;
     std::vector<const Item*> containing;
     for (const Item& item : items_) {

@@ -35,9 +35,6 @@ class DescriptionDictionary {
 
     size_t size() const { return items_.size(); }
 
-    // The folded form both sides are compared in.
-    static QString Fold(QStringView text);
-
   private:
     struct Item {
         QString folded;

@@ -1,5 +1,6 @@
 #include "journal/statement_rules.h"
 
+#include "book/typed_input.h"
 #include "journal/description_dictionary.h"
 
 namespace {
@@ -38,7 +39,7 @@ bool AmountFits(const StatementRule& rule, Currency amount) {
 }  // namespace
 
 QString FoldStatementText(const QString& text) {
-    QString folded = DescriptionDictionary::Fold(text);
+    QString folded = FoldForMatching(text);
     folded.remove(u' ');
     folded.remove(u'\u3000');
     // Hiragana as katakana: banks write payees in half-width katakana, a rule

@@ -2,6 +2,7 @@
 
 #include "book/amount_text.h"
 #include "book/date_text.h"
+#include "book/typed_input.h"
 
 #include <QStringList>
 
@@ -27,10 +28,6 @@ int DateKeyOf(const QString& typed) {
     return date ? ledger_detail::DateKeyOf(*date) : 0;
 }
 }  // namespace
-
-QString FoldedForSearch(QStringView text) {
-    return text.toString().normalized(QString::NormalizationForm_KC).toCaseFolded();
-}
 
 JournalSearch MakeJournalSearch(const QString& text, const QString& account,
                                 const QString& minAmount, const QString& maxAmount,
@@ -78,7 +75,7 @@ QString JournalSearchProblems(const QString& minAmount, const QString& maxAmount
 }
 
 JournalSearchMatcher::JournalSearchMatcher(JournalSearch search) : search_(std::move(search)) {
-    const QString folded = FoldedForSearch(search_.text);
+    const QString folded = FoldForMatching(search_.text);
     text_.assign(reinterpret_cast<const char16_t*>(folded.utf16()), size_t(folded.size()));
 }
 
@@ -122,7 +119,7 @@ bool JournalSearchMatcher::textMatches(const QString& text) const {
     }
     // Code units of the folded forms, without QString::contains's per-call
     // set-up: this runs once per distinct 適用 on every keystroke.
-    const QString folded = FoldedForSearch(text);
+    const QString folded = FoldForMatching(text);
     const std::u16string_view description(reinterpret_cast<const char16_t*>(folded.utf16()),
                                           size_t(folded.size()));
     return description.find(text_) != std::u16string_view::npos;

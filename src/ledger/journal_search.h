@@ -52,9 +52,6 @@ std::optional<int> VoucherNumberOf(const QString& text);
 QString JournalSearchProblems(const QString& minAmount, const QString& maxAmount,
                               const QString& fromDate, const QString& toDate);
 
-// Both sides of the text search are compared in this form.
-QString FoldedForSearch(QStringView text);
-
 class JournalSearchMatcher {
   public:
     explicit JournalSearchMatcher(JournalSearch search = {});

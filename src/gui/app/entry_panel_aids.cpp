@@ -166,9 +166,9 @@ QStringList Form1::DescriptionSuggestionLines(const QString& typed) {
     QStringList lines;
     // Templates by their name come first: typing 「家賃」 calls up 「家賃」.
     templateSuggestions_.clear();
-    const QString folded = DescriptionDictionary::Fold(typed);
+    const QString folded = FoldForMatching(typed);
     for (size_t i = 0; i < templates_.size(); ++i) {
-        if (DescriptionDictionary::Fold(templates_[i].name).startsWith(folded)) {
+        if (FoldForMatching(templates_[i].name).startsWith(folded)) {
             templateSuggestions_.push_back(int(i));
             lines.push_back(QStringLiteral("定型：") + DescribeTemplate(templates_[i]));
         }

@@ -12,6 +12,7 @@
 #include <QMenu>
 
 #include "book/cp932.h"
+#include "book/typed_input.h"
 #include "gui/widgets/composition.h"
 #include "gui/widgets/refusal_tip.h"
 
@@ -29,35 +30,12 @@ QString LeftOutMessage(const QString& leftOut) {
     return QStringLiteral("「") + leftOut + QStringLiteral("」は入りません。");
 }
 
-QString NormalizeNumberInput(QStringView text) {
-    QString out = text.toString();
-    for (QChar& c : out) {
-        const char16_t u = c.unicode();
-        if (u >= u'０' && u <= u'９') {
-            c = QChar(u'0' + (u - u'０'));
-        } else if (u == u'／') {
-            c = u'/';
-        } else if (u == u'，') {
-            c = u',';
-        } else if (u == u'．') {
-            c = u'.';
-        } else if (u == u'＋') {
-            c = u'+';
-        } else if (u == u'－' || u == u'ｰ' || u == u'−') {
-            c = u'-';
-        } else if (u == u'\u3000') {
-            c = u' ';
-        }
-    }
-    return out;
-}
-
 Cp932Validator::Cp932Validator(int maxBytes, Kind kind, QObject* parent)
     : QValidator(parent), maxBytes_(maxBytes), kind_(kind) {}
 
 QString Cp932Validator::Normal(QStringView text) const {
     const QString normal = cp932::NormalizeInput(text);
-    return kind_ == Kind::Number ? NormalizeNumberInput(normal) : normal;
+    return kind_ == Kind::Number ? HalfWidthNumberText(normal) : normal;
 }
 
 namespace {

@@ -55,9 +55,6 @@ Cp932Validator* LimitField(QComboBox* box, int maxBytes);
 // signs ("－", "ｰ") typed or pasted become half-width.
 Cp932Validator* LimitNumberField(QLineEdit* field, int maxBytes);
 
-// Full-width digits and number signs as half-width ones; other text unchanged.
-QString NormalizeNumberInput(QStringView text);
-
 // The refusal texts.
 QString UnstorableCharacterMessage(const QString& character);
 QString TooLongMessage(int maxBytes);
