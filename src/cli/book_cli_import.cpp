@@ -255,6 +255,9 @@ int RunBookImport(CliArgs& args, QTextStream& out, QTextStream& err, const QStri
     for (const ImportLine& item : preview.lines) {
         if (item.state == ImportState::Registered) {
             ++registered;
+        } else if (!item.refusal.isEmpty()) {
+            ++left;
+            Tell(err, LineWords(item) + u" — "_qs + item.refusal);
         } else if (item.state == ImportState::NeedsReview) {
             ++left;
             Tell(err,

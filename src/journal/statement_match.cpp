@@ -9,6 +9,8 @@
 
 namespace {
 
+const QString kZeroAmountRefusal = u"金額が0なので取り込みません。"_qs;
+
 QString WithoutFigures(const QString& folded) {
     QString key;
     key.reserve(folded.size());
@@ -256,7 +258,12 @@ ImportPreview BuildImportPreview(const Book& book, const StatementProfile& profi
                 item.counterAccount.isEmpty() ? ProposalSource::None : ProposalSource::Learned;
         }
         const auto found = booked.find(PostingOf(line));
-        if (found != booked.end() && *found > 0) {
+        if (line.amount.isZero()) {
+            // A line of 0 (a notice, a cancelled order) moves no money.
+            item.refusal = kZeroAmountRefusal;
+            item.state = ImportState::NeedsReview;
+            item.ticked = false;
+        } else if (found != booked.end() && *found > 0) {
             --*found;
             item.state = ImportState::Registered;
             item.ticked = false;
@@ -299,6 +306,10 @@ ImportEntries MakeImportEntries(const Book& book, const ImportPreview& preview) 
     for (size_t i = 0; i < preview.lines.size(); ++i) {
         const ImportLine& item = preview.lines[i];
         if (!item.ticked || item.counterAccount.isEmpty()) {
+            continue;
+        }
+        if (!item.refusal.isEmpty()) {
+            result.refused.push_back({i, item.refusal});
             continue;
         }
         const EntryTexts t = ImportEntryTexts(preview.account, item);

@@ -29,6 +29,9 @@ struct ImportLine {
     ImportState state = ImportState::NeedsReview;
     // Lines already in the book are not imported again unless the user says so.
     bool ticked = true;
+    // Why the line is never written, whatever the user chooses (an amount of
+    // 0 has nothing to book); empty for a line that can be.
+    QString refusal;
 };
 
 struct ImportPreview {
@@ -84,8 +87,8 @@ EntryTexts ImportEntryTexts(const QString& account, const ImportLine& line,
                             bool* changed = nullptr);
 
 // The entries of the ticked, placed lines that are not in the book, each
-// checked as the entry panel checks it. A line whose check fails is not
-// written: it is named in `refused` with the check's messages.
+// checked as the entry panel checks it. A line whose check fails, or that has
+// a refusal, is not written: it is named in `refused` with the reason.
 struct ImportEntries {
     std::vector<JournalEntry> entries;  // in statement order
     std::vector<size_t> lineIndex;      // the preview line of each entry

@@ -105,6 +105,14 @@ class ProfileParser {
         if (!failed() && profile_.account.isEmpty()) {
             fail0(u"[取込設定] に 勘定科目 がありません。"_qs);
         }
+        for (const StatementRule& r : profile_.rules) {
+            if (failed()) {
+                break;
+            }
+            if (const QString why = CheckProfileRule(r, profile_.account); !why.isEmpty()) {
+                problem_ = {r.sourceLine, why};
+            }
+        }
         if (!failed() && columnsGiven_) {
             const StatementColumns& c = columns_;
             if (c.date < 0 || (c.amount < 0 && c.out < 0 && c.in < 0)) {
@@ -461,4 +469,15 @@ StatementLayoutResult LocateStatement(const StatementTable& table,
     }
     result.layout = layout;
     return result;
+}
+
+QString CheckProfileRule(const StatementRule& rule, const QString& account) {
+    if (QString why = CheckStatementRule(rule); !why.isEmpty()) {
+        return why;
+    }
+    if (!account.isEmpty() && rule.counterAccount.trimmed() == account.trimmed()) {
+        return u"規則の相手科目「"_qs + rule.counterAccount +
+               u"」は取り込む勘定科目そのものです。別の科目にしてください。"_qs;
+    }
+    return QString();
 }

@@ -62,6 +62,11 @@ StatementProfileRead ReadStatementProfile(QByteArrayView bytes);
 // The text form (UTF-8), which ReadStatementProfile reads back as it was.
 QString WriteStatementProfile(const StatementProfile& profile);
 
+// Why `rule` cannot stand in a profile importing into `account`: what
+// CheckStatementRule says, or a counter account that is `account` itself
+// (every line it fits would be an entry of the account against itself).
+QString CheckProfileRule(const StatementRule& rule, const QString& account);
+
 // Where the statement's lines stand in a table read by a profile.
 struct StatementLayout {
     int headerRow = -1;

@@ -192,6 +192,10 @@ TEST_F(BookCliImportTest, DamagedInputIsNamedWithItsLineAndNothingIsWritten) {
         {"a profile naming an account the book lacks", kStatement,
          "[取込設定]\n勘定科目 = 普通預金\n[規則]\n含む = a\n相手科目 = 消耗品費\n",
          t + u"3行目の規則: 相手科目「消耗品費」は勘定科目のリストにありません。\n"_qs},
+        {"a rule booking the account against itself", kStatement,
+         "[取込設定]\n勘定科目 = 普通預金\n\n[規則]\n含む = ATM\n相手科目 = 普通預金\n",
+         t + u"{profile}: 4行目: 規則の相手科目「普通預金」は取り込む勘定科目そのものです。"
+             u"別の科目にしてください。\n"_qs},
         {"a profile that is no profile", kStatement, "<html>\n",
          t + u"{profile}: 1行目: 「キー = 値」の形ではありません。\n"_qs},
     };
@@ -207,6 +211,29 @@ TEST_F(BookCliImportTest, DamagedInputIsNamedWithItsLineAndNothingIsWritten) {
         EXPECT_EQ(r.out, QString());
         EXPECT_EQ(BookBytes(), before);
     }
+}
+
+// A line of 0 moves no money: even with a rule that fits it, it is named and
+// left, and the lines around it are written.
+TEST_F(BookCliImportTest, ALineOfZeroIsNamedAndNeverWritten) {
+    const QString file =
+        File(u"zero.csv"_qs, "日付,摘要,お支払金額,お預り金額,残高\n"
+                             "2024/04/02,ｹﾞﾝｷﾝ ﾋｷﾀﾞｼ,0,,\"1,234\"\n"
+                             "2024/04/03,ｹﾞﾝｷﾝ ﾋｷﾀﾞｼ,\"1,000\",,234\n");
+    const CliRun dry =
+        Book({u"import"_qs, book, file, u"--profile"_qs, profile, u"--dry-run"_qs});
+    EXPECT_TRUE(dry.out.contains(u"\n2\t2024/04/02\tｹﾞﾝｷﾝ ﾋｷﾀﾞｼ\t0\t1,234\t要確認\t現金\t規則"_qs))
+        << dry.out.toStdString();
+    const CliRun r = Book({u"import"_qs, book, file, u"--profile"_qs, profile});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_EQ(r.out, u"取込\t1\n登録済み\t0\n要確認\t1\n"_qs);
+    EXPECT_TRUE(r.err.startsWith(
+        u"torivo-book: 2行目: 2024/04/02 ｹﾞﾝｷﾝ ﾋｷﾀﾞｼ 0 — 金額が0なので取り込みません。\n"_qs))
+        << r.err.toStdString();
+    const std::vector<JournalEntry> journal = Journal();
+    ASSERT_EQ(journal.size(), 4u);  // the fixture's three and the one line
+    EXPECT_EQ(journal[2].date, u"2024/04/03");
+    EXPECT_EQ(journal[2].debitAmount, u"1,000");
 }
 
 // A file far beyond any statement is refused by its size, before it is read.

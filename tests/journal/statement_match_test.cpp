@@ -188,6 +188,26 @@ TEST(StatementMatch, ImportedEntriesAreWhatAddingThemOneByOneGives) {
     EXPECT_TRUE(ValidateEntry(book, t).ok);
 }
 
+// A line of 0 is left unticked with its reason, and ticking it by hand
+// still writes nothing for it.
+TEST(StatementMatch, ALineOfZeroIsNeverAnEntry) {
+    const Book book = SmallBook();
+    ImportPreview preview = BuildImportPreview(
+        book, Profile(),
+        {Line(2, QDate(2025, 4, 3), u"振込ﾃｽｳﾘｮｳ", 0), Line(3, QDate(2025, 4, 3), u"振込ﾃｽｳﾘｮｳ", -440)});
+    ASSERT_EQ(preview.lines.size(), 2u);
+    EXPECT_EQ(preview.lines[0].state, ImportState::NeedsReview);
+    EXPECT_FALSE(preview.lines[0].ticked);
+    EXPECT_EQ(preview.lines[0].refusal, u"金額が0なので取り込みません。");
+    EXPECT_TRUE(preview.lines[1].refusal.isEmpty());
+    preview.lines[0].ticked = true;
+    const ImportEntries entries = MakeImportEntries(book, preview);
+    ASSERT_EQ(entries.entries.size(), 1u);
+    EXPECT_EQ(entries.entries[0].debitAmount, u"440");
+    ASSERT_EQ(entries.refused.size(), 1u);
+    EXPECT_EQ(entries.refused[0].lineIndex, 0u);
+}
+
 TEST(StatementMatch, TheBalanceAfterTheImportIsSetAgainstTheStatements) {
     Book book = SmallBook();
     // 500,000 - 80,000 - 7,900 - 7,900 + 500 + 50,000 - 440 - 440 - 80,000 = 373,820

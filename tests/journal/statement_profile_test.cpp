@@ -151,6 +151,11 @@ TEST(StatementProfile, RefusesWhatItCannotUnderstandWithTheLine) {
          u"3行目: 正規表現「(ab」が正しくありません"},
         {u"[取込設定]\n勘定科目 = 普通預金\n[規則]\n含む = a\n金額 = 900～100\n相手科目 = 現金\n",
          u"3行目: 規則の金額の範囲が逆です（下限が上限より大きい）。"},
+        // A rule booking the account against itself, wherever the account is named.
+        {u"[取込設定]\n勘定科目 = 普通預金\n[規則]\n含む = ATM\n相手科目 = 普通預金\n",
+         u"3行目: 規則の相手科目「普通預金」は取り込む勘定科目そのものです。"},
+        {u"[取込設定]\n[規則]\n含む = ATM\n相手科目 = 普通預金\n[取込設定]\n勘定科目 = 普通預金\n",
+         u"5行目: [取込設定] が二つあります。"},
         {u"[取込設定]\n勘定科目 = 普通預金\n[その他]\n",
          u"3行目: 知らない見出し「[その他]」です。"},
     };
