@@ -216,12 +216,11 @@ TEST_F(BookCliImportTest, DamagedInputIsNamedWithItsLineAndNothingIsWritten) {
 // A line of 0 moves no money: even with a rule that fits it, it is named and
 // left, and the lines around it are written.
 TEST_F(BookCliImportTest, ALineOfZeroIsNamedAndNeverWritten) {
-    const QString file =
-        File(u"zero.csv"_qs, "日付,摘要,お支払金額,お預り金額,残高\n"
-                             "2024/04/02,ｹﾞﾝｷﾝ ﾋｷﾀﾞｼ,0,,\"1,234\"\n"
-                             "2024/04/03,ｹﾞﾝｷﾝ ﾋｷﾀﾞｼ,\"1,000\",,234\n");
-    const CliRun dry =
-        Book({u"import"_qs, book, file, u"--profile"_qs, profile, u"--dry-run"_qs});
+    const QString file = File(u"zero.csv"_qs,
+                              "日付,摘要,お支払金額,お預り金額,残高\n"
+                              "2024/04/02,ｹﾞﾝｷﾝ ﾋｷﾀﾞｼ,0,,\"1,234\"\n"
+                              "2024/04/03,ｹﾞﾝｷﾝ ﾋｷﾀﾞｼ,\"1,000\",,234\n");
+    const CliRun dry = Book({u"import"_qs, book, file, u"--profile"_qs, profile, u"--dry-run"_qs});
     EXPECT_TRUE(dry.out.contains(u"\n2\t2024/04/02\tｹﾞﾝｷﾝ ﾋｷﾀﾞｼ\t0\t1,234\t要確認\t現金\t規則"_qs))
         << dry.out.toStdString();
     const CliRun r = Book({u"import"_qs, book, file, u"--profile"_qs, profile});

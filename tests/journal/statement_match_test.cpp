@@ -192,9 +192,9 @@ TEST(StatementMatch, ImportedEntriesAreWhatAddingThemOneByOneGives) {
 // still writes nothing for it.
 TEST(StatementMatch, ALineOfZeroIsNeverAnEntry) {
     const Book book = SmallBook();
-    ImportPreview preview = BuildImportPreview(
-        book, Profile(),
-        {Line(2, QDate(2025, 4, 3), u"振込ﾃｽｳﾘｮｳ", 0), Line(3, QDate(2025, 4, 3), u"振込ﾃｽｳﾘｮｳ", -440)});
+    ImportPreview preview = BuildImportPreview(book, Profile(),
+                                               {Line(2, QDate(2025, 4, 3), u"振込ﾃｽｳﾘｮｳ", 0),
+                                                Line(3, QDate(2025, 4, 3), u"振込ﾃｽｳﾘｮｳ", -440)});
     ASSERT_EQ(preview.lines.size(), 2u);
     EXPECT_EQ(preview.lines[0].state, ImportState::NeedsReview);
     EXPECT_FALSE(preview.lines[0].ticked);
