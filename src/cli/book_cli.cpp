@@ -325,8 +325,12 @@ const BookCliCommand kCommands[] = {
      "で表示)",
      &RunBookImport},
     {"tax-setting",
-     "tax-setting BOOK [--method M] [--business B] [--kind N] [--account A --category CODE]",
-     "消費税の計算方法・事業者・事業区分と勘定科目の既定の税区分を記録 (指定なしは一覧を表示)",
+     "tax-setting BOOK [--method M] [--business B] [--kind N] [--accounting inclusive|exclusive]"
+     " [--rounding truncate|half-up|up] [--interim-national YEN] [--interim-local YEN]"
+     " [--account A --category CODE]",
+     "消費税の計算方法・事業者・事業区分・経理方式・端数処理・中間納付と勘定科目の既定の税区分を記"
+     "録 "
+     "(指定なしは一覧を表示)",
      &RunTaxSettingCommand},
     {"accounts", "accounts BOOK", "勘定科目の一覧 (科目名・コード・所属1〜3・期首残高、TSV)",
      &RunAccounts},

@@ -1,5 +1,6 @@
 #include "cli/book_cli_tax.h"
 
+#include "book/amount_text.h"
 #include "cli/book_cli_session.h"
 #include "companion/tax_records.h"
 
@@ -16,6 +17,14 @@ void WriteSettings(const Book& book, const BookTaxRecords& records, QTextStream&
                 TextFormat::Tsv, out);
     WriteRecord({QStringLiteral("事業区分"),
                  s.businessKind > 0 ? QStringLiteral("第%1種").arg(s.businessKind) : QString()},
+                TextFormat::Tsv, out);
+    WriteRecord({QStringLiteral("経理方式"), TaxAccountingName(records.accounting)},
+                TextFormat::Tsv, out);
+    WriteRecord({QStringLiteral("端数処理"), TaxRoundingName(records.rounding)}, TextFormat::Tsv,
+                out);
+    WriteRecord({QStringLiteral("中間納付税額"), FormatAmount(records.interimNational)},
+                TextFormat::Tsv, out);
+    WriteRecord({QStringLiteral("中間納付譲渡割額"), FormatAmount(records.interimLocal)},
                 TextFormat::Tsv, out);
     WriteRecord({QStringLiteral("勘定科目"), QStringLiteral("税区分"), QStringLiteral("事業区分"),
                  QStringLiteral("出所")},
@@ -53,6 +62,11 @@ int RunTaxSettingCommand(CliArgs& args, QTextStream& out, QTextStream& err, cons
     const std::optional<QString> kind = args.takeValue(QStringLiteral("--kind"));
     const std::optional<QString> account = args.takeValue(QStringLiteral("--account"));
     const std::optional<QString> category = args.takeValue(QStringLiteral("--category"));
+    const std::optional<QString> accounting = args.takeValue(QStringLiteral("--accounting"));
+    const std::optional<QString> rounding = args.takeValue(QStringLiteral("--rounding"));
+    const std::optional<QString> interimNational =
+        args.takeValue(QStringLiteral("--interim-national"));
+    const std::optional<QString> interimLocal = args.takeValue(QStringLiteral("--interim-local"));
     const QStringList rest = args.takePositional();
     if (!args.failed() && rest.size() != 1) {
         args.fail(QStringLiteral("BOOK を一つ指定してください"));
@@ -61,6 +75,10 @@ int RunTaxSettingCommand(CliArgs& args, QTextStream& out, QTextStream& err, cons
     std::optional<BusinessType> b;
     int k = -1;
     std::optional<TaxCategoryId> c;
+    std::optional<TaxAccounting> a;
+    std::optional<TaxRounding> r;
+    std::optional<Currency> interimN;
+    std::optional<Currency> interimL;
     if (method && !(m = TaxMethodByKey(*method))) {
         args.fail(QStringLiteral("--method は standard、simplified、two-tenths、three-tenths の"
                                  "どれかです: ") +
@@ -75,6 +93,24 @@ int RunTaxSettingCommand(CliArgs& args, QTextStream& out, QTextStream& err, cons
         if (!ok || k < 0 || k > 6) {
             args.fail(QStringLiteral("--kind は 1 から 6 (第1種〜第6種)、0 は指定なしです: ") +
                       *kind);
+        }
+    }
+    if (accounting && !(a = TaxAccountingByKey(*accounting))) {
+        args.fail(
+            QStringLiteral("--accounting は inclusive (税込経理) か exclusive (税抜経理) です: ") +
+            *accounting);
+    }
+    if (rounding && !(r = TaxRoundingByKey(*rounding))) {
+        args.fail(
+            QStringLiteral("--rounding は truncate (切り捨て)、half-up (四捨五入)、up (切り上げ) "
+                           "のどれかです: ") +
+            *rounding);
+    }
+    for (const auto& [option, text, amount] :
+         {std::tuple{QStringLiteral("--interim-national"), &interimNational, &interimN},
+          std::tuple{QStringLiteral("--interim-local"), &interimLocal, &interimL}}) {
+        if (*text && !(*amount = InterimAmountOf(**text))) {
+            args.fail(option + QStringLiteral(" は 0 以上の円単位の金額です: ") + **text);
         }
     }
     if (account.has_value() != category.has_value()) {
@@ -95,7 +131,7 @@ int RunTaxSettingCommand(CliArgs& args, QTextStream& out, QTextStream& err, cons
         Tell(err, opened.unit.taxLoad.message);
         return kRefused;
     }
-    const bool changes = m || b || k >= 0 || c;
+    const bool changes = m || b || k >= 0 || c || a || r || interimN || interimL;
     if (!changes) {
         WriteSettings(opened.unit.book, records, out);
         out.flush();
@@ -116,6 +152,18 @@ int RunTaxSettingCommand(CliArgs& args, QTextStream& out, QTextStream& err, cons
     }
     if (k >= 0) {
         records.businessKind = k;
+    }
+    if (a) {
+        records.accounting = *a;
+    }
+    if (r) {
+        records.rounding = *r;
+    }
+    if (interimN) {
+        records.interimNational = *interimN;
+    }
+    if (interimL) {
+        records.interimLocal = *interimL;
     }
     const TaxRecordsResult saved = SaveTaxRecords(path, opened.unit.book, records);
     if (!saved.ok) {

@@ -187,14 +187,14 @@ int RunCarryOverCommand(CliArgs& args, QTextStream& out, QTextStream& err, const
     const CompanyInfo before = book.company;
     ApplyCarryOver(plan, &book);
     // The accounts' 税区分 and the tax settings go on into the new year; the
-    // entries' own stay with theirs.
-    BookTaxRecords tax;
-    const TaxRecordsResult taxRead = LoadTaxRecords(oldPath, tax);
+    // entries' own and the interim payments stay with theirs.
+    BookTaxRecords stored;
+    const TaxRecordsResult taxRead = LoadTaxRecords(oldPath, stored);
     if (!taxRead.ok) {
         Tell(err, taxRead.message);
-        tax.clear();
+        stored.clear();
     }
-    tax.entries.clear();
+    BookTaxRecords tax = TaxRecordsForNextYear(stored);
     if (const int code = SaveNewBook(book, newPath, err, iniPath, &tax); code != kOk) {
         return code;
     }

@@ -4,6 +4,9 @@
 #include <QHash>
 #include <memory>
 
+#include "book/amount_text.h"
+#include "book/typed_input.h"
+
 namespace {
 
 const std::vector<const char*> kTablesV1 = {
@@ -55,15 +58,33 @@ bool ReadStored(CompanionStore& db, BookTaxRecords& out) {
     while (settings.next()) {
         const QString key = settings.text(0);
         const QString value = settings.text(1);
+        bool known = true;
         if (key == u"method") {
             out.method = TaxMethodByKey(value);
+            known = out.method.has_value();
         } else if (key == u"business_type") {
             out.businessType = BusinessTypeByKey(value);
-        }
-        if ((key == u"method" && !out.method) || (key == u"business_type" && !out.businessType)) {
-            out.unknownSettings.append(key + u'=' + value);
+            known = out.businessType.has_value();
         } else if (key == u"business_kind") {
             out.businessKind = KindOf(value.toLongLong());
+        } else if (key == u"accounting") {
+            const std::optional<TaxAccounting> a = TaxAccountingByKey(value);
+            out.accounting = a.value_or(TaxAccounting::Inclusive);
+            known = a.has_value();
+        } else if (key == u"rounding") {
+            const std::optional<TaxRounding> r = TaxRoundingByKey(value);
+            out.rounding = r.value_or(TaxRounding::Truncate);
+            known = r.has_value();
+        } else if (key == u"interim_national" || key == u"interim_local") {
+            const std::optional<Currency> amount = InterimAmountOf(value);
+            (key == u"interim_national" ? out.interimNational : out.interimLocal) =
+                amount.value_or(Currency());
+            known = amount.has_value();
+        } else {
+            out.otherSettings[key] = value;
+        }
+        if (!known) {
+            out.unknownSettings.append(key + u'=' + value);
         }
     }
     return !settings.failed();
@@ -120,21 +141,53 @@ bool WriteAll(CompanionStore& db, const Book& book, const BookTaxRecords& record
         }
     }
     CompanionStatement setting = db.prepare("INSERT INTO tax_setting (key, value) VALUES (?, ?)");
-    auto put = [&](const char16_t* key, const QString& value) {
+    QHash<QString, bool> written;
+    auto put = [&](const QString& key, const QString& value) {
+        written.insert(key, true);
         setting.reset();
-        setting.bind(1, QString::fromUtf16(key));
+        setting.bind(1, key);
         setting.bind(2, value);
         return setting.run();
     };
-    if (records.method && !put(u"method", TaxMethodKey(*records.method))) {
+    if (records.method && !put(QStringLiteral("method"), TaxMethodKey(*records.method))) {
         return false;
     }
-    if (records.businessType && !put(u"business_type", BusinessTypeKey(*records.businessType))) {
+    if (records.businessType &&
+        !put(QStringLiteral("business_type"), BusinessTypeKey(*records.businessType))) {
         return false;
     }
     if (records.businessKind != 0 &&
-        !put(u"business_kind", QString::number(records.businessKind))) {
+        !put(QStringLiteral("business_kind"), QString::number(records.businessKind))) {
         return false;
+    }
+    if (records.accounting != TaxAccounting::Inclusive &&
+        !put(QStringLiteral("accounting"), TaxAccountingKey(records.accounting))) {
+        return false;
+    }
+    if (records.rounding != TaxRounding::Truncate &&
+        !put(QStringLiteral("rounding"), TaxRoundingKey(records.rounding))) {
+        return false;
+    }
+    for (const auto& [key, amount] :
+         {std::pair{QStringLiteral("interim_national"), records.interimNational},
+          std::pair{QStringLiteral("interim_local"), records.interimLocal}}) {
+        if (!amount.isZero() && !put(key, QString::number(amount.raw() / Currency::kScale))) {
+            return false;
+        }
+    }
+    // A value this program could not read is written back as it was, unless
+    // a value of this program's was written for that setting now.
+    for (const QString& stored : records.unknownSettings) {
+        const qsizetype eq = stored.indexOf(u'=');
+        if (eq > 0 && !written.contains(stored.left(eq)) &&
+            !put(stored.left(eq), stored.mid(eq + 1))) {
+            return false;
+        }
+    }
+    for (const auto& [key, value] : records.otherSettings) {
+        if (!written.contains(key) && !put(key, value)) {
+            return false;
+        }
     }
     return true;
 }
@@ -329,7 +382,19 @@ TaxReturnSettings RecordedTaxReturnSettings(const BookTaxRecords& records) {
     settings.method = records.method.value_or(TaxMethod::Standard);
     settings.businessType = records.businessType.value_or(BusinessType::Corporation);
     settings.businessKind = records.businessKind;
+    settings.interimNational = records.interimNational;
+    settings.interimLocal = records.interimLocal;
     return settings;
+}
+
+BookTaxRecords TaxRecordsForNextYear(const BookTaxRecords& records) {
+    BookTaxRecords next = records;
+    next.entries.clear();
+    next.interimNational = Currency();
+    next.interimLocal = Currency();
+    next.unknownSettings.removeIf([](const QString& s) { return s.startsWith(u"interim_"); });
+    next.unreadable = false;
+    return next;
 }
 
 std::optional<TaxMethod> TaxMethodByKey(const QString& key) {
@@ -373,6 +438,68 @@ QString BusinessTypeKey(BusinessType type) {
             return QStringLiteral("individual");
     }
     return QString();
+}
+
+std::optional<TaxAccounting> TaxAccountingByKey(const QString& key) {
+    for (TaxAccounting a : {TaxAccounting::Inclusive, TaxAccounting::Exclusive}) {
+        if (key == TaxAccountingKey(a)) {
+            return a;
+        }
+    }
+    return std::nullopt;
+}
+
+QString TaxAccountingKey(TaxAccounting accounting) {
+    return accounting == TaxAccounting::Exclusive ? QStringLiteral("exclusive")
+                                                  : QStringLiteral("inclusive");
+}
+
+std::optional<TaxRounding> TaxRoundingByKey(const QString& key) {
+    for (TaxRounding r : {TaxRounding::Truncate, TaxRounding::HalfUp, TaxRounding::Up}) {
+        if (key == TaxRoundingKey(r)) {
+            return r;
+        }
+    }
+    return std::nullopt;
+}
+
+QString TaxRoundingKey(TaxRounding rounding) {
+    switch (rounding) {
+        case TaxRounding::Truncate:
+            return QStringLiteral("truncate");
+        case TaxRounding::HalfUp:
+            return QStringLiteral("half-up");
+        case TaxRounding::Up:
+            return QStringLiteral("up");
+    }
+    return QString();
+}
+
+QString TaxAccountingName(TaxAccounting accounting) {
+    return accounting == TaxAccounting::Exclusive ? QStringLiteral("税抜経理")
+                                                  : QStringLiteral("税込経理");
+}
+
+QString TaxRoundingName(TaxRounding rounding) {
+    switch (rounding) {
+        case TaxRounding::Truncate:
+            return QStringLiteral("切り捨て");
+        case TaxRounding::HalfUp:
+            return QStringLiteral("四捨五入");
+        case TaxRounding::Up:
+            return QStringLiteral("切り上げ");
+    }
+    return QString();
+}
+
+std::optional<Currency> InterimAmountOf(const QString& text) {
+    AmountStatus status{};
+    const std::optional<Currency> amount =
+        ParseAmount(HalfWidthNumberText(text).trimmed(), &status);
+    if (!amount || *amount < Currency() || amount->raw() % Currency::kScale != 0) {
+        return std::nullopt;
+    }
+    return amount;
 }
 
 const CompanionModule& TaxModule() {

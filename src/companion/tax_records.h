@@ -9,16 +9,18 @@
 
 #include "book/book.h"
 #include "companion/companion_store.h"
+#include "ledger/tax_law.h"
 #include "ledger/tax_report_inputs.h"
 #include "ledger/tax_return.h"
+#include "ledger/tax_settlement.h"
 #include "ledger/tax_summary.h"
 
 // The consumption-tax module of the companion file: each account's default
 // 税区分 (by account name, with the account's code so that a rename made here
 // or in another program follows the account), each entry's own 税区分 (by the
 // row's permanent serial) and the book's tax settings (計算方法, 事業者の区分,
-// the default 事業区分). The book file has no room for any of it; a row with
-// no record of its own takes its account's default, an account with no record
+// the default 事業区分, 経理方式, the split's rounding, 中間納付). The book file has no room for
+// any of it; a row with no record of its own takes its account's default, an account with no record
 // its preset. Categories are kept as their stored codes: a code this program
 // does not know (a newer program's) is kept as it is and named, never guessed.
 
@@ -41,8 +43,16 @@ struct BookTaxRecords {
     std::optional<TaxMethod> method;        // unset: none chosen (原則課税)
     std::optional<BusinessType> businessType;
     int businessKind = 0;  // 簡易課税's default 事業区分; 0: none
+    TaxAccounting accounting = TaxAccounting::Inclusive;  // 経理方式
+    TaxRounding rounding = TaxRounding::Truncate;         // 税抜経理's split, per line
+    // 中間納付 already made for the fiscal period: 消費税 and 地方消費税 (whole yen).
+    Currency interimNational;
+    Currency interimLocal;
     // Settings stored with a value this program does not know ("method=x").
     QStringList unknownSettings;
+    // Settings under keys this program does not know (a newer program's): kept
+    // as stored and written back, so that saving here does not lose them.
+    std::map<QString, QString> otherSettings;
     // The companion held records that could not be read: saving them now
     // would put nothing in their place, so they are not saved.
     bool unreadable = false;
@@ -107,8 +117,13 @@ ShownTaxCategory ShownTaxCategoryOf(const Book& book, const BookTaxRecords& reco
                                     const AccountTaxDefaults& defaults, qsizetype row);
 
 // The settings the return is computed with: the stored ones, else 原則課税
-// for a 法人.
+// for a 法人; the interim payments as recorded.
 TaxReturnSettings RecordedTaxReturnSettings(const BookTaxRecords& records);
+
+// What goes on into the next year's book: the accounts' categories and the
+// settings; not the entries' own categories nor the interim payments, which
+// belong to the year they were made for.
+BookTaxRecords TaxRecordsForNextYear(const BookTaxRecords& records);
 
 // Names of the methods and business types as stored and typed on the
 // command line ("standard", "simplified", "two-tenths", "three-tenths";
@@ -117,6 +132,17 @@ std::optional<TaxMethod> TaxMethodByKey(const QString& key);
 QString TaxMethodKey(TaxMethod method);
 std::optional<BusinessType> BusinessTypeByKey(const QString& key);
 QString BusinessTypeKey(BusinessType type);
+// "inclusive", "exclusive"; "truncate", "half-up", "up".
+std::optional<TaxAccounting> TaxAccountingByKey(const QString& key);
+QString TaxAccountingKey(TaxAccounting accounting);
+std::optional<TaxRounding> TaxRoundingByKey(const QString& key);
+QString TaxRoundingKey(TaxRounding rounding);
+// As the windows and listings name them: "税込経理"; "切り捨て".
+QString TaxAccountingName(TaxAccounting accounting);
+QString TaxRoundingName(TaxRounding rounding);
+// An interim payment as typed or stored: a whole, non-negative yen amount
+// ("12,300"); nullopt for anything else.
+std::optional<Currency> InterimAmountOf(const QString& text);
 
 // The module's schema, for the store's migrations.
 const CompanionModule& TaxModule();

@@ -247,6 +247,10 @@ TEST_F(BookCliTest, TaxSettingRecordsTheMethodAndAnAccountsDefault) {
              {{u"--category"_qs, u"S08"_qs}, 2},
              {{u"--method"_qs, u"half"_qs}, 2},
              {{u"--kind"_qs, u"7"_qs}, 2},
+             {{u"--accounting"_qs, u"net"_qs}, 2},
+             {{u"--rounding"_qs, u"down"_qs}, 2},
+             {{u"--interim-national"_qs, u"-100"_qs}, 2},
+             {{u"--interim-local"_qs, u"0.5"_qs}, 2},
              {{u"--account"_qs, u"売掛金"_qs, u"--category"_qs, u"S08"_qs}, 1}}) {
         EXPECT_EQ(Cli(QStringList{u"tax-setting"_qs, book} + args).code, code)
             << args.join(u' ').toStdString();
@@ -262,6 +266,24 @@ TEST_F(BookCliTest, TaxSettingRecordsTheMethodAndAnAccountsDefault) {
     ASSERT_EQ(ret.code, kCliOk) << ret.err.toStdString();
     EXPECT_TRUE(ret.out.contains(u"\t計算方法\t2割特例\n"_qs)) << ret.out.toStdString();
     EXPECT_TRUE(ret.out.contains(u"②\t消費税額\t1,497\n"_qs));
+
+    // 2割特例: ④ = 1,497 × 80 % = 1,197, ⑨ = 300 (cut to the hundred), ⑳ = 300 × 22/78 = 84
+    // → 0. The interim payments are taken off ⑨ and ⑳; what was overpaid comes back.
+    const BookRun more = Cli({u"tax-setting"_qs, book, u"--accounting"_qs, u"exclusive"_qs,
+                              u"--rounding"_qs, u"half-up"_qs, u"--interim-national"_qs, u"100"_qs,
+                              u"--interim-local"_qs, u"1,000"_qs});
+    ASSERT_EQ(more.code, 0) << more.err.toStdString();
+    EXPECT_TRUE(
+        more.out.contains(u"\n経理方式\t税抜経理\n端数処理\t四捨五入\n中間納付税額\t100\n"
+                          u"中間納付譲渡割額\t1,000\n"_qs))
+        << more.out.toStdString();
+    const CliRun paid = RunCli({u"tax"_qs, book, u"--return"_qs});
+    ASSERT_EQ(paid.code, kCliOk) << paid.err.toStdString();
+    for (const QString& line :
+         {u"⑩\t中間納付税額\t100\n"_qs, u"⑪\t納付税額\t200\n"_qs,
+          u"㉑\t中間納付譲渡割額\t1,000\n"_qs, u"㉓\t中間納付還付譲渡割額\t1,000\n"_qs}) {
+        EXPECT_TRUE(paid.out.contains(line)) << line.toStdString() << paid.out.toStdString();
+    }
 }
 
 TEST_F(BookCliTest, AccountsListsTheChartWithItsClasses) {

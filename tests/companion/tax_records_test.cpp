@@ -171,4 +171,73 @@ TEST_F(TaxRecordsTest, RecordsThatCouldNotBeReadAreNotSavedOver) {
     EXPECT_FALSE(SaveTaxRecords(path, opened.book, opened.tax).ok);
 }
 
+// 経理方式, the split's rounding and the interim payments come back after a
+// save; the interim payments reach the return's ⑩ and ㉑ but not the next
+// year; a newer program's setting (an unknown key, or a value this program
+// cannot read) is kept through a save here.
+TEST_F(TaxRecordsTest, AccountingRoundingAndInterimPaymentsComeBackAndStayWithTheirYear) {
+    EXPECT_EQ(tax.accounting, TaxAccounting::Inclusive);
+    EXPECT_EQ(tax.rounding, TaxRounding::Truncate);
+    tax.accounting = TaxAccounting::Exclusive;
+    tax.rounding = TaxRounding::HalfUp;
+    tax.interimNational = *Currency::FromUnits(12300);
+    tax.interimLocal = *Currency::FromUnits(3400);
+    Save();
+    {
+        CompanionStore db(CompanionPathFor(path), CompanionStore::Access::Write, path);
+        ASSERT_TRUE(db.exec("INSERT INTO tax_setting (key, value) VALUES ('later', 'x')"));
+    }
+    tax.clear();
+    Reopen();
+    EXPECT_EQ(tax.accounting, TaxAccounting::Exclusive);
+    EXPECT_EQ(tax.rounding, TaxRounding::HalfUp);
+    const TaxReturnSettings settings = RecordedTaxReturnSettings(tax);
+    EXPECT_EQ(settings.interimNational, *Currency::FromUnits(12300));
+    EXPECT_EQ(settings.interimLocal, *Currency::FromUnits(3400));
+    EXPECT_TRUE(TaxReportInputsOf(book, tax).refusal.isEmpty());
+
+    const BookTaxRecords next = TaxRecordsForNextYear(tax);
+    EXPECT_EQ(next.accounting, TaxAccounting::Exclusive);
+    EXPECT_EQ(next.rounding, TaxRounding::HalfUp);
+    EXPECT_TRUE(next.interimNational.isZero());
+    EXPECT_TRUE(next.interimLocal.isZero());
+
+    // Back to the defaults, with the rounding written by a newer program.
+    tax.accounting = TaxAccounting::Inclusive;
+    tax.rounding = TaxRounding::Truncate;
+    tax.interimNational = Currency();
+    Save();
+    {
+        CompanionStore db(CompanionPathFor(path), CompanionStore::Access::Write, path);
+        ASSERT_TRUE(db.exec("INSERT INTO tax_setting (key, value) VALUES ('rounding', 'bank')"));
+    }
+    Reopen();
+    EXPECT_EQ(tax.accounting, TaxAccounting::Inclusive);
+    EXPECT_TRUE(tax.interimNational.isZero());
+    EXPECT_EQ(tax.interimLocal, *Currency::FromUnits(3400));
+    EXPECT_NE(TaxReportInputsOf(book, tax).refusal.indexOf(u"rounding=bank"_qs), -1);
+    Save();
+    Reopen();
+    EXPECT_EQ(tax.otherSettings, (std::map<QString, QString>{{u"later"_qs, u"x"_qs}}));
+    EXPECT_EQ(tax.unknownSettings, QStringList{u"rounding=bank"_qs});
+    // A rounding chosen here replaces the one this program could not read.
+    tax.rounding = TaxRounding::Up;
+    Save();
+    Reopen();
+    EXPECT_EQ(tax.rounding, TaxRounding::Up);
+    EXPECT_TRUE(tax.unknownSettings.isEmpty());
+}
+
+TEST(InterimAmountText, TakesWholeNonNegativeYenOnly) {
+    for (const auto& [text, yen] : std::vector<std::pair<QString, std::int64_t>>{
+             {u"12,300"_qs, 12300}, {u" 0 "_qs, 0}, {u"１２３"_qs, 123}}) {
+        const std::optional<Currency> amount = InterimAmountOf(text);
+        ASSERT_TRUE(amount.has_value()) << text.toStdString();
+        EXPECT_EQ(*amount, *Currency::FromUnits(yen)) << text.toStdString();
+    }
+    for (const QString& text : {u"-100"_qs, u"12.5"_qs, u"abc"_qs, u""_qs}) {
+        EXPECT_FALSE(InterimAmountOf(text).has_value()) << text.toStdString();
+    }
+}
+
 }  // namespace

@@ -112,12 +112,10 @@ QString Form4::ChosenChartPath() const {
 TakeOverResult TakeOverPreviousBook(MainWindowLink& main, const QString& path) {
     AppContext& ctx = main.context();
     // The accounts' 税区分 and the tax settings go on into the new year; the
-    // entries' own stay with theirs.
+    // entries' own and the interim payments stay with theirs.
     BookTaxRecords carried;
     if (LoadBook(main, path)) {
-        carried = ctx.tax;
-        carried.entries.clear();
-        carried.unreadable = false;
+        carried = TaxRecordsForNextYear(ctx.tax);
         CarryOverPlan plan;
         LedgerError error;
         if (!PlanCarryOver(ctx.book, &plan, &error)) {
