@@ -337,9 +337,10 @@ const BookCliCommand kCommands[] = {
     {"new", "new BOOK --chart NAME --company TEXT [--period TEXT] [--year TEXT]",
      "科目表 (名前かファイル) から新しい帳簿を作成 (既にあるファイルは置き換えない)",
      &RunNewBookCommand},
-    {"carry-over", "carry-over OLD NEW",
+    {"carry-over", "carry-over OLD NEW | carry-over --update [--dry-run] OLD NEW",
      "前期の帳簿 OLD から繰越した新しい帳簿 NEW を作成し、繰り越した金額を表示 (利益は"
-     "繰越利益剰余金または元入金へ)",
+     "繰越利益剰余金または元入金へ); --update: NEW の期首残高を OLD の期末残高で更新し、"
+     "差額を表示",
      &RunCarryOverCommand},
 };
 

@@ -12,8 +12,10 @@
 #include "cli/book_cli.h"
 #include "cli/book_cli_session.h"
 #include "companion/book_unit.h"
+#include "companion/previous_book_link.h"
 #include "companion/tax_records.h"
 #include "ledger/carry_over.h"
+#include "ledger/opening_balance_update.h"
 
 namespace {
 
@@ -145,7 +147,71 @@ int RunNewBookCommand(CliArgs& args, QTextStream& out, QTextStream& err, const Q
     return kOk;
 }
 
+namespace {
+
+// carry-over --update OLD NEW: NEW's opening balances taken again from OLD,
+// the differences printed first; --dry-run prints them only.
+int RunOpeningBalanceUpdate(CliArgs& args, QTextStream& out, QTextStream& err,
+                            const QString& iniPath) {
+    const bool dryRun = args.takeFlag(QStringLiteral("--dry-run"));
+    const QStringList rest = args.takePositional();
+    if (!args.failed() && rest.size() != 2) {
+        args.fail(QStringLiteral("OLD と NEW を指定してください"));
+    }
+    if (args.failed()) {
+        return kUsage;
+    }
+    const QString& oldPath = rest[0];
+    const QString& newPath = rest[1];
+    if (!IsBookName(oldPath, err)) {
+        return kRefused;
+    }
+    const std::optional<PreviousBookLink> link = FingerprintPreviousBook(oldPath);
+    // The old book is only read: its history and lock stay as they are.
+    const BookReadResult read = ReadBookFile(oldPath);
+    if (read.status != BookReadStatus::Ok) {
+        BookOpenOutcome failed;
+        failed.status = read.status == BookReadStatus::Missing
+                            ? BookOpenOutcome::Status::Missing
+                            : BookOpenOutcome::Status::Unreadable;
+        failed.detail = read.detail;
+        Tell(err, OpenFailedMessage(failed) + QStringLiteral("\n") + oldPath);
+        return kRefused;
+    }
+    OpenedBook opened;
+    if (!OpenForWriting(newPath, err, &opened)) {
+        return kRefused;
+    }
+    OpeningBalanceUpdate update;
+    LedgerError error;
+    if (!PlanOpeningBalanceUpdate(read.book, opened.unit.book, &update, &error)) {
+        Tell(err, error.message());
+        return kRefused;
+    }
+    out << OpeningBalanceUpdateSummary(update) << '\n';
+    out.flush();
+    if (dryRun || update.changes.empty()) {
+        return kOk;
+    }
+    ApplyOpeningBalanceUpdate(update, &opened.unit.book);
+    if (const int code = SaveOpened(opened, newPath, err, iniPath); code != kOk) {
+        return code;
+    }
+    // The old book as it now is is the one this book's opening balances follow.
+    if (link) {
+        if (const PreviousBookLinkSave saved = SavePreviousBookLink(newPath, *link); !saved.ok) {
+            Tell(err, saved.message);
+        }
+    }
+    return kOk;
+}
+
+}  // namespace
+
 int RunCarryOverCommand(CliArgs& args, QTextStream& out, QTextStream& err, const QString& iniPath) {
+    if (args.takeFlag(QStringLiteral("--update"))) {
+        return RunOpeningBalanceUpdate(args, out, err, iniPath);
+    }
     const QStringList rest = args.takePositional();
     if (!args.failed() && rest.size() != 2) {
         args.fail(QStringLiteral("OLD と NEW を指定してください"));
@@ -166,7 +232,9 @@ int RunCarryOverCommand(CliArgs& args, QTextStream& out, QTextStream& err, const
     if (!IsFreeName(newPath, err)) {
         return kRefused;
     }
-    // The old book is only read: its history and lock stay as they are.
+    // The old book is only read: its history and lock stay as they are. Its
+    // fingerprint is taken first, so that a change after it is noticed.
+    const std::optional<PreviousBookLink> link = FingerprintPreviousBook(oldPath);
     BookReadResult read = ReadBookFile(oldPath);
     if (read.status != BookReadStatus::Ok) {
         BookOpenOutcome failed;
@@ -197,6 +265,11 @@ int RunCarryOverCommand(CliArgs& args, QTextStream& out, QTextStream& err, const
     BookTaxRecords tax = TaxRecordsForNextYear(stored);
     if (const int code = SaveNewBook(book, newPath, err, iniPath, &tax); code != kOk) {
         return code;
+    }
+    if (link) {
+        if (const PreviousBookLinkSave saved = SavePreviousBookLink(newPath, *link); !saved.ok) {
+            Tell(err, saved.message);
+        }
     }
     if (plan.equityAccount.isEmpty()) {
         Tell(err, QStringLiteral("繰越利益剰余金の科目がないため、当期純利益は繰り越されません。"));

@@ -5,6 +5,7 @@
 #include "book/app_state.h"
 #include "book/book_file.h"
 #include "book/date_text.h"
+#include "cli/report_cli_compare.h"
 #include "ledger/report_period_check.h"
 
 std::optional<QString> CliArgs::takeValue(const QString& name) {
@@ -251,6 +252,10 @@ int RunPeriodReportOf(CliContext& ctx, ReportRequest request, const CliBookTable
     if (!output) {
         return kCliUsage;
     }
+    const std::optional<CliExtras> extras = TakeExtrasOptions(ctx, request.kind);
+    if (!extras) {
+        return kCliUsage;
+    }
     const std::optional<QString> path = TakeBookPath(ctx);
     if (!path || !CheckCliPeriod(*period, ctx)) {
         return kCliUsage;
@@ -266,6 +271,11 @@ int RunPeriodReportOf(CliContext& ctx, ReportRequest request, const CliBookTable
     if (!build(*path, *book, report.request, &report.table, &error)) {
         ctx.err << kCliPrefix << error.message() << Qt::endl;
         return kCliBookError;
+    }
+    if (extras->extras.any()) {
+        if (const int added = AddCliExtras(ctx, *path, *extras, &report); added != kCliOk) {
+            return added;
+        }
     }
     const int code = EmitReport(report, *output, ctx);
     return code == kCliOk && checkFailed != nullptr && *checkFailed ? kCliCheckFailed : code;
