@@ -245,8 +245,11 @@ QString PercentText(Currency value, Currency base) {
     const bool negative = numerator < 0;
     const Wide magnitude = negative ? -numerator : numerator;
     const Wide tenths = (2 * magnitude + size) / (2 * size);
-    const QString digits =
-        QString::number(qint64(tenths / 10)) + u'.' + QString::number(qint64(tenths % 10)) + u'%';
+    QString whole;
+    for (Wide units = tenths / 10; whole.isEmpty() || units > 0; units /= 10) {
+        whole.prepend(QChar(u'0' + int(units % 10)));
+    }
+    const QString digits = whole + u'.' + QChar(u'0' + int(tenths % 10)) + u'%';
     return negative && tenths != 0 ? u'-' + digits : digits;
 }
 

@@ -139,7 +139,7 @@ TEST(ReportCli, ExitCodesAndMessages) {
         {{u"monthly"_qs, kSmall, u"--from"_qs, u"2024/04/01"_qs},
          2,
          u"torivo-report: 月次推移表は --to の日を含む会計年度を出力します\n"
-         u"使い方: torivo-report monthly BOOK [--to D] [OUTPUT]\n"_qs},
+         u"使い方: torivo-report monthly BOOK [--to D] [--compare[=OLDBOOK]] [--same-month] [OUTPUT]\n"_qs},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
@@ -199,10 +199,12 @@ TEST(ReportCli, PeriodsThatCannotBeAreRefusedByEveryReport) {
         {{u"journal"_qs, kSmall}, u"journal BOOK [PERIOD] [OUTPUT]"_qs},
         {{u"ledger"_qs, kSmall, u"現金"_qs}, ledgerUsage},
         {{u"ledger"_qs, kSmall, u"--all"_qs}, ledgerUsage},
-        {{u"pl"_qs, kSmall}, u"pl BOOK [PERIOD] [OUTPUT]"_qs},
-        {{u"bs"_qs, kSmall}, u"bs BOOK [PERIOD] [OUTPUT]"_qs},
-        {{u"trial"_qs, kSmall}, u"trial BOOK [PERIOD] [--print-idle] [OUTPUT]"_qs},
-        {{u"monthly"_qs, kSmall}, u"monthly BOOK [--to D] [OUTPUT]"_qs},
+        {{u"pl"_qs, kSmall}, u"pl BOOK [PERIOD] [--compare[=OLDBOOK]] [--composition] [OUTPUT]"_qs},
+        {{u"bs"_qs, kSmall}, u"bs BOOK [PERIOD] [--compare[=OLDBOOK]] [--composition] [OUTPUT]"_qs},
+        {{u"trial"_qs, kSmall},
+         u"trial BOOK [PERIOD] [--print-idle] [--compare[=OLDBOOK]] [OUTPUT]"_qs},
+        {{u"monthly"_qs, kSmall},
+         u"monthly BOOK [--to D] [--compare[=OLDBOOK]] [--same-month] [OUTPUT]"_qs},
     };
     const struct {
         QStringList period;
