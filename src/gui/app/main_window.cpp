@@ -214,6 +214,8 @@ void Form1::BuildMenus() {
                          QKeySequence(Qt::CTRL | Qt::Key_J), &Form1::OnVoucherWindow);
     fukushaAction = item(shiwakeMenu, "fukusha", QStringLiteral("複写"),
                          QKeySequence(Qt::CTRL | Qt::Key_D), &Form1::OnCopyEntry);
+    torikomiAction = item(shiwakeMenu, "torikomi", QStringLiteral("明細の取込..."),
+                          QKeySequence(), &Form1::OnImportStatement);
 
     insatsuMenu = bar->addMenu(QStringLiteral("表示・印刷・Excel保存(&P)"));
     insatsuMenu->setObjectName(QStringLiteral("insatsu"));

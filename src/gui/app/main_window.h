@@ -100,6 +100,7 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     void OnEditEntry();      // Command6, double-click on the list
     void OnVoucherWindow();  // furikae: a new 振替伝票
     void OnCopyEntry();      // fukusha: the selected entry into the entry panel, its date left
+    void OnImportStatement();  // torikomi: a bank's or card's statement into the journal
     void OnUndo();           // modosu: the last change to the book taken back
     void OnRedo();           // yarinaoshi: the last change taken back put in again
     // 元に戻す and やり直し name what they would do, and are off when there is nothing.
@@ -163,6 +164,7 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
             *fukugenAction = nullptr, *rirekiAction = nullptr, *entryHistoryAction = nullptr,
             *furikaeAction = nullptr, *fukushaAction = nullptr, *modosuAction = nullptr,
             *yarinaoshiAction = nullptr, *teikeiTorokuAction = nullptr, *teikeiAction = nullptr;
+    QAction* torikomiAction = nullptr;  // 明細の取込
     DescriptionCompleter* DescriptionSuggestions = nullptr;  // under Text4
 
     // The entry panel filled with an entry's accounts, amount and 適用, as a

@@ -10,6 +10,7 @@
 #include "gui/book/basic_info_window.h"
 #include "gui/book/new_book_window.h"
 #include "gui/journal/entry_correction_window.h"
+#include "gui/journal/import_window.h"
 #include "gui/journal/voucher_window.h"
 #include "gui/reports/trend_chart_window.h"
 
@@ -57,6 +58,13 @@ void Form1::OnEditEntry() {
 void Form1::OnVoucherWindow() {
     CommitPendingComposition();
     OpenNewVoucher(*this);
+    RefreshUndoActions();
+}
+
+// Menu item torikomi: a statement file into the journal through Form17.
+void Form1::OnImportStatement() {
+    CommitPendingComposition();
+    OpenImportWindow(*this);
     RefreshUndoActions();
 }
 

@@ -1,0 +1,190 @@
+// 明細の取込 over the main window: a statement's columns said once and kept,
+// its lines checked and changed, 取込 as one step that 元に戻す takes back,
+// キャンセル writing nothing, and the rules made and edited.
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTableWidget>
+
+#include "book/book_file.h"
+#include "book/cp932.h"
+#include "companion/import_profiles.h"
+#include "gui/app/main_window_fixture.h"
+#include "gui/book/book_commands.h"
+#include "gui/journal/import_preview_model.h"
+#include "gui/journal/import_rule_window.h"
+#include "gui/journal/import_window.h"
+#include "gui/widgets/journal_model.h"
+
+namespace {
+
+// A bank's statement in code page 932, with a header whose names the reader
+// does not know: the columns are said on the first page. The book's
+// 普通預金 opens at 150,000 and holds the first line already.
+const char16_t kStatement[] =
+    u"取引日,お取引内容,引出,預入,差引残高\r\n"
+    u"2004/04/01,ｳﾘｱｹﾞ ｻｸﾗﾔ,,\"30,000\",\"180,000\"\r\n"
+    u"2004/04/02,ﾌﾘｺﾐ ｻｸﾗﾔ,,\"20,000\",\"200,000\"\r\n"
+    u"2004/04/03,ﾌﾞﾝｸﾞﾀﾞｲ,\"1,500\",,\"198,500\"\r\n"
+    u"2004/04/04,ｹﾞﾝｷﾝ ﾋｷﾀﾞｼ,\"10,000\",,\"188,500\"\r\n"
+    u"2004/04/05,ﾘｿｸ,0,,\"188,500\"\r\n";
+
+class ImportWindowTest : public MainWindowTest {
+  protected:
+    ImportWindowTest() {
+        bookPath = TempPath(u"book.trvo"_qs);
+        Book book = SampleBook();
+        book.journal.push_back(Row(u"2004/04/01"_qs, u"普通預金"_qs, u"30,000"_qs, u"売上高"_qs,
+                                   u"ｳﾘｱｹﾞ ｻｸﾗﾔ"_qs, u"20040401131"_qs));
+        EXPECT_EQ(WriteBookFile(book, bookPath).status, BookWriteStatus::Ok);
+        EXPECT_TRUE(LoadBook(form, bookPath));
+        statement = TempPath(u"meisai.csv"_qs);
+        QFile f(statement);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(*cp932::Encode(QString::fromUtf16(kStatement)));
+    }
+
+    // The import opened from the 仕訳 menu on the statement, worked by `drive`.
+    void Import(const std::function<void(Form17&)>& drive) {
+        prompts.expectOpenFile(statement);
+        prompts.expectDialog([&](QDialog& d) {
+            auto& w = dynamic_cast<Form17&>(d);
+            EXPECT_TRUE(ShownActive(&w));
+            drive(w);
+            return w.result();
+        });
+        form.torikomiAction->trigger();
+        EXPECT_TRUE(prompts.allConsumed());
+    }
+    // The columns page as the user fills it for this bank.
+    static void SayColumns(Form17& w) {
+        EXPECT_EQ(w.Pages->currentIndex(), 0);
+        w.Combo1->setCurrentIndex(1);  // 1: 取引日
+        w.Combo2->setCurrentIndex(2);
+        w.Combo4->setCurrentIndex(3);  // 出金
+        w.Combo5->setCurrentIndex(4);  // 入金
+        w.Combo6->setCurrentIndex(5);
+        w.Combo8->setEditText(u"131"_qs);  // the account's code
+        w.Text1->setText(u"普通預金 さくら銀行"_qs);
+        w.Command1->click();
+    }
+    // The counter account typed into the list's cell and taken with Enter.
+    static void TypeCounter(Form17& w, int row, const QString& typed) {
+        const QModelIndex cell = w.model().index(row, ImportPreviewModel::Counter);
+        w.Grid2->setCurrentIndex(cell);
+        w.Grid2->edit(cell);
+        auto* box = qobject_cast<QComboBox*>(w.Grid2->indexWidget(cell));
+        ASSERT_TRUE(box);
+        box->lineEdit()->selectAll();
+        if (typed.front().unicode() < 0x80) {
+            QTest::keyClicks(box->lineEdit(), typed);
+        } else {
+            CommitText(box->lineEdit(), typed);
+        }
+        // Enter takes the highlighted suggestion, or the text as typed.
+        QAbstractItemView* suggestions = box->completer()->popup();
+        QTest::keyClick(
+            suggestions->isVisible() ? static_cast<QWidget*>(suggestions) : box->lineEdit(),
+            Qt::Key_Return);
+        EXPECT_FALSE(w.Grid2->indexWidget(cell)) << "the cell is still being edited";
+    }
+    // Each line as the list shows it: 取込, date, amount, account, 提案, state.
+    static QStringList Lines(Form17& w) {
+        QStringList out;
+        const ImportPreviewModel& m = w.model();
+        for (int r = 0; r < m.rowCount(); ++r) {
+            const Qt::ItemFlags take = m.flags(m.index(r, ImportPreviewModel::Take));
+            QString tick =
+                !(take & Qt::ItemIsUserCheckable) ? u"-"_qs
+                : m.index(r, ImportPreviewModel::Take).data(Qt::CheckStateRole) == Qt::Checked
+                    ? u"x"_qs
+                    : u" "_qs;
+            QStringList cells{tick};
+            for (int c : {int(ImportPreviewModel::Date), int(ImportPreviewModel::Amount),
+                          int(ImportPreviewModel::Counter), int(ImportPreviewModel::Source),
+                          int(ImportPreviewModel::State)}) {
+                cells.push_back(m.index(r, c).data().toString());
+            }
+            out.push_back(cells.join(u'|'));
+        }
+        return out;
+    }
+    QStringList Journal() const {
+        QStringList out;
+        for (const JournalEntry& e : ctx.book.journal) {
+            out.push_back(
+                QStringList{e.date, e.debitAccount, e.debitAmount, e.creditAccount, e.description}
+                    .join(u'|'));
+        }
+        return out;
+    }
+
+    QString bookPath;
+    QString statement;
+};
+
+TEST_F(ImportWindowTest, ColumnsThenLinesThenOneStepThatUndoTakesBack) {
+    const QStringList before = Journal();
+    Import([&](Form17& w) {
+        EXPECT_EQ(w.Label2->text(), u"文字コード: Shift_JIS（カンマ区切り）");
+        EXPECT_EQ(w.Grid1->item(1, 1)->text(), u"ｳﾘｱｹﾞ ｻｸﾗﾔ");
+        SayColumns(w);
+        ASSERT_EQ(w.Pages->currentIndex(), 1);
+        EXPECT_EQ(
+            Lines(w),
+            (QStringList{
+                u" |2004/04/01|30,000|売上高|学習|登録済み"_qs,
+                u" |2004/04/02|20,000||なし|要確認"_qs, u" |2004/04/03|-1,500||なし|要確認"_qs,
+                u" |2004/04/04|-10,000||なし|要確認"_qs,
+                u"-|2004/04/05|0||なし|要確認"_qs,  // 0 moves no money: never ticked
+            }));
+        TypeCounter(w, 1, u"売上高"_qs);
+        TypeCounter(w, 2, u"9"_qs);  // 消耗品費 by its code
+        TypeCounter(w, 3, u"現金"_qs);
+        EXPECT_EQ(Lines(w)[1], u"x|2004/04/02|20,000|売上高|変更|新規");
+        EXPECT_EQ(Lines(w)[2], u"x|2004/04/03|-1,500|消耗品費|変更|新規");
+        EXPECT_EQ(w.Label5->text(), u"取込後の残高は明細と一致します（2004/04/05 188,500）。")
+            << w.Label5->text().toStdString();
+        // The cash line is left for later.
+        w.Grid2->model()->setData(w.model().index(3, ImportPreviewModel::Take), Qt::Unchecked,
+                                  Qt::CheckStateRole);
+        EXPECT_EQ(w.Label5->text(),
+                  u"取込後の残高が明細と合いません（2004/04/05 帳簿 198,500、明細 188,500、差額 "
+                  u"10,000）。");
+        EXPECT_EQ(w.Label4->text(), u"5行　取込 2　登録済み 1　要確認 1");
+        w.Command2->click();
+    });
+    EXPECT_EQ(Journal(), (QStringList{
+                             u"2004/04/01|普通預金|30,000|売上高|ｳﾘｱｹﾞ ｻｸﾗﾔ"_qs,
+                             u"2004/04/02|普通預金|20,000|売上高|ﾌﾘｺﾐ ｻｸﾗﾔ"_qs,
+                             u"2004/04/03|消耗品費|1,500|普通預金|ﾌﾞﾝｸﾞﾀﾞｲ"_qs,
+                         }));
+    EXPECT_EQ(form.ListView1->model()->rowCount(), 3);
+    EXPECT_EQ(ctx.state.Henkou, 1);
+    form.RefreshUndoActions();
+    EXPECT_EQ(form.modosuAction->text(), u"元に戻す: 明細の取込 2件");
+    form.modosuAction->trigger();
+    EXPECT_EQ(Journal(), before);
+    EXPECT_EQ(form.ListView1->model()->rowCount(), 1);
+
+    // The columns were kept with the book: the same header opens the lines at
+    // once, and キャンセル writes nothing.
+    const ImportProfilesLoad kept = LoadImportProfiles(bookPath);
+    ASSERT_EQ(kept.profiles.size(), 1u);
+    EXPECT_EQ(kept.profiles[0].name, u"普通預金 さくら銀行");
+    EXPECT_EQ(kept.profiles[0].account, u"普通預金");
+    Import([&](Form17& w) {
+        EXPECT_EQ(w.Pages->currentIndex(), 1);
+        EXPECT_TRUE(w.Label3->text().startsWith(u"取込設定: 普通預金 さくら銀行"_qs));
+        TypeCounter(w, 1, u"売上高"_qs);
+        w.Command3->click();
+    });
+    EXPECT_EQ(Journal(), before);
+}
+
+}  // namespace
