@@ -1,9 +1,9 @@
 #include "cli/report_cli.h"
 #include "companion/history_store.h"
 #include "companion/tax_records.h"
-#include "ledger/fiscal_year.h"
 #include "ledger/report_catalogue.h"
 #include "ledger/tax_report_inputs.h"
+#include "ledger/tax_return_period.h"
 
 namespace {
 
@@ -46,20 +46,6 @@ bool TakeSettingOptions(CliContext& ctx, std::optional<TaxMethod>* method,
     return !ctx.args.failed();
 }
 
-// The return's period without --from and --to: the fiscal year of the book's
-// last entry.
-std::pair<QDate, QDate> LastFiscalYear(const Book& book) {
-    QDate last;
-    for (qsizetype i = qsizetype(book.journal.size()) - 1; i >= 0 && !last.isValid(); --i) {
-        const int key = book.journal.dateKey(i);
-        last = QDate(key / 10000, key / 100 % 100, key % 100);
-    }
-    if (!last.isValid()) {
-        last = QDate::currentDate();
-    }
-    return FiscalYearOf(ClosingPeriodOrDecember(book.company.closingPeriod), last);
-}
-
 int RunTaxReturn(CliContext& ctx, const std::optional<TaxMethod>& method,
                  const std::optional<BusinessType>& business) {
     const std::optional<CliPeriod> period = TakePeriodOptions(ctx);
@@ -95,7 +81,8 @@ int RunTaxReturn(CliContext& ctx, const std::optional<TaxMethod>& method,
     QDate from = period->from;
     QDate to = period->to;
     if (!period->given) {
-        std::tie(from, to) = LastFiscalYear(*book);
+        // The fiscal year of the last entry, as the report window's すべて.
+        std::tie(from, to) = LastEntryFiscalYear(*book);
     }
     ReportTable table;
     QString failure;

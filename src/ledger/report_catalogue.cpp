@@ -9,6 +9,8 @@
 #include "ledger/journal_listing.h"
 #include "ledger/monthly_trend.h"
 #include "ledger/tax_report_inputs.h"
+#include "ledger/tax_return.h"
+#include "ledger/tax_return_period.h"
 #include "ledger/tax_summary.h"
 #include "ledger/trial_balance.h"
 
@@ -63,8 +65,7 @@ bool ComputeMonthlyTrend(const Book& book, const ReportRequest& request, ReportT
 // The consumption-tax tables: the rows classed by what the companion holds.
 using TaxTableBuilder = bool (*)(const Book&, const QDate&, const QDate&, const TaxRowClassifier&,
                                  ReportTable*, QString*);
-bool ComputeTaxTable(TaxTableBuilder build, const Book& book, const ReportRequest& request,
-                     ReportTable* table, const ReportNotices& notices, LedgerError* error) {
+bool TaxInputsUsable(const ReportNotices& notices, LedgerError* error) {
     if (notices.tax == nullptr) {
         *error = LedgerError::Refused(
             QStringLiteral("税区分の記録を読み込んでいないため、消費税の集計はできません。"));
@@ -72,6 +73,14 @@ bool ComputeTaxTable(TaxTableBuilder build, const Book& book, const ReportReques
     }
     if (!notices.tax->refusal.isEmpty()) {
         *error = LedgerError::Refused(notices.tax->refusal);
+        return false;
+    }
+    return true;
+}
+
+bool ComputeTaxTable(TaxTableBuilder build, const Book& book, const ReportRequest& request,
+                     ReportTable* table, const ReportNotices& notices, LedgerError* error) {
+    if (!TaxInputsUsable(notices, error)) {
         return false;
     }
     QString failure;
@@ -93,12 +102,30 @@ bool ComputeTaxByAccount(const Book& book, const ReportRequest& request, ReportT
     return ComputeTaxTable(&BuildTaxByAccount, book, request, table, notices, error);
 }
 
+// The return's lines for the fiscal period, by the book's method and business;
+// a period or business the method does not apply to is refused with the reason.
+bool ComputeTaxReturnLines(const Book& book, const ReportRequest& request, ReportTable* table,
+                           const ReportNotices& notices, LedgerError* error) {
+    if (!TaxInputsUsable(notices, error)) {
+        return false;
+    }
+    const auto [start, end] =
+        TaxReturnPeriod(book, request.periodKind, request.startDate, request.endDate);
+    QString failure;
+    if (!BuildTaxReturn(book, start, end, TaxInputsClassifier(book, *notices.tax),
+                        notices.tax->settings, table, &failure)) {
+        *error = LedgerError::Refused(failure);
+        return false;
+    }
+    return true;
+}
+
 using Group = ReportTargetGroup;
 
 // Listed in the report window's order: within 財務諸表 the statements come
 // first, then the trial balance and the trend.
-const std::array<ReportCatalogueEntry, 9>& Entries() {
-    static const std::array<ReportCatalogueEntry, 9> entries{{
+const std::array<ReportCatalogueEntry, 10>& Entries() {
+    static const std::array<ReportCatalogueEntry, 10> entries{{
         {ReportKind::Ledger, QString(), Group::Account, QStringLiteral("総勘定元帳"),
          QStringLiteral("trvoprintfile.xls"), 2, &ComputeLedger, false},
         {ReportKind::IncomeStatement, QStringLiteral("損益計算書"), Group::Statements,
@@ -116,6 +143,8 @@ const std::array<ReportCatalogueEntry, 9>& Entries() {
          QStringLiteral("消費税集計表"), QString(), 0, &ComputeTaxSummary, false},
         {ReportKind::TaxByAccount, QStringLiteral("税区分別"), Group::Statements,
          QStringLiteral("税区分別集計表"), QString(), 0, &ComputeTaxByAccount, false},
+        {ReportKind::TaxReturn, QStringLiteral("消費税申告書の計算"), Group::Statements,
+         QStringLiteral("消費税申告書の計算"), QString(), 0, &ComputeTaxReturnLines, false},
         {ReportKind::Journal, QStringLiteral("仕訳帳"), Group::Journal, QStringLiteral("仕訳帳"),
          QStringLiteral("siwake.xls"), 1, &ComputeJournal, false},
         {ReportKind::AllLedgers, QStringLiteral("全勘定科目"), Group::AllAccounts,
@@ -142,10 +171,12 @@ std::size_t IndexOf(ReportKind kind) {
             return 5;
         case ReportKind::TaxByAccount:
             return 6;
-        case ReportKind::Journal:
+        case ReportKind::TaxReturn:
             return 7;
-        case ReportKind::AllLedgers:
+        case ReportKind::Journal:
             return 8;
+        case ReportKind::AllLedgers:
+            return 9;
     }
     return 0;  // a value no enumerator has: read as the ledger, the kind of a zeroed request
 }

@@ -17,6 +17,7 @@ enum class ReportKind : std::uint8_t {
     MonthlyTrend = 6,     // 月次推移表
     TaxSummary = 7,       // 消費税集計表
     TaxByAccount = 8,     // 税区分別
+    TaxReturn = 9,        // 消費税申告書の計算
 };
 
 enum class OutputMode : std::uint8_t {

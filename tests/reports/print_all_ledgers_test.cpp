@@ -200,7 +200,7 @@ TEST(PrintReport, ChoosesTheRoutineByKind) {
                                                          {ReportRequest::BalanceSheet, "貸"},
                                                          {ReportRequest::Journal, "仕"},
                                                          {ReportRequest::Ledger, "総"},
-                                                         {ReportKind{9}, "総"}};
+                                                         {ReportKind{200}, "総"}};
     for (auto [kind, title] : titles) {
         ReportRequest request;
         request.kind = kind;

@@ -46,6 +46,8 @@ const std::map<ReportKind, Expected>& ExpectedByKind() {
         {ReportKind::TaxSummary, {"消費税集計表", "消費税集計表", {S("tax"), kBook}}},
         {ReportKind::TaxByAccount,
          {"税区分別", "税区分別集計表", {S("tax"), kBook, S("--by-account")}}},
+        {ReportKind::TaxReturn,
+         {"消費税申告書の計算", "消費税申告書の計算", {S("tax"), kBook, S("--return")}}},
     };
     return expected;
 }
@@ -86,9 +88,10 @@ TEST(ReportCatalogue, EachEntryIsFoundByItsKindAndItsName) {
         EXPECT_EQ(&ReportEntry(entry.kind), &entry);
         kinds.insert(int(entry.kind));
         EXPECT_FALSE(entry.title.isEmpty());
-        // Only the consumption-tax tables have no workbook.
-        EXPECT_EQ(entry.templateFile.isEmpty(),
-                  entry.kind == ReportKind::TaxSummary || entry.kind == ReportKind::TaxByAccount);
+        // Only the consumption-tax reports have no workbook.
+        EXPECT_EQ(entry.templateFile.isEmpty(), entry.kind == ReportKind::TaxSummary ||
+                                                    entry.kind == ReportKind::TaxByAccount ||
+                                                    entry.kind == ReportKind::TaxReturn);
         if (entry.group == ReportTargetGroup::Account) {
             EXPECT_TRUE(entry.name.isEmpty());  // the account's name picks it
             continue;
@@ -145,7 +148,8 @@ TEST(ReportCatalogue, EveryKindReachesEveryOutput) {
         presets.accountDefaults = PresetAccountTaxDefaults(book);
         const ReportNotices notices{[&](const QString& t) { told.append(t); },
                                     [&](const QString& t) { told.append(t); }, &presets};
-        ASSERT_TRUE(ComputeReport(book, request, &table, notices, &error));
+        ASSERT_TRUE(ComputeReport(book, request, &table, notices, &error))
+            << error.message().toStdString();
         const bool onScreen = entry.compute != nullptr;
         EXPECT_EQ(table.rowCount() > 0, onScreen);
 

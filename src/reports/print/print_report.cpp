@@ -22,6 +22,8 @@ PrintResult PrintReport(const ReportRequest& request, PageDevice& device, const 
         case ReportKind::TaxSummary:
         case ReportKind::TaxByAccount:
             return PrintTaxTable(device, book, table, ReportEntry(request.kind).title);
+        case ReportKind::TaxReturn:
+            return PrintTaxReturn(device, book, table, ReportEntry(request.kind).title);
         case ReportKind::Ledger:
             break;
     }

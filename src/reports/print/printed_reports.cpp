@@ -278,3 +278,12 @@ PrintResult PrintTaxTable(PageDevice& device, const Book& book, const ReportTabl
     }
     return PrintAmountTable(device, book, table, title, x, s, labels, 9);
 }
+
+PrintResult PrintTaxReturn(PageDevice& device, const Book& book, const ReportTable& table,
+                           const QString& title) {
+    PageState s = StartDocument(device);
+    const PageLayout& l = s.layout;
+    // 番号, then 項目 wide enough for the longest line's name, then 金額.
+    const ColumnEdges x = MakeColumnEdges(l.x0, {3 * l.wA, 28 * l.wA, 15 * l.w5});
+    return PrintAmountTable(device, book, table, title, x, s, 2, 10);
+}

@@ -23,6 +23,9 @@ PrintResult PrintMonthlyTrend(PageDevice& device, const Book& book, const Report
 // 消費税集計表 and 税区分別, landscape: the texts, then the counts and amounts.
 PrintResult PrintTaxTable(PageDevice& device, const Book& book, const ReportTable& table,
                           const QString& title);
+// The return's lines (番号, 項目, 金額) on portrait pages.
+PrintResult PrintTaxReturn(PageDevice& device, const Book& book, const ReportTable& table,
+                           const QString& title);
 
 // Prints by the request's kind, with the kind's page layout: the all-accounts
 // ledgers recompute and then clear `table`; the ledger (and a kind no

@@ -106,6 +106,7 @@ bool RunSpreadsheetOutput(const Book& book, ReportTable& table, const ReportRequ
                 break;
             case ReportRequest::TaxSummary:
             case ReportRequest::TaxByAccount:
+            case ReportRequest::TaxReturn:
                 break;  // refused above
             case ReportRequest::AllLedgers:
                 BuildAllLedgersWorkbook(

@@ -211,9 +211,10 @@ TEST_F(ReportWindowTest, PeriodOptionsEnableTheDateBoxesAndTheArrowsWorkWhileDis
 TEST_F(ReportWindowTest, TargetsRefillTheListOnMouseReleaseOnly) {
     ShowActive();
     Choose(window->Option2);
-    EXPECT_EQ(Items(window->Combo4),
-              (QStringList{u"損益計算書"_qs, u"貸借対照表"_qs, u"合計残高試算表"_qs,
-                           u"月次推移表"_qs, u"消費税集計表"_qs, u"税区分別"_qs}));
+    EXPECT_EQ(
+        Items(window->Combo4),
+        (QStringList{u"損益計算書"_qs, u"貸借対照表"_qs, u"合計残高試算表"_qs, u"月次推移表"_qs,
+                     u"消費税集計表"_qs, u"税区分別"_qs, u"消費税申告書の計算"_qs}));
     EXPECT_EQ(window->Combo4->text(), u"損益計算書"_qs);
     Choose(window->Option6);
     EXPECT_EQ(Items(window->Combo4), QStringList{u"仕訳帳"_qs});
@@ -492,6 +493,75 @@ TEST_F(ReportWindowTest, TaxSummaryShowsTheCategoriesOfTheOpenBook) {
     Choose(window->Option5);
     Run(u"消費税集計表"_qs);
     EXPECT_TRUE(apps.empty());
+}
+
+// The return's lines on screen for the fiscal year of the book, by the book's
+// method: a shop's year (2024/04–2025/03) whose figures are worked by hand, the
+// same as torivo-report tax --return gives for that book. A method the period
+// or business does not allow is refused with the reason; the lines print.
+TEST_F(ReportWindowTest, TaxReturnShowsTheNumberedLinesOfTheFiscalYear) {
+    ctx.book.company.closingPeriod = u"3月"_qs;
+    ctx.book.accounts = test_support::BookBuilder()
+                            .account(u"現金"_qs, u"資産"_qs, u"流動資産"_qs, {}, 0, u"111"_qs)
+                            .account(u"仕入高"_qs, u"費用"_qs, u"売上原価"_qs, {}, 0, u"711"_qs)
+                            .account(u"売上高"_qs, u"収益"_qs, u"売上高"_qs, {}, 0, u"811"_qs)
+                            .account(u"雑収入"_qs, u"収益"_qs, u"営業外収益"_qs, {}, 0, u"831"_qs)
+                            .book.accounts;
+    ctx.book.journal = {
+        Entry(u"2024/04/10"_qs, u"現金"_qs, u"110,000"_qs, u"売上高"_qs, u"売上"_qs),
+        Entry(u"2024/05/10"_qs, u"仕入高"_qs, u"55,000"_qs, u"現金"_qs, u"仕入"_qs),
+        Entry(u"2024/06/10"_qs, u"現金"_qs, u"10,800"_qs, u"雑収入"_qs, u"軽減"_qs),
+    };
+    SetAccountTaxCategory(ctx.book, ctx.tax, u"雑収入"_qs, TaxCategoryId::Sales8);
+    const auto amountOf = [this](const QString& number) {
+        QAbstractItemModel* model = window->ListView1->model();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            if (model->index(r, 0).data().toString() == number) {
+                return model->index(r, 2).data().toString();
+            }
+        }
+        return QString();
+    };
+    Choose(window->Option8);  // すべて: the fiscal year of the last entry
+    Run(u"消費税申告書の計算"_qs);
+    ASSERT_EQ(window->ListView1->model()->columnCount(), 3);
+    EXPECT_EQ(window->ListView1->model()->headerData(0, Qt::Horizontal).toString(), u"番号"_qs);
+    EXPECT_EQ(window->ListView1->model()->index(0, 2).data().toString(),
+              TaxMethodName(TaxMethod::Standard));
+    EXPECT_NE(window->table().caption().indexOf(u"2024/04/01"_qs), -1)
+        << window->table().caption().toStdString();
+    EXPECT_NE(window->table().caption().indexOf(u"2025/03/31"_qs), -1);
+    // ① 100,000 + 10,000; ② 7,800 + 624 = 8,424; ④ 55,000 × 7.8/110 = 3,900;
+    // ⑨ 4,524 cut to 4,500; ⑳ 4,500 × 22/78 = 1,269 cut to 1,200; ㉖ 5,700; with
+    // 中間納付 of 1,000 and 300: ⑪ 3,500, ㉒ 900, ㉖ 4,400.
+    struct Line {
+        const char16_t* number;
+        const char16_t* amount;
+    };
+    for (const Line& line : {Line{u"①", u"110,000"}, Line{u"②", u"8,424"}, Line{u"④", u"3,900"},
+                             Line{u"⑨", u"4,500"}, Line{u"⑳", u"1,200"}, Line{u"㉖", u"5,700"}}) {
+        EXPECT_EQ(amountOf(QString::fromUtf16(line.number)), QString::fromUtf16(line.amount))
+            << QString::fromUtf16(line.number).toStdString();
+    }
+    ctx.tax.interimNational = *Currency::FromUnits(1000);
+    ctx.tax.interimLocal = *Currency::FromUnits(300);
+    Run(u"消費税申告書の計算"_qs);
+    for (const Line& line : {Line{u"⑩", u"1,000"}, Line{u"⑪", u"3,500"}, Line{u"㉑", u"300"},
+                             Line{u"㉒", u"900"}, Line{u"㉖", u"4,400"}}) {
+        EXPECT_EQ(amountOf(QString::fromUtf16(line.number)), QString::fromUtf16(line.amount))
+            << QString::fromUtf16(line.number).toStdString();
+    }
+    const QString pdf = File(u"申告書.pdf"_qs);
+    prompts.expectSaveFile(pdf).expectOk(Saved(pdf), Icon::Information);
+    window->Command6->click();
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+
+    // 3割特例 is for individuals only: refused, and nothing shown.
+    ctx.tax.method = TaxMethod::ThreeTenths;
+    prompts.expectOk(u"帳票を作成できませんでした。\r\n3割特例は、個人事業者だけが使えます。"_qs,
+                     Icon::Error);
+    Run(u"消費税申告書の計算"_qs);
+    EXPECT_TRUE(amountOf(u"⑨"_qs).isEmpty());
 }
 
 TEST_F(ReportWindowTest, AllAccountsAsksBeforePrintingAndNeverBecomesTheLastRequest) {
