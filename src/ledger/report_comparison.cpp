@@ -41,6 +41,7 @@ std::optional<Layout> LayoutOf(ReportKind kind, const ReportTable& table) {
         case ReportKind::AllLedgers:
         case ReportKind::TaxSummary:
         case ReportKind::TaxByAccount:
+        case ReportKind::TaxReturn:
             return std::nullopt;
     }
     return std::nullopt;
