@@ -175,3 +175,10 @@ TaxCategoryPreset PresetTaxCategory(const QString& accountName, const QString& t
     }
     return {};
 }
+
+std::optional<TaxCategoryId> TaxCategoryOfMark(std::uint8_t mark) {
+    if (mark == kNoTaxMark || mark > kTaxCategoryCount) {
+        return std::nullopt;
+    }
+    return TaxCategoryId(mark - 1);
+}

@@ -74,6 +74,17 @@ std::optional<TaxCategoryId> TaxCategoryByCode(const QString& code);
 // The category whose shown name is `name` exactly, for the command line.
 std::optional<TaxCategoryId> TaxCategoryByName(const QString& name);
 
+// How a journal row holds its own category in memory (JournalEntry::taxCategory):
+// 0 for none of its own, the category's position + 1, or kUnknownTaxMark for a
+// stored code this program does not know (the companion's record is kept).
+inline constexpr std::uint8_t kNoTaxMark = 0;
+inline constexpr std::uint8_t kUnknownTaxMark = 0xff;
+inline std::uint8_t TaxCategoryMark(TaxCategoryId id) {
+    return std::uint8_t(std::uint8_t(id) + 1);
+}
+// The category of a mark; nullopt for none and for an unknown code.
+std::optional<TaxCategoryId> TaxCategoryOfMark(std::uint8_t mark);
+
 // Whether a posting of the category's account on the debit side is the
 // category's own direction: a purchase, a sales return, a bad debt. Sales and
 // purchase returns are the other way round; 対象外 counts debits.

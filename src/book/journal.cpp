@@ -186,7 +186,8 @@ JournalEntry Journal::entry(qsizetype i) const {
                         descriptions_.at(r.description),
                         priorityKey(i),
                         r.serial,
-                        r.voucher};
+                        r.voucher,
+                        r.taxCategory};
 }
 
 QString Journal::text(qsizetype i, int column) const {
@@ -243,6 +244,7 @@ Journal::Row Journal::makeRow(const JournalEntry& e) {
     r.priorityKey = derived ? kDerived | keySuffixes_.intern(key.mid(8)) : keys_.append(key);
     r.serial = e.serial;
     r.voucher = e.voucher;
+    r.taxCategory = e.taxCategory;
     return r;
 }
 

@@ -27,6 +27,10 @@ struct JournalEntry {
     // vouchers while a book is open; 0: a row of its own. In memory only, like
     // the serial: what makes rows one voucher is kept beside the book.
     int voucher = 0;
+    // The entry's own 税区分 as the tax categories number it (0: none of its
+    // own, its accounts' default applies). In memory only, like the serial:
+    // the companion keeps it by serial.
+    std::uint8_t taxCategory = 0;
 
     // Equal texts are an equal entry, whatever number the history gave it.
     friend bool operator==(const JournalEntry& a, const JournalEntry& b) {
@@ -100,8 +104,9 @@ class Journal {
         std::uint32_t creditAmount;
         std::uint32_t description;
         std::uint32_t priorityKey;
-        std::int32_t serial = 0;   // JournalEntry::serial
-        std::int32_t voucher = 0;  // JournalEntry::voucher
+        std::int32_t serial = 0;       // JournalEntry::serial
+        std::int32_t voucher = 0;      // JournalEntry::voucher
+        std::uint8_t taxCategory = 0;  // JournalEntry::taxCategory
     };
 
     class const_iterator {
@@ -197,6 +202,11 @@ class Journal {
     // The voucher of row i (JournalEntry::voucher), kept apart like the serial.
     int voucher(qsizetype i) const { return row(i).voucher; }
     void setVoucher(qsizetype i, int voucher) { rows_[size_t(i)].voucher = voucher; }
+    // The entry's own 税区分 (JournalEntry::taxCategory), kept apart like the serial.
+    std::uint8_t taxCategory(qsizetype i) const { return row(i).taxCategory; }
+    void setTaxCategory(qsizetype i, std::uint8_t category) {
+        rows_[size_t(i)].taxCategory = category;
+    }
 
     // ---- what the computations read, worked out when the row was stored
     // yyyymmdd, or 0 when the date text is no date (ParseDateText's rule).

@@ -189,23 +189,17 @@ int RunAdd(CliArgs& args, QTextStream& out, QTextStream& err, const QString& ini
         Tell(err, QStringLiteral("申し訳ありません。エラーが発生し、保存にできませんでした。"));
         return kRefused;
     }
+    if (tax) {
+        // Recorded by the save, under the serial it gives the row.
+        b.journal.setTaxCategory(row, TaxCategoryMark(*tax));
+    }
     if (const int code = SaveOpened(opened, *book, err, iniPath); code != kOk) {
         return code;
     }
-    if (tax) {
-        // The row's serial is given by the save: its category is recorded after it.
-        const int serial = b.journal.serial(row);
-        if (serial <= 0) {
-            Tell(err, QStringLiteral("仕訳は保存しましたが、訂正・削除履歴に記録されなかったため、"
-                                     "税区分は記録できませんでした。"));
-            return kRefused;
-        }
-        opened.unit.tax.entries[serial] = {TaxCategoryCode(*tax), 0};
-        const TaxRecordsResult recorded = SaveTaxRecords(*book, b, opened.unit.tax);
-        if (!recorded.ok) {
-            Tell(err, QStringLiteral("仕訳は保存しました。") + recorded.message);
-            return kRefused;
-        }
+    if (tax && b.journal.serial(row) <= 0) {
+        Tell(err, QStringLiteral("仕訳は保存しましたが、訂正・削除履歴に記録されなかったため、"
+                                 "税区分は記録できませんでした。"));
+        return kRefused;
     }
     out.flush();
     return kOk;

@@ -42,6 +42,7 @@ BookOpenOutcome OpenBookUnit(const QString& path, const QDateTime& now, const QS
     outcome.voucherLoad =
         LoadVoucherRecords(path, outcome.book, outcome.vouchers.registry, outcome.vouchers.saved);
     outcome.taxLoad = LoadTaxRecords(path, outcome.tax);
+    PlaceEntryTaxRecords(outcome.book, outcome.tax);
     return outcome;
 }
 

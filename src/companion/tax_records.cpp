@@ -115,21 +115,27 @@ bool WriteAll(CompanionStore& db, const Book& book, const BookTaxRecords& record
             return false;
         }
     }
-    // Only serials the book still has: a deleted row's category goes with it.
-    std::vector<bool> live;
-    for (qsizetype i = 0; i < qsizetype(book.journal.size()); ++i) {
-        const int serial = book.journal.serial(i);
-        if (serial > 0) {
-            if (size_t(serial) >= live.size()) {
-                live.resize(size_t(serial) + 1, false);
-            }
-            live[size_t(serial)] = true;
-        }
-    }
+    // By the rows the book still has: a deleted row's category goes with it.
+    // A row's own mark is its category; with the records placed on the rows,
+    // a row without one has none, else its record (by serial) stands.
     CompanionStatement entry =
         db.prepare("INSERT INTO tax_entry (serial, category, business_kind) VALUES (?, ?, ?)");
-    for (const auto& [serial, record] : records.entries) {
-        if (serial <= 0 || size_t(serial) >= live.size() || !live[size_t(serial)]) {
+    for (qsizetype i = 0; i < qsizetype(book.journal.size()); ++i) {
+        const std::uint8_t mark = book.journal.taxCategory(i);
+        const int serial = book.journal.serial(i);
+        if (serial <= 0 || (mark == kNoTaxMark && records.placed)) {
+            continue;
+        }
+        const auto read = records.entries.find(serial);
+        EntryTaxRecord record;
+        if (const std::optional<TaxCategoryId> category = TaxCategoryOfMark(mark)) {
+            record.category = TaxCategoryCode(*category);
+            if (read != records.entries.end() && read->second.category == record.category) {
+                record.businessKind = read->second.businessKind;
+            }
+        } else if (read != records.entries.end()) {
+            record = read->second;  // as recorded; a code this program does not know as read
+        } else {
             continue;
         }
         entry.reset();
@@ -242,6 +248,27 @@ TaxRecordsResult SaveTaxRecords(const QString& bookPath, const Book& book,
     }
 }
 
+std::uint8_t TaxMarkOfCode(const QString& code) {
+    if (code.isEmpty()) {
+        return kNoTaxMark;
+    }
+    const std::optional<TaxCategoryId> category = TaxCategoryByCode(code);
+    return category ? TaxCategoryMark(*category) : kUnknownTaxMark;
+}
+
+void PlaceEntryTaxRecords(Book& book, BookTaxRecords& records) {
+    records.placed = true;
+    if (records.entries.empty()) {
+        return;
+    }
+    for (qsizetype i = 0; i < qsizetype(book.journal.size()); ++i) {
+        const auto it = records.entries.find(book.journal.serial(i));
+        if (it != records.entries.end()) {
+            book.journal.setTaxCategory(i, TaxMarkOfCode(it->second.category));
+        }
+    }
+}
+
 std::vector<const AccountTaxRecord*> AccountRecordsOf(const Book& book,
                                                       const BookTaxRecords& records) {
     QHash<QString, const AccountTaxRecord*> byName;
@@ -331,15 +358,30 @@ TaxReportInputs TaxReportInputsOf(const Book& book, const BookTaxRecords& record
     TaxReportInputs inputs;
     QStringList unknown;
     inputs.accountDefaults = RecordedAccountTaxDefaults(book, records, &unknown);
+    inputs.recordsPlaced = records.placed;
     for (const auto& [serial, record] : records.entries) {
-        const std::optional<TaxCategoryId> category = TaxCategoryByCode(record.category);
-        if (!category) {
+        if (const std::optional<TaxCategoryId> category = TaxCategoryByCode(record.category)) {
+            inputs.entryBySerial.insert(serial, {*category, record.businessKind});
+        } else if (!records.placed) {
             unknown.append(QStringLiteral("連番%1の仕訳の税区分コード「%2」")
                                .arg(serial)
                                .arg(record.category));
-            continue;
         }
-        inputs.entryBySerial.insert(serial, {*category, record.businessKind});
+    }
+    if (records.placed) {
+        for (qsizetype i = 0; i < qsizetype(book.journal.size()); ++i) {
+            if (book.journal.taxCategory(i) != kUnknownTaxMark) {
+                continue;
+            }
+            // A row whose record is gone has nothing unknown left: its default counts.
+            const int serial = book.journal.serial(i);
+            const auto it = records.entries.find(serial);
+            if (it != records.entries.end()) {
+                unknown.append(QStringLiteral("連番%1の仕訳の税区分コード「%2」")
+                                   .arg(serial)
+                                   .arg(it->second.category));
+            }
+        }
     }
     for (const QString& setting : records.unknownSettings) {
         unknown.append(QStringLiteral("消費税の設定「%1」").arg(setting));
@@ -368,10 +410,16 @@ bool RecordedTaxClassifier(const Book& book, const BookTaxRecords& records,
 
 ShownTaxCategory ShownTaxCategoryOf(const Book& book, const BookTaxRecords& records,
                                     const AccountTaxDefaults& defaults, qsizetype row) {
-    const auto it = records.entries.find(book.journal.serial(row));
-    if (it != records.entries.end()) {
-        const std::optional<TaxCategoryId> category = TaxCategoryByCode(it->second.category);
-        return {category ? TaxCategoryName(*category) : it->second.category, true};
+    const std::uint8_t mark = book.journal.taxCategory(row);
+    if (const std::optional<TaxCategoryId> category = TaxCategoryOfMark(mark)) {
+        return {TaxCategoryName(*category), true};
+    }
+    if (mark == kUnknownTaxMark || !records.placed) {
+        if (const auto it = records.entries.find(book.journal.serial(row));
+            it != records.entries.end()) {
+            const std::optional<TaxCategoryId> category = TaxCategoryByCode(it->second.category);
+            return {category ? TaxCategoryName(*category) : it->second.category, true};
+        }
     }
     const TaxRowClass c = AccountDefaultClassifier(book, defaults)(row);
     return {TaxCategoryName(c.category), false};

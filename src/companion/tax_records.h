@@ -56,6 +56,11 @@ struct BookTaxRecords {
     // The companion held records that could not be read: saving them now
     // would put nothing in their place, so they are not saved.
     bool unreadable = false;
+    // The entries' records were put on the rows of the book in memory
+    // (PlaceEntryTaxRecords): from then on the rows' own marks
+    // (JournalEntry::taxCategory) are what each entry carries, and `entries`
+    // only keeps the codes this program does not know.
+    bool placed = false;
     void clear() { *this = BookTaxRecords{}; }
 };
 
@@ -70,10 +75,20 @@ struct TaxRecordsResult {
 // (every account its preset, every row its account's). Reads only.
 TaxRecordsResult LoadTaxRecords(const QString& bookPath, BookTaxRecords& records);
 
+// Puts each entry's record on its row (by the serial the history gave it):
+// the row's mark is its category from now on, as windows change it.
+void PlaceEntryTaxRecords(Book& book, BookTaxRecords& records);
+
+// The mark a row carries for the category with stored code `code` (empty:
+// none of its own).
+std::uint8_t TaxMarkOfCode(const QString& code);
+
 // Writes `records` into the companion beside `bookPath` in one transaction:
 // account records under the accounts' present names (a renamed account's
-// record follows it), entry records of the serials `book` still has (those of
-// rows deleted are dropped), and the settings.
+// record follows it), an entry record for every row of `book` that has a
+// category of its own (by its serial: the one it carries, else its record
+// unless the records were placed on the rows; a code this program does not
+// know as it was read), and the settings.
 TaxRecordsResult SaveTaxRecords(const QString& bookPath, const Book& book,
                                 const BookTaxRecords& records);
 

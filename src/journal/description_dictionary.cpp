@@ -18,30 +18,33 @@ void DescriptionDictionary::rebuild(const Journal& journal) {
             continue;
         }
         put(description, journal.dateKey(i), journal.debitAccount(i), journal.creditAccount(i),
-            journal.debitAmount(i));
+            journal.debitAmount(i), journal.taxCategory(i));
     }
 }
 
 void DescriptionDictionary::add(const JournalEntry& entry) {
     if (!entry.description.isEmpty()) {
         put(entry.description, DateTextKey(entry.date), entry.debitAccount, entry.creditAccount,
-            entry.debitAmount);
+            entry.debitAmount, entry.taxCategory);
     }
 }
 
 void DescriptionDictionary::put(const QString& description, int dateKey, const QString& debit,
-                                const QString& credit, const QString& amount) {
+                                const QString& credit, const QString& amount,
+                                std::uint8_t taxCategory) {
     const auto found = byDescription_.constFind(description);
     if (found == byDescription_.constEnd()) {
         byDescription_.insert(description, items_.size());
-        items_.push_back(Item{FoldForMatching(description),
-                              DescriptionSuggestion{description, debit, credit, amount, dateKey},
-                              counter_++});
+        items_.push_back(
+            Item{FoldForMatching(description),
+                 DescriptionSuggestion{description, debit, credit, amount, dateKey, taxCategory},
+                 counter_++});
         return;
     }
     Item& item = items_[*found];
     if (dateKey >= item.latest.dateKey) {
-        item.latest = DescriptionSuggestion{description, debit, credit, amount, dateKey};
+        item.latest =
+            DescriptionSuggestion{description, debit, credit, amount, dateKey, taxCategory};
         item.order = counter_++;
     }
 }

@@ -8,8 +8,8 @@
 #include "book/journal.h"
 
 // The 摘要 dictionary: what the book's own past entries say about a 適用 being
-// typed. Each distinct 適用 remembers its most recent entry (accounts and
-// amount), so picking a suggestion fills the entry the way it was last made.
+// typed. Each distinct 適用 remembers its most recent entry (accounts,
+// amount and 税区分), so picking a suggestion fills the entry the way it was last made.
 // Texts are matched with width and case folded (NFKC), as a Japanese user
 // expects "4月分" to find "４月分".
 struct DescriptionSuggestion {
@@ -18,6 +18,8 @@ struct DescriptionSuggestion {
     QString creditAccount;
     QString amount;   // the debit amount text of that entry
     int dateKey = 0;  // yyyymmdd of that entry
+    // That entry's own 税区分 (JournalEntry::taxCategory; 0: its accounts' default).
+    std::uint8_t taxCategory = 0;
 };
 
 class DescriptionDictionary {
@@ -42,7 +44,7 @@ class DescriptionDictionary {
         quint64 order;  // later entries of one date rank after earlier ones
     };
     void put(const QString& description, int dateKey, const QString& debit, const QString& credit,
-             const QString& amount);
+             const QString& amount, std::uint8_t taxCategory);
 
     std::vector<Item> items_;
     QHash<QString, size_t> byDescription_;  // exact 適用 → position in items_

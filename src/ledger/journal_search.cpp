@@ -93,6 +93,9 @@ bool JournalSearchMatcher::matches(const JournalEntry& row) {
     if (search_.voucher && row.voucher != *search_.voucher) {
         return false;
     }
+    if (search_.taxCategory && TaxCategoryOfMark(row.taxCategory) != search_.taxCategory) {
+        return false;
+    }
     if (!search_.account.isEmpty() && row.debitAccount != search_.account &&
         row.creditAccount != search_.account) {
         return false;
@@ -133,6 +136,14 @@ bool JournalSearchMatcher::valueInRange(const std::optional<Currency>& amount) c
 bool JournalSearchMatcher::matches(const Journal& journal, qsizetype i) {
     if (search_.voucher && journal.voucher(i) != *search_.voucher) {
         return false;
+    }
+    if (search_.taxCategory) {
+        const std::optional<TaxCategoryId> category =
+            classify_ ? std::optional(classify_(i).category)
+                      : TaxCategoryOfMark(journal.taxCategory(i));
+        if (category != search_.taxCategory) {
+            return false;
+        }
     }
     if (!search_.account.isEmpty() && journal.debitAccount(i) != search_.account &&
         journal.creditAccount(i) != search_.account) {

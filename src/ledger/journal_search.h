@@ -9,6 +9,7 @@
 #include "book/book.h"
 #include "book/currency.h"
 #include "ledger/journal_reading.h"
+#include "ledger/tax_summary.h"
 
 // What the journal search asks for; every part is optional and the parts
 // combine with AND. The text is found in 適用 the way a Japanese user expects:
@@ -24,10 +25,12 @@ struct JournalSearch {
     // The rows of one voucher (JournalEntry::voucher, the in-memory id its
     // 伝票番号 stands for); -1 when the number typed belongs to no voucher.
     std::optional<int> voucher;
+    // The 税区分 the row is classed by: its own, else its accounts' default.
+    std::optional<TaxCategoryId> taxCategory;
 
     bool isEmpty() const {
         return text.isEmpty() && account.isEmpty() && !minAmount && !maxAmount &&
-               fromDateKey == 0 && toDateKey == 0 && !voucher;
+               fromDateKey == 0 && toDateKey == 0 && !voucher && !taxCategory;
     }
 };
 
@@ -56,6 +59,11 @@ class JournalSearchMatcher {
   public:
     explicit JournalSearchMatcher(JournalSearch search = {});
     const JournalSearch& search() const { return search_; }
+    // How rows of the journal are classed for a 税区分 search (matches by
+    // index); without one only a row's own category counts.
+    void setTaxClassifier(TaxRowClassifier classify) { classify_ = std::move(classify); }
+    bool hasTaxClassifier() const { return bool(classify_); }
+    // A row given by its texts is classed by its own category alone.
     bool matches(const JournalEntry& row);
     // Row i of the journal, read from its stored values: the same answer as
     // matches(journal[i]) without building the row's texts.
@@ -67,6 +75,7 @@ class JournalSearchMatcher {
     bool textMatches(const QString& description) const;
 
     JournalSearch search_;
+    TaxRowClassifier classify_;
     std::u16string text_;  // search_.text folded, for a plain code-unit search
     // Per distinct 適用 of the journal (by its pool id): -1 not yet read,
     // else whether it holds the text. A journal repeats its descriptions, so

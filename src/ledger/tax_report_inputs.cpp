@@ -6,25 +6,37 @@
 
 TaxRowClassifier TaxInputsClassifier(const Book& book, const TaxReportInputs& inputs) {
     TaxRowClassifier base = AccountDefaultClassifier(book, inputs.accountDefaults);
-    if (inputs.entryBySerial.isEmpty()) {
-        return base;
-    }
+    const Journal& journal = book.journal;
     // Each row's own record by journal index, looked up once.
-    auto own = std::make_shared<std::vector<std::optional<AccountTaxDefault>>>(book.journal.size());
-    for (qsizetype i = 0; i < qsizetype(book.journal.size()); ++i) {
-        const int serial = inputs.serialOfRow.empty()              ? book.journal.serial(i)
-                           : size_t(i) < inputs.serialOfRow.size() ? inputs.serialOfRow[size_t(i)]
-                                                                   : 0;
-        const auto it = inputs.entryBySerial.constFind(serial);
-        if (it != inputs.entryBySerial.constEnd()) {
-            (*own)[size_t(i)] = *it;
+    std::shared_ptr<std::vector<std::optional<AccountTaxDefault>>> own;
+    if (!inputs.entryBySerial.isEmpty()) {
+        own = std::make_shared<std::vector<std::optional<AccountTaxDefault>>>(journal.size());
+        for (qsizetype i = 0; i < qsizetype(journal.size()); ++i) {
+            const int serial = inputs.serialOfRow.empty() ? journal.serial(i)
+                               : size_t(i) < inputs.serialOfRow.size()
+                                   ? inputs.serialOfRow[size_t(i)]
+                                   : 0;
+            const auto it = inputs.entryBySerial.constFind(serial);
+            if (it != inputs.entryBySerial.constEnd()) {
+                (*own)[size_t(i)] = *it;
+            }
         }
     }
-    return [base = std::move(base), own](qsizetype i) {
+    return [base = std::move(base), own, &journal, placed = inputs.recordsPlaced](qsizetype i) {
         TaxRowClass c = base(i);
-        if (const std::optional<AccountTaxDefault>& r = (*own)[size_t(i)]) {
-            c.category = r->category;
-            c.businessKind = r->businessKind;
+        const std::optional<AccountTaxDefault>* record = own ? &(*own)[size_t(i)] : nullptr;
+        const bool recorded = record != nullptr && record->has_value();
+        if (const std::optional<TaxCategoryId> mark = TaxCategoryOfMark(journal.taxCategory(i))) {
+            // A 事業区分 recorded for the entry holds while its category does.
+            if (recorded && (*record)->category == *mark) {
+                c.businessKind = (*record)->businessKind;
+            } else if (*mark != c.category) {
+                c.businessKind = 0;
+            }
+            c.category = *mark;
+        } else if (recorded && !placed) {
+            c.category = (*record)->category;
+            c.businessKind = (*record)->businessKind;
         }
         return c;
     };

@@ -173,22 +173,40 @@ TaxRowClassifier AccountDefaultClassifier(const Book& book, const AccountTaxDefa
     return [&journal, byName](qsizetype i) {
         const NameDefault& debit = (*byName)[journal.debitAccountId(i)];
         const NameDefault& credit = (*byName)[journal.creditAccountId(i)];
-        const bool debitTaxed = debit.taxDefault.category != TaxCategoryId::OutOfScope;
-        const bool creditTaxed = credit.taxDefault.category != TaxCategoryId::OutOfScope;
-        bool useCredit;
-        if (debitTaxed != creditTaxed) {
-            useCredit = creditTaxed;
-        } else {
-            // Both or neither: the P/L account decides, else the debit side.
-            useCredit = credit.profitAndLoss && !debit.profitAndLoss;
-        }
-        const NameDefault& d = useCredit ? credit : debit;
-        TaxRowClass c;
-        c.category = d.taxDefault.category;
-        c.side = useCredit ? EntrySide::Credit : EntrySide::Debit;
-        c.businessKind = d.taxDefault.businessKind;
-        return c;
+        return TaxClassOfAccounts(debit.taxDefault, debit.profitAndLoss, credit.taxDefault,
+                                  credit.profitAndLoss);
     };
+}
+
+TaxRowClass TaxClassOfAccounts(const AccountTaxDefault& debit, bool debitProfitAndLoss,
+                               const AccountTaxDefault& credit, bool creditProfitAndLoss) {
+    const bool debitTaxed = debit.category != TaxCategoryId::OutOfScope;
+    const bool creditTaxed = credit.category != TaxCategoryId::OutOfScope;
+    bool useCredit;
+    if (debitTaxed != creditTaxed) {
+        useCredit = creditTaxed;
+    } else {
+        // Both or neither: the P/L account decides, else the debit side.
+        useCredit = creditProfitAndLoss && !debitProfitAndLoss;
+    }
+    const AccountTaxDefault& d = useCredit ? credit : debit;
+    TaxRowClass c;
+    c.category = d.category;
+    c.side = useCredit ? EntrySide::Credit : EntrySide::Debit;
+    c.businessKind = d.businessKind;
+    return c;
+}
+
+TaxRowClass EntryAccountsTaxDefault(const Book& book, const AccountTaxDefaults& defaults,
+                                    const QString& debit, const QString& credit) {
+    const auto profitAndLoss = [&](const QString& name) {
+        const qsizetype at = name.isEmpty() ? -1 : book.findAccount(name);
+        return at >= 0 && IsProfitAndLoss(book.accounts[size_t(at)].class1);
+    };
+    const AccountTaxDefault none;
+    return TaxClassOfAccounts(debit.isEmpty() ? none : defaults.value(debit), profitAndLoss(debit),
+                              credit.isEmpty() ? none : defaults.value(credit),
+                              profitAndLoss(credit));
 }
 
 bool CollectTaxTotals(const Book& book, const QDate& start, const QDate& end,

@@ -54,6 +54,15 @@ AccountTaxDefaults PresetAccountTaxDefaults(const Book& book);
 // `book`, which must outlive it and not change while it is used.
 TaxRowClassifier AccountDefaultClassifier(const Book& book, const AccountTaxDefaults& defaults);
 
+// The same rule for one pair of accounts, each with its default and whether it
+// is a P/L account.
+TaxRowClass TaxClassOfAccounts(const AccountTaxDefault& debit, bool debitProfitAndLoss,
+                               const AccountTaxDefault& credit, bool creditProfitAndLoss);
+// The default an entry between the accounts named `debit` and `credit` takes
+// (either may be empty or unknown: 対象外, not P/L), as the entry windows show it.
+TaxRowClass EntryAccountsTaxDefault(const Book& book, const AccountTaxDefaults& defaults,
+                                    const QString& debit, const QString& credit);
+
 // What the rows of one category (of one account, or of all) add up to.
 // Amounts are signed by the category's direction: a sale credited and a
 // purchase debited count plus, the same posted the other way minus.

@@ -15,6 +15,7 @@
 #include "gui/widgets/composition.h"
 #include "gui/widgets/journal_model.h"
 #include "gui/widgets/prompts.h"
+#include "gui/widgets/tax_category_box.h"
 #include "journal/entry_check.h"
 #include "ledger/period_balances.h"
 
@@ -36,7 +37,7 @@ void Form1::OnAddEntry() {
     const EntryTexts texts = EnteredTexts();
     const EntryCheck check = ValidateEntry(ctx_.book, texts);
     int placed = 0;
-    if (!InsertEntry(ctx_, *journalModel_, 0, texts, check, &placed)) {
+    if (!InsertEntry(ctx_, *journalModel_, 0, texts, check, &placed, Combo4->mark())) {
         return;
     }
     RecordEntryStep(ctx_, QStringLiteral("追加"), {}, ctx_.book.journal.voucher(placed - 1),
@@ -62,6 +63,9 @@ void Form1::OnAddEntry() {
         Text4->clear();
     }
     creditTyped_ = !Text3->text().isEmpty() && Text3->text() != Text2->text();
+    // The next entry's 税区分 is its accounts' until chosen.
+    Combo4->setMark(kNoTaxMark);
+    Combo4->followAccounts(Combo1->currentText(), Combo2->currentText());
     Text1->setFocus();
     Text1->selectAll();
 }

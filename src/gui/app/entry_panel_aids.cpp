@@ -20,6 +20,7 @@
 #include "gui/widgets/description_completer.h"
 #include "gui/widgets/journal_model.h"
 #include "gui/widgets/prompts.h"
+#include "gui/widgets/tax_category_box.h"
 #include "ledger/entry_date_completion.h"
 
 namespace {
@@ -29,7 +30,7 @@ constexpr size_t kSuggestions = 10;
 
 void Form1::SetUpFastEntry() {
     // Reading order, whatever order the fields were made in.
-    QWidget* order[] = {Text1, Combo1, Text2, Combo2, Text3, Text4, Command5};
+    QWidget* order[] = {Text1, Combo1, Text2, Combo2, Text3, Text4, Combo4, Command5};
     for (size_t i = 0; i + 1 < std::size(order); ++i) {
         setTabOrder(order[i], order[i + 1]);
     }
@@ -191,19 +192,22 @@ void Form1::TakeDescriptionSuggestion(int row) {
         return;
     }
     const DescriptionSuggestion s = suggestions_[size_t(row)];
-    FillEntryPanel(s.debitAccount, s.amount, s.creditAccount, s.description);
+    FillEntryPanel(s.debitAccount, s.amount, s.creditAccount, s.description, s.taxCategory);
     Text4->setFocus();
     Text4->end(false);
 }
 
 void Form1::FillEntryPanel(const QString& debit, const QString& amount, const QString& credit,
-                           const QString& description) {
+                           const QString& description, std::uint8_t taxCategory) {
     Combo1->setEditText(debit);
     creditTyped_ = false;
     Text2->setText(amount);
     Text3->setText(amount);
     Combo2->setEditText(credit);
     Text4->setText(description);
+    // An unknown code stays with the entry it is recorded for.
+    Combo4->setMark(taxCategory == kUnknownTaxMark ? kNoTaxMark : taxCategory);
+    Combo4->followAccounts(debit, credit);
 }
 
 void Form1::OnCopyEntry() {
@@ -217,7 +221,8 @@ void Form1::OnCopyEntry() {
         return;
     }
     const JournalEntry row = ctx_.book.journal[size_t(position - 1)];
-    FillEntryPanel(row.debitAccount, row.debitAmount, row.creditAccount, row.description);
+    FillEntryPanel(row.debitAccount, row.debitAmount, row.creditAccount, row.description,
+                   row.taxCategory);
     if (row.creditAmount != row.debitAmount) {
         Text3->setText(row.creditAmount);
         creditTyped_ = true;

@@ -31,6 +31,7 @@
 #include "gui/widgets/journal_model.h"
 #include "gui/widgets/journal_search_row.h"
 #include "gui/widgets/suggestion_list.h"
+#include "gui/widgets/tax_category_box.h"
 #include "gui/widgets/text_limits.h"
 #include "gui/widgets/up_down.h"
 
@@ -308,28 +309,41 @@ void Form1::BuildEntryPanel(QWidget* client) {
     SuggestCodesAndNames(Combo1);
     SuggestCodesAndNames(Combo2);
 
+    // The rows stand a little closer than in the other frames: the 税区分 row
+    // shares the frame's height with them.
+    constexpr int kStep = 405;
     int y = 360;
     Place(Label1, kLabelX, y, kLabelW, kRowH);
     Place(Text1, kFieldX, y, 1560, kRowH);
     Place(UpDown1, kFieldX + 1560, y, 255, kRowH);
     Place(Label2, kFieldX + 1890, y, 1800, kRowH);
-    y += 450;
+    y += kStep;
     Place(Label3, kLabelX, y, kLabelW, kRowH);
     Place(Combo1, kFieldX, y, 2400, kRowH + 15);
-    y += 450;
+    y += kStep;
     Place(Label4, kLabelX, y, kLabelW, kRowH);
     Place(Text2, kFieldX, y, 2400, kRowH);
-    y += 450;
+    y += kStep;
     Place(Label5, kLabelX, y, kLabelW, kRowH);
     Place(Combo2, kFieldX, y, 2400, kRowH + 15);
-    y += 450;
+    y += kStep;
     Place(Label6, kLabelX, y, kLabelW, kRowH);
     Place(Text3, kFieldX, y, 2400, kRowH);
-    y += 450;
+    y += kStep;
     Place(Label7, kLabelX, y, kLabelW, kRowH);
     Place(Text4, kFieldX, y, 3480, kRowH);
+    y += kStep;
+    Label25 = MakeLabel(Frame2, "Label25", QStringLiteral("税区分"));
+    Place(Label25, kLabelX, y, kLabelW, kRowH);
+    Combo4 = new TaxCategoryBox(ctx_, Frame2);
+    Combo4->setObjectName(QStringLiteral("Combo4"));
+    Place(Combo4, kFieldX, y, 3480, kRowH + 15);
+    for (QComboBox* box : {Combo1, Combo2}) {
+        connect(box, &QComboBox::editTextChanged, this,
+                [this] { Combo4->followAccounts(Combo1->currentText(), Combo2->currentText()); });
+    }
 
-    y += 540;
+    y += 465;
     Command5 = Make<QPushButton>(Frame2, "Command5", QStringLiteral("追加(&A)"));
     Command5->setDefault(true);
     Place(Command5, kFieldX, y, 1500, 420);
@@ -388,9 +402,11 @@ void Form1::BuildJournalList(QWidget* client) {
     Place(Frame1, 5280, 720, 9855, 9015);
     journalModel_ = new JournalModel(ctx_.book, this);
     journalModel_->SetVouchers(&ctx_.vouchers.registry);
+    journalModel_->SetTaxRecords(&ctx_.tax);
     journalFilter_ = new JournalFilterModel(ctx_.book, this);
     journalFilter_->setSourceModel(journalModel_);
     journalFilter_->setVouchers(&ctx_.vouchers.registry);
+    journalFilter_->setTaxRecords(&ctx_.tax);
     SearchRow = new JournalSearchRow(*journalFilter_, Frame1);
     Place(SearchRow, 5400 - 5280, 960 - 720, 9615, kSearchRowTwips - 60);
     ListView1 = Make<QTableView>(Frame1, "ListView1");
@@ -463,6 +479,9 @@ void Form1::SetAccountBoxNames(const QStringList& names) {
     for (QComboBox* box : {Combo1, Combo2}) {
         SetCodeSuggestions(box, ctx_.book.accounts);
     }
+    Combo4->setMark(kNoTaxMark);
+    Combo4->followAccounts(QString(), QString());
+    journalModel_->RefreshTaxColumn();
     RefreshUndoActions();
     SearchRow->setAccounts(names);
 }

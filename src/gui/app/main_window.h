@@ -27,6 +27,7 @@ class QPushButton;
 class QStatusBar;
 class QTableView;
 class QToolBar;
+class TaxCategoryBox;
 class UpDown;
 
 // The main window: basic information, journal entry, balance inquiry, the
@@ -136,6 +137,8 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
            *Label17 = nullptr, *Label18 = nullptr;
     QGroupBox* Frame2 = nullptr;
     // Label1–Label7, Text1–Text4, UpDown1, Combo1, Combo2: EntryFields.
+    QLabel* Label25 = nullptr;         // 税区分
+    TaxCategoryBox* Combo4 = nullptr;  // the entry's 税区分, following its accounts
     QPushButton* Command5 = nullptr;
     QPushButton* Command6 = nullptr;
     QGroupBox* Frame4 = nullptr;
@@ -169,8 +172,9 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
 
     // The entry panel filled with an entry's accounts, amount and 適用, as a
     // copy or a suggestion gives them; the date stays as it is.
+    // `taxCategory` is the entry's own 税区分 (0: its accounts' default).
     void FillEntryPanel(const QString& debit, const QString& amount, const QString& credit,
-                        const QString& description);
+                        const QString& description, std::uint8_t taxCategory = 0);
 
   protected:
     void closeEvent(QCloseEvent* event) override;

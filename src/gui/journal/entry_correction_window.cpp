@@ -19,6 +19,7 @@
 #include "gui/widgets/journal_model.h"
 #include "gui/widgets/main_window_link.h"
 #include "gui/widgets/prompts.h"
+#include "gui/widgets/tax_category_box.h"
 #include "gui/widgets/text_limits.h"
 #include "gui/widgets/up_down.h"
 #include "journal/entry_check.h"
@@ -57,6 +58,18 @@ Form7::Form7(MainWindowLink& main, int position, QWidget* parent)
     Text3->setText(row.creditAmount);
     Text4->setText(row.description);
 
+    Label8 = MakeLabel(Frame1, "Label8", QStringLiteral("税区分"));
+    Combo3 = new TaxCategoryBox(ctx_, Frame1);
+    Combo3->setObjectName(QStringLiteral("Combo3"));
+    Combo3->followAccounts(row.debitAccount, row.creditAccount);
+    const auto recorded = ctx_.tax.entries.find(row.serial);
+    Combo3->setMark(row.taxCategory,
+                    recorded != ctx_.tax.entries.end() ? recorded->second.category : QString());
+    for (QComboBox* box : {Combo1, Combo2}) {
+        connect(box, &QComboBox::editTextChanged, this,
+                [this] { Combo3->followAccounts(Combo1->currentText(), Combo2->currentText()); });
+    }
+
     auto* fields = new QGridLayout(Frame1);
     auto* dateRow = new QHBoxLayout;
     dateRow->setSpacing(0);
@@ -66,8 +79,9 @@ Form7::Form7(MainWindowLink& main, int position, QWidget* parent)
     dateRow->addWidget(Label2);
     fields->addWidget(Label1, 0, 0);
     fields->addLayout(dateRow, 0, 1);
-    const std::pair<QLabel*, QWidget*> rows[] = {
-        {Label3, Combo1}, {Label4, Text2}, {Label5, Combo2}, {Label6, Text3}, {Label7, Text4}};
+    const std::pair<QLabel*, QWidget*> rows[] = {{Label3, Combo1}, {Label4, Text2},
+                                                 {Label5, Combo2}, {Label6, Text3},
+                                                 {Label7, Text4},  {Label8, Combo3}};
     int r = 1;
     for (const auto& [label, field] : rows) {
         fields->addWidget(label, r, 0);
@@ -99,7 +113,7 @@ void Form7::OnChange() {
     const EntryCheck check = ValidateEntry(ctx_.book, texts);
     int placed = 0;
     std::vector<VoucherState> before{VoucherOfRowNow(ctx_, position_)};
-    if (InsertEntry(ctx_, main_.journalModel(), position_, texts, check, &placed)) {
+    if (InsertEntry(ctx_, main_.journalModel(), position_, texts, check, &placed, Combo3->mark())) {
         RecordEntryStep(ctx_, QStringLiteral("訂正"), std::move(before),
                         ctx_.book.journal.voucher(placed - 1), placed);
         // The selection follows the changed row wherever it now stands.

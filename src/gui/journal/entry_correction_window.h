@@ -11,6 +11,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TaxCategoryBox;
 class UpDown;
 
 // The entry correction window: one journal row, changed through the same
@@ -27,9 +28,11 @@ class Form7 : public QDialog, public EntryFields {
     void OnDelete();  // 削除
 
     QGroupBox* Frame1 = nullptr;
-    QPushButton* Command1 = nullptr;  // 変更
-    QPushButton* Command2 = nullptr;  // 削除
-    QPushButton* Command3 = nullptr;  // キャンセル
+    QLabel* Label8 = nullptr;          // 税区分
+    TaxCategoryBox* Combo3 = nullptr;  // the entry's 税区分
+    QPushButton* Command1 = nullptr;   // 変更
+    QPushButton* Command2 = nullptr;   // 削除
+    QPushButton* Command3 = nullptr;   // キャンセル
 
   private:
     MainWindowLink& main_;

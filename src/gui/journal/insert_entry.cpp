@@ -6,7 +6,8 @@
 #include "journal/entry_insert.h"
 
 bool InsertEntry(AppContext& context, JournalModel& journal, int replacedRow,
-                 const EntryTexts& texts, const EntryCheck& check, int* placedRow) {
+                 const EntryTexts& texts, const EntryCheck& check, int* placedRow,
+                 std::uint8_t taxCategory) {
     context.state.markChanged();
     if (!check.ok) {
         context.prompts.inform(check.messages);
@@ -23,6 +24,7 @@ bool InsertEntry(AppContext& context, JournalModel& journal, int replacedRow,
         return false;
     }
     JournalEntry row = std::move(scratch.journal.front());
+    row.taxCategory = taxCategory;
     if (replacedRow >= 1) {
         // A correction: the entry keeps its permanent serial and its 伝票番号.
         row.serial = context.book.journal.serial(replacedRow - 1);

@@ -1,12 +1,64 @@
 #include "gui/widgets/journal_model.h"
 
 #include <QColor>
+#include <QFont>
 #include <limits>
 
 #include "companion/voucher_records.h"
 
-JournalModel::JournalModel(Book& book, QObject* parent)
-    : QAbstractTableModel(parent), book_(book) {}
+JournalModel::JournalModel(Book& book, QObject* parent) : QAbstractTableModel(parent), book_(book) {
+    connect(this, &QAbstractItemModel::modelAboutToBeReset, this, [this] { RefreshTaxColumn(); });
+}
+
+void JournalModel::RefreshTaxColumn() {
+    taxDefaults_.reset();
+    taxDefaultOf_ = nullptr;
+    taxDefaultNames_ = 0;
+    if (rowCount() > 0) {
+        Q_EMIT dataChanged(index(0, TaxCategory), index(rowCount() - 1, TaxCategory));
+    }
+}
+
+QVariant JournalModel::TaxData(qsizetype row, int role) const {
+    if (tax_ == nullptr) {
+        return {};
+    }
+    const std::uint8_t mark = book_.journal.taxCategory(row);
+    if (mark != kNoTaxMark) {
+        if (role != Qt::DisplayRole) {
+            return {};
+        }
+        if (const std::optional<TaxCategoryId> own = TaxCategoryOfMark(mark)) {
+            return TaxCategoryName(*own);
+        }
+        const auto it = tax_->entries.find(book_.journal.serial(row));
+        return it != tax_->entries.end() ? it->second.category : QStringLiteral("？");
+    }
+    switch (role) {
+        case Qt::DisplayRole: {
+            // New account names since the classifier was made: it is made again.
+            if (!taxDefaults_ || taxDefaultNames_ != book_.journal.accountNameCount()) {
+                if (!taxDefaults_) {
+                    taxDefaults_ = RecordedAccountTaxDefaults(book_, *tax_, nullptr);
+                }
+                taxDefaultOf_ = AccountDefaultClassifier(book_, *taxDefaults_);
+                taxDefaultNames_ = book_.journal.accountNameCount();
+            }
+            return TaxCategoryName(taxDefaultOf_(row).category);
+        }
+        case Qt::ForegroundRole:
+            return QColor(0x70, 0x70, 0x70);
+        case Qt::FontRole: {
+            QFont f;
+            f.setItalic(true);
+            return f;
+        }
+        case Qt::ToolTipRole:
+            return QStringLiteral("勘定科目の既定の税区分");
+        default:
+            return {};
+    }
+}
 
 int JournalModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) {
@@ -45,6 +97,9 @@ QVariant JournalModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     const qsizetype row = index.row();
+    if (index.column() == TaxCategory && role != Qt::BackgroundRole) {
+        return TaxData(row, role);
+    }
     if (index.column() == VoucherNumber || role == Qt::BackgroundRole) {
         const int id = book_.journal.voucher(row);
         const int number = vouchers_ != nullptr ? vouchers_->numberOf(id) : 0;
@@ -92,8 +147,9 @@ QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int 
     if (role != Qt::DisplayRole) {
         return {};
     }
-    static const char16_t* const headers[] = {u"日付",     u"借方", u"借方金額", u"貸方",
-                                              u"貸方金額", u"適用", u"優先番号", u"伝票番号"};
+    static const char16_t* const headers[] = {u"日付",     u"借方",     u"借方金額",
+                                              u"貸方",     u"貸方金額", u"適用",
+                                              u"優先番号", u"伝票番号", u"税区分"};
     if (section < 0 || section >= ColumnCount) {
         return {};
     }
@@ -101,7 +157,7 @@ QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int 
 }
 
 int JournalModel::DesignWidthTwips(int column) {
-    static const int widths[] = {1400, 1300, 1200, 1300, 1200, 3000, 0, 900};
+    static const int widths[] = {1400, 1300, 1200, 1300, 1200, 3000, 0, 900, 1800};
     return column >= 0 && column < ColumnCount ? widths[column] : 0;
 }
 

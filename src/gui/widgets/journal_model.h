@@ -2,8 +2,10 @@
 
 #include <QAbstractTableModel>
 #include <functional>
+#include <optional>
 
 #include "book/book.h"
+#include "companion/tax_records.h"
 #include "journal/voucher_registry.h"
 
 // The journal list's model: row n is entry n of Book.journal, the seven
@@ -26,12 +28,17 @@ class JournalModel : public QAbstractTableModel {
         Description,
         PriorityKey,
         VoucherNumber,
+        TaxCategory,  // the entry's own 税区分, else its accounts' default (shown as such)
         ColumnCount
     };
 
     explicit JournalModel(Book& book, QObject* parent = nullptr);
     // The vouchers the rows point into; without them the 伝票番号 column is empty.
     void SetVouchers(const VoucherRegistry* vouchers) { vouchers_ = vouchers; }
+    // The 税区分 records the 税区分 column reads; without them it is empty.
+    void SetTaxRecords(const BookTaxRecords* tax) { tax_ = tax; }
+    // The accounts' defaults (or classes) changed: the column reads them anew.
+    void RefreshTaxColumn();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -63,6 +70,13 @@ class JournalModel : public QAbstractTableModel {
   private:
     bool SharesVoucher(qsizetype row, qsizetype other) const;
 
+    QVariant TaxData(qsizetype row, int role) const;
+
     Book& book_;
     const VoucherRegistry* vouchers_ = nullptr;
+    const BookTaxRecords* tax_ = nullptr;
+    // The accounts' defaults, worked out when the column is first drawn.
+    mutable std::optional<AccountTaxDefaults> taxDefaults_;
+    mutable TaxRowClassifier taxDefaultOf_;
+    mutable std::uint32_t taxDefaultNames_ = 0;  // account names the classifier knows
 };

@@ -43,6 +43,10 @@ bool JournalFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sour
     if (sourceRow < 0 || size_t(sourceRow) >= book_.journal.size()) {
         return false;
     }
+    if (matcher_.search().taxCategory && tax_ != nullptr && !matcher_.hasTaxClassifier()) {
+        // Made for the journal as it is now: rows added since start the matcher afresh.
+        matcher_.setTaxClassifier(TaxInputsClassifier(book_, TaxReportInputsOf(book_, *tax_)));
+    }
     return matcher_.matches(book_.journal, sourceRow);
 }
 
@@ -82,6 +86,16 @@ JournalSearchRow::JournalSearchRow(JournalFilterModel& filter, QWidget* parent)
     SearchDateFrom = MakeBox(this, "SearchDateFrom", QStringLiteral("日付から"), 56);
     SearchDateTo = MakeBox(this, "SearchDateTo", QStringLiteral("日付まで"), 56);
     SearchVoucher = MakeBox(this, "SearchVoucher", QStringLiteral("伝票番号"), 40);
+    SearchTax = new QComboBox(this);
+    SearchTax->setObjectName(QStringLiteral("SearchTax"));
+    SearchTax->setToolTip(QStringLiteral("税区分"));
+    SearchTax->addItem(QStringLiteral("税区分"));
+    for (const TaxCategory& c : TaxCategories()) {
+        SearchTax->addItem(QString::fromUtf16(c.name));
+    }
+    SearchTax->setMinimumWidth(60);
+    SearchTax->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    SearchTax->setMinimumContentsLength(4);
     // Dates and amounts are typed as in the entry fields: without the input
     // method, full-width digits taken as half-width.
     LimitNumberField(SearchAmountFrom, limits::kAmount);
@@ -113,6 +127,7 @@ JournalSearchRow::JournalSearchRow(JournalFilterModel& filter, QWidget* parent)
     layout->addWidget(SearchDateFrom);
     layout->addWidget(SearchDateTo);
     layout->addWidget(SearchVoucher, 1);
+    layout->addWidget(SearchTax, 1);
     layout->addWidget(SearchClear);
     layout->addWidget(SearchCount);
 
@@ -121,6 +136,8 @@ JournalSearchRow::JournalSearchRow(JournalFilterModel& filter, QWidget* parent)
         connect(box, &QLineEdit::textChanged, this, &JournalSearchRow::apply);
         box->installEventFilter(this);
     }
+    connect(SearchTax, &QComboBox::currentIndexChanged, this, &JournalSearchRow::apply);
+    SearchTax->installEventFilter(this);
     connect(SearchClear, &QPushButton::clicked, this, &JournalSearchRow::clearSearch);
     // The filter drops a row before the journal has lost it: the count follows
     // the journal model's own signals, which come after.
@@ -163,6 +180,7 @@ void JournalSearchRow::clearSearch() {
     }
     SearchAccount->setCurrentIndex(-1);
     SearchAccount->setEditText(QString());
+    SearchTax->setCurrentIndex(0);
     clearing_ = false;
     apply();
 }
@@ -179,6 +197,9 @@ void JournalSearchRow::apply() {
     if (const std::optional<int> number = VoucherNumberOf(SearchVoucher->text())) {
         const int id = filter_.vouchers() ? filter_.vouchers()->idOfNumber(*number) : 0;
         search.voucher = id > 0 ? id : -1;
+    }
+    if (SearchTax->currentIndex() > 0) {
+        search.taxCategory = TaxCategoryId(SearchTax->currentIndex() - 1);
     }
     filter_.setSearch(search);
     hiddenNew_ = false;  // a new search shows what it finds

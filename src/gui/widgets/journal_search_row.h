@@ -3,6 +3,7 @@
 #include <QSortFilterProxyModel>
 #include <QWidget>
 
+#include "companion/tax_records.h"
 #include "journal/voucher_registry.h"
 #include "ledger/journal_search.h"
 
@@ -26,6 +27,8 @@ class JournalFilterModel : public QSortFilterProxyModel {
     // The vouchers whose 伝票番号 the search row finds; none: it finds none.
     void setVouchers(const VoucherRegistry* vouchers) { vouchers_ = vouchers; }
     const VoucherRegistry* vouchers() const { return vouchers_; }
+    // The 税区分 records a 税区分 search classes rows by.
+    void setTaxRecords(const BookTaxRecords* tax) { tax_ = tax; }
 
   protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
@@ -33,6 +36,7 @@ class JournalFilterModel : public QSortFilterProxyModel {
   private:
     const Book& book_;
     const VoucherRegistry* vouchers_ = nullptr;
+    const BookTaxRecords* tax_ = nullptr;
     mutable JournalSearchMatcher matcher_;
 };
 
@@ -57,6 +61,7 @@ class JournalSearchRow : public QWidget {
     QLineEdit *SearchAmountFrom = nullptr, *SearchAmountTo = nullptr;
     QLineEdit *SearchDateFrom = nullptr, *SearchDateTo = nullptr;
     QLineEdit* SearchVoucher = nullptr;  // 伝票番号
+    QComboBox* SearchTax = nullptr;      // 税区分: the first item (empty) searches every one
     QPushButton* SearchClear = nullptr;
     QLabel* SearchCount = nullptr;
 

@@ -11,6 +11,7 @@
 
 #include "gui/widgets/description_completer.h"
 #include "gui/widgets/journal_model.h"
+#include "gui/widgets/tax_category_box.h"
 #include "main_window_fixture.h"
 
 namespace {
@@ -218,8 +219,8 @@ TEST_F(FastEntryTest, PastEntriesAreOfferedUnderTheDescription) {
 TEST_F(FastEntryTest, KeyboardAloneInReadingOrder) {
     AddRow(u"2025/04/01", u"現金", u"100", u"売上高", u"x");
     ShowActive();
-    QWidget* const order[] = {form.Text1, form.Combo1, form.Text2,   form.Combo2,
-                              form.Text3, form.Text4,  form.Command5};
+    QWidget* const order[] = {form.Text1, form.Combo1, form.Text2,  form.Combo2,
+                              form.Text3, form.Text4,  form.Combo4, form.Command5};
     form.Text1->setFocus();
     for (size_t i = 1; i < std::size(order); ++i) {
         Key(Qt::Key_Tab);
