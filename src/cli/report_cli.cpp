@@ -260,7 +260,7 @@ int RunPeriodReportOf(CliContext& ctx, ReportRequest request, const CliBookTable
     if (!path || !CheckCliPeriod(*period, ctx)) {
         return kCliUsage;
     }
-    const std::optional<Book> book = LoadCliBook(ctx, *path);
+    std::optional<Book> book = LoadCliBook(ctx, *path);
     if (!book) {
         return kCliBookError;
     }

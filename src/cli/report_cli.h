@@ -145,9 +145,11 @@ using CliTableBuilder = std::function<bool(const Book& book, const ReportRequest
                                            ReportTable* table, LedgerError* error)>;
 int RunPeriodReport(CliContext& ctx, ReportRequest request, const CliTableBuilder& build,
                     const bool* checkFailed = nullptr);
-// The same, for a report that reads what the companion beside the book holds.
+// The same, for a report that reads what the companion beside the book holds;
+// it may note on the rows what the companion says of them (their serials and
+// vouchers), which changes no figure.
 using CliBookTableBuilder =
-    std::function<bool(const QString& path, const Book& book, const ReportRequest& request,
+    std::function<bool(const QString& path, Book& book, const ReportRequest& request,
                        ReportTable* table, LedgerError* error)>;
 int RunPeriodReportOf(CliContext& ctx, ReportRequest request, const CliBookTableBuilder& build,
                       const bool* checkFailed = nullptr);

@@ -6,7 +6,8 @@ namespace {
 std::vector<CliCommand>& Registered() {
     static std::vector<CliCommand> commands = {
         {"info", "info BOOK", "会社名・決算期・年度・勘定科目数・仕訳数", &RunInfoCommand},
-        {"journal", "journal BOOK [PERIOD] [OUTPUT]", "仕訳帳 (日付の範囲で絞り込み)",
+        {"journal", "journal BOOK [PERIOD] [--as-entered] [OUTPUT]",
+         "仕訳帳 (日付の範囲で絞り込み、--as-entered: 振替伝票を入力した行のとおりに)",
          &RunJournalCommand},
         {"ledger", "ledger BOOK ACCOUNT|--all [PERIOD] [--carry-forward] [--print-idle] [OUTPUT]",
          "総勘定元帳 (--all: 記入のある全勘定科目、各科目の前に ## 科目名)", &RunLedgerCommand},

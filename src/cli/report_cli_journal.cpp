@@ -2,6 +2,7 @@
 #include "companion/history_store.h"
 #include "companion/voucher_records.h"
 #include "ledger/journal_listing.h"
+#include "ledger/journal_listing_as_entered.h"
 
 namespace {
 // The listing's rows with each entry's 伝票番号 and 連番 (its permanent serial)
@@ -38,18 +39,69 @@ void AddVoucherColumns(const QString& path, const Book& book, const ReportReques
         table->appendRow(std::move(cells));
     }
 }
+
+// --as-entered: the report window's 仕訳帳, each voucher entered as such as
+// its lines, with 連番 put after 伝票番号 (empty on a voucher's line: a line is
+// no row). The vouchers are read only when the book is what the companion last
+// saw; otherwise every row is listed as it is, without numbers, as above.
+bool BuildAsEntered(const QString& path, Book& book, const ReportRequest& r, ReportTable* table,
+                    LedgerError* error) {
+    const std::vector<int> serials = SavedSerials(path, book);
+    VoucherRegistry registry;
+    VoucherCompanionState state;
+    if (!serials.empty()) {
+        for (qsizetype i = 0; i < qsizetype(book.journal.size()); ++i) {
+            book.journal.setSerial(i, serials[size_t(i)]);
+        }
+        (void)LoadVoucherRecords(path, book, registry, state);
+    }
+    std::vector<qsizetype> listedRows;
+    ReportTable listed;
+    if (!BuildJournalListingAsEntered(book, r.startDate, r.endDate, registry, &listed, error,
+                                      &listedRows)) {
+        return false;
+    }
+    const int numberColumn = ListingColumnNamed(listed, u"伝票番号"_qs);
+    for (int c = 0; c < listed.columnCount(); ++c) {
+        const ReportTable::Column& column = listed.columns()[size_t(c)];
+        table->addColumn(column.header, column.align, column.widthTwips);
+        if (c == numberColumn) {
+            table->addColumn(u"連番"_qs, ReportTable::Align::Right);
+        }
+    }
+    for (int k = 0; k < listed.rowCount(); ++k) {
+        QStringList cells = listed.row(k);
+        const qsizetype row = listedRows[size_t(k)];
+        const int serial = row >= 0 ? book.journal.serial(row) : 0;
+        // A number the load gave a row the companion does not know is not one
+        // the book has: leave it out.
+        const bool stored =
+            row < 0 || (serial > 0 && size_t(serial) < state.numberBySerial.size() &&
+                        state.numberBySerial[size_t(serial)] > 0);
+        if (!stored) {
+            cells[numberColumn].clear();
+        }
+        cells.insert(numberColumn + 1, serial > 0 ? QString::number(serial) : QString());
+        table->appendRow(std::move(cells));
+    }
+    return true;
+}
 }  // namespace
 
 int RunJournalCommand(CliContext& ctx) {
     ReportRequest request;
     request.kind = ReportRequest::Journal;
+    const bool asEntered = ctx.args.takeFlag(QStringLiteral("--as-entered"));
     // The same listing as the report window's: a row whose date cannot be read
     // stops it, with the row named.
     return RunPeriodReportOf(
         ctx, request,
-        [](const QString& path, const Book& book, const ReportRequest& r, ReportTable* table,
-           LedgerError* error) {
+        [asEntered](const QString& path, Book& book, const ReportRequest& r, ReportTable* table,
+                    LedgerError* error) {
             table->setCaption({});
+            if (asEntered) {
+                return BuildAsEntered(path, book, r, table, error);
+            }
             if (!BuildJournalListing(book, r.startDate, r.endDate, table, error)) {
                 return false;
             }

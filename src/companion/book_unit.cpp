@@ -122,7 +122,7 @@ BookSaveOutcome SaveBookUnit(Book& book, HistoryState& history, BookLock& lock, 
         NumberLooseRows(book, vouchers->registry);
         if (recorded.ok) {
             const VoucherSaveResult saved =
-                SaveVoucherRecords(path, book, vouchers->registry, vouchers->saved);
+                SaveVoucherRecords(path, book, vouchers->registry, vouchers->saved, settings.now);
             if (!saved.ok) {
                 outcome.voucherProblem = saved.message;
             }

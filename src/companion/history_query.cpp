@@ -9,6 +9,8 @@
 #include "companion/companion_store.h"
 #include "companion/history_records.h"
 #include "companion/history_store.h"
+#include "companion/voucher_history.h"
+#include "companion/voucher_records.h"
 #include "ledger/report_table.h"
 
 using namespace history_db;
@@ -42,8 +44,25 @@ bool EntryPasses(const JournalEntry& e, const HistoryFilter& f) {
 }
 }  // namespace
 
+namespace {
+QString VoucherKindLabel(VoucherHistoryChange::Kind kind) {
+    switch (kind) {
+        case VoucherHistoryChange::Kind::Registered:
+            return QStringLiteral("伝票登録");
+        case VoucherHistoryChange::Kind::Added:
+            return QStringLiteral("伝票追加");
+        case VoucherHistoryChange::Kind::Corrected:
+            return QStringLiteral("伝票訂正");
+        case VoucherHistoryChange::Kind::Deleted:
+            break;
+    }
+    return QStringLiteral("伝票削除");
+}
+}  // namespace
+
 bool PassesFilter(const HistoryChange& c, const HistoryFilter& f) {
-    if (!f.registrations && c.kind == KindLabel(Kind::Registered)) {
+    if (!f.registrations && (c.kind == KindLabel(Kind::Registered) ||
+                             c.kind == VoucherKindLabel(VoucherHistoryChange::Kind::Registered))) {
         return false;
     }
     if (f.serial && c.serial != *f.serial) {
@@ -51,6 +70,11 @@ bool PassesFilter(const HistoryChange& c, const HistoryFilter& f) {
     }
     if ((f.changedFrom && c.time < *f.changedFrom) || (f.changedTo && c.time > *f.changedTo)) {
         return false;
+    }
+    if (c.subject == HistoryChange::Subject::Voucher) {
+        const auto passes = [&f](const JournalEntry& e) { return EntryPasses(e, f); };
+        return std::any_of(c.linesBefore.begin(), c.linesBefore.end(), passes) ||
+               std::any_of(c.linesAfter.begin(), c.linesAfter.end(), passes);
     }
     return (c.before && EntryPasses(*c.before, f)) || (c.after && EntryPasses(*c.after, f));
 }
@@ -101,7 +125,10 @@ QString Who(CompanionStatement& q, int at) {
 
 struct Read {
     qint64 saveId = 0;
+    // Within one save: a voucher's change (0) before the rows it produced (1);
+    // a voucher's change that no save of its moment recorded (2) after them.
     HistoryChange change;
+    int within = 1;
 };
 
 void ReadEntryChanges(CompanionStore& db, int version, const HistoryFilter& filter,
@@ -223,6 +250,68 @@ void ReadBookChanges(CompanionStore& db, const HistoryFilter& filter, std::vecto
         }
     }
 }
+std::vector<JournalEntry> LinesAsEntries(const std::optional<Voucher>& voucher) {
+    std::vector<JournalEntry> entries;
+    if (voucher) {
+        for (const VoucherLine& line : ShownVoucherLines(*voucher)) {
+            JournalEntry e;
+            e.date = voucher->date;
+            e.debitAccount = line.debitAccount;
+            e.debitAmount = line.debitAmount;
+            e.creditAccount = line.creditAccount;
+            e.creditAmount = line.creditAmount;
+            e.description = line.description;
+            entries.push_back(std::move(e));
+        }
+    }
+    return entries;
+}
+
+bool ReadVoucherHistory(CompanionStore& db, const HistoryFilter& filter, std::vector<Read>* out) {
+    if (filter.serial) {
+        return true;  // a voucher's change has no serial of its own
+    }
+    std::vector<VoucherHistoryChange> changes;
+    if (!ReadVoucherChanges(db, &changes)) {
+        return false;
+    }
+    if (changes.empty()) {
+        return true;
+    }
+    // The saves by time, for a change that no save of its moment recorded.
+    std::vector<std::pair<QDateTime, qint64>> saves;
+    CompanionStatement q = db.prepare("SELECT id, time FROM saves ORDER BY id");
+    while (q.next()) {
+        saves.emplace_back(QDateTime::fromString(q.text(1), Qt::ISODate), q.int64(0));
+    }
+    for (VoucherHistoryChange& v : changes) {
+        HistoryChange ch;
+        ch.subject = HistoryChange::Subject::Voucher;
+        ch.kind = VoucherKindLabel(v.kind);
+        ch.time = v.time;
+        ch.user = v.user;
+        ch.voucherNumber = v.number;
+        ch.linesBefore = LinesAsEntries(v.before);
+        ch.linesAfter = LinesAsEntries(v.after);
+        if (!PassesFilter(ch, filter)) {
+            continue;
+        }
+        Read r;
+        r.saveId = v.saveId;
+        r.within = 0;
+        if (r.saveId == 0) {
+            r.within = 2;
+            for (const auto& [time, id] : saves) {
+                if (!(v.time < time)) {
+                    r.saveId = id;
+                }
+            }
+        }
+        r.change = std::move(ch);
+        out->push_back(std::move(r));
+    }
+    return true;
+}
 }  // namespace
 
 HistoryReadResult ReadHistory(const QString& bookPath, const HistoryFilter& filter) {
@@ -244,17 +333,30 @@ HistoryReadResult ReadHistory(const QString& bookPath, const HistoryFilter& filt
                 ReadBookChanges(db, filter, &read);
             }
         }
+        const int vouchers = db.ok() ? db.moduleVersion(VoucherModule().name) : 0;
+        if (db.ok() && version >= 2 && vouchers >= 2 && vouchers <= VoucherModule().version() &&
+            !ReadVoucherHistory(db, filter, &read) && db.ok()) {
+            db.fail(CompanionProblem::Damaged);
+        }
         if (!db.ok()) {
             result.ok = false;
             result.message = CompanionProblemText(db.problem());
             return result;
         }
         // In the order of the saves; within one, the entries first.
-        std::stable_sort(read.begin(), read.end(),
-                         [](const Read& a, const Read& b) { return a.saveId < b.saveId; });
+        std::stable_sort(read.begin(), read.end(), [](const Read& a, const Read& b) {
+            return a.saveId != b.saveId ? a.saveId < b.saveId : a.within < b.within;
+        });
+        // Each entry's 伝票番号, as the vouchers module holds it for its serial.
+        const std::vector<int> numbers = StoredVoucherNumbers(bookPath);
         result.changes.reserve(read.size());
         for (Read& r : read) {
-            result.changes.push_back(std::move(r.change));
+            HistoryChange& c = r.change;
+            if (c.subject == HistoryChange::Subject::Entry && c.serial > 0 &&
+                size_t(c.serial) < numbers.size()) {
+                c.voucherNumber = numbers[size_t(c.serial)];
+            }
+            result.changes.push_back(std::move(c));
         }
     } catch (const std::exception&) {
         result.ok = false;
@@ -280,6 +382,8 @@ void BuildHistoryTable(const std::vector<HistoryChange>& changes, ReportTable* t
     table->addColumn(QStringLiteral("適用"), A::Left, 2600);
     table->addColumn(QStringLiteral("備考"), A::Left, 1400);
     table->addColumn(QStringLiteral("保存した人"), A::Left, 1800);
+    table->addColumn(QStringLiteral("伝票番号"), A::Right, 900);
+    table->addColumn(QStringLiteral("行"), A::Right, 500);
     for (const HistoryChange& c : changes) {
         QStringList marks;
         if (c.late) {
@@ -295,17 +399,27 @@ void BuildHistoryTable(const std::vector<HistoryChange>& changes, ReportTable* t
             marks << QStringLiteral("帳簿に届かなかった保存の取消");
         }
         const QString time = c.time.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-        auto side = [&](const JournalEntry& e, const QString& label) {
+        const QString number = c.voucherNumber > 0 ? QString::number(c.voucherNumber) : QString();
+        auto side = [&](const JournalEntry& e, const QString& label, const QString& line) {
             table->appendRow({c.serial > 0 ? QString::number(c.serial) : QString(), time, c.kind,
                               label, e.date, e.debitAccount, e.debitAmount, e.creditAccount,
                               e.creditAmount, e.description, marks.join(QStringLiteral("・")),
-                              c.user});
+                              c.user, number, line});
         };
+        if (c.subject == HistoryChange::Subject::Voucher) {
+            for (size_t l = 0; l < c.linesBefore.size(); ++l) {
+                side(c.linesBefore[l], QStringLiteral("前"), QString::number(l + 1));
+            }
+            for (size_t l = 0; l < c.linesAfter.size(); ++l) {
+                side(c.linesAfter[l], QStringLiteral("後"), QString::number(l + 1));
+            }
+            continue;
+        }
         if (c.before) {
-            side(*c.before, QStringLiteral("前"));
+            side(*c.before, QStringLiteral("前"), QString());
         }
         if (c.after) {
-            side(*c.after, QStringLiteral("後"));
+            side(*c.after, QStringLiteral("後"), QString());
         }
     }
 }

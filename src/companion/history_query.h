@@ -15,7 +15,10 @@ class ReportTable;
 // an account or the basic information (whose texts are then the description
 // of `before` and `after`).
 struct HistoryChange {
-    enum class Subject { Entry, Account, Info };
+    // Voucher: a voucher entered as such, added, corrected or deleted, with
+    // all its lines before and after (the rows it produced are entries of
+    // their own).
+    enum class Subject { Entry, Account, Info, Voucher };
     Subject subject = Subject::Entry;
     int serial = 0;  // 0 for an account or the basic information
     QString kind;  // 登録, 追加, 訂正, 削除; 科目追加, 科目変更, 科目削除; 基礎情報
@@ -27,10 +30,16 @@ struct HistoryChange {
     bool reversal = false;  // recorded because the save it takes back never reached the book
     QString what;  // of an account change: what changed (名前・所属・コード・期首残高)
     QString user;  // who saved: the system's user and host ("user@host")
+    // The 伝票番号 of the entry's or voucher's voucher; 0: not known.
+    int voucherNumber = 0;
+    // Of a voucher: its lines before and after the change, each as an entry
+    // of the voucher's date (none for an addition, or a deletion).
+    std::vector<JournalEntry> linesBefore;
+    std::vector<JournalEntry> linesAfter;
 };
 
 // Every condition given must hold; an entry condition holds when the entry
-// before or after the change meets it.
+// before or after the change meets it (of a voucher: any of its lines).
 struct HistoryFilter {
     std::optional<QDateTime> changedFrom;  // time of the change, inclusive
     std::optional<QDateTime> changedTo;
@@ -59,5 +68,7 @@ bool PassesFilter(const HistoryChange& change, const HistoryFilter& filter);
 
 // The changes as a report table: one row for the entry before the change and
 // one for it after (a row for whichever exists), with the serial, the time,
-// the kind, the marks of a late entry and of unknown origin, and who saved.
+// the kind, the marks of a late entry and of unknown origin, who saved, and
+// the 伝票番号; a voucher's change has a row for every line before and after
+// it, with the line's place (行).
 void BuildHistoryTable(const std::vector<HistoryChange>& changes, ReportTable* table);

@@ -8,7 +8,6 @@
 
 namespace history_db {
 
-namespace {
 QString TimeText(const QDateTime& now) {
     return now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate);
 }
@@ -19,6 +18,8 @@ QString SystemUser() {
     }
     return QString::number(::getuid());
 }
+
+namespace {
 
 void BindAccount(CompanionStatement& q, int at, const std::optional<Account>& a) {
     if (!a) {

@@ -14,6 +14,11 @@
 // module.
 namespace history_db {
 
+// A moment as the history stores it: ISO 8601 with the offset from UTC.
+QString TimeText(const QDateTime& now);
+// The system's user who saves.
+QString SystemUser();
+
 // What one record of the history is about.
 struct Recording {
     std::vector<Change> changes;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "companion/voucher_history.h"
+
 namespace {
 
 const std::vector<const char*> kTablesV1 = {
@@ -269,8 +271,11 @@ VoucherSaveResult SaveFailed(CompanionProblem problem) {
     return result;
 }
 
+// `recorded`: the vouchers the companion held before this save, against which
+// the vouchers' history records what changed; `registering` when it held none.
 bool WriteChanges(CompanionStore& db, const Book& book, const VoucherRegistry& registry,
-                  const VoucherCompanionState& old, bool whole, VoucherCompanionState& now) {
+                  const VoucherCompanionState& old, bool whole, VoucherCompanionState& now,
+                  const std::map<int, Voucher>& recorded, bool registering, const QDateTime& time) {
     if (whole) {
         for (const char* sql : {"DELETE FROM voucher_row", "DELETE FROM voucher",
                                 "DELETE FROM voucher_line", "DELETE FROM voucher_series"}) {
@@ -318,6 +323,9 @@ bool WriteChanges(CompanionStore& db, const Book& book, const VoucherRegistry& r
         if (record.number > 0) {
             now.linesByNumber[record.number] = record.entered;
         }
+    }
+    if (!RecordVoucherChanges(db, recorded, now.linesByNumber, time, registering)) {
+        return false;
     }
     CompanionStatement dropVoucher = db.prepare("DELETE FROM voucher WHERE number = ?");
     CompanionStatement dropLines = db.prepare("DELETE FROM voucher_line WHERE number = ?");
@@ -386,8 +394,8 @@ bool WriteChanges(CompanionStore& db, const Book& book, const VoucherRegistry& r
 }  // namespace
 
 VoucherSaveResult SaveVoucherRecords(const QString& bookPath, const Book& book,
-                                     const VoucherRegistry& registry,
-                                     VoucherCompanionState& state) {
+                                     const VoucherRegistry& registry, VoucherCompanionState& state,
+                                     const QDateTime& now) {
     const QString path = CompanionPathFor(bookPath);
     if (state.unreadable) {
         VoucherSaveResult result;
@@ -406,22 +414,28 @@ VoucherSaveResult SaveVoucherRecords(const QString& bookPath, const Book& book,
         // made anew): what it holds is not what `state` remembers.
         const bool whole = state.path != path;
         VoucherCompanionState old = whole ? VoucherCompanionState{} : state;
+        StoredVouchers stored;
         if (whole) {
-            StoredVouchers stored;
             if (!ReadStored(db, stored)) {
                 db.rollback();
                 return SaveFailed(db.problem());
             }
             old.lastNumber = stored.lastNumber;
         }
-        VoucherCompanionState now;
-        now.path = path;
-        if (!WriteChanges(db, book, registry, old, whole, now) || !db.commit()) {
+        // A companion that never held a voucher registers them, as the
+        // change history registers the rows of its first save.
+        const bool registering = whole && stored.lastNumber == 0 && stored.lines.empty() &&
+                                 stored.numberBySerial.empty();
+        VoucherCompanionState next;
+        next.path = path;
+        if (!WriteChanges(db, book, registry, old, whole, next,
+                          whole ? stored.lines : old.linesByNumber, registering, now) ||
+            !db.commit()) {
             const CompanionProblem problem = db.problem();
             db.rollback();
             return SaveFailed(problem);
         }
-        state = std::move(now);
+        state = std::move(next);
         return {};
     } catch (const std::exception&) {
         return SaveFailed(CompanionProblem::Damaged);
@@ -429,6 +443,7 @@ VoucherSaveResult SaveVoucherRecords(const QString& bookPath, const Book& book,
 }
 
 const CompanionModule& VoucherModule() {
-    static const CompanionModule module{"vouchers", {{kTablesV1, nullptr}}};
+    static const CompanionModule module{"vouchers",
+                                        {{kTablesV1, nullptr}, {VoucherHistoryTables(), nullptr}}};
     return module;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <map>
 #include <vector>
@@ -72,8 +73,11 @@ struct VoucherSaveResult {
 // the lines kept, the last number given. Rows without a serial are left out
 // (the history did not record them). Only what changed since `state` is
 // written, unless the companion is another file than last time.
+// What vouchers entered as such were added, corrected or deleted since is
+// recorded at `now` with all their lines before and after (voucher_history.h).
 VoucherSaveResult SaveVoucherRecords(const QString& bookPath, const Book& book,
-                                     const VoucherRegistry& registry, VoucherCompanionState& state);
+                                     const VoucherRegistry& registry, VoucherCompanionState& state,
+                                     const QDateTime& now = QDateTime::currentDateTime());
 
 // The 伝票番号 the companion beside `bookPath` holds, by serial (0: none),
 // reading only; empty without a companion or when it cannot be read.

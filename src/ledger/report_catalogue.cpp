@@ -7,6 +7,7 @@
 #include "ledger/general_ledger.h"
 #include "ledger/income_statement.h"
 #include "ledger/journal_listing.h"
+#include "ledger/journal_listing_as_entered.h"
 #include "ledger/monthly_trend.h"
 #include "ledger/tax_report_inputs.h"
 #include "ledger/tax_return.h"
@@ -41,7 +42,11 @@ bool ComputeBalanceSheet(const Book& book, const ReportRequest& request, ReportT
 }
 
 bool ComputeJournal(const Book& book, const ReportRequest& request, ReportTable* table,
-                    const ReportNotices&, LedgerError* error) {
+                    const ReportNotices& notices, LedgerError* error) {
+    if (notices.vouchers != nullptr) {
+        return BuildJournalListingAsEntered(book, request.startDate, request.endDate,
+                                            *notices.vouchers, table, error);
+    }
     return BuildJournalListing(book, request.startDate, request.endDate, table, error);
 }
 

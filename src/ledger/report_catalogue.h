@@ -27,6 +27,7 @@
 // spreadsheet_output.cpp); the catalogue's table test names the case it lacks.
 
 struct TaxReportInputs;
+class VoucherRegistry;
 
 // The report window's target option that lists the report in Combo4.
 enum class ReportTargetGroup {
@@ -47,6 +48,9 @@ struct ReportNotices {
     // What the consumption-tax reports read beside the book (the 税区分 and
     // the settings); null: not known, and those reports are refused.
     const TaxReportInputs* tax = nullptr;
+    // The vouchers of the open book: the 仕訳帳 shows each one's lines as
+    // entered, with its 伝票番号; null lists the rows as stored.
+    const VoucherRegistry* vouchers = nullptr;
 };
 
 // Appends the report of `request` to an empty table; false with *error when the

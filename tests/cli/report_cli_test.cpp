@@ -90,7 +90,8 @@ TEST(ReportCli, ExitCodesAndMessages) {
         << usage.toStdString();
     EXPECT_TRUE(usage.endsWith(u"  torivo-report --version   版数を表示\n"_qs))
         << usage.toStdString();
-    const QString journalUsage = u"使い方: torivo-report journal BOOK [PERIOD] [OUTPUT]\n"_qs;
+    const QString journalUsage =
+        u"使い方: torivo-report journal BOOK [PERIOD] [--as-entered] [OUTPUT]\n"_qs;
     const struct {
         QStringList args;
         int code;
@@ -99,11 +100,11 @@ TEST(ReportCli, ExitCodesAndMessages) {
         {{u"journal"_qs, kSmall, u"--from"_qs, u"2024/02/30"_qs},
          2,
          u"torivo-report: --from の日付「2024/02/30」は正しくありません。yyyy/mm/dd "
-         u"の形で指定してください\n使い方: torivo-report journal BOOK [PERIOD] [OUTPUT]\n"_qs},
+         u"の形で指定してください\n使い方: torivo-report journal BOOK [PERIOD] [--as-entered] [OUTPUT]\n"_qs},
         {{u"journal"_qs, kSmall, u"--to"_qs, u"yesterday"_qs},
          2,
          u"torivo-report: --to の日付「yesterday」は正しくありません。yyyy/mm/dd "
-         u"の形で指定してください\n使い方: torivo-report journal BOOK [PERIOD] [OUTPUT]\n"_qs},
+         u"の形で指定してください\n使い方: torivo-report journal BOOK [PERIOD] [--as-entered] [OUTPUT]\n"_qs},
         {{u"info"_qs, dir.filePath(u"none.trvo"_qs)},
          1,
          u"torivo-report: ファイルが存在しません。ファイル名を確認してください: "_qs +
@@ -196,7 +197,7 @@ TEST(ReportCli, PeriodsThatCannotBeAreRefusedByEveryReport) {
         QStringList args;
         QString usage;  // its line of the usage
     } reports[] = {
-        {{u"journal"_qs, kSmall}, u"journal BOOK [PERIOD] [OUTPUT]"_qs},
+        {{u"journal"_qs, kSmall}, u"journal BOOK [PERIOD] [--as-entered] [OUTPUT]"_qs},
         {{u"ledger"_qs, kSmall, u"現金"_qs}, ledgerUsage},
         {{u"ledger"_qs, kSmall, u"--all"_qs}, ledgerUsage},
         {{u"pl"_qs, kSmall}, u"pl BOOK [PERIOD] [--compare[=OLDBOOK]] [--composition] [OUTPUT]"_qs},

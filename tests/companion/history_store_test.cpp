@@ -482,7 +482,8 @@ TEST_F(BookHistoryTest, DeletionBeforeTheFirstSaveIsRecordedAndSavesSayWho) {
     EXPECT_TRUE(who.endsWith(QSysInfo::machineHostName())) << who.toStdString();
     ReportTable table;
     BuildHistoryTable(read.changes, &table);
-    EXPECT_EQ(table.cell(0, table.columnCount() - 1), who);
+    EXPECT_EQ(table.cell(0, 11), who);
+    EXPECT_EQ(table.columns()[11].header, S("保存した人"));
 }
 
 // A history belongs to the book's file, not to a name for it.

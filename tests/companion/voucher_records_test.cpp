@@ -152,10 +152,13 @@ TEST_F(VoucherRecordsTest, CorrectingReplacesAllRowsKeepsTheNumberAndTheHistoryS
     for (const HistoryChange& c : changes.changes) {
         kinds.push_back(c.kind + QString::number(c.serial));
     }
-    // The first row's amount changed; the second is as it was; a third is added.
-    ASSERT_EQ(kinds.size(), 2u);
-    EXPECT_EQ(changes.changes[0].serial, serials[0]);
-    EXPECT_EQ(changes.changes[1].after->debitAmount, u"220"_qs);
+    // The voucher's correction, then its rows: the first row's amount
+    // changed; the second is as it was; a third is added.
+    ASSERT_EQ(kinds.size(), 3u);
+    EXPECT_EQ(changes.changes[0].subject, HistoryChange::Subject::Voucher);
+    EXPECT_EQ(changes.changes[0].kind, u"伝票訂正"_qs);
+    EXPECT_EQ(changes.changes[1].serial, serials[0]);
+    EXPECT_EQ(changes.changes[2].after->debitAmount, u"220"_qs);
 
     BookOpenOutcome again = Open();
     EXPECT_EQ(Numbers(again.book, again.vouchers.registry),

@@ -36,6 +36,7 @@ bool Compute(const ReportRequest& request, const ReportOutputContext& context) {
     notices.inform = [&context](const QString& text) { context.prompts.inform(text); };
     notices.warn = [&context](const QString& text) { ShowError(context.prompts, text); };
     notices.tax = context.tax;
+    notices.vouchers = context.vouchers;
     bool ok = false;
     try {
         ok = ComputeReport(context.book, request, &context.table, notices, &error);

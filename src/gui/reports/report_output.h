@@ -18,6 +18,7 @@ struct Book;
 // What a report output works with besides the request. The report window owns
 // the table and the progress window; the rest lives for the whole run.
 struct TaxReportInputs;
+class VoucherRegistry;
 
 struct ReportOutputContext {
     const Book& book;
@@ -35,6 +36,8 @@ struct ReportOutputContext {
     QStringList templateFolders;
     // What the consumption-tax reports read beside the book; null refuses them.
     const TaxReportInputs* tax = nullptr;
+    // The open book's vouchers, for the 仕訳帳's lines as entered; null lists rows.
+    const VoucherRegistry* vouchers = nullptr;
 };
 
 // The report output: runs the catalogue's computation for request.kind into

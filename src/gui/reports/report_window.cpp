@@ -658,6 +658,7 @@ ReportOutputContext Form12::OutputContext(Prompts& prompts, ProgressSink& progre
         printerNames,
         templateFolders,
         &taxInputs_,
+        &ctx_.vouchers.registry,
     };
 }
 

@@ -170,6 +170,9 @@ class HistoryPrinter {
             marks << QStringLiteral("由来不明");
         }
         std::vector<PrintedRow> rows;
+        if (change.subject == HistoryChange::Subject::Voucher) {
+            return voucherRowsOf(change, marks);
+        }
         const auto add = [&](const JournalEntry& e, const QString& side) {
             PrintedRow r;
             r.continuesChange = !rows.empty();
@@ -192,6 +195,47 @@ class HistoryPrinter {
         }
         if (change.after) {
             add(*change.after, QStringLiteral("後"));
+        }
+        return rows;
+    }
+
+    // A voucher's change: its number where an entry's serial stands, then
+    // every line before and after it, each with its place (前1, 後1, ...); a
+    // field that differs from the same line on the other side is underlined.
+    std::vector<PrintedRow> voucherRowsOf(const HistoryChange& change,
+                                          const QStringList& marks) const {
+        std::vector<PrintedRow> rows;
+        const auto add = [&](const JournalEntry& e, const QString& side,
+                             const JournalEntry* other) {
+            PrintedRow r;
+            r.continuesChange = !rows.empty();
+            if (!r.continuesChange) {
+                r.cells[Serial] = QStringLiteral("伝票") + QString::number(change.voucherNumber);
+                r.cells[Time] =
+                    change.time.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+                r.cells[Kind] = change.kind;
+                r.cells[Note] = marks.join(QStringLiteral("・"));
+            }
+            r.cells[Side] = side;
+            for (int f = 0; f < kHistoryFieldCount; ++f) {
+                const QString& text = FieldOf(e, HistoryField(f));
+                r.cells[FirstField + f] = text;
+                r.underlined[FirstField + f] =
+                    other != nullptr && FieldOf(*other, HistoryField(f)) != text;
+            }
+            rows.push_back(std::move(r));
+        };
+        const bool corrected = !change.linesBefore.empty() && !change.linesAfter.empty();
+        const auto counterpart = [&](const std::vector<JournalEntry>& lines, size_t l) {
+            return corrected && l < lines.size() ? &lines[l] : nullptr;
+        };
+        for (size_t l = 0; l < change.linesBefore.size(); ++l) {
+            add(change.linesBefore[l], QStringLiteral("前") + QString::number(l + 1),
+                counterpart(change.linesAfter, l));
+        }
+        for (size_t l = 0; l < change.linesAfter.size(); ++l) {
+            add(change.linesAfter[l], QStringLiteral("後") + QString::number(l + 1),
+                counterpart(change.linesBefore, l));
         }
         return rows;
     }

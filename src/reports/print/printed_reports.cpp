@@ -1,6 +1,7 @@
 #include "reports/print/printed_reports.h"
 
 #include "book/book.h"
+#include "ledger/journal_listing_as_entered.h"
 #include "ledger/report_table.h"
 #include "reports/print/page_device.h"
 #include "reports/print/page_layout.h"
@@ -132,42 +133,86 @@ PrintResult PrintJournal(PageDevice& device, const Book& book, const ReportTable
     if (const std::optional<QString> bad = CheckDateColumn(table, false)) {
         return PrintResult::Failure(*bad);
     }
+    // A listing with 伝票番号 prints them in a column of their own, after the
+    // date; the 適用 gives it the room (a long one is drawn smaller). Rows of
+    // one voucher are one block: its date and number on its first line on the
+    // page, no rule between its lines, and the note of a voucher shown as its
+    // rows on a line under them, in its 適用.
+    const int numberColumn = ListingColumnNamed(table, QStringLiteral("伝票番号"));
+    const int noteColumn = ListingColumnNamed(table, QStringLiteral("注記"));
+    const bool numbered = numberColumn >= 0;
     PageState s = StartDocument(device);
     const PageLayout& l = s.layout;
-    const ColumnEdges x = MakeColumnEdges(
-        l.x0, {4 * l.w5, 4 * l.w5, 8 * l.wA, 15 * l.w5, 8 * l.wA, 15 * l.w5, 16 * l.wA});
+    const ColumnEdges x = numbered
+                              ? MakeColumnEdges(l.x0, {4 * l.w5, 4 * l.w5, 6 * l.w5, 8 * l.wA,
+                                                       15 * l.w5, 8 * l.wA, 15 * l.w5, 13 * l.wA})
+                              : MakeColumnEdges(l.x0, {4 * l.w5, 4 * l.w5, 8 * l.wA, 15 * l.w5,
+                                                       8 * l.wA, 15 * l.w5, 16 * l.wA});
+    const size_t last = x.size() - 1;
+    const int first = numbered ? 3 : 2;  // the 借方 column on paper
     const auto closePage = [&] {
-        DrawHorizontalRule(device, x[0], x[7], s.y);
+        DrawHorizontalRule(device, x[0], x[last], s.y);
         DrawVerticalRules(device, x, s.top, s.y);
     };
     const auto cell = [&](int c, const QString& text, CellAlign align) {
         DrawColumnText(device, l, x, c, s.y, text, align);
     };
+    const auto numberOf = [&](int r) {
+        return numbered ? TableCell(table, r, numberColumn) : QString();
+    };
+    const auto sameVoucher = [&](int r, int other) {
+        return numbered && other >= 0 && other < table.rowCount() && !numberOf(r).isEmpty() &&
+               numberOf(r) == numberOf(other);
+    };
+    const auto noteOf = [&](int r) {
+        return noteColumn >= 0 ? TableCell(table, r, noteColumn) : QString();
+    };
 
+    bool pageStart = false;
     for (int r = 0; r < table.rowCount() && !device.failed(); ++r) {
-        if (StartsPage(device, s, r, 1, closePage)) {
-            DrawPageHead(device, l, QStringLiteral("仕訳帳"), x[7], &s.pageCounter, &s.y);
+        const QString note = sameVoucher(r, r + 1) ? QString() : noteOf(r);
+        if (StartsPage(device, s, r, note.isEmpty() ? 1 : 2, closePage)) {
+            DrawPageHead(device, l, QStringLiteral("仕訳帳"), x[last], &s.pageCounter, &s.y);
             s.y += RoundedTextHeight(device) + l.rowH;
-            DrawCellText(device, x[0], s.y, x[7] - x[0], l.rowH, book.company.companyName, 11,
+            DrawCellText(device, x[0], s.y, x[last] - x[0], l.rowH, book.company.companyName, 11,
                          CellAlign::Left, l.inset);
             s.y += l.rowH;
-            DrawDatedHeadingRow(
-                device, l, x, s.y, book.company.fiscalYear,
-                {QStringLiteral("借方"), QStringLiteral("借方金額"), QStringLiteral("貸方"),
-                 QStringLiteral("貸方金額"), QStringLiteral("適用")});
+            if (numbered) {
+                DrawDatedHeadingRow(
+                    device, l, x, s.y, book.company.fiscalYear,
+                    {QStringLiteral("伝票番号"), QStringLiteral("借方"), QStringLiteral("借方金額"),
+                     QStringLiteral("貸方"), QStringLiteral("貸方金額"), QStringLiteral("適用")});
+            } else {
+                DrawDatedHeadingRow(
+                    device, l, x, s.y, book.company.fiscalYear,
+                    {QStringLiteral("借方"), QStringLiteral("借方金額"), QStringLiteral("貸方"),
+                     QStringLiteral("貸方金額"), QStringLiteral("適用")});
+            }
             s.y += l.rowH;
             s.top = s.y;
+            pageStart = true;
         }
-        const MonthDay date = MonthAndDay(TableCell(table, r, 0));
-        cell(0, date.month, CellAlign::Right);
-        cell(1, date.day, CellAlign::Right);
-        cell(2, TableCell(table, r, 1), CellAlign::Spread);
-        cell(3, TableCell(table, r, 2), CellAlign::Right);
-        cell(4, TableCell(table, r, 3), CellAlign::Spread);
-        cell(5, TableCell(table, r, 4), CellAlign::Right);
-        cell(6, TableCell(table, r, 5), CellAlign::Left);
-        DrawHorizontalRule(device, x[0], x[7], s.y);
+        const bool continues = sameVoucher(r, r - 1) && !pageStart;
+        pageStart = false;
+        if (!continues) {
+            const MonthDay date = MonthAndDay(TableCell(table, r, 0));
+            cell(0, date.month, CellAlign::Right);
+            cell(1, date.day, CellAlign::Right);
+            if (numbered) {
+                cell(2, numberOf(r), CellAlign::Right);
+            }
+            DrawHorizontalRule(device, x[0], x[last], s.y);
+        }
+        cell(first, TableCell(table, r, 1), CellAlign::Spread);
+        cell(first + 1, TableCell(table, r, 2), CellAlign::Right);
+        cell(first + 2, TableCell(table, r, 3), CellAlign::Spread);
+        cell(first + 3, TableCell(table, r, 4), CellAlign::Right);
+        cell(first + 4, TableCell(table, r, 5), CellAlign::Left);
         s.y += l.rowH;
+        if (!note.isEmpty()) {
+            cell(first + 4, QStringLiteral("※") + note, CellAlign::Left);
+            s.y += l.rowH;
+        }
     }
     if (device.failed()) {
         return DeviceFailure(device);

@@ -6,6 +6,7 @@
 
 #include "book/date_text.h"
 #include "ledger/journal_date_range.h"
+#include "ledger/journal_listing_as_entered.h"
 #include "reports/spreadsheet/sheet_cells.h"
 
 namespace {
@@ -15,7 +16,7 @@ constexpr int kFirstTableRow = 6;
 // few calls, small enough that the bar moves while the office works.
 constexpr int kChunkRows = 500;
 
-enum Column { A = 1, B, C, D, E, F, G };
+enum Column { A = 1, B, C, D, E, F, G, H };
 
 const QString& DetailWriting() {
     static const QString text = QStringLiteral("Excelファイルに書き込み中");
@@ -139,23 +140,75 @@ QString JournalPeriodText(const Book& book, const QDate& start, const QDate& end
     return FromToCaption(from, to);
 }
 
-void WriteJournalSheet(Worksheet& sheet, const Book& book, const ReportTable& table,
+namespace {
+// The journal's rows as the sheet shows them: a voucher shown as its rows,
+// because they no longer match its lines, gets its note on a line of its own
+// under them, in the 摘要.
+struct NotedListing {
+    ReportTable rows;
+    std::vector<bool> note;  // by row: a note line
+};
+NotedListing WithVoucherNotes(const ReportTable& table, int numberColumn, int noteColumn) {
+    NotedListing noted;
+    ReportTable& shown = noted.rows;
+    for (const ReportTable::Column& c : table.columns()) {
+        shown.addColumn(c.header, c.align, c.widthTwips);
+    }
+    for (int i = 0; i < table.rowCount(); ++i) {
+        shown.appendRow(table.row(i));
+        noted.note.push_back(false);
+        const QString& note = TableCell(table, i, noteColumn);
+        const bool lastOfVoucher =
+            i + 1 == table.rowCount() || TableCell(table, i + 1, numberColumn).isEmpty() ||
+            TableCell(table, i + 1, numberColumn) != TableCell(table, i, numberColumn);
+        if (!note.isEmpty() && lastOfVoucher) {
+            shown.appendRow({QString(), QString(), QString(), QString(), QString(),
+                             QStringLiteral("※") + note});
+            noted.note.push_back(true);
+        }
+    }
+    return noted;
+}
+}  // namespace
+
+void WriteJournalSheet(Worksheet& sheet, const Book& book, const ReportTable& listing,
                        ProgressSink& progress, const QString& period) {
     WriteHeaderText(sheet, 4, A, book.company.companyName);
     // The template shows nothing else of which entries the sheet holds.
     if (!period.isEmpty()) {
         WriteHeaderText(sheet, 4, E, period);
     }
-    StartRows(progress, table.rowCount(), true);
+    // 伝票番号 in column H, where the listing has them.
+    const int numberColumn = ListingColumnNamed(listing, QStringLiteral("伝票番号"));
+    const int noteColumn = ListingColumnNamed(listing, QStringLiteral("注記"));
+    const bool noted = numberColumn >= 0 && noteColumn >= 0;
+    const NotedListing withNotes =
+        noted ? WithVoucherNotes(listing, numberColumn, noteColumn) : NotedListing();
+    const ReportTable& rows = noted ? withNotes.rows : listing;
+    StartRows(progress, rows.rowCount(), true);
     WriteTableRows(
-        sheet, table, G,
+        sheet, rows, numberColumn >= 0 ? H : G,
         [&](int i) {
-            const auto [month, day] = MonthAndDay(TableCell(table, i, 0));
-            return RowCells{
-                A,
-                {CellValue::Number(month), CellValue::Number(day), TextCell(TableCell(table, i, 1)),
-                 AmountCell(TableCell(table, i, 2)), TextCell(TableCell(table, i, 3)),
-                 AmountCell(TableCell(table, i, 4)), TextCell(TableCell(table, i, 5))}};
+            const QString& date = TableCell(rows, i, 0);
+            if (noted && withNotes.note[size_t(i)]) {
+                // A note line: only its 摘要.
+                return RowCells{A,
+                                {CellValue::Empty(), CellValue::Empty(), CellValue::Empty(),
+                                 CellValue::Empty(), CellValue::Empty(), CellValue::Empty(),
+                                 TextCell(TableCell(rows, i, 5)), CellValue::Empty()}};
+            }
+            const auto [month, day] = MonthAndDay(date);
+            std::vector<CellValue> cells{
+                CellValue::Number(month),        CellValue::Number(day),
+                TextCell(TableCell(rows, i, 1)), AmountCell(TableCell(rows, i, 2)),
+                TextCell(TableCell(rows, i, 3)), AmountCell(TableCell(rows, i, 4)),
+                TextCell(TableCell(rows, i, 5))};
+            if (numberColumn >= 0) {
+                const QString& number = TableCell(rows, i, numberColumn);
+                cells.push_back(number.isEmpty() ? CellValue::Empty()
+                                                 : CellValue::Number(number.toDouble()));
+            }
+            return RowCells{A, std::move(cells)};
         },
         nullptr,
         // The journal counts its rows from 0 on the bar.

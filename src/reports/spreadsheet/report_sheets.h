@@ -22,7 +22,8 @@ void WriteIncomeSheet(Worksheet& sheet, const Book& book, const ReportTable& tab
 void WriteBalanceSheet(Worksheet& sheet, const Book& book, const ReportTable& table,
                        ProgressSink& progress);
 // Journal (日付, 借方, 借方金額, 貸方, 貸方金額, 適用): A4 company, E4 the period
-// (when given); month and day in A and B, the rest in C..G.
+// (when given); month and day in A and B, the rest in C..G; the 伝票番号 in H
+// where the listing has them, and a voucher's 注記 on a line under its rows.
 void WriteJournalSheet(Worksheet& sheet, const Book& book, const ReportTable& table,
                        ProgressSink& progress, const QString& period = {});
 // The journal's period as the sheet shows it, "自yyyy/mm/dd至yyyy/mm/dd" like

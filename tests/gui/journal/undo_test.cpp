@@ -250,7 +250,8 @@ TEST_F(UndoTest, AVoucherIsUndoneAsOneAndCopiedAsOne) {
     Step("save");
     Reopen();
     EXPECT_EQ(ctx.book.journal.size(), 4u);
-    EXPECT_EQ(History(), (QStringList{u"追加 3"_qs, u"追加 4"_qs}));
+    // The voucher as entered, then the rows it produced.
+    EXPECT_EQ(History(), (QStringList{u"伝票追加 0"_qs, u"追加 3"_qs, u"追加 4"_qs}));
     EXPECT_TRUE(prompts.allConsumed());
 }
 }  // namespace

@@ -377,8 +377,9 @@ TEST_F(ReportWindowTest, TheKindIsDecidedByTheTextAlone) {
     // 勘定科目 is the target, but "仕訳帳" is a report's name: the journal it is.
     Run(u"仕訳帳"_qs);
     EXPECT_EQ(ctx.currentRequest.kind, ReportRequest::Journal);
-    EXPECT_EQ(Headers(window->table()), (QStringList{u"日付"_qs, u"借方"_qs, u"借方金額"_qs,
-                                                     u"貸方"_qs, u"貸方金額"_qs, u"適用"_qs}));
+    EXPECT_EQ(Headers(window->table()),
+              (QStringList{u"日付"_qs, u"借方"_qs, u"借方金額"_qs, u"貸方"_qs, u"貸方金額"_qs,
+                           u"適用"_qs, u"伝票番号"_qs, u"行"_qs, u"注記"_qs}));
     EXPECT_EQ(window->table().rowCount(), 1);  // up to 2024/04/30
     EXPECT_EQ(ctx.currentRequest.periodKind, ReportRequest::UpToDate);
     EXPECT_EQ(ctx.currentRequest.startDate, QDate(1900, 1, 1));
@@ -393,7 +394,7 @@ TEST_F(ReportWindowTest, TheKindIsDecidedByTheTextAlone) {
 
     // The list shows the table: headers, alignments, the wide 適用 column.
     QAbstractItemModel* model = window->ListView1->model();
-    ASSERT_EQ(model->columnCount(), 6);
+    ASSERT_EQ(model->columnCount(), 9);
     ASSERT_EQ(model->rowCount(), 1);
     EXPECT_EQ(model->headerData(5, Qt::Horizontal).toString(), u"適用"_qs);
     EXPECT_EQ(model->data(model->index(0, 2)).toString(), u"1,000"_qs);
