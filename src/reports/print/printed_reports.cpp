@@ -134,20 +134,20 @@ PrintResult PrintJournal(PageDevice& device, const Book& book, const ReportTable
         return PrintResult::Failure(*bad);
     }
     // A listing with 伝票番号 prints them in a column of their own, after the
-    // date; the 適用 gives it the room (a long one is drawn smaller). Rows of
-    // one voucher are one block: its date and number on its first line on the
-    // page, no rule between its lines, and the note of a voucher shown as its
-    // rows on a line under them, in its 適用.
+    // date; the 適用 gives it the room, so the table keeps its width (a long
+    // 適用 is drawn smaller). Rows of one voucher are one block: its date and
+    // number on its first line on the page, no rule between its lines, and the
+    // note of a voucher shown as its rows on a line under them, in its 適用.
     const int numberColumn = ListingColumnNamed(table, QStringLiteral("伝票番号"));
     const int noteColumn = ListingColumnNamed(table, QStringLiteral("注記"));
     const bool numbered = numberColumn >= 0;
     PageState s = StartDocument(device);
     const PageLayout& l = s.layout;
-    const ColumnEdges x = numbered
-                              ? MakeColumnEdges(l.x0, {4 * l.w5, 4 * l.w5, 6 * l.w5, 8 * l.wA,
-                                                       15 * l.w5, 8 * l.wA, 15 * l.w5, 13 * l.wA})
-                              : MakeColumnEdges(l.x0, {4 * l.w5, 4 * l.w5, 8 * l.wA, 15 * l.w5,
-                                                       8 * l.wA, 15 * l.w5, 16 * l.wA});
+    const ColumnEdges x =
+        numbered ? MakeColumnEdges(l.x0, {4 * l.w5, 4 * l.w5, 6 * l.w5, 8 * l.wA, 15 * l.w5,
+                                          8 * l.wA, 15 * l.w5, 16 * l.wA - 6 * l.w5})
+                 : MakeColumnEdges(l.x0, {4 * l.w5, 4 * l.w5, 8 * l.wA, 15 * l.w5, 8 * l.wA,
+                                          15 * l.w5, 16 * l.wA});
     const size_t last = x.size() - 1;
     const int first = numbered ? 3 : 2;  // the 借方 column on paper
     const auto closePage = [&] {

@@ -31,6 +31,8 @@
 #include "gui/widgets/common_dialog.h"
 #include "gui/widgets/progress_window.h"
 #include "gui/widgets/up_down.h"
+#include "journal/voucher_posting.h"
+#include "ledger/journal_listing_as_entered.h"
 #include "ledger/report_catalogue.h"
 #include "ledger/trial_balance.h"
 #include "reports/spreadsheet/libreoffice_app.h"
@@ -1193,4 +1195,47 @@ TEST_F(ReportWindowTest, WithoutTheOfficeTheSpreadsheetOutputsSaySoBeforeAskingF
     prompts.expectOk(SpreadsheetFailureMessage(OfficeMissingMessage()), Icon::Error);
     window->Command2->click();
     EXPECT_EQ(prompts.fileRequests().size(), asked) << "a file was asked for";
+}
+
+// The 仕訳帳 on screen: a voucher of the open book as its lines as entered,
+// under its 伝票番号; once a row of it is changed on its own, its rows with
+// the note.
+TEST_F(ReportWindowTest, TheJournalShowsAVoucherAsEnteredAndItsRowsOnceTheyDiffer) {
+    VoucherRegistry& registry = ctx.vouchers.registry;
+    for (qsizetype i = 0; i < qsizetype(ctx.book.journal.size()); ++i) {
+        ctx.book.journal.setVoucher(i, registry.addRow(registry.takeNumber()));
+    }
+    const Voucher voucher{u"2024/04/20"_qs,
+                          {{u"現金"_qs, u"800"_qs, u"売上"_qs, u"1,000"_qs, u"A社 入金"_qs},
+                           {u"資本金"_qs, u"200"_qs, QString(), QString(), u"振替"_qs}}};
+    const VoucherCheck check = ValidateVoucher(ctx.book, voucher);
+    ASSERT_TRUE(check.ok) << check.messages.toStdString();
+    const VoucherPosting posted =
+        PostVoucher(ctx.book, registry, 0, voucher, check, DirectEdits(ctx.book));
+    const auto shown = [&] {
+        QStringList rows;
+        QAbstractItemModel* model = window->ListView1->model();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < model->columnCount(); ++c) {
+                cells << model->data(model->index(r, c)).toString();
+            }
+            rows << cells.join(u'|');
+        }
+        return rows;
+    };
+    Run(u"仕訳帳"_qs);
+    EXPECT_EQ(shown(), (QStringList{u"2024/04/01|現金|1,000|売上|1,000|売上計上|1||"_qs,
+                                    u"2024/04/20|現金|800|売上|1,000|A社 入金|3|1|"_qs,
+                                    u"2024/04/20|資本金|200|||振替|3|2|"_qs,
+                                    u"2024/05/10|現金|500|売上|500|追加|2||"_qs}));
+
+    ctx.book.journal.edit(posted.firstRow + 1,
+                          [](JournalEntry& e) { e.debitAmount = e.creditAmount = u"250"_qs; });
+    Run(u"仕訳帳"_qs);
+    const QString note = UnmatchedVoucherListingNote();
+    EXPECT_EQ(shown(), (QStringList{u"2024/04/01|現金|1,000|売上|1,000|売上計上|1||"_qs,
+                                    u"2024/04/20|現金|800|売上|800|A社 入金|3||"_qs + note,
+                                    u"2024/04/20|資本金|250|売上|250|振替|3||"_qs + note,
+                                    u"2024/05/10|現金|500|売上|500|追加|2||"_qs}));
 }
