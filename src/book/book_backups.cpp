@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
+#include "book/file_copy.h"
 #include "book/file_replacement.h"
 #include "book/gzip_file.h"
 #include "book/owned_temp_files.h"
@@ -108,6 +110,13 @@ QString Rename(const QString& from, const QString& to) {
 
 void RemoveFile(const QString& path) {
     ::unlink(QFile::encodeName(path).constData());
+}
+
+bool SameFileSystem(const QString& a, const QString& b) {
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev;
 }
 }  // namespace
 
@@ -216,28 +225,23 @@ QString KeepCompanionDelta(const QString& backup, const QString& companionCopy,
     return error;
 }
 
-QString MakeBackup(int fd, const QString& bookPath, const QString& folder,
-                   const QString& companionCopy, const QString& companionNow, QString* made) {
-    if (!QDir().mkpath(folder)) {
-        return QStringLiteral("バックアップのフォルダ「%1」を作れません").arg(folder);
-    }
-    RemoveStaleBackupTemps(folder);
+namespace {
+// Compresses the book open as `fd` into the backup `path` (a ".trvo.gz" name)
+// with the companion's plain copy `companionCopy` beside it (empty: none)
+// and, with `companionNow`, the copy's delta against it. `before` are the
+// book's backups older than this one. With `time` the files take it as their
+// own. Every file is written under a temporary name and takes its own name
+// only when all are complete, the book's last.
+QString CompressBackup(int fd, const QString& bookPath, const QString& path,
+                       const QString& companionCopy, const QString& companionNow,
+                       const std::vector<BookBackup>& before, const timespec* time) {
+    const QString folder = QFileInfo(path).absolutePath();
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         return QStringLiteral("帳簿を読めません：") + ErrnoText(errno);
     }
     const QFileInfo book(bookPath);
     const QString full = book.exists() ? book.canonicalFilePath() : book.absoluteFilePath();
-    QString path;
-    const QDateTime now = QDateTime::currentDateTime();
-    // Two saves within one millisecond get different names.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        path = QDir(folder).filePath(BackupFileName(bookPath, now.addMSecs(attempt)));
-        if (!QFileInfo::exists(path) && !QFileInfo::exists(BackupCompanionName(path))) {
-            break;
-        }
-    }
-    const std::vector<BookBackup> before = BackupsIn(folder, StemOf(bookPath), PathHash(bookPath));
 
     // The companion's copy is compressed, and its delta against the companion
     // as this save left it made, while the book is compressed.
@@ -250,8 +254,8 @@ QString MakeBackup(int fd, const QString& bookPath, const QString& folder,
     std::thread deltaWork;
     if (!companionCopy.isEmpty()) {
         companionWork = std::thread([&] {
-            const int in =
-                ::open(QFile::encodeName(companionCopy).constData(), O_RDONLY | O_CLOEXEC);
+            const int in = ::open(QFile::encodeName(companionCopy).constData(),
+                                  O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
             struct stat cs {};
             if (in < 0 || ::fstat(in, &cs) != 0) {
                 companionError = ErrnoText(errno);
@@ -285,11 +289,18 @@ QString MakeBackup(int fd, const QString& bookPath, const QString& folder,
         RemoveFile(companionTemp);
         RemoveFile(deltaTemp);
     };
+    auto stamp = [&](const QString& file) {
+        if (time != nullptr) {
+            const timespec times[2] = {*time, *time};
+            ::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0);
+        }
+    };
     if (!error.isEmpty()) {
         abandon();
         return QStringLiteral("バックアップを書き込めません：") + error;
     }
     if (!companionCopy.isEmpty()) {
+        stamp(companionTemp);
         error = companionError.isEmpty() ? Rename(companionTemp, BackupCompanionName(path))
                                          : companionError;
         if (!error.isEmpty()) {
@@ -297,11 +308,13 @@ QString MakeBackup(int fd, const QString& bookPath, const QString& folder,
             return QStringLiteral("履歴ファイルのバックアップを書き込めません：") + error;
         }
         // Without its delta the copy simply stays whole.
+        stamp(deltaTemp);
         if (deltaError.isEmpty() && !Rename(deltaTemp, BackupCompanionDeltaName(path)).isEmpty()) {
             RemoveFile(deltaTemp);
         }
     }
     // The book's copy comes last: a backup is there only once it is whole.
+    stamp(bookTemp);
     error = Rename(bookTemp, path);
     if (!error.isEmpty()) {
         abandon();
@@ -315,83 +328,156 @@ QString MakeBackup(int fd, const QString& bookPath, const QString& folder,
             deltaError.isEmpty() ? std::optional<quint64>(copySum) : std::nullopt);
     }
     SyncFolder(folder);
-    if (made != nullptr) {
-        *made = path;
-    }
     return {};
 }
+}  // namespace
+
+QString MakeBackup(int fd, const QString& bookPath, const QString& folder,
+                   const QString& companionCopy, const QString& companionNow, QString* made) {
+    if (!QDir().mkpath(folder)) {
+        return QStringLiteral("バックアップのフォルダ「%1」を作れません").arg(folder);
+    }
+    RemoveStaleBackupTemps(folder);
+    QString path;
+    const QDateTime now = QDateTime::currentDateTime();
+    // Two saves within one millisecond get different names.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = QDir(folder).filePath(BackupFileName(bookPath, now.addMSecs(attempt)));
+        if (!QFileInfo::exists(path) && !QFileInfo::exists(BackupCompanionName(path)) &&
+            !QFileInfo::exists(path.chopped(3))) {
+            break;
+        }
+    }
+    const std::vector<BookBackup> before = BackupsIn(folder, StemOf(bookPath), PathHash(bookPath));
+    const QString error =
+        CompressBackup(fd, bookPath, path, companionCopy, companionNow, before, nullptr);
+    if (error.isEmpty() && made != nullptr) {
+        *made = path;
+    }
+    return error;
+}
+
+namespace {
+// A new, empty file for an uncompressed backup of `bookPath` in `folder`,
+// under a name no backup of it has yet; -1 when none can be made.
+int CreateBackupFile(const QString& bookPath, const QString& folder, QString* path) {
+    const QDateTime now = QDateTime::currentDateTime();
+    // Two saves within one millisecond get different names.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *path = QDir(folder).filePath(BackupFileName(bookPath, now.addMSecs(attempt)).chopped(3));
+        if (QFileInfo::exists(*path + QStringLiteral(".gz"))) {
+            continue;
+        }
+        const int out = ::open(QFile::encodeName(*path).constData(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (out >= 0 || errno != EEXIST) {
+            return out;
+        }
+    }
+    return -1;
+}
+
+// Copies the file open as `fd` into the new file `out` at `path`, flushed,
+// and closes `out`; a failed copy is removed. Empty on success, else why.
+QString FillBackupFile(int fd, int out, const QString& path) {
+    QString error = CopyFileData(fd, out);
+    if (error.isEmpty() && ::fsync(out) != 0) {
+        error = ErrnoText(errno);
+    }
+    if (::close(out) != 0 && error.isEmpty()) {
+        error = ErrnoText(errno);
+    }
+    if (!error.isEmpty()) {
+        RemoveFile(path);
+        return QStringLiteral("帳簿の控えを書き込めません：") + error;
+    }
+    SyncFolderOf(path);
+    return {};
+}
+}  // namespace
 
 QString MakeBackupCopy(int fd, const QString& bookPath, const QString& folder, QString* copy) {
     if (!QDir().mkpath(folder)) {
         return QStringLiteral("バックアップのフォルダ「%1」を作れません").arg(folder);
     }
-    QDateTime now = QDateTime::currentDateTime();
     QString path;
-    int out = -1;
-    // Two saves within one millisecond get different names.
-    for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
-        path = QDir(folder).filePath(BackupFileName(bookPath, now.addMSecs(attempt)).chopped(3));
-        out = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                     0600);
-        if (out < 0 && errno != EEXIST) {
-            break;
-        }
-    }
+    const int out = CreateBackupFile(bookPath, folder, &path);
     if (out < 0) {
         return QStringLiteral("帳簿の控えを作れません：") + ErrnoText(errno);
     }
-    QString error;
-    off_t at = 0;
-    // The kernel copies without a round trip through this process (and shares
-    // the blocks where the file system can); a plain copy where it cannot.
-    for (;;) {
-        loff_t from = at;
-        const ssize_t n = ::copy_file_range(fd, &from, out, nullptr, size_t(1) << 30, 0);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL &&
-                errno != EOPNOTSUPP) {
-                error = QStringLiteral("帳簿の控えを書き込めません：") + ErrnoText(errno);
-            }
-            break;
-        }
-        at += n;
-    }
-    std::vector<char> buffer(size_t(1) << 20);
-    while (error.isEmpty()) {
-        const ssize_t r = ::pread(fd, buffer.data(), buffer.size(), at);
-        if (r < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            error = QStringLiteral("控えを取るための帳簿を読めません：") + ErrnoText(errno);
-            break;
-        }
-        if (r == 0) {
-            break;
-        }
-        if (!WriteAllTo(out, buffer.data(), qint64(r)).isEmpty()) {
-            error = QStringLiteral("帳簿の控えを書き込めません：") + ErrnoText(errno);
-            break;
-        }
-        at += r;
-    }
-    if (error.isEmpty() && ::fsync(out) != 0) {
-        error = QStringLiteral("帳簿の控えを書き込めません：") + ErrnoText(errno);
-    }
-    if (::close(out) != 0 && error.isEmpty()) {
-        error = QStringLiteral("帳簿の控えを書き込めません：") + ErrnoText(errno);
-    }
+    QString error = FillBackupFile(fd, out, path);
     if (!error.isEmpty()) {
-        ::unlink(QFile::encodeName(path).constData());
         return error;
     }
-    SyncFolder(folder);
     if (copy != nullptr) {
         *copy = path;
     }
+    return {};
+}
+
+QString KeepOldBook(int fd, const QString& oldFile, const QString& bookPath, const QString& folder,
+                    const QString& companionCopy, QString* made) {
+    if (!QDir().mkpath(folder)) {
+        return QStringLiteral("バックアップのフォルダ「%1」を作れません").arg(folder);
+    }
+    // The old file itself takes the backup's name where it can (one file
+    // system): nothing is copied. Elsewhere a copy is made under a temporary
+    // name first, so that a backup's name never holds part of a book.
+    QString source = oldFile;
+    QString temp;
+    if (source.isEmpty() || !SameFileSystem(source, folder)) {
+        temp = BackupTempPath(folder, QStringLiteral("old-book"));
+        const int out = ::open(QFile::encodeName(temp).constData(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (out < 0) {
+            return QStringLiteral("帳簿の控えを作れません：") + ErrnoText(errno);
+        }
+        if (const QString error = FillBackupFile(fd, out, temp); !error.isEmpty()) {
+            return error;
+        }
+        source = temp;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    QString path;
+    QString error = QStringLiteral("名前を決められません");
+    // Two saves within one millisecond get different names; an existing
+    // backup is never replaced.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = QDir(folder).filePath(BackupFileName(bookPath, now.addMSecs(attempt)).chopped(3));
+        if (QFileInfo::exists(path + QStringLiteral(".gz"))) {
+            continue;
+        }
+        if (::renameat2(AT_FDCWD, QFile::encodeName(source).constData(), AT_FDCWD,
+                        QFile::encodeName(path).constData(), RENAME_NOREPLACE) == 0) {
+            error.clear();
+            break;
+        }
+        if (errno != EEXIST) {
+            error = ErrnoText(errno);
+            break;
+        }
+    }
+    if (!error.isEmpty()) {
+        RemoveFile(temp);
+        return QStringLiteral("帳簿の控えを作れません：") + error;
+    }
+    // The old file's time says when it was last saved; the backup's own time
+    // must say when it was made, for the order of the backups.
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), nullptr, 0);
+    SyncFolder(folder);
+    *made = path;
+    return AttachCompanionCopy(path, companionCopy);
+}
+
+QString AttachCompanionCopy(const QString& backup, const QString& companionCopy) {
+    if (companionCopy.isEmpty()) {
+        return {};
+    }
+    const QString error = Rename(companionCopy, BackupCompanionName(backup));
+    if (!error.isEmpty()) {
+        return QStringLiteral("履歴ファイルのバックアップを書き込めません：") + error;
+    }
+    SyncFolderOf(backup);
     return {};
 }
 
@@ -439,7 +525,8 @@ QString RebuildCompanion(const BookBackup& backup, const QString& out) {
 }
 }  // namespace
 
-QString RestoreBackup(const BookBackup& backup, const QString& toFolder, QString* book) {
+QString RestoreBackup(const BookBackup& backup, const QString& toFolder, QString* book,
+                      QString* companionProblem) {
     if (!QDir().mkpath(toFolder)) {
         return QStringLiteral("フォルダ「%1」を作れません").arg(toFolder);
     }
@@ -466,6 +553,12 @@ QString RestoreBackup(const BookBackup& backup, const QString& toFolder, QString
                                       : unpack(backup.companion, companion);
         if (!error.isEmpty()) {
             error = QStringLiteral("履歴ファイルを戻せません：") + error;
+            if (companionProblem != nullptr) {
+                // The book part is whole on its own.
+                RemoveFile(companion);
+                *companionProblem = error;
+                error.clear();
+            }
         }
     }
     if (!error.isEmpty()) {
@@ -543,4 +636,66 @@ void ForgetInterruptedSaves(const QString& folder, const QString& bookPath) {
             QFile::remove(m.path);
         }
     }
+}
+
+QStringList PendingBackupsOf(const QString& folder, const QString& bookPath) {
+    const std::vector<Marker> markers = MarkersOf(folder, bookPath);
+    QStringList pending;
+    for (const BookBackup& b : BackupsIn(folder, StemOf(bookPath), PathHash(bookPath))) {
+        // A copy that a save marker names is the one the next open points the
+        // user to; a file with other names is no copy of ours alone.
+        struct stat st {};
+        if (b.path.endsWith(QStringLiteral(".gz")) ||
+            std::any_of(markers.begin(), markers.end(),
+                        [&](const Marker& m) { return m.copy == b.path; }) ||
+            ::lstat(QFile::encodeName(b.path).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_nlink != 1) {
+            continue;
+        }
+        pending << b.path;
+    }
+    return pending;
+}
+
+QString CompressPendingBackups(const QString& folder, const QString& bookPath,
+                               const QString& companionNow) {
+    RemoveStaleBackupTemps(folder);
+    const QStringList pending = PendingBackupsOf(folder, bookPath);
+    QString problem;
+    for (const QString& path : pending) {
+        const int fd =
+            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            problem = ErrnoText(errno);
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            continue;
+        }
+        const QString companion = BackupCompanionName(path);
+        const bool hasCompanion = QFileInfo(companion).isFile();
+        // Only the newest backup's copy differs from the companion as it is.
+        const QStringList all = BackupsOf(folder, bookPath);
+        const bool newest = !all.isEmpty() && all.constLast() == path;
+        std::vector<BookBackup> before;
+        for (BookBackup& b : BackupsIn(folder, StemOf(bookPath), PathHash(bookPath))) {
+            if (b.path == path) {
+                break;
+            }
+            before.push_back(std::move(b));
+        }
+        const QString error = CompressBackup(
+            fd, bookPath, path + QStringLiteral(".gz"), hasCompanion ? companion : QString(),
+            hasCompanion && newest ? companionNow : QString(), before, &st.st_mtim);
+        ::close(fd);
+        if (!error.isEmpty()) {
+            problem = error;
+            continue;
+        }
+        RemoveFile(companion);
+        RemoveFile(path);
+    }
+    SyncFolder(folder);
+    return problem;
 }

@@ -14,8 +14,10 @@
 // the pair under names a program opens as one book. NAME is the book's name
 // without its extension and HASH stands for the book's full path, so two books
 // of the same name in different folders keep their backups apart; the book's
-// full path is also in the gzip header. Copies of a book written in place
-// whose save was cut off stay uncompressed ("….trvo") and count as backups too.
+// full path is also in the gzip header. Uncompressed backups ("….trvo", with
+// "….trvo.history") count as backups too: a save keeps the old book so at
+// first and compresses it afterwards, and a copy of a book written in place
+// whose save was cut off stays so.
 
 // $XDG_STATE_HOME/torivo/backups, by default ~/.local/state/torivo/backups.
 QString BackupFolder();
@@ -77,14 +79,42 @@ QString KeepCompanionDelta(const QString& backup, const QString& companionCopy,
 // receives the copy's path.
 QString MakeBackupCopy(int fd, const QString& bookPath, const QString& folder, QString* copy);
 
+// Keeps the old book, after a save put a new one in its place, as an
+// uncompressed backup of `bookPath` in `folder`: the old file `oldFile` (the
+// old contents under a temporary name beside the book) takes the backup's
+// name where the two are on one file system, else a flushed copy of the file
+// open as `fd` does. The companion's copy `companionCopy` (empty: none) goes
+// beside it. Cheap enough for a save to wait for; CompressPendingBackups does
+// the rest later. Empty on success, else why; `made` receives the path.
+QString KeepOldBook(int fd, const QString& oldFile, const QString& bookPath, const QString& folder,
+                    const QString& companionCopy, QString* made);
+// Puts the plain companion copy `companionCopy` beside the uncompressed
+// backup `backup` under its name (both in one folder). Empty on success.
+QString AttachCompanionCopy(const QString& backup, const QString& companionCopy);
+
+// The uncompressed backups of the book that are waiting to be compressed:
+// those no save marker names and no other name shares, oldest first.
+QStringList PendingBackupsOf(const QString& folder, const QString& bookPath);
+// Compresses each of them (with its companion's copy) into a ".trvo.gz"
+// backup of the same name and time, and removes the uncompressed files. The
+// newest one's companion is also kept as its delta against `companionNow`
+// (the companion as the save left it; empty: none), as MakeBackup does.
+// Whatever is cut off stays a readable uncompressed backup, done again next
+// time. Empty when all went well, else the last problem.
+QString CompressPendingBackups(const QString& folder, const QString& bookPath,
+                               const QString& companionNow);
+
 // Removes the oldest backups of the book (with their companions) until at
 // most `keep` are left.
 void TrimBackups(const QString& folder, const QString& bookPath, int keep);
 
 // Puts the backup back as the pair "NAME.trvo" (+ ".history") in `toFolder`,
 // replacing what an earlier restore left there. Empty on success, else why;
-// `book` receives the restored book's path.
-QString RestoreBackup(const BookBackup& backup, const QString& toFolder, QString* book);
+// `book` receives the restored book's path. With `companionProblem`, a
+// companion that cannot be put back does not take the book with it: the book
+// alone is restored and companionProblem says why the companion was not.
+QString RestoreBackup(const BookBackup& backup, const QString& toFolder, QString* book,
+                      QString* companionProblem = nullptr);
 
 // A fresh path in `folder` for a temporary file of this process, removed
 // again by RemoveStaleBackupTemps once this process no longer runs.

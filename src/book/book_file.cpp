@@ -38,6 +38,8 @@ BookWriteResult WriteBookFile(const Book& book, const QString& path,
     const QString backups = options.backupFolder.isEmpty() ? BackupFolder() : options.backupFolder;
     FileReplacement replacement(path, FileReplacement::Route::InPlaceWhenNeeded);
     replacement.setOwnLinkFolder(backups);
+    const bool keepOld = options.keepBackups > 0 && options.compressLater;
+    replacement.keepOldFile(keepOld);
     QString error = replacement.begin();
     if (!error.isEmpty()) {
         return Failed(error);
@@ -90,6 +92,21 @@ BookWriteResult WriteBookFile(const Book& book, const QString& path,
     ForgetInterruptedSaves(backups, replacement.target());
     BookWriteResult result{BookWriteStatus::Ok, {}};
     result.inPlace = replacement.inPlace();
+    if (replacement.existed() && keepOld) {
+        // The book is saved: a backup that cannot be kept is told, not a failure.
+        if (!copy.isEmpty()) {
+            // The in-place save's copy is the old book already.
+            ::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), nullptr, 0);
+            result.backup = copy;
+            result.backupProblem = AttachCompanionCopy(copy, options.companionCopy);
+            return result;
+        }
+        const QString oldFile = replacement.takeOldFile();
+        result.backupProblem = KeepOldBook(replacement.oldFd(), oldFile, replacement.target(),
+                                           backups, options.companionCopy, &result.backup);
+        Remove(oldFile);
+        return result;
+    }
     if (replacement.existed() && options.keepBackups > 0) {
         // A renamed save left the old file's bytes alone: its descriptor still
         // reads them. An in-place save reads them from its copy.

@@ -69,6 +69,11 @@ struct BookSaveOptions {
     // The companion as this save left it, when it was written: the backup
     // keeps the copy as the blocks that differ from it (see MakeBackup).
     QString companionNow;
+    // Keep the old book uncompressed, by the cheapest step there is (the old
+    // file itself renamed into the backup folder), and leave the compression
+    // and the trim to the caller (CompressBackupsLater); companionNow is then
+    // not used.
+    bool compressLater = false;
 };
 
 // Writes the book to `path`. The new file is written completely beside the old

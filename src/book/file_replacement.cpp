@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -111,6 +112,9 @@ FileReplacement::FileReplacement(const QString& path, Route route) : route_(rout
 
 FileReplacement::~FileReplacement() {
     abandon();
+    if (!oldFile_.isEmpty()) {
+        ::unlink(QFile::encodeName(oldFile_).constData());
+    }
     if (oldFd_ >= 0) {
         ::close(oldFd_);
     }
@@ -157,7 +161,12 @@ QString FileReplacement::begin() {
         }
         // A read-only file stays read-only: the rename would replace it anyway.
         if (::access(targetName.constData(), W_OK) != 0) {
-            return QStringLiteral("ファイルに書き込む権限がありません：") + ErrnoText(errno);
+            const int err = errno;
+            // The cause once: "no permission" is the sentence itself.
+            if (err == EACCES || err == EPERM) {
+                return QStringLiteral("ファイルに書き込む権限がありません");
+            }
+            return QStringLiteral("ファイルに書き込めません：") + ErrnoText(err);
         }
         oldFd_ = ::open(targetName.constData(), O_RDONLY | O_CLOEXEC);
         if (oldFd_ < 0) {
@@ -244,8 +253,12 @@ QString FileReplacement::commit() {
         return {};
     }
     ReachFaultPoint(FaultPoint::BeforeRename);
-    if (::rename(QFile::encodeName(tempPath_).constData(),
-                 QFile::encodeName(target_).constData()) != 0) {
+    const QByteArray from = QFile::encodeName(tempPath_);
+    const QByteArray to = QFile::encodeName(target_);
+    if (keepOld_ && existed_ &&
+        ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+        oldFile_ = tempPath_;
+    } else if (::rename(from.constData(), to.constData()) != 0) {
         const int err = errno;
         abandon();
         return ErrnoText(err);
@@ -255,6 +268,12 @@ QString FileReplacement::commit() {
     SyncFolderOf(target_);
     ReachFaultPoint(FaultPoint::AfterRename);
     return {};
+}
+
+QString FileReplacement::takeOldFile() {
+    QString old;
+    old.swap(oldFile_);
+    return old;
 }
 
 QString FileReplacement::restoreInPlace(const QString& copy, qint64 oldSize) {

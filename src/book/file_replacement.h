@@ -35,6 +35,13 @@ class FileReplacement {
     // Names of the file in `folder` (the backup folder) are the program's
     // own, not names the user gave it: they do not make it be written in place.
     void setOwnLinkFolder(const QString& folder) { ownLinkFolder_ = folder; }
+    // The renaming commit swaps the new file and the old one in one step, so
+    // the old file is left whole under the temporary name instead of being
+    // dropped (where the file system cannot swap, it is dropped as usual).
+    void keepOldFile(bool keep) { keepOld_ = keep; }
+    // After such a commit: the old file's temporary name beside the target,
+    // else empty. The caller takes it over; otherwise it goes with this object.
+    QString takeOldFile();
 
     // Whether begin() chose to write over the file itself.
     bool inPlace() const { return inPlace_; }
@@ -65,6 +72,8 @@ class FileReplacement {
     bool inPlace_ = false;
     QString inPlaceReason_;
     QString tempPath_;
+    bool keepOld_ = false;
+    QString oldFile_;
     int fd_ = -1;
     int oldFd_ = -1;
     qint64 written_ = 0;

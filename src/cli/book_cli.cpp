@@ -11,6 +11,7 @@
 
 #include "book/amount_text.h"
 #include "book/app_state.h"
+#include "book/background_backups.h"
 #include "book/book_file.h"
 #include "book/book_lock.h"
 #include "cli/book_cli_year.h"
@@ -371,6 +372,8 @@ int RunBookCli(const QStringList& args, QTextStream& out, QTextStream& err,
         }
         CliArgs rest(args.mid(1));
         const int code = c.run(rest, out, err, iniPath);
+        // A command ends with its saves whole: their backups compressed too.
+        WaitForBackgroundBackups();
         if (code == kUsage && rest.failed()) {
             err << kBookCliPrefix << rest.error() << '\n'
                 << "使い方: torivo-book " << QString::fromUtf8(c.usage) << Qt::endl;

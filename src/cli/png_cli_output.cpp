@@ -18,8 +18,9 @@ int WritePng(const CliReport& report, const QString& path, CliContext& ctx) {
         ctx.err << QStringLiteral("--png は月次推移表 (monthly) だけに使えます。") << Qt::endl;
         return kCliUsage;
     }
-    if (path.isEmpty() || !WriteTrendChartPng(series, report.table.caption(), false, path)) {
-        ctx.err << QStringLiteral("画像ファイルを書き込めませんでした: ") << path << Qt::endl;
+    if (const QString problem = WriteTrendChartPng(series, report.table.caption(), false, path);
+        !problem.isEmpty()) {
+        ctx.err << problem << Qt::endl;
         return kCliBookError;
     }
     return kCliOk;

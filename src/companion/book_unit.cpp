@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "book/background_backups.h"
 #include "book/backup_setting.h"
 #include "book/book_backups.h"
 #include "book/book_file.h"
@@ -63,6 +64,8 @@ BookSaveOutcome SaveBookUnit(Book& book, HistoryState& history, BookLock& lock, 
         return outcome;
     }
     const QString backups = FolderOr(settings.backupFolder);
+    // The last save's backups are compressed before anything else is kept.
+    WaitForBackgroundBackups();
     // The companion as it was, for the backup of the pair: copied before this
     // save records anything in it.
     QString companionCopy;
@@ -87,18 +90,10 @@ BookSaveOutcome SaveBookUnit(Book& book, HistoryState& history, BookLock& lock, 
     options.keepBackups = settings.keepBackups;
     options.backupFolder = backups;
     options.companionCopy = companionCopy;
-    // The voucher and tax records are written after the book: the delta that
-    // lets the next backup stand for this one's companion waits for them.
-    const bool deltaNow = recorded.ok && !companionCopy.isEmpty() &&
-                          !QFileInfo::exists(companion + QStringLiteral("-wal"));
-    const bool writesAfterBook = vouchers != nullptr || tax != nullptr;
-    if (deltaNow && !writesAfterBook) {
-        options.companionNow = companion;
-    }
+    options.compressLater = true;
     const BookWriteResult written = WriteBookFile(book, path, options);
-    const bool deltaLater = deltaNow && writesAfterBook && written.status == BookWriteStatus::Ok &&
-                            !written.backup.isEmpty();
-    if (!companionCopy.isEmpty() && !deltaLater) {
+    // Gone into the backup, unless none could be kept.
+    if (!companionCopy.isEmpty()) {
         QFile::remove(companionCopy);
     }
     outcome.detail = written.detail;
@@ -111,6 +106,8 @@ BookSaveOutcome SaveBookUnit(Book& book, HistoryState& history, BookLock& lock, 
         return outcome;
     }
     outcome.status = BookSaveOutcome::Status::Saved;
+    const QFileInfo info(path);
+    outcome.path = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
     outcome.inPlace = written.inPlace;
     outcome.backup = written.backup;
     outcome.backupProblem = written.backupProblem;
@@ -134,15 +131,16 @@ BookSaveOutcome SaveBookUnit(Book& book, HistoryState& history, BookLock& lock, 
             outcome.taxProblem = saved.message;
         }
     }
-    if (deltaLater) {
-        // Without its delta the backup's copy simply stays whole.
-        if (!QFileInfo::exists(companion + QStringLiteral("-wal"))) {
-            (void)KeepCompanionDelta(written.backup, companionCopy, companion);
-        }
-        QFile::remove(companionCopy);
+    // The old pair waits uncompressed: compressed, and the oldest trimmed,
+    // while the user goes on. The delta that lets the next backup stand for
+    // this one's companion is taken against the companion as this save left
+    // it, the vouchers and 税区分 included.
+    if (settings.keepBackups > 0) {
+        const bool deltaNow = recorded.ok && !companionCopy.isEmpty() &&
+                              !QFileInfo::exists(companion + QStringLiteral("-wal"));
+        CompressBackupsLater(backups, outcome.path, deltaNow ? companion : QString(),
+                             settings.keepBackups);
     }
-    const QFileInfo info(path);
-    outcome.path = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
     return outcome;
 }
 
@@ -192,8 +190,10 @@ QString InterruptedSaveMessage(const QString& copy) {
         .arg(copy);
 }
 
-QString RestoreBackupUnit(const BookBackup& backup, QString* book, const QString& backupFolder) {
+QString RestoreBackupUnit(const BookBackup& backup, QString* book, QString* companionProblem,
+                          const QString& backupFolder) {
     const QString folder = FolderOr(backupFolder);
+    WaitForBackgroundBackups();
     // Folders of earlier restores whose program has ended go first.
     const QDir dir(folder);
     for (const QString& name : dir.entryList({QStringLiteral("restored-*")}, QDir::Dirs)) {
@@ -203,5 +203,6 @@ QString RestoreBackupUnit(const BookBackup& backup, QString* book, const QString
             QDir(dir.filePath(name)).removeRecursively();
         }
     }
-    return RestoreBackup(backup, dir.filePath(QStringLiteral("restored-%1").arg(::getpid())), book);
+    return RestoreBackup(backup, dir.filePath(QStringLiteral("restored-%1").arg(::getpid())), book,
+                         companionProblem);
 }

@@ -97,5 +97,7 @@ QString InterruptedSaveMessage(const QString& copy);
 // Puts a backup back (book and companion) into a folder of this process's
 // own under the backup folder; `book` receives the book's path there. Empty
 // on success, else why.
-QString RestoreBackupUnit(const BookBackup& backup, QString* book,
+// A companion that cannot be put back (its newer backup is gone, its copy is
+// damaged) leaves the book restored alone, and `companionProblem` says why.
+QString RestoreBackupUnit(const BookBackup& backup, QString* book, QString* companionProblem,
                           const QString& backupFolder = {});

@@ -1,14 +1,46 @@
 #include "companion/companion_backup.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
+#include "book/file_copy.h"
+#include "book/file_replacement.h"
 #include "companion/companion_store.h"
 
 namespace {
 QString SqliteText(sqlite3* db, int rc) {
     return QString::fromUtf8(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+}
+
+// The companion is never opened through a link planted at its name (the
+// store refuses one too), and the copy is a new file of this user alone.
+QString CopyPlainCompanion(const QString& companion, const QString& copy) {
+    const int in =
+        ::open(QFile::encodeName(companion).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (in < 0) {
+        return ErrnoText(errno);
+    }
+    const int out = ::open(QFile::encodeName(copy).constData(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (out < 0) {
+        const int err = errno;
+        ::close(in);
+        return ErrnoText(err);
+    }
+    QString error = CopyFileData(in, out);
+    if (::close(out) != 0 && error.isEmpty()) {
+        error = ErrnoText(errno);
+    }
+    ::close(in);
+    if (!error.isEmpty()) {
+        QFile::remove(copy);
+    }
+    return error;
 }
 }  // namespace
 
@@ -17,12 +49,7 @@ QString BackupCompanionTo(const QString& companion, const QString& copy) {
     // the last connection left it: a plain copy is consistent, and opening
     // it would only make side files beside the book.
     if (!QFileInfo::exists(companion + QStringLiteral("-wal"))) {
-        QFile from(companion);
-        if (from.copy(copy)) {
-            return {};
-        }
-        QFile::remove(copy);
-        return from.errorString();
+        return CopyPlainCompanion(companion, copy);
     }
     sqlite3* from = nullptr;
     sqlite3* to = nullptr;
@@ -31,11 +58,13 @@ QString BackupCompanionTo(const QString& companion, const QString& copy) {
     // it may be, so that closing it removes the log and index files a reader
     // of a write-ahead log would otherwise leave beside the book.
     const QByteArray name = QFile::encodeName(companion);
-    int rc = sqlite3_open_v2(name.constData(), &from, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = sqlite3_open_v2(name.constData(), &from, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
+                             nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(from);
         from = nullptr;
-        rc = sqlite3_open_v2(name.constData(), &from, SQLITE_OPEN_READONLY, nullptr);
+        rc = sqlite3_open_v2(name.constData(), &from, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW,
+                             nullptr);
     }
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(from, CompanionBusyTimeoutMs());

@@ -221,11 +221,21 @@ TEST(BookBackups, OlderCompanionsKeptAsDeltasRestoreExactly) {
     QString restored;
     ASSERT_EQ(RestoreBackup(kept[1], dir.filePath(u"t"_qs), &restored), u""_qs);
     EXPECT_TRUE(Bytes(restored + u".history"_qs) == versions[3]);
+    const QByteArray keptBook = Bytes(restored);
     // Without the newer backup a delta is refused, never half restored.
     ASSERT_TRUE(QFile::remove(kept[0].path));
     const std::optional<BookBackup> orphan = DescribeBackup(kept[1].path);
     ASSERT_TRUE(orphan);
     EXPECT_NE(RestoreBackup(*orphan, dir.filePath(u"u"_qs), &restored), u""_qs);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"u/book.trvo"_qs)));
+    // Asked for what can be had, the book part comes back alone, and why not
+    // its companion is said.
+    QString companionProblem;
+    ASSERT_EQ(RestoreBackup(*orphan, dir.filePath(u"u"_qs), &restored, &companionProblem), u""_qs);
+    EXPECT_EQ(companionProblem,
+              u"履歴ファイルを戻せません：より新しいバックアップがないため戻せません"_qs);
+    EXPECT_TRUE(Bytes(restored) == keptBook);
+    EXPECT_FALSE(QFileInfo::exists(restored + u".history"_qs));
 }
 
 // The uncompressed copy an in-place save leaves when it is cut off has no

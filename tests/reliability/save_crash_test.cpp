@@ -262,20 +262,28 @@ TEST(SaveCrash, KilledAtTheRenameTheNextSaveRenamesAgain) {
         {"before the rename", FaultPoint::BeforeRename, &oldBook},
         {"after the rename", FaultPoint::AfterRename, &newBook},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_EQ(WriteBookFile(oldBook, path, options).status, BookWriteStatus::Ok);
-        ASSERT_TRUE(SaveKilledAt(c.point, newBook, path, options)) << "not killed there";
-        const BookReadResult r = ReadBookFile(path);
-        ASSERT_EQ(r.status, BookReadStatus::Ok) << r.detail.toStdString();
-        EXPECT_EQ(BookDifference(r.book, *c.expected), "");
-        struct stat st {};
-        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
-        EXPECT_EQ(st.st_nlink, nlink_t(1));
-        const BookWriteResult second = WriteBookFile(newBook, path, options);
-        ASSERT_EQ(second.status, BookWriteStatus::Ok) << second.detail.toStdString();
-        EXPECT_FALSE(second.inPlace);
+    // Compressed at once, or kept as the old file itself for later (the old
+    // and the new file swap names in one step then).
+    for (const bool later : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (later ? ", compressed later" : ""));
+            options.compressLater = later;
+            ASSERT_EQ(WriteBookFile(oldBook, path, options).status, BookWriteStatus::Ok);
+            ASSERT_TRUE(SaveKilledAt(c.point, newBook, path, options)) << "not killed there";
+            const BookReadResult r = ReadBookFile(path);
+            ASSERT_EQ(r.status, BookReadStatus::Ok) << r.detail.toStdString();
+            EXPECT_EQ(BookDifference(r.book, *c.expected), "");
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+            EXPECT_EQ(st.st_nlink, nlink_t(1));
+            const BookWriteResult second = WriteBookFile(newBook, path, options);
+            ASSERT_EQ(second.status, BookWriteStatus::Ok) << second.detail.toStdString();
+            EXPECT_FALSE(second.inPlace);
+            // Nothing of the killed save stays beside the book.
+            EXPECT_EQ(FolderEntries(dir.path()), QStringList({u"backups"_qs, u"book.trvo"_qs}));
+        }
     }
+    options.compressLater = false;
     // What an earlier version left: the book's second name in the backup folder.
     const QString legacy = options.backupFolder + u"/book.20240101-000000-000.0badf00d.trvo"_qs;
     ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(legacy).constData()),

@@ -24,7 +24,8 @@ namespace {
 constexpr qint64 kRecord = book_file::kRecordSize;
 
 // The checks every failed save must pass, run where the save ran. "" = passed.
-std::string CheckFailedSave(const Book& newBook, const QString& path, const QByteArray& oldBytes) {
+std::string CheckFailedSave(const Book& newBook, const QString& path, const QByteArray& oldBytes,
+                            const QString& expectedDetail = {}) {
     const QString folder = QFileInfo(path).absolutePath();
     const QStringList before = FolderEntries(folder);
     const int files = OpenFileCount();
@@ -34,6 +35,9 @@ std::string CheckFailedSave(const Book& newBook, const QString& path, const QByt
     }
     if (r.detail.isEmpty()) {
         return "a failed save gave no reason";
+    }
+    if (!expectedDetail.isEmpty() && r.detail != expectedDetail) {
+        return "reason " + r.detail.toStdString();
     }
     if (OpenFileCount() != files) {
         return "file handles leaked: " + std::to_string(files) + " -> " +
@@ -307,6 +311,8 @@ TEST(SaveFailure, ReadOnlyFileOrFolder) {
         {"read-only file", 0755, 0444},
         {"both read-only", 0555, 0444},
     };
+    // The cause is named once, not "no permission: no permission".
+    const QString noPermission = u"ファイルに書き込む権限がありません"_qs;
     const uid_t user = ::geteuid() == 0 ? 65534 : ::geteuid();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -330,7 +336,7 @@ TEST(SaveFailure, ReadOnlyFileOrFolder) {
             if (::geteuid() == 0 && (::setgid(user) != 0 || ::setuid(user) != 0)) {
                 return "SKIP: cannot give up root";
             }
-            return CheckFailedSave(b.newBook, path, oldBytes);
+            return CheckFailedSave(b.newBook, path, oldBytes, noPermission);
         });
         ::chmod(folderName.constData(), 0755);
         ASSERT_TRUE(res.finished) << res.report;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -18,6 +19,7 @@
 #include "gui/reports/print_target.h"
 #include "gui/reports/report_output.h"
 #include "ledger/report_table.h"
+#include "reports/chart/trend_chart.h"
 #include "reports/print/printed_reports.h"
 #include "reports/spreadsheet/spreadsheet.h"
 #include "support/cli_run.h"
@@ -156,6 +158,45 @@ TEST(SpecialOutputTargets, TheWorkbookWriterRefusesThemBeforeWriting) {
         EXPECT_EQ(NodeAt(target), before);
         EXPECT_EQ(Entries(dir.path()), entries);
     }
+}
+
+// The chart's PNG (the window's 画像として保存 and --png both write through
+// it): refused like a PDF, written whole through a link, nothing left beside.
+TEST(SpecialOutputTargets, TheChartImageRefusesThemAndGoesThroughALink) {
+    TrendSeries series;
+    series.months = {u"4月"_qs, u"5月"_qs};
+    series.revenue = {*Currency::FromUnits(1000), *Currency::FromUnits(500)};
+    series.costs = {*Currency::FromUnits(300), Currency()};
+    series.taxes = {Currency(), Currency()};
+    series.profit = {*Currency::FromUnits(700), *Currency::FromUnits(500)};
+    for (const SpecialTarget& t : SpecialTargets()) {
+        SCOPED_TRACE(t.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(t.make(dir.path()));
+        const QString target = dir.filePath(QString::fromLatin1(t.name));
+        const Node before = NodeAt(target);
+        const QStringList entries = Entries(dir.path());
+        EXPECT_EQ(
+            WriteTrendChartPng(series, QString(), false, target, QSize(200, 100)),
+            QString::fromUtf8(t.refusal).replace(u"%1"_qs, target).replace(u"%2"_qs, dir.path()));
+        EXPECT_EQ(NodeAt(target), before);
+        EXPECT_EQ(Entries(dir.path()), entries);
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"real.png"_qs);
+    const QString link = dir.filePath(u"link.png"_qs);
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(file, link));
+    ASSERT_EQ(WriteTrendChartPng(series, QString(), false, link, QSize(200, 100)), u""_qs);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QImage(file).size(), QSize(200, 100));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);  // the file's own, as for a book
+    EXPECT_EQ(Entries(dir.path()), QStringList({u"link.png"_qs, u"real.png"_qs}));
 }
 
 // A device node of our own beside the outputs (never one of the system's).

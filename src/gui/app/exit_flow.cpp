@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <vector>
 
+#include "book/background_backups.h"
 #include "book/cp932.h"
 #include "book/settings_file.h"
 #include "gui/app/main_window.h"
@@ -14,7 +15,12 @@
 
 bool Form1::RunExitFlow() {
     try {
-        return RunExitSteps();
+        const bool ends = RunExitSteps();
+        if (ends) {
+            // The backup of the last save is compressed before the program ends.
+            WaitForBackgroundBackups();
+        }
+        return ends;
     } catch (...) {
         ctx_.prompts.inform(QStringLiteral("申し訳ありません。エラーが発生しました。"));
         return false;

@@ -15,6 +15,23 @@ QString SizeText(qint64 bytes) {
     return QLocale(QLocale::Japanese)
         .formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
 }
+
+// To the second; backups made within one second (two quick saves) are told
+// apart by their milliseconds, which are then shown for each of them.
+QStringList TimeTexts(const std::vector<BookBackup>& backups) {
+    const QString format = QStringLiteral("yyyy/MM/dd HH:mm:ss");
+    QStringList seconds;
+    for (const BookBackup& b : backups) {
+        seconds << b.time.toString(format);
+    }
+    QStringList texts;
+    for (qsizetype i = 0; i < seconds.size(); ++i) {
+        texts << (seconds.count(seconds[i]) > 1
+                      ? backups[size_t(i)].time.toString(format + QStringLiteral(".zzz"))
+                      : seconds[i]);
+    }
+    return texts;
+}
 }  // namespace
 
 BackupRestoreWindow::BackupRestoreWindow(std::vector<BookBackup> backups, QWidget* parent)
@@ -32,9 +49,11 @@ BackupRestoreWindow::BackupRestoreWindow(std::vector<BookBackup> backups, QWidge
                             QStringLiteral("履歴"), QStringLiteral("大きさ")});
     List1->setRootIsDecorated(false);
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
-    for (const BookBackup& b : backups_) {
+    const QStringList times = TimeTexts(backups_);
+    for (size_t i = 0; i < backups_.size(); ++i) {
+        const BookBackup& b = backups_[i];
         auto* item = new QTreeWidgetItem(List1);
-        item->setText(0, b.time.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+        item->setText(0, times[qsizetype(i)]);
         // The book's path as the backup records it; older copies know only the name.
         item->setText(1, b.bookPath.isEmpty() ? QFileInfo(b.path).fileName() : b.bookPath);
         item->setToolTip(1, b.path);

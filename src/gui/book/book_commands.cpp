@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "book/background_backups.h"
 #include "book/book_backups.h"
 #include "book/book_file.h"
 #include "companion/book_unit.h"
@@ -220,6 +221,8 @@ void SaveAsCommand(MainWindowLink& form) {
 
 void RestoreBackupCommand(MainWindowLink& form) {
     AppContext& ctx = form.context();
+    // The list shows the backups as they stay: none still being compressed.
+    WaitForBackgroundBackups();
     std::vector<BookBackup> backups = AllBackups(BackupFolder());
     if (backups.empty()) {
         ctx.prompts.inform(QStringLiteral("バックアップはまだありません。"), Icon::Information);
@@ -232,13 +235,21 @@ void RestoreBackupCommand(MainWindowLink& form) {
         return;
     }
     QString restored;
-    if (const QString error = RestoreBackupUnit(*chosen, &restored); !error.isEmpty()) {
+    QString companionProblem;
+    if (const QString error = RestoreBackupUnit(*chosen, &restored, &companionProblem);
+        !error.isEmpty()) {
         ctx.prompts.inform(QStringLiteral("バックアップを復元できませんでした。\n") + error,
                            Icon::Error);
         return;
     }
     if (!LoadBook(form, restored)) {
         return;
+    }
+    if (!companionProblem.isEmpty()) {
+        ctx.prompts.inform(QStringLiteral("帳簿は復元しましたが、訂正・削除履歴は戻せませんでした。"
+                                          "履歴はこの帳簿を開いた時点から始まります。\n原因：") +
+                               companionProblem,
+                           Icon::Error);
     }
     // The copy is the user's book again only once saved under a name of the
     // user's: an overwrite save must not write into the backup folder.

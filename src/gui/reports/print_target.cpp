@@ -10,7 +10,13 @@
 #include <QPrinterInfo>
 #include <QSet>
 
+#include <stdio.h>
+
+#include <optional>
+#include <random>
+
 #include "book/output_target.h"
+#include "book/owned_temp_files.h"
 #include "gui/widgets/prompts.h"
 #include "reports/print/pdf_page_output.h"
 #include "reports/print/qt_page_device.h"
@@ -59,6 +65,39 @@ QString PrinterFailure(const QPrinter& printer) {
                "プリンタ「%1」で印刷を開始できませんでした。プリンタの設定を確認してください。")
         .arg(printer.printerName());
 }
+
+// A PDF is written whole under a temporary name beside its file and renamed
+// over it only once complete: a stopped, failed or cut-off job leaves the
+// file of that name as it was.
+class PdfReplacement {
+  public:
+    explicit PdfReplacement(const QString& target)
+        : target_(target), temporary_(OwnedTempFilePath(target, std::random_device{}())) {
+        RemoveStaleTempFiles(target);
+    }
+    ~PdfReplacement() {
+        if (!temporary_.isEmpty()) {
+            QFile::remove(temporary_);
+        }
+    }
+    PdfReplacement(const PdfReplacement&) = delete;
+    PdfReplacement& operator=(const PdfReplacement&) = delete;
+
+    const QString& temporary() const { return temporary_; }
+    // False when the PDF is not whole or cannot take its name.
+    bool commit() {
+        if (!IsCompletePdf(temporary_) || ::rename(QFile::encodeName(temporary_).constData(),
+                                                   QFile::encodeName(target_).constData()) != 0) {
+            return false;
+        }
+        temporary_.clear();
+        return true;
+    }
+
+  private:
+    QString target_;
+    QString temporary_;
+};
 
 // The regular files this process has open in the temporary folders.
 QSet<QString> OpenTempFiles() {
@@ -126,8 +165,9 @@ PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& jo
     const bool setUpToFile =
         printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
     if (setUpToFile || !names.isEmpty()) {
-        if (const OutputTarget file = ResolveOutputTarget(printer.outputFileName());
-            setUpToFile && !file.problem.isEmpty()) {
+        const QString userFile = printer.outputFileName();
+        const OutputTarget file = ResolveOutputTarget(userFile);
+        if (setUpToFile && !file.problem.isEmpty()) {
             prompts.message(file.problem, Prompts::Icon::Error, Prompts::Buttons::Ok,
                             Prompts::Answer::Ok);
             return PrintOutcome::Failed;
@@ -155,8 +195,11 @@ PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& jo
         });
         device.setCancelCheck(options.cancelRequested);
         device.setHandOverCheck(options.handOverCheck);
+        std::optional<PdfReplacement> replacement;
         if (setUpToFile) {
-            device.setOutputFile(printer.outputFileName());
+            device.setOutputFile(userFile);
+            replacement.emplace(file.path);
+            printer.setOutputFileName(replacement->temporary());
         } else {
             device.setStartHook([&spool] {
                 spool.jobStarts();
@@ -166,16 +209,14 @@ PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& jo
         PrintResult result = job(device);
         Close(device, result);
         ForgetPageRange(printer);
-        if (setUpToFile && device.aborted()) {
-            QFile::remove(printer.outputFileName());  // a stopped job leaves no half file
+        if (setUpToFile) {
+            // The set-up keeps the file the user named.
+            printer.setOutputFileName(userFile);
+            if (result.ok && device.started() && !device.failed() && !replacement->commit()) {
+                result = PrintResult::Failure(device.failureText());
+            }
         }
-        if (setUpToFile && result.ok && device.started() && !device.failed() &&
-            !IsCompletePdf(printer.outputFileName())) {
-            QFile::remove(printer.outputFileName());
-            result = PrintResult::Failure(device.failureText());
-        }
-        return Finish(prompts, result, device, setUpToFile ? printer.outputFileName() : QString(),
-                      options);
+        return Finish(prompts, result, device, setUpToFile ? userFile : QString(), options);
     }
 
     // No printer: a PDF file, named when the first page is about to be drawn.
@@ -184,6 +225,7 @@ PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& jo
     PreparePrinter(pdf);
     pdf.setDocName(options.jobName);
     QString path;
+    std::optional<PdfReplacement> replacement;
     QtPageDevice device(pdf, QString());
     device.setCancelCheck(options.cancelRequested);
     device.setHandOverCheck(options.handOverCheck);
@@ -203,7 +245,8 @@ PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& jo
             return false;
         }
         path = file.path;
-        pdf.setOutputFileName(path);
+        replacement.emplace(path);
+        pdf.setOutputFileName(replacement->temporary());
         device.setOutputFile(path);
         device.setFailureText(
             QStringLiteral("PDFファイル「%1」に書き込めませんでした。").arg(path));
@@ -211,12 +254,8 @@ PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& jo
     });
     PrintResult result = job(device);
     Close(device, result);
-    if (device.aborted() && !path.isEmpty()) {
-        QFile::remove(path);
-    }
     // The writer does not notice a full disk; a file cut short is no PDF.
-    if (result.ok && device.started() && !device.failed() && !IsCompletePdf(path)) {
-        QFile::remove(path);
+    if (result.ok && device.started() && !device.failed() && !replacement->commit()) {
         result = PrintResult::Failure(device.failureText());
     }
     return Finish(prompts, result, device, path, options);

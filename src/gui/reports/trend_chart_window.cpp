@@ -90,9 +90,11 @@ void TrendChartWindow::OnSaveImage() {
     if (!path || path->isEmpty()) {
         return;
     }
-    if (!WriteTrendChartPng(series_, caption_, CumulativeCheck->isChecked(), *path)) {
-        ctx_.prompts.message(QStringLiteral("画像ファイルを書き込めませんでした。\r\n") + *path,
-                             Prompts::Icon::Error, Prompts::Buttons::Ok, Prompts::Answer::Ok);
+    if (const QString problem =
+            WriteTrendChartPng(series_, caption_, CumulativeCheck->isChecked(), *path);
+        !problem.isEmpty()) {
+        ctx_.prompts.message(problem, Prompts::Icon::Error, Prompts::Buttons::Ok,
+                             Prompts::Answer::Ok);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QBuffer>
 #include <QChart>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
@@ -11,6 +12,9 @@
 #include <QLocale>
 #include <QPainter>
 #include <QValueAxis>
+
+#include "book/file_replacement.h"
+#include "book/output_target.h"
 
 namespace {
 
@@ -111,7 +115,28 @@ QImage RenderTrendChart(QChart* chart, QSize size) {
     return image;
 }
 
-bool WriteTrendChartPng(const TrendSeries& series, const QString& caption, bool cumulative,
-                        const QString& path, QSize size) {
-    return RenderTrendChart(BuildTrendChart(series, caption, cumulative), size).save(path, "PNG");
+QString WriteTrendChartPng(const TrendSeries& series, const QString& caption, bool cumulative,
+                           const QString& path, QSize size) {
+    const OutputTarget target = ResolveOutputTarget(path);
+    if (!target.problem.isEmpty()) {
+        return target.problem;
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!RenderTrendChart(BuildTrendChart(series, caption, cumulative), size)
+             .save(&buffer, "PNG")) {
+        return QStringLiteral("グラフを画像にできませんでした。");
+    }
+    FileReplacement file(target.path);
+    QString error = file.begin();
+    if (error.isEmpty()) {
+        error = file.write(png.constData(), png.size());
+    }
+    if (error.isEmpty()) {
+        error = file.commit();
+    }
+    return error.isEmpty()
+               ? QString()
+               : QStringLiteral("画像ファイル「%1」を書き込めませんでした：%2").arg(path, error);
 }

@@ -16,6 +16,9 @@ QChart* BuildTrendChart(const TrendSeries& series, const QString& caption, bool 
 // `chart` laid out at `size` pixels and drawn on white; takes the chart.
 QImage RenderTrendChart(QChart* chart, QSize size);
 
-// The chart drawn into a PNG file of `size` pixels; false when it cannot be written.
-bool WriteTrendChartPng(const TrendSeries& series, const QString& caption, bool cumulative,
-                        const QString& path, QSize size = QSize(1200, 700));
+// The chart drawn into a PNG file of `size` pixels. The file is written whole
+// beside its final name and renamed over it, through a link to its file; a
+// name that is no regular file (a device, a pipe, a folder) is refused. Empty
+// on success, else why (a sentence that names the file).
+QString WriteTrendChartPng(const TrendSeries& series, const QString& caption, bool cumulative,
+                           const QString& path, QSize size = QSize(1200, 700));

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include "book/background_backups.h"
 #include "book/backup_setting.h"
 #include "book/book_backups.h"
 #include "book/book_file.h"
@@ -69,6 +70,8 @@ class BookSafetyTest : public MainWindowTest {
             .expectOk(kSaved, Icon::Information);
         ctx.book.company.fiscalYear += u'+';
         form.uwagakiAction->trigger();
+        // The backups as they stay, compressed and trimmed.
+        WaitForBackgroundBackups();
     }
     QString bookPath;
 };
@@ -203,8 +206,9 @@ TEST_F(BookSafetyTest, RestoringABackupBringsTheBookAndItsHistoryBackUnsaved) {
         auto& w = dynamic_cast<BackupRestoreWindow&>(d);
         EXPECT_EQ(w.List1->topLevelItemCount(), 2);
         QTreeWidgetItem* newest = w.List1->topLevelItem(0);
-        EXPECT_EQ(newest->text(0),
-                  QFileInfo(copies[1]).lastModified().toString(u"yyyy/MM/dd HH:mm:ss"_qs));
+        EXPECT_TRUE(newest->text(0).startsWith(
+            QFileInfo(copies[1]).lastModified().toString(u"yyyy/MM/dd HH:mm:ss"_qs)));
+        EXPECT_NE(newest->text(0), w.List1->topLevelItem(1)->text(0));
         EXPECT_EQ(newest->text(1), QFileInfo(bookPath).canonicalFilePath());
         EXPECT_EQ(newest->text(2), u"あり"_qs);
         w.Command2->click();
@@ -238,6 +242,60 @@ TEST_F(BookSafetyTest, RestoringABackupBringsTheBookAndItsHistoryBackUnsaved) {
     EXPECT_EQ(ReadBookFile(chosen).book.company.fiscalYear, before);
     EXPECT_TRUE(QFileInfo(chosen + u".history"_qs).isFile());
     EXPECT_EQ(BackupsOf(BackupFolder(), bookPath), copies);
+}
+
+// An older backup keeps its history as the blocks that differ from the next
+// newer one; with that one gone the history cannot come back, but the book
+// part is whole: it is restored, and the user is told what is missing.
+TEST_F(BookSafetyTest, ARestoreWhoseHistoryCannotComeBackStillGivesTheBook) {
+    ASSERT_TRUE(LoadBook(form, bookPath));
+    ASSERT_TRUE(WriteBackupCount(ctx.state.iniFile, 5));
+    Save();  // the first save starts the history: nothing of it to keep yet
+    const QString kept = ctx.book.company.fiscalYear;
+    Save();
+    Save();
+    // Each save kept the book as it was before it.
+    const QStringList copies = BackupsOf(BackupFolder(), bookPath);
+    ASSERT_EQ(copies.size(), 3);
+    ASSERT_TRUE(DescribeBackup(copies[1])->companionDelta);
+    ASSERT_TRUE(QFile::remove(copies[2]));
+
+    ctx.book = Book{};
+    ctx.state.Henkou = 0;
+    prompts
+        .expectDialog([](QDialog& d) {
+            auto& w = dynamic_cast<BackupRestoreWindow&>(d);
+            w.List1->setCurrentItem(w.List1->topLevelItem(0));
+            w.Command1->click();
+            return w.result();
+        })
+        .expectOk(
+            u"帳簿は復元しましたが、訂正・削除履歴は戻せませんでした。"
+            u"履歴はこの帳簿を開いた時点から始まります。\n"
+            u"原因：履歴ファイルを戻せません：より新しいバックアップがないため戻せません"_qs,
+            Icon::Error);
+    form.fukugenAction->trigger();
+    EXPECT_TRUE(prompts.allConsumed());
+    EXPECT_EQ(ctx.book.company.fiscalYear, kept);
+    EXPECT_EQ(ctx.state.Henkou, 1);
+}
+
+// Quick saves make backups within one second: each row must still say which
+// is which, so those rows show their milliseconds; the rest stay to the second.
+TEST(BackupRestoreWindowTest, BackupsOfOneSecondAreToldApartByTheirMilliseconds) {
+    const QDateTime at(QDate(2025, 4, 1), QTime(10, 0, 0));
+    std::vector<BookBackup> backups(4);
+    backups[0].time = at.addMSecs(5000);
+    backups[1].time = at.addMSecs(480);
+    backups[2].time = at.addMSecs(120);
+    backups[3].time = at.addSecs(-60).addMSecs(480);  // the same milliseconds, a minute apart
+    BackupRestoreWindow w(backups);
+    const QStringList expected = {u"2025/04/01 10:00:05"_qs, u"2025/04/01 10:00:00.480"_qs,
+                                  u"2025/04/01 10:00:00.120"_qs, u"2025/04/01 09:59:00"_qs};
+    ASSERT_EQ(w.List1->topLevelItemCount(), int(expected.size()));
+    for (int i = 0; i < w.List1->topLevelItemCount(); ++i) {
+        EXPECT_EQ(w.List1->topLevelItem(i)->text(0), expected[i]) << i;
+    }
 }
 
 TEST_F(BookSafetyTest, APipeIsACannotOpenNotAMissingFile) {

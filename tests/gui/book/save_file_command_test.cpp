@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "book/background_backups.h"
 #include "book/book_backups.h"
 #include "book/book_file.h"
 #include "book/gzip_file.h"
@@ -182,6 +183,8 @@ TEST_F(SaveFileCommandTest, TheWindowAndTorivoBookLeaveTheSameFilesAndHistory) {
     form.OnOverwriteSave();
     ASSERT_TRUE(prompts.allConsumed());
     ctx.bookLock.release();
+    // The window's backup as it stays, compressed as torivo-book's is.
+    WaitForBackgroundBackups();
 
     // torivo-book, with the same settings.
     QString out, err;

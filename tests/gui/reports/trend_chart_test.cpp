@@ -120,7 +120,7 @@ TEST(TrendChart, SeriesFromTheTrendAndTheChartBuiltOfThem) {
 
     QTemporaryDir dir;
     const QString path = dir.filePath(u"trend.png"_qs);
-    ASSERT_TRUE(WriteTrendChartPng(series, QString(), false, path, QSize(800, 500)));
+    ASSERT_EQ(WriteTrendChartPng(series, QString(), false, path, QSize(800, 500)), u""_qs);
     const QImage image(path);
     ASSERT_EQ(image.size(), QSize(800, 500));
     // Something was drawn: the picture is not one colour.
