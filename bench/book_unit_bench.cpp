@@ -1,8 +1,11 @@
 // 上書き保存 of a large book as the window and torivo-book run it: the
 // companion's copy for the backup, the history of ten corrections, the book
-// written and renamed, the old pair compressed into the backup folder and the
-// oldest trimmed. With ten backups kept (the default) and with none; the
-// counters give the backups' size against the book's.
+// written and renamed, the old pair kept in the backup folder. What is timed
+// is what the user waits for; the compression of the old pair and the trim of
+// the oldest run afterwards and are waited for between the saves, untimed
+// (counter background_ms: how long that wait was, on average). With ten
+// backups kept (the default) and with none; the counters give the backups'
+// size against the book's.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <QCoreApplication>
@@ -11,6 +14,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <chrono>
+
+#include "book/background_backups.h"
 #include "book/book_backups.h"
 #include "book/book_file.h"
 #include "book/book_lock.h"
@@ -46,9 +52,16 @@ void SaveAsTheWindowDoes(benchmark::State& state, int keep) {
     // The first save registers every entry: not what is measured.
     settings.now = QDateTime::currentDateTime();
     SaveBookUnit(book, opened.history, lock, path, settings);
+    WaitForBackgroundBackups();
     int round = 0;
+    double background = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        const auto waitStart = std::chrono::steady_clock::now();
+        WaitForBackgroundBackups();
+        background +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - waitStart)
+                .count();
         ++round;
         for (size_t i = 0; i < 10; ++i) {
             book.journal.edit(qsizetype(i * (book.journal.size() / 10)), [&](JournalEntry& e) {
@@ -63,6 +76,8 @@ void SaveAsTheWindowDoes(benchmark::State& state, int keep) {
             state.SkipWithError("save failed");
         }
     }
+    WaitForBackgroundBackups();
+    state.counters["background_ms"] = round > 1 ? background / (round - 1) : 0;
     qint64 backupBytes = 0;
     for (const BookBackup& b : AllBackups(backups)) {
         backupBytes += b.size;
