@@ -27,8 +27,10 @@
 #include "gui/widgets/main_window_link.h"
 #include "gui/widgets/prompts.h"
 #include "gui/widgets/suggestion_list.h"
+#include "gui/widgets/tax_category_box.h"
 #include "gui/widgets/up_down.h"
 #include "journal/voucher_posting.h"
+#include "ledger/voucher_tax_marks.h"
 
 namespace {
 // Lines a new voucher shows; more are added as the keyboard reaches the end.
@@ -124,10 +126,10 @@ VoucherWindow::VoucherWindow(MainWindowLink& main, int voucher, QWidget* parent)
     gridLayout_ = new QGridLayout(grid_);
     gridLayout_->setHorizontalSpacing(4);
     gridLayout_->setVerticalSpacing(2);
-    static const char16_t* const headers[kColumns] = {u"借方科目", u"借方金額", u"貸方科目",
-                                                      u"貸方金額", u"適用"};
+    static const char16_t* const headers[kColumns + 1] = {u"借方科目", u"借方金額", u"貸方科目",
+                                                          u"貸方金額", u"適用",     u"税区分"};
     gridLayout_->addWidget(MakeLabel(grid_, "LineHeader", QStringLiteral("行")), 0, 0);
-    for (int c = 0; c < kColumns; ++c) {
+    for (int c = 0; c < kColumns + 1; ++c) {
         QLabel* h = MakeLabel(grid_, "Header", QString::fromUtf16(headers[c]));
         h->setAlignment(Qt::AlignCenter);
         gridLayout_->addWidget(h, 0, c + 1);
@@ -251,12 +253,24 @@ void VoucherWindow::AddLine() {
     c.description->setMinimumWidth(TwipsToPixels(2800));
     c.description->setFont(DesignFont(11.25));
     c.description->installEventFilter(this);
+    // Not a cell Enter stops at: the account's default stands until chosen.
+    c.taxCategory = new TaxCategoryBox(ctx_, grid_);
+    c.taxCategory->setObjectName(QStringLiteral("TaxCategory"));
+    c.taxCategory->setMinimumWidth(TwipsToPixels(2400));
+    c.taxCategory->followAccounts(QString(), QString());
+    for (QComboBox* box : {c.debitAccount, c.creditAccount}) {
+        connect(box, &QComboBox::editTextChanged, this, [c] {
+            c.taxCategory->followAccounts(c.debitAccount->currentText(),
+                                          c.creditAccount->currentText());
+        });
+    }
     gridLayout_->addWidget(MakeLabel(grid_, "LineNumber", QString::number(row)), row, 0);
     gridLayout_->addWidget(c.debitAccount, row, 1);
     gridLayout_->addWidget(c.debitAmount, row, 2);
     gridLayout_->addWidget(c.creditAccount, row, 3);
     gridLayout_->addWidget(c.creditAmount, row, 4);
     gridLayout_->addWidget(c.description, row, 5);
+    gridLayout_->addWidget(c.taxCategory, row, 6);
     for (QComboBox* box : {c.debitAccount, c.creditAccount}) {
         connect(box->lineEdit(), &QLineEdit::returnPressed, this,
                 [this, box] { FocusNextCell(box); });
@@ -264,11 +278,11 @@ void VoucherWindow::AddLine() {
         ListSuggestions(box);
     }
     // Tab goes through the cells in the order Enter does.
-    QWidget* previous = lines_.empty() ? static_cast<QWidget*>(UpDown1) : lines_.back().description;
+    QWidget* previous = lines_.empty() ? static_cast<QWidget*>(UpDown1) : lines_.back().taxCategory;
     for (QWidget* w :
          {static_cast<QWidget*>(c.debitAccount), static_cast<QWidget*>(c.debitAmount),
           static_cast<QWidget*>(c.creditAccount), static_cast<QWidget*>(c.creditAmount),
-          static_cast<QWidget*>(c.description)}) {
+          static_cast<QWidget*>(c.description), static_cast<QWidget*>(c.taxCategory)}) {
         setTabOrder(previous, w);
         previous = w;
     }
@@ -288,7 +302,28 @@ void VoucherWindow::ClearLines() {
         c.creditAccount->setEditText(QString());
         c.creditAmount->clear();
         c.description->clear();
+        c.taxCategory->setMark(kNoTaxMark);
+        c.taxCategory->followAccounts(QString(), QString());
     }
+}
+
+void VoucherWindow::SetLineTaxMarks(const std::vector<std::uint8_t>& marks) {
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        const LineCells& c = lines_[i];
+        c.taxCategory->setMark(i < marks.size() && marks[i] != kUnknownTaxMark ? marks[i]
+                                                                               : kNoTaxMark);
+        c.taxCategory->followAccounts(c.debitAccount->currentText(),
+                                      c.creditAccount->currentText());
+    }
+    shownMarks_ = EnteredTaxMarks();
+}
+
+std::vector<std::uint8_t> VoucherWindow::EnteredTaxMarks() const {
+    std::vector<std::uint8_t> marks;
+    for (const LineCells& c : lines_) {
+        marks.push_back(c.taxCategory->mark());
+    }
+    return marks;
 }
 
 void VoucherWindow::SetVoucher(const Voucher& voucher) {
@@ -307,11 +342,13 @@ void VoucherWindow::SetVoucher(const Voucher& voucher) {
     }
     UpdateTotals();
     shown_ = EnteredVoucher();
+    shownMarks_ = EnteredTaxMarks();
 }
 
 void VoucherWindow::reject() {
     CommitPendingComposition();
-    if (!SameLines(EnteredVoucher(), shown_) && !MayDiscardEdits(ctx_.prompts)) {
+    const bool same = SameLines(EnteredVoucher(), shown_) && EnteredTaxMarks() == shownMarks_;
+    if (!same && !MayDiscardEdits(ctx_.prompts)) {
         return;
     }
     QDialog::reject();
@@ -469,6 +506,9 @@ void VoucherWindow::OnRegister() {
     if (posting.rowCount == 0) {
         return;
     }
+    // The rows carry their lines' 税区分, before the step is recorded.
+    main_.journalModel().SetTaxCategories(
+        posting.firstRow, RowTaxMarks(SplitVoucher(voucher, check), EnteredTaxMarks()));
     ctx_.state.markChanged();
     RecordEntryStep(ctx_,
                     voucher_ != 0 ? QStringLiteral("振替伝票の訂正") : QStringLiteral("振替伝票"),
@@ -482,6 +522,7 @@ void VoucherWindow::OnRegister() {
     ClearLines();
     UpdateTotals();
     shown_ = EnteredVoucher();
+    shownMarks_ = EnteredTaxMarks();
     NumberLabel->setText(QStringLiteral("（新規）"));
     Cell(0, 0)->setFocus();
 }
@@ -524,7 +565,18 @@ bool OpenVoucherOfRow(MainWindowLink& main, int position) {
         return false;
     }
     VoucherWindow window(main, id, &main.OwnerWidget());
-    window.SetVoucher(VoucherForEditing(ctx.book, registry, id));
+    const Voucher voucher = VoucherForEditing(ctx.book, registry, id);
+    window.SetVoucher(voucher);
+    // The lines' 税区分 come back from the rows: the companion keeps them by row.
+    std::vector<std::uint8_t> rowMarks;
+    for (qsizetype row : RowsOfVoucher(ctx.book.journal, id)) {
+        rowMarks.push_back(ctx.book.journal.taxCategory(row));
+    }
+    const VoucherCheck check = ValidateVoucher(ctx.book, voucher);
+    if (check.ok) {
+        window.SetLineTaxMarks(
+            LineTaxMarks(SplitVoucher(voucher, check), rowMarks, voucher.lines.size()));
+    }
     ctx.prompts.exec(window);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <cstdint>
 #include <vector>
 
 #include "journal/voucher.h"
@@ -14,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class TaxCategoryBox;
 class UpDown;
 
 // The 振替伝票 window: one date and a grid of lines (借方科目, 借方金額,
@@ -36,6 +38,10 @@ class VoucherWindow : public QDialog {
     // What the date and the grid hold now (lines left wholly empty at the end
     // are not counted).
     Voucher EnteredVoucher() const;
+    // Each line's own 税区分 (TaxCategoryMark; kNoTaxMark: its account's), for
+    // as many lines as there are; the rest keep none.
+    void SetLineTaxMarks(const std::vector<std::uint8_t>& marks);
+    std::vector<std::uint8_t> EnteredTaxMarks() const;
 
     int voucherId() const { return voucher_; }
     int lineCount() const { return int(lines_.size()); }
@@ -50,6 +56,7 @@ class VoucherWindow : public QDialog {
         QComboBox* creditAccount = nullptr;
         QLineEdit* creditAmount = nullptr;
         QLineEdit* description = nullptr;
+        TaxCategoryBox* taxCategory = nullptr;  // follows the line's account
     };
     const LineCells& line(int i) const { return lines_[size_t(i)]; }
 
@@ -92,6 +99,7 @@ class VoucherWindow : public QDialog {
     QScrollArea* scroll_ = nullptr;
     std::vector<LineCells> lines_;
     Voucher shown_;  // what the window was given or left with after 登録
+    std::vector<std::uint8_t> shownMarks_;
 };
 
 // 振替伝票 from the menu, the toolbar or the shortcut: a new voucher.

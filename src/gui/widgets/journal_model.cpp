@@ -198,6 +198,17 @@ qsizetype JournalModel::ReplaceRow(int position, JournalEntry row) {
     return InsertRow(std::move(row));
 }
 
+void JournalModel::SetTaxCategories(qsizetype first, const std::vector<std::uint8_t>& marks) {
+    qsizetype last = first - 1;
+    for (size_t i = 0; i < marks.size() && size_t(first) + i < book_.journal.size(); ++i) {
+        last = first + qsizetype(i);
+        book_.journal.setTaxCategory(last, marks[i]);
+    }
+    if (last >= first) {
+        Q_EMIT dataChanged(index(int(first), TaxCategory), index(int(last), TaxCategory));
+    }
+}
+
 bool JournalModel::RemoveRow(int position) {
     if (position < 1 || size_t(position) > book_.journal.size()) {
         return false;

@@ -58,6 +58,8 @@ class JournalModel : public QAbstractTableModel {
     // index: in place when its 優先番号 is unchanged, so rows with the same
     // key keep their order; else at its place as InsertRow puts it.
     qsizetype ReplaceRow(int position, JournalEntry row);
+    // Gives the rows from 0-based `first` on their own 税区分 (one mark each).
+    void SetTaxCategories(qsizetype first, const std::vector<std::uint8_t>& marks);
     // Removes entry `position` (1-based); false when there is no such row.
     bool RemoveRow(int position);
     // Runs a change that may replace the whole book (a load, a new book) and
