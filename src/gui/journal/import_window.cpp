@@ -178,6 +178,8 @@ void Form17::BuildColumnsPage() {
         form->addWidget(field, at / 2, (at % 2) * 2 + 1);
         ++at;
     }
+    form->setColumnStretch(1, 1);
+    form->setColumnStretch(3, 1);
     layout->addLayout(form);
 
     auto* buttons = new QHBoxLayout;
@@ -453,6 +455,13 @@ bool Form17::ShowLines() {
     Label3->setText(QStringLiteral("取込設定: %1　勘定科目: %2　文字コード: %3")
                         .arg(profile_.name, profile_.account, EncodingName(table_.encoding)));
     Grid2->resizeColumnsToContents();
+    // Room for the longest names, chosen or not yet.
+    Grid2->setColumnWidth(
+        ImportPreviewModel::Counter,
+        std::max(Grid2->columnWidth(ImportPreviewModel::Counter), TwipsToPixels(2000)));
+    Grid2->setColumnWidth(
+        ImportPreviewModel::TaxCategory,
+        std::max(Grid2->columnWidth(ImportPreviewModel::TaxCategory), TwipsToPixels(1800)));
     Pages->setCurrentIndex(1);
     Grid2->setFocus();
     return true;

@@ -187,4 +187,80 @@ TEST_F(ImportWindowTest, ColumnsThenLinesThenOneStepThatUndoTakesBack) {
     EXPECT_EQ(Journal(), before);
 }
 
+// "この内容で規則を作る" makes a rule of a line in one click, and 規則... edits
+// the rules in the order they are tried; a rule that would book the account
+// against itself, or a reversed range, is refused with the reason.
+TEST_F(ImportWindowTest, RulesMadeFromALineAndEditedInTheirOrder) {
+    Import([&](Form17& w) {
+        SayColumns(w);
+        TypeCounter(w, 2, u"9"_qs);  // ﾌﾞﾝｸﾞﾀﾞｲ: 消耗品費
+        w.Grid2->setCurrentIndex(w.model().index(2, ImportPreviewModel::Text));
+        w.Command4->click();
+        EXPECT_EQ(w.Label3->text(), u"規則を作りました: 「ﾌﾞﾝｸﾞﾀﾞｲ」を含む・出金 → 消耗品費");
+        EXPECT_EQ(Lines(w)[2], u"x|2004/04/03|-1,500|消耗品費|変更|新規");
+
+        prompts.expectDialog([&](QDialog& d) {
+            auto& r = dynamic_cast<Form18&>(d);
+            EXPECT_EQ(r.List1->count(), 1);
+            r.Combo1->setCurrentIndex(1);  // 始まる
+            r.Text1->setText(u"ｹﾞﾝｷﾝ"_qs);
+            r.Combo2->setCurrentIndex(2);  // 出金
+            r.Combo3->setEditText(u"普通預金"_qs);
+            prompts.expectOk(
+                u"規則の相手科目「普通預金」は取り込む勘定科目そのものです。別の科目にしてください。"_qs);
+            r.Command1->click();
+            EXPECT_EQ(r.List1->count(), 1);
+            r.Combo3->setEditText(u"111"_qs);  // 現金 by its code
+            r.Command1->click();
+            EXPECT_EQ(r.List1->count(), 2);
+            if (r.List1->count() != 2) {
+                return int(QDialog::Rejected);
+            }
+            EXPECT_EQ(r.List1->item(1)->text(), u"「ｹﾞﾝｷﾝ」で始まる・出金 → 現金");
+            r.Command4->click();  // 上へ
+            EXPECT_EQ(r.List1->item(0)->text(), u"「ｹﾞﾝｷﾝ」で始まる・出金 → 現金");
+            EXPECT_EQ(r.List1->currentRow(), 0);
+            r.Text2->setText(u"5,000"_qs);
+            r.Text3->setText(u"1,000"_qs);
+            prompts.expectOk(u"規則の金額の範囲が逆です（下限が上限より大きい）。"_qs);
+            r.Command2->click();
+            r.Text3->clear();
+            r.Command2->click();
+            EXPECT_EQ(r.List1->item(0)->text(), u"「ｹﾞﾝｷﾝ」で始まる・出金・5,000～ → 現金");
+            r.Command6->click();
+            return r.result();
+        });
+        w.Command5->click();
+        // The new rule places the cash line; the line the user chose keeps his account.
+        EXPECT_EQ(Lines(w)[3], u"x|2004/04/04|-10,000|現金|規則|新規");
+        EXPECT_EQ(Lines(w)[2], u"x|2004/04/03|-1,500|消耗品費|変更|新規");
+
+        // キャンセル in the rules forgets what was done there.
+        prompts.expectDialog([&](QDialog& d) {
+            auto& r = dynamic_cast<Form18&>(d);
+            r.List1->setCurrentRow(0);
+            r.Command3->click();  // 削除
+            EXPECT_EQ(r.List1->count(), 1);
+            r.Command7->click();
+            return r.result();
+        });
+        w.Command5->click();
+        w.Command3->click();
+    });
+    const ImportProfilesLoad kept = LoadImportProfiles(bookPath);
+    ASSERT_EQ(kept.profiles.size(), 1u);
+    ASSERT_EQ(kept.profiles[0].rules.size(), 2u);
+    EXPECT_EQ(kept.profiles[0].rules[0].pattern, u"ｹﾞﾝｷﾝ");
+    EXPECT_EQ(kept.profiles[0].rules[0].match, RuleMatch::StartsWith);
+    EXPECT_EQ(kept.profiles[0].rules[1].pattern, u"ﾌﾞﾝｸﾞﾀﾞｲ");
+    EXPECT_EQ(kept.profiles[0].rules[1].counterAccount, u"消耗品費");
+
+    // Next time the rules place the lines by themselves.
+    Import([&](Form17& w) {
+        EXPECT_EQ(Lines(w)[2], u"x|2004/04/03|-1,500|消耗品費|規則|新規");
+        EXPECT_EQ(Lines(w)[3], u"x|2004/04/04|-10,000|現金|規則|新規");
+        w.Command3->click();
+    });
+}
+
 }  // namespace
