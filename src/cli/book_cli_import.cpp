@@ -12,6 +12,7 @@
 #include "cli/text_records.h"
 #include "companion/import_profiles.h"
 #include "journal/statement_match.h"
+#include "journal/voucher_posting.h"
 #include "ledger/import_balance.h"
 
 namespace {
@@ -102,6 +103,11 @@ bool ProfileFitsBook(const StatementProfile& profile, const Book& book, QTextStr
     for (const StatementRule& r : profile.rules) {
         if (book.findAccount(r.counterAccount) < 0) {
             Tell(err, where(r) + u"相手科目「"_qs + r.counterAccount +
+                          u"」は勘定科目のリストにありません。"_qs);
+            ok = false;
+        }
+        if (!r.feeAccount.isEmpty() && book.findAccount(r.feeAccount) < 0) {
+            Tell(err, where(r) + u"手数料科目「"_qs + r.feeAccount +
                           u"」は勘定科目のリストにありません。"_qs);
             ok = false;
         }
@@ -243,6 +249,10 @@ int RunBookImport(CliArgs& args, QTextStream& out, QTextStream& err, const QStri
         WritePreview(preview, entries, out);
         Book after = book;
         InsertImportedEntries(after, entries.entries);
+        VoucherRegistry scratch;
+        for (const ImportEntries::Split& split : entries.vouchers) {
+            PostVoucher(after, scratch, 0, split.voucher, split.check, DirectEdits(after));
+        }
         TellBalance(after, preview, err);
         if (keepProfile && fromFile) {
             Tell(err, u"--dry-run では取込設定を保存しません。"_qs);
@@ -269,8 +279,13 @@ int RunBookImport(CliArgs& args, QTextStream& out, QTextStream& err, const QStri
         Tell(err, LineWords(preview.lines[r.lineIndex]) + u" — 取り込めません:"_qs);
         Tell(err, r.messages);
     }
-    if (!entries.entries.empty()) {
+    if (!entries.entries.empty() || !entries.vouchers.empty()) {
         InsertImportedEntries(book, entries.entries);
+        // A line with a fee inside is a voucher, posted as torivo-book voucher posts one.
+        for (const ImportEntries::Split& split : entries.vouchers) {
+            PostVoucher(book, opened.unit.vouchers.registry, 0, split.voucher, split.check,
+                        DirectEdits(book));
+        }
         if (const int code = SaveOpened(opened, bookPath, err, iniPath); code != kOk) {
             return code;
         }
@@ -283,8 +298,8 @@ int RunBookImport(CliArgs& args, QTextStream& out, QTextStream& err, const QStri
     TellBalance(book, preview, err);
     TextRecordWriter w(TextFormat::Tsv, out);
     for (const auto& [name, count] :
-         {std::pair{u"取込", int(entries.entries.size())}, std::pair{u"登録済み", registered},
-          std::pair{u"要確認", left}}) {
+         {std::pair{u"取込", int(entries.entries.size() + entries.vouchers.size())},
+          std::pair{u"登録済み", registered}, std::pair{u"要確認", left}}) {
         w.cell(QString::fromUtf16(name));
         w.cell(QString::number(count));
         w.endRecord();

@@ -216,6 +216,26 @@ ImportPreview BuildImportPreview(const Book& book, const StatementProfile& profi
         const int from = first.year() * 10000 + first.month() * 100 + first.day();
         const int to = last.year() * 10000 + last.month() * 100 + last.day();
         const qsizetype n = qsizetype(journal.size());
+        // A voucher's rows of the account on one side, summed: a payment
+        // split into an amount and its fee is one line of the statement.
+        struct VoucherSide {
+            qint64 dateAndSide;
+            Currency sum;
+            int rows = 0;
+        };
+        QHash<qint64, VoucherSide> vouchers;
+        const auto post = [&](qsizetype i, int dateKey, bool in, Currency v) {
+            const qint64 dateAndSide = qint64(dateKey) * 2 + (in ? 1 : 0);
+            const int voucher = journal.voucher(i);
+            if (voucher == 0) {
+                ++booked[{dateAndSide, v.raw()}];
+                return;
+            }
+            VoucherSide& side = vouchers[qint64(voucher) * 2 + (in ? 1 : 0)];
+            side.dateAndSide = dateAndSide;
+            side.sum = side.sum + v;
+            ++side.rows;
+        };
         for (qsizetype i = 0; i < n; ++i) {
             const int dateKey = journal.dateKey(i);
             if (dateKey < from || dateKey > to) {
@@ -223,14 +243,17 @@ ImportPreview BuildImportPreview(const Book& book, const StatementProfile& profi
             }
             if (journal.debitAccountId(i) == *id) {
                 if (const std::optional<Currency> v = journal.debitValue(i)) {
-                    ++booked[{qint64(dateKey) * 2 + 1, v->raw()}];
+                    post(i, dateKey, true, *v);
                 }
             }
             if (journal.creditAccountId(i) == *id) {
                 if (const std::optional<Currency> v = journal.creditValue(i)) {
-                    ++booked[{qint64(dateKey) * 2, v->raw()}];
+                    post(i, dateKey, false, *v);
                 }
             }
+        }
+        for (const VoucherSide& side : vouchers) {
+            ++booked[{side.dateAndSide, side.sum.raw()}];
         }
     }
 
@@ -249,6 +272,8 @@ ImportPreview BuildImportPreview(const Book& book, const StatementProfile& profi
             item.counterAccount = rule.counterAccount;
             item.source = ProposalSource::Rule;
             item.taxCategory = rule.taxCategory;
+            item.fee = rule.fee;
+            item.feeAccount = rule.feeAccount;
             if (!rule.rewrite.isEmpty()) {
                 item.description = rule.rewrite;
             }
@@ -301,6 +326,39 @@ EntryTexts ImportEntryTexts(const QString& account, const ImportLine& item, bool
     return t;
 }
 
+std::optional<Voucher> ImportSplitVoucher(const QString& account, const ImportLine& item,
+                                          QString* why) {
+    const bool in = item.line.amount.raw() >= 0;
+    const Currency size = in ? item.line.amount : -item.line.amount;
+    const Currency fee = item.fee.value_or(Currency());
+    if (!in && !(fee < size)) {
+        *why = u"手数料 %1 が金額 %2 より小さくないので、分けられません。"_qs.arg(
+            FormatAmount(fee), FormatAmount(size));
+        return std::nullopt;
+    }
+    Voucher v;
+    v.date = FormatDate(item.line.date);
+    const QString description = StorableDescription(item.description, nullptr);
+    // The fee's line says what it is, however long the 適用.
+    const QString feeWord = u" 手数料"_qs;
+    const QString feeDescription =
+        cp932::TruncateToBytes(description, kImportDescriptionBytes - cp932::ByteLength(feeWord))
+            .trimmed() +
+        feeWord;
+    if (in) {
+        v.lines.push_back({account, VoucherAmountText(size), item.counterAccount,
+                           VoucherAmountText(size + fee), description});
+        v.lines.push_back(
+            {item.feeAccount, VoucherAmountText(fee), QString(), QString(), feeDescription});
+    } else {
+        v.lines.push_back({item.counterAccount, VoucherAmountText(size - fee), account,
+                           VoucherAmountText(size), description});
+        v.lines.push_back(
+            {item.feeAccount, VoucherAmountText(fee), QString(), QString(), feeDescription});
+    }
+    return v;
+}
+
 ImportEntries MakeImportEntries(const Book& book, const ImportPreview& preview) {
     ImportEntries result;
     for (size_t i = 0; i < preview.lines.size(); ++i) {
@@ -310,6 +368,21 @@ ImportEntries MakeImportEntries(const Book& book, const ImportPreview& preview) 
         }
         if (!item.refusal.isEmpty()) {
             result.refused.push_back({i, item.refusal});
+            continue;
+        }
+        if (item.fee) {
+            QString why;
+            std::optional<Voucher> voucher = ImportSplitVoucher(preview.account, item, &why);
+            if (!voucher) {
+                result.refused.push_back({i, why});
+                continue;
+            }
+            VoucherCheck check = ValidateVoucher(book, *voucher);
+            if (!check.ok) {
+                result.refused.push_back({i, check.messages});
+                continue;
+            }
+            result.vouchers.push_back({i, std::move(*voucher), std::move(check)});
             continue;
         }
         const EntryTexts t = ImportEntryTexts(preview.account, item);

@@ -7,6 +7,7 @@
 #include "book/book.h"
 #include "journal/entry_check.h"
 #include "journal/statement_profile.h"
+#include "journal/voucher.h"
 
 // A statement's lines set against the book: the counter account each line
 // would take (from the profile's rules, else learnt from the book's own past
@@ -26,6 +27,9 @@ struct ImportLine {
     ProposalSource source = ProposalSource::None;
     int rule = -1;  // index into the profile's rules when source is Rule
     QString taxCategory;
+    // A fee inside the amount, by the rule: the line is written as a voucher.
+    std::optional<Currency> fee;
+    QString feeAccount;
     ImportState state = ImportState::NeedsReview;
     // Lines already in the book are not imported again unless the user says so.
     bool ticked = true;
@@ -73,8 +77,9 @@ class ImportLearning {
 
 // The preview of `lines` read by `profile`: each line's proposal, 適用 and
 // state. A line is 登録済み when the book holds an entry of that date and
-// amount with the account on the line's side; each entry answers for one line
-// only, so two equal payments on one day are two lines.
+// amount with the account on the line's side (a voucher of several rows by
+// its rows' sum for the account); each answers for one line only, so two
+// equal payments on one day are two lines.
 ImportPreview BuildImportPreview(const Book& book, const StatementProfile& profile,
                                  const std::vector<StatementLine>& lines);
 
@@ -86,12 +91,29 @@ ImportPreview BuildImportPreview(const Book& book, const StatementProfile& profi
 EntryTexts ImportEntryTexts(const QString& account, const ImportLine& line,
                             bool* changed = nullptr);
 
+// The voucher of a line with a fee inside: money out, the counter account
+// debited with the amount less the fee and the fee account with the fee,
+// against the account credited with the whole amount; money in, the account
+// and the fee account debited against the counter account credited with the
+// amount and the fee. Nullopt, with `why`, when the fee is not inside the
+// amount paid out.
+std::optional<Voucher> ImportSplitVoucher(const QString& account, const ImportLine& line,
+                                          QString* why);
+
 // The entries of the ticked, placed lines that are not in the book, each
 // checked as the entry panel checks it. A line whose check fails, or that has
 // a refusal, is not written: it is named in `refused` with the reason.
 struct ImportEntries {
     std::vector<JournalEntry> entries;  // in statement order
     std::vector<size_t> lineIndex;      // the preview line of each entry
+    // Lines with a fee inside, each a voucher checked as the 振替伝票 window
+    // checks one; PostVoucher writes them.
+    struct Split {
+        size_t lineIndex;
+        Voucher voucher;
+        VoucherCheck check;
+    };
+    std::vector<Split> vouchers;
     struct Refusal {
         size_t lineIndex;
         QString messages;

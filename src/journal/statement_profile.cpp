@@ -287,6 +287,13 @@ class ProfileParser {
             rule_.rewrite = value;
         } else if (key == u"税区分") {
             rule_.taxCategory = value;
+        } else if (key == u"手数料") {
+            rule_.fee = bound(value);
+            if (!rule_.fee && !failed()) {
+                fail(u"手数料の金額がありません。"_qs);
+            }
+        } else if (key == u"手数料科目") {
+            rule_.feeAccount = value;
         } else {
             fail(u"[規則] に知らないキー「"_qs + key + u"」があります。"_qs);
         }
@@ -396,6 +403,10 @@ QString WriteStatementProfile(const StatementProfile& p) {
         put(u"相手科目", r.counterAccount);
         put(u"適用の書き換え", r.rewrite);
         put(u"税区分", r.taxCategory);
+        if (r.fee) {
+            put(u"手数料", FormatPlainDecimal(*r.fee));
+        }
+        put(u"手数料科目", r.feeAccount);
     }
     return out;
 }
@@ -475,9 +486,12 @@ QString CheckProfileRule(const StatementRule& rule, const QString& account) {
     if (QString why = CheckStatementRule(rule); !why.isEmpty()) {
         return why;
     }
-    if (!account.isEmpty() && rule.counterAccount.trimmed() == account.trimmed()) {
-        return u"規則の相手科目「"_qs + rule.counterAccount +
-               u"」は取り込む勘定科目そのものです。別の科目にしてください。"_qs;
+    for (const QString& counter : {rule.counterAccount, rule.feeAccount}) {
+        if (!account.isEmpty() && counter.trimmed() == account.trimmed()) {
+            return (counter == rule.counterAccount ? u"規則の相手科目「"_qs
+                                                   : u"規則の手数料科目「"_qs) +
+                   counter + u"」は取り込む勘定科目そのものです。別の科目にしてください。"_qs;
+        }
     }
     return QString();
 }

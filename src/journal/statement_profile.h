@@ -36,6 +36,8 @@
 //   相手科目 = 水道光熱費
 //   適用の書き換え = 電気代       (任意)
 //   税区分 = 課対仕入10%         (任意: コードか名前)
+//   手数料 = 440                 (任意: 金額に含まれる手数料。行は振替伝票になる)
+//   手数料科目 = 支払手数料       (手数料があるとき)
 //
 // Without 見出し the header is found by its names; without column numbers the
 // columns are those the header's names say.

@@ -72,6 +72,13 @@ QString CheckStatementRule(const StatementRule& rule) {
     if (rule.counterAccount.isEmpty()) {
         return u"規則の相手科目がありません。"_qs;
     }
+    if (rule.fee && (rule.fee->raw() <= 0 || rule.feeAccount.isEmpty())) {
+        return rule.fee->raw() <= 0 ? u"規則の手数料は0より大きい金額です。"_qs
+                                    : u"規則に手数料があって手数料科目がありません。"_qs;
+    }
+    if (!rule.fee && !rule.feeAccount.isEmpty()) {
+        return u"規則に手数料科目があって手数料がありません。"_qs;
+    }
     return QString();
 }
 

@@ -28,7 +28,12 @@ struct StatementRule {
     QString counterAccount;
     QString rewrite;      // the 適用 written instead of the statement's; empty: keep it
     QString taxCategory;  // a 税区分's code or name as written; checked where the table is known
-    int sourceLine = 0;   // where the rule stands in its profile file (0: not from a file)
+    // A fee inside the line (a transfer paid with its 振込手数料): the line
+    // becomes a voucher, the counter account for the amount less the fee (or,
+    // money in, the amount and the fee the payer kept) and feeAccount for the fee.
+    std::optional<Currency> fee;
+    QString feeAccount;
+    int sourceLine = 0;  // where the rule stands in its profile file (0: not from a file)
 };
 
 // Patterns longer than this are refused: a rule names a payee, not a text.

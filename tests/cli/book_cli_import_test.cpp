@@ -235,6 +235,34 @@ TEST_F(BookCliImportTest, ALineOfZeroIsNamedAndNeverWritten) {
     EXPECT_EQ(journal[2].debitAmount, u"1,000");
 }
 
+// A rule with a fee inside writes its line as a voucher, which the next run
+// of the same statement finds as one line already in the book.
+TEST_F(BookCliImportTest, AFeeInsideALineIsWrittenAsAVoucher) {
+    // The fixture has no fee account: 現金 stands in for one.
+    const QString split =
+        File(u"split.ini"_qs, "[取込設定]\n勘定科目 = 普通預金\n"
+                              "見出し = 日付,摘要,お支払金額,お預り金額,残高\n"
+                              "[規則]\n始まる = げんきん\n相手科目 = 現金\n"
+                              "[規則]\n含む = ﾀﾅｶ\n向き = 入金\n相手科目 = 売上高\n"
+                              "手数料 = 440\n手数料科目 = 現金\n");
+    const CliRun r = Book({u"import"_qs, book, statement, u"--profile"_qs, split});
+    EXPECT_EQ(r.code, 3) << r.err.toStdString();
+    EXPECT_EQ(r.out, u"取込\t2\n登録済み\t1\n要確認\t1\n"_qs);
+    QStringList rows;
+    for (const JournalEntry& e : Journal()) {
+        if (e.date == u"2024/04/03") {
+            rows.push_back(QStringList{e.debitAccount, e.debitAmount, e.creditAccount,
+                                       e.creditAmount, e.description}
+                               .join(u'|'));
+        }
+    }
+    EXPECT_EQ(rows, (QStringList{u"普通預金|3,000|売上高|3,000|ﾌﾘｺﾐ ﾀﾅｶ"_qs,
+                                 u"現金|440|売上高|440|ﾌﾘｺﾐ ﾀﾅｶ 手数料"_qs}));
+
+    const CliRun again = Book({u"import"_qs, book, statement, u"--profile"_qs, split});
+    EXPECT_EQ(again.out, u"取込\t0\n登録済み\t3\n要確認\t1\n"_qs);
+}
+
 // A file far beyond any statement is refused by its size, before it is read.
 TEST_F(BookCliImportTest, AHugeFileIsRefusedBeforeItIsRead) {
     const QString huge = dir.filePath(u"huge.csv"_qs);

@@ -8,6 +8,7 @@
 #include "book/amount_text.h"
 #include "book/app_state.h"
 #include "journal/entry_insert.h"
+#include "journal/voucher_posting.h"
 #include "ledger/import_balance.h"
 #include "ledger/ledger_test_support.h"
 
@@ -206,6 +207,65 @@ TEST(StatementMatch, ALineOfZeroIsNeverAnEntry) {
     EXPECT_EQ(entries.entries[0].debitAmount, u"440");
     ASSERT_EQ(entries.refused.size(), 1u);
     EXPECT_EQ(entries.refused[0].lineIndex, 0u);
+}
+
+// A rule with a fee inside makes the line a voucher: paid out, the counter
+// account takes the amount less the fee; paid in, the payer kept the fee. Once
+// posted, the voucher's rows answer for the line as one.
+TEST(StatementMatch, AFeeInsideALineMakesItAVoucher) {
+    Book book = SmallBook();
+    StatementProfile profile = Profile();
+    StatementRule rent;
+    rent.pattern = u"ﾔﾁﾝ"_qs;
+    rent.counterAccount = u"地代家賃"_qs;
+    rent.fee = Yen(440);
+    rent.feeAccount = u"支払手数料"_qs;
+    profile.rules.insert(profile.rules.begin(), rent);
+    StatementRule paid = rent;
+    paid.pattern = u"ｻｸﾗﾔ"_qs;
+    paid.counterAccount = u"売掛金"_qs;
+    profile.rules.insert(profile.rules.begin(), paid);
+    const std::vector<StatementLine> lines{
+        Line(2, QDate(2025, 4, 25), u"ﾔﾁﾝ 4ｶﾞﾂﾌﾞﾝ", -80440),
+        Line(3, QDate(2025, 4, 26), u"ﾌﾘｺﾐ ｶ)ｻｸﾗﾔ", 99560),
+        Line(4, QDate(2025, 4, 27), u"ﾔﾁﾝ ﾃｽｳﾘｮｳ", -440),  // the fee alone: no rest to split
+    };
+    const ImportPreview preview = BuildImportPreview(book, profile, lines);
+    const ImportEntries made = MakeImportEntries(book, preview);
+    EXPECT_TRUE(made.entries.empty());
+    ASSERT_EQ(made.refused.size(), 1u);
+    EXPECT_EQ(made.refused[0].lineIndex, 2u);
+    EXPECT_EQ(made.refused[0].messages,
+              u"手数料 440 が金額 440 より小さくないので、分けられません。");
+    ASSERT_EQ(made.vouchers.size(), 2u);
+    const auto lineText = [](const VoucherLine& l) {
+        return QStringList{l.debitAccount, l.debitAmount, l.creditAccount, l.creditAmount,
+                           l.description}
+            .join(u'|');
+    };
+    const Voucher& rentVoucher = made.vouchers[0].voucher;
+    EXPECT_EQ(rentVoucher.date, u"2025/04/25");
+    ASSERT_EQ(rentVoucher.lines.size(), 2u);
+    EXPECT_EQ(lineText(rentVoucher.lines[0]), u"地代家賃|80,000|普通預金|80,440|ﾔﾁﾝ 4ｶﾞﾂﾌﾞﾝ");
+    EXPECT_EQ(lineText(rentVoucher.lines[1]), u"支払手数料|440|||ﾔﾁﾝ 4ｶﾞﾂﾌﾞﾝ 手数料");
+    const Voucher& paidVoucher = made.vouchers[1].voucher;
+    ASSERT_EQ(paidVoucher.lines.size(), 2u);
+    EXPECT_EQ(lineText(paidVoucher.lines[0]), u"普通預金|99,560|売掛金|100,000|ﾌﾘｺﾐ ｶ)ｻｸﾗﾔ");
+    EXPECT_EQ(lineText(paidVoucher.lines[1]), u"支払手数料|440|||ﾌﾘｺﾐ ｶ)ｻｸﾗﾔ 手数料");
+
+    VoucherRegistry registry;
+    for (size_t i = 0; i < book.journal.size(); ++i) {
+        book.journal.setVoucher(qsizetype(i), registry.addRow(registry.takeNumber()));
+    }
+    for (const ImportEntries::Split& split : made.vouchers) {
+        EXPECT_EQ(
+            PostVoucher(book, registry, 0, split.voucher, split.check, DirectEdits(book)).rowCount,
+            2);
+    }
+    const ImportPreview again = BuildImportPreview(book, profile, lines);
+    EXPECT_EQ(again.lines[0].state, ImportState::Registered);
+    EXPECT_EQ(again.lines[1].state, ImportState::Registered);
+    EXPECT_EQ(again.lines[2].state, ImportState::New);
 }
 
 TEST(StatementMatch, TheBalanceAfterTheImportIsSetAgainstTheStatements) {

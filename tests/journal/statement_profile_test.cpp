@@ -89,7 +89,8 @@ TEST(StatementProfile, ItsTextFormReadsBackAsItWas) {
         u"日付 = 1\n適用 = 2\n出金 = 3\n入金 = 4\n残高 = 5\n"
         u"\n[規則]\n含む = ﾃﾞﾝｷ\n金額 = 1,000～50,000\n向き = 出金\n相手科目 = 水道光熱費\n"
         u"適用の書き換え = 電気代\n税区分 = 課対仕入10%\n"
-        u"\n[規則]\n正規表現 = ^振込 .*ｻｸﾗﾔ$\n相手科目 = 売掛金\n"
+        u"\n[規則]\n正規表現 = ^振込 .*ｻｸﾗﾔ$\n相手科目 = 売掛金\n手数料 = 440\n手数料科目 = "
+        u"支払手数料\n"
         u"\n[規則]\n始まる = ﾃｽｳﾘｮｳ\n金額 = ～880\n相手科目 = 支払手数料\n");
     const StatementProfileRead read = ReadStatementProfile(text);
     ASSERT_TRUE(read.profile) << read.problem.text().toStdString();
@@ -114,6 +115,9 @@ TEST(StatementProfile, ItsTextFormReadsBackAsItWas) {
     EXPECT_EQ(p.rules[0].taxCategory, u"課対仕入10%");
     EXPECT_EQ(p.rules[0].sourceLine, 14);
     EXPECT_EQ(p.rules[1].match, RuleMatch::Regex);
+    EXPECT_EQ(p.rules[1].fee, Yen(440));
+    EXPECT_EQ(p.rules[1].feeAccount, u"支払手数料");
+    EXPECT_FALSE(p.rules[0].fee);
     EXPECT_EQ(p.rules[2].match, RuleMatch::StartsWith);
     EXPECT_FALSE(p.rules[2].minAmount);
     EXPECT_EQ(p.rules[2].maxAmount, Yen(880));
@@ -151,6 +155,17 @@ TEST(StatementProfile, RefusesWhatItCannotUnderstandWithTheLine) {
          u"3行目: 正規表現「(ab」が正しくありません"},
         {u"[取込設定]\n勘定科目 = 普通預金\n[規則]\n含む = a\n金額 = 900～100\n相手科目 = 現金\n",
          u"3行目: 規則の金額の範囲が逆です（下限が上限より大きい）。"},
+        {u"[取込設定]\n勘定科目 = 普通預金\n[規則]\n含む = a\n相手科目 = 買掛金\n手数料 = 440\n",
+         u"3行目: 規則に手数料があって手数料科目がありません。"},
+        {u"[取込設定]\n勘定科目 = 普通預金\n[規則]\n含む = a\n相手科目 = 買掛金\n手数料科目 = "
+         u"支払手数料\n",
+         u"3行目: 規則に手数料科目があって手数料がありません。"},
+        {u"[取込設定]\n勘定科目 = 普通預金\n[規則]\n含む = a\n相手科目 = 買掛金\n手数料 = 0\n"
+         u"手数料科目 = 支払手数料\n",
+         u"3行目: 規則の手数料は0より大きい金額です。"},
+        {u"[取込設定]\n勘定科目 = 普通預金\n[規則]\n含む = a\n相手科目 = 買掛金\n手数料 = 440\n"
+         u"手数料科目 = 普通預金\n",
+         u"3行目: 規則の手数料科目「普通預金」は取り込む勘定科目そのものです。"},
         // A rule booking the account against itself, wherever the account is named.
         {u"[取込設定]\n勘定科目 = 普通預金\n[規則]\n含む = ATM\n相手科目 = 普通預金\n",
          u"3行目: 規則の相手科目「普通預金」は取り込む勘定科目そのものです。"},

@@ -71,6 +71,10 @@ QVariant ImportPreviewModel::data(const QModelIndex& index, int role) const {
         if (!item.refusal.isEmpty()) {
             return item.refusal;
         }
+        if (index.column() == Counter && item.fee) {
+            return QStringLiteral("手数料 %1（%2）を分けて振替伝票にします")
+                .arg(FormatAmount(*item.fee), item.feeAccount);
+        }
         if (index.column() == Text && item.description != item.line.text) {
             return QStringLiteral("仕訳の適用: ") + item.description;
         }

@@ -54,6 +54,9 @@ QString DescribeStatementRule(const StatementRule& r) {
     if (!r.taxCategory.isEmpty()) {
         then.push_back(QStringLiteral("税区分: ") + TaxCategoryShownName(r.taxCategory));
     }
+    if (r.fee) {
+        then.push_back(QStringLiteral("手数料 %1: %2").arg(FormatAmount(*r.fee), r.feeAccount));
+    }
     return condition.join(u'・') + QStringLiteral(" → ") + r.counterAccount +
            (then.isEmpty() ? QString() : QStringLiteral("（") + then.join(u'、') + u'）');
 }
@@ -132,6 +135,24 @@ Form18::Form18(AppContext& context, const StatementProfile& profile, QWidget* pa
     for (const TaxCategory& c : TaxCategories()) {
         Combo4->addItem(TaxCategoryName(c.id));
     }
+    Text5 = new QLineEdit(this);
+    Text5->setObjectName(QStringLiteral("Text5"));
+    Combo5 = new QComboBox(this);
+    Combo5->setObjectName(QStringLiteral("Combo5"));
+    Combo5->setEditable(true);
+    Combo5->setInsertPolicy(QComboBox::NoInsert);
+    for (const Account& a : ctx_.book.accounts) {
+        if (!a.isPlaceholder()) {
+            Combo5->addItem(a.name);
+        }
+    }
+    Combo5->setCurrentIndex(-1);
+    SuggestCodesAndNames(Combo5);
+    SetCodeSuggestions(Combo5, ctx_.book.accounts);
+    auto* fee = new QHBoxLayout;
+    fee->addWidget(Text5);
+    fee->addWidget(new QLabel(QStringLiteral("手数料科目"), this));
+    fee->addWidget(Combo5, 1);
     auto* amounts = new QHBoxLayout;
     amounts->addWidget(Text2);
     amounts->addWidget(new QLabel(QStringLiteral("～"), this));
@@ -151,6 +172,8 @@ Form18::Form18(AppContext& context, const StatementProfile& profile, QWidget* pa
     fields->addWidget(Text4, 4, 1);
     fields->addWidget(new QLabel(QStringLiteral("税区分（任意）"), this), 5, 0);
     fields->addWidget(Combo4, 5, 1);
+    fields->addWidget(new QLabel(QStringLiteral("金額に含まれる手数料（任意）"), this), 6, 0);
+    fields->addLayout(fee, 6, 1);
     layout->addLayout(fields);
 
     auto* buttons = new QHBoxLayout;
@@ -202,10 +225,13 @@ void Form18::ShowRule(int row) {
     Combo3->setEditText(r.counterAccount);
     Text4->setText(r.rewrite);
     Combo4->setCurrentIndex(std::max(0, Combo4->findText(TaxCategoryShownName(r.taxCategory))));
+    Text5->setText(r.fee ? FormatAmount(*r.fee) : QString());
+    Combo5->setEditText(r.feeAccount);
 }
 
 std::optional<StatementRule> Form18::FieldsRule() {
     TakeAccountByCode(Combo3, ctx_.book.accounts);
+    TakeAccountByCode(Combo5, ctx_.book.accounts);
     StatementRule r;
     r.match = RuleMatch(Combo1->currentIndex());
     r.pattern = Text1->text().trimmed();
@@ -216,8 +242,9 @@ std::optional<StatementRule> Form18::FieldsRule() {
         r.taxCategory = TaxCategoryCode(TaxCategories()[size_t(Combo4->currentIndex() - 1)].id);
     }
     QString why;
-    for (const auto& [field, end] :
-         {std::pair{Text2, &r.minAmount}, std::pair{Text3, &r.maxAmount}}) {
+    r.feeAccount = Combo5->currentText().trimmed();
+    for (const auto& [field, end] : {std::pair{Text2, &r.minAmount}, std::pair{Text3, &r.maxAmount},
+                                     std::pair{Text5, &r.fee}}) {
         const QString text = field->text().trimmed();
         if (text.isEmpty()) {
             continue;
@@ -234,6 +261,9 @@ std::optional<StatementRule> Form18::FieldsRule() {
     } else if (why.isEmpty() && ctx_.book.findAccount(r.counterAccount) < 0) {
         why =
             QStringLiteral("相手科目「%1」は勘定科目のリストにありません。").arg(r.counterAccount);
+    }
+    if (why.isEmpty() && !r.feeAccount.isEmpty() && ctx_.book.findAccount(r.feeAccount) < 0) {
+        why = QStringLiteral("手数料科目「%1」は勘定科目のリストにありません。").arg(r.feeAccount);
     }
     if (why.isEmpty()) {
         why = CheckProfileRule(r, account_);

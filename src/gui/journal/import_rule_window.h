@@ -38,6 +38,8 @@ class Form18 : public QDialog {
     QComboBox* Combo3 = nullptr;      // 相手科目
     QLineEdit* Text4 = nullptr;       // 適用の書き換え
     QComboBox* Combo4 = nullptr;      // 税区分
+    QLineEdit* Text5 = nullptr;       // 手数料 inside the amount
+    QComboBox* Combo5 = nullptr;      // 手数料科目
     QPushButton* Command1 = nullptr;  // 追加
     QPushButton* Command2 = nullptr;  // 変更
     QPushButton* Command3 = nullptr;  // 削除
@@ -58,7 +60,8 @@ class Form18 : public QDialog {
 };
 
 // A rule as its line in the list says it:
-// 「ﾃﾞﾝｷ」を含む・出金・1,000～50,000 → 水道光熱費（適用: 電気代、税区分: 課対仕入10%）
+// 「ﾃﾞﾝｷ」を含む・出金・1,000～50,000 → 水道光熱費（適用: 電気代、税区分: 課対仕入10%、
+// 手数料 440: 支払手数料）
 QString DescribeStatementRule(const StatementRule& rule);
 
 // The rule "この内容で規則を作る" makes of a line: its text (as the list

@@ -28,6 +28,7 @@
 #include "gui/widgets/journal_model.h"
 #include "gui/widgets/main_window_link.h"
 #include "gui/widgets/prompts.h"
+#include "journal/voucher_posting.h"
 #include "ledger/import_balance.h"
 
 namespace {
@@ -541,26 +542,48 @@ void Form17::OnImport() {
                             QStringLiteral("\n\nこの行を直すか、チェックを外してください。"));
         return;
     }
-    if (entries.entries.empty()) {
+    const size_t written = entries.entries.size() + entries.vouchers.size();
+    if (written == 0) {
         ctx_.prompts.inform(QStringLiteral("取り込む行がありません。"));
         return;
     }
     VoucherRegistry& vouchers = ctx_.vouchers.registry;
+    std::vector<int> ids;
     for (JournalEntry& e : entries.entries) {
         // Each line is an entry of its own, numbered as the entry panel numbers one.
         e.voucher = vouchers.addRow(vouchers.takeNumber());
+        ids.push_back(e.voucher);
     }
-    std::vector<qsizetype> at;
-    main_.journalModel().ResetWith([&] { at = InsertImportedEntries(ctx_.book, entries.entries); });
+    JournalModel& list = main_.journalModel();
+    if (!entries.entries.empty()) {
+        list.ResetWith([&] { InsertImportedEntries(ctx_.book, entries.entries); });
+    }
+    // Lines with a fee inside go in as the 振替伝票 window posts a voucher.
+    JournalEdits edits;
+    edits.remove = [&list](qsizetype first, qsizetype count) { list.RemoveRows(first, count); };
+    edits.insert = [&list](qsizetype index, const std::vector<JournalEntry>& rows) {
+        list.InsertRowsAt(index, rows);
+    };
+    for (const ImportEntries::Split& split : entries.vouchers) {
+        const VoucherPosting posted =
+            PostVoucher(ctx_.book, vouchers, 0, split.voucher, split.check, edits);
+        if (posted.rowCount > 0) {
+            ids.push_back(posted.id);
+        }
+    }
     ctx_.state.markChanged();
-    // One step of 元に戻す takes the whole import back.
+    // One step of 元に戻す takes the whole import back: each line by its
+    // voucher as the book holds it once everything is in.
     UndoStep step;
-    step.what = QStringLiteral("明細の取込 %1件").arg(entries.entries.size());
-    for (const qsizetype row : at) {
-        step.after.push_back(CaptureRow(ctx_.book, vouchers, row));
+    step.what = QStringLiteral("明細の取込 %1件").arg(written);
+    for (const int id : ids) {
+        step.after.push_back(CaptureVoucher(ctx_.book, vouchers, id));
     }
     ctx_.undo.push(std::move(step));
-    main_.SelectJournalRow(int(at.front()) + 1);
+    const std::vector<qsizetype> first = RowsOfVoucher(ctx_.book.journal, ids.front());
+    if (!first.empty()) {
+        main_.SelectJournalRow(int(first.front()) + 1);
+    }
     accept();
 }
 

@@ -263,4 +263,39 @@ TEST_F(ImportWindowTest, RulesMadeFromALineAndEditedInTheirOrder) {
     });
 }
 
+// A rule with a fee inside: the line goes in as one voucher of the amount and
+// the fee the payer kept, and 元に戻す takes the voucher back with the rest.
+TEST_F(ImportWindowTest, ALineWithAFeeInsideGoesInAsOneVoucher) {
+    const QStringList before = Journal();
+    Import([&](Form17& w) {
+        SayColumns(w);
+        prompts.expectDialog([&](QDialog& d) {
+            auto& r = dynamic_cast<Form18&>(d);
+            r.Text1->setText(u"ｻｸﾗﾔ"_qs);
+            r.Combo2->setCurrentIndex(1);  // 入金
+            r.Combo3->setEditText(u"売上高"_qs);
+            r.Text5->setText(u"440"_qs);
+            r.Combo5->setEditText(u"9"_qs);  // 消耗品費 by its code
+            r.Command1->click();
+            EXPECT_EQ(r.List1->item(0)->text(),
+                      u"「ｻｸﾗﾔ」を含む・入金 → 売上高（手数料 440: 消耗品費）");
+            r.Command6->click();
+            return r.result();
+        });
+        w.Command5->click();
+        EXPECT_EQ(Lines(w)[1], u"x|2004/04/02|20,000|売上高|規則|新規");
+        EXPECT_EQ(w.model().index(1, ImportPreviewModel::Counter).data(Qt::ToolTipRole),
+                  u"手数料 440（消耗品費）を分けて振替伝票にします"_qs);
+        w.Command2->click();
+    });
+    EXPECT_EQ(Journal(), (QStringList{
+                             u"2004/04/01|普通預金|30,000|売上高|ｳﾘｱｹﾞ ｻｸﾗﾔ"_qs,
+                             u"2004/04/02|普通預金|20,000|売上高|ﾌﾘｺﾐ ｻｸﾗﾔ"_qs,
+                             u"2004/04/02|消耗品費|440|売上高|ﾌﾘｺﾐ ｻｸﾗﾔ 手数料"_qs,
+                         }));
+    EXPECT_EQ(ctx.book.journal.voucher(1), ctx.book.journal.voucher(2));
+    form.modosuAction->trigger();
+    EXPECT_EQ(Journal(), before);
+}
+
 }  // namespace
