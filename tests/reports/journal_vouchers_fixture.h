@@ -21,7 +21,7 @@ inline ReportTable Listing() {
         .account(QStringLiteral("売上高"), QStringLiteral("収益"), QStringLiteral("売上高"), {}, 0,
                  QStringLiteral("811"))
         .account(QStringLiteral("給料手当"), QStringLiteral("費用"),
-                 QStringLiteral("販売費及び一般管理費"), {}, 0, QStringLiteral("741"));
+                 QStringLiteral("販売費および一般管理費"), {}, 0, QStringLiteral("741"));
     Book book = std::move(b.book);
     VoucherRegistry registry;
     const auto single = [&](const char16_t* date, const char16_t* description) {

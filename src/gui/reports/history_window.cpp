@@ -168,15 +168,8 @@ void frmHistory::ShowTable() {
     }
     ListView1->setHorizontalHeaderLabels(headers);
     // The fields each row's correction changed, row by row as the table
-    // lists the sides of each change.
-    std::vector<std::vector<bool>> changed;
-    for (const HistoryChange& change : changes_) {
-        const std::vector<bool> fields = ChangedFields(change);
-        for (int side = 0; side < int(change.before.has_value()) + int(change.after.has_value());
-             ++side) {
-            changed.push_back(fields);
-        }
-    }
+    // lists the sides of each change (and the lines of a voucher's).
+    const std::vector<std::vector<bool>> changed = ChangedFieldsByRow(changes_);
     // The entry's fields follow the serial, the time, the kind and the side.
     constexpr int kFirstField = 4;
     for (int c = 0; c < table_.columnCount(); ++c) {

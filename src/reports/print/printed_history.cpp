@@ -48,7 +48,7 @@ const ColumnSpec& Spec(int c) {
     static const ColumnSpec specs[Count] = {
         {QStringLiteral("連番"), CellAlign::Right, QStringLiteral("0000000")},
         {QStringLiteral("変更日時"), CellAlign::Left, QStringLiteral("0000/00/00 00:00:00")},
-        {QStringLiteral("種別"), CellAlign::Center, QStringLiteral("訂正")},
+        {QStringLiteral("種別"), CellAlign::Center, QStringLiteral("伝票訂正")},
         {QStringLiteral("前後"), CellAlign::Center, QStringLiteral("前後")},
         {QStringLiteral("日付"), CellAlign::Left, QStringLiteral("0000/00/00")},
         {QStringLiteral("借方"), CellAlign::Left, QStringLiteral("あああああああ")},
@@ -206,7 +206,7 @@ class HistoryPrinter {
                                           const QStringList& marks) const {
         std::vector<PrintedRow> rows;
         const auto add = [&](const JournalEntry& e, const QString& side,
-                             const JournalEntry* other) {
+                             const std::vector<bool>& changed) {
             PrintedRow r;
             r.continuesChange = !rows.empty();
             if (!r.continuesChange) {
@@ -220,22 +220,17 @@ class HistoryPrinter {
             for (int f = 0; f < kHistoryFieldCount; ++f) {
                 const QString& text = FieldOf(e, HistoryField(f));
                 r.cells[FirstField + f] = text;
-                r.underlined[FirstField + f] =
-                    other != nullptr && FieldOf(*other, HistoryField(f)) != text;
+                r.underlined[FirstField + f] = changed[size_t(f)];
             }
             rows.push_back(std::move(r));
         };
-        const bool corrected = !change.linesBefore.empty() && !change.linesAfter.empty();
-        const auto counterpart = [&](const std::vector<JournalEntry>& lines, size_t l) {
-            return corrected && l < lines.size() ? &lines[l] : nullptr;
-        };
         for (size_t l = 0; l < change.linesBefore.size(); ++l) {
             add(change.linesBefore[l], QStringLiteral("前") + QString::number(l + 1),
-                counterpart(change.linesAfter, l));
+                ChangedLineFields(change, false, l));
         }
         for (size_t l = 0; l < change.linesAfter.size(); ++l) {
             add(change.linesAfter[l], QStringLiteral("後") + QString::number(l + 1),
-                counterpart(change.linesBefore, l));
+                ChangedLineFields(change, true, l));
         }
         return rows;
     }
@@ -359,6 +354,40 @@ std::vector<bool> ChangedFields(const HistoryChange& change) {
         }
     }
     return changed;
+}
+
+std::vector<bool> ChangedLineFields(const HistoryChange& change, bool after, size_t line) {
+    std::vector<bool> changed(kHistoryFieldCount, false);
+    const std::vector<JournalEntry>& own = after ? change.linesAfter : change.linesBefore;
+    const std::vector<JournalEntry>& other = after ? change.linesBefore : change.linesAfter;
+    if (line < own.size() && line < other.size()) {
+        for (int f = 0; f < kHistoryFieldCount; ++f) {
+            changed[size_t(f)] =
+                FieldOf(own[line], HistoryField(f)) != FieldOf(other[line], HistoryField(f));
+        }
+    }
+    return changed;
+}
+
+std::vector<std::vector<bool>> ChangedFieldsByRow(const std::vector<HistoryChange>& changes) {
+    std::vector<std::vector<bool>> rows;
+    for (const HistoryChange& change : changes) {
+        if (change.subject == HistoryChange::Subject::Voucher) {
+            for (size_t l = 0; l < change.linesBefore.size(); ++l) {
+                rows.push_back(ChangedLineFields(change, false, l));
+            }
+            for (size_t l = 0; l < change.linesAfter.size(); ++l) {
+                rows.push_back(ChangedLineFields(change, true, l));
+            }
+            continue;
+        }
+        const std::vector<bool> fields = ChangedFields(change);
+        for (int side = 0; side < int(change.before.has_value()) + int(change.after.has_value());
+             ++side) {
+            rows.push_back(fields);
+        }
+    }
+    return rows;
 }
 
 QString HistoryFilterText(const HistoryFilter& f) {

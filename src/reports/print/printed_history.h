@@ -25,6 +25,15 @@ inline constexpr int kHistoryFieldCount = 6;
 // a registration, which have one side only).
 std::vector<bool> ChangedFields(const HistoryChange& change);
 
+// Of a voucher's correction: which fields of line `line` (0-based) of the
+// side before (or after) differ from the same line on the other side; all
+// false for a line the other side does not have, an addition or a deletion.
+std::vector<bool> ChangedLineFields(const HistoryChange& change, bool after, size_t line);
+
+// The changed fields of every row BuildHistoryTable makes of `changes`, in
+// its order: both sides of an entry's change, every line of a voucher's.
+std::vector<std::vector<bool>> ChangedFieldsByRow(const std::vector<HistoryChange>& changes);
+
 // The conditions of `filter` in words, for the heading of a printed history:
 // 「すべての変更」 when it has none.
 QString HistoryFilterText(const HistoryFilter& filter);
