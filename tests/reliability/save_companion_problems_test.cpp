@@ -17,6 +17,8 @@
 #include <ostream>
 #include <vector>
 
+#include "book/background_backups.h"
+#include "book/book_backups.h"
 #include "book/book_file.h"
 #include "book/book_lock.h"
 #include "child_process.h"
@@ -220,6 +222,37 @@ TEST(SaveCompanionProblems, TheBackupCopyHoldsCommitsStillInTheLog) {
     EXPECT_EQ(BackupCompanionTo(companion, plain), u""_qs);
     EXPECT_EQ(CountRows(plain), 3);
     EXPECT_FALSE(QFile::exists(companion + u"-shm"_qs));
+}
+
+// A link planted in the companion's place (by whoever may write the book's
+// folder) is not followed into the backup either: what it points at is not
+// copied into the saver's backup folder, and the book is saved all the same.
+TEST(SaveCompanionProblems, ALinkInTheCompanionsPlaceIsNotCopiedIntoTheBackup) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString book = dir.filePath(u"book.trvo"_qs);
+    ASSERT_EQ(WriteBookFile(MakeBook(45, 8, 30), book).status, BookWriteStatus::Ok);
+    const QString victim = dir.filePath(u"victim"_qs);
+    ASSERT_TRUE(WriteBytes(victim, "precious"));
+    ASSERT_TRUE(QFile::link(victim, book + u".history"_qs));
+    const QString copy = dir.filePath(u"copy"_qs);
+    EXPECT_NE(BackupCompanionTo(book + u".history"_qs, copy), u""_qs);
+    EXPECT_FALSE(QFileInfo::exists(copy));
+
+    Book b = MakeBook(46, 8, 40);
+    HistoryState history;
+    BookLock lock;
+    BookSaveSettings settings;
+    settings.keepBackups = 3;
+    settings.backupFolder = dir.filePath(u"backups"_qs);
+    settings.now = QDateTime::currentDateTime();
+    const BookSaveOutcome saved = SaveBookUnit(b, history, lock, book, settings);
+    ASSERT_EQ(saved.status, BookSaveOutcome::Status::Saved);
+    WaitForBackgroundBackups();
+    const QStringList backups = BackupsOf(settings.backupFolder, book);
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_EQ(DescribeBackup(backups[0])->companion, u""_qs);
+    EXPECT_EQ(FileBytes(victim), QByteArray("precious"));
 }
 }  // namespace
 }  // namespace reliability

@@ -20,6 +20,7 @@
 #include "gui/reports/report_output.h"
 #include "ledger/report_table.h"
 #include "reports/chart/trend_chart.h"
+#include "reports/print/page_device.h"
 #include "reports/print/printed_reports.h"
 #include "reports/spreadsheet/spreadsheet.h"
 #include "support/cli_run.h"
@@ -269,6 +270,55 @@ TEST_F(SpecialOutputTargetsInTheWindow, AreRefusedWithTheirNameAndLeftAsTheyWere
         EXPECT_TRUE(prompts.allConsumed());
         EXPECT_EQ(NodeAt(target), before);
         EXPECT_EQ(Entries(dir.path()), entries);
+    }
+}
+
+// A printed report's PDF is written beside its file and takes its name only
+// when whole: a job that fails half-way leaves the file of that name as it
+// was (it used to be emptied or removed), and nothing beside it.
+TEST_F(SpecialOutputTargetsInTheWindow, AJobThatFailsLeavesTheFileOfThatNameAsItWas) {
+    const PrintJob failing = [](PageDevice& device) {
+        device.setUnitsMillimetres();
+        device.setPaperA4();
+        device.drawText(20, 20, u"一頁目"_qs);
+        device.newPage();
+        device.drawText(20, 20, u"二頁目"_qs);
+        return PrintResult::Failure(u"用紙の途中で止まりました。"_qs);
+    };
+    for (const bool setUp : {true, false}) {
+        SCOPED_TRACE(setUp ? "the printer set up to the file" : "named in the dialog");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"report.pdf"_qs);
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        old.close();
+        auto route = [&] {
+            printer.setOutputFormat(setUp ? QPrinter::PdfFormat : QPrinter::NativeFormat);
+            printer.setOutputFileName(setUp ? file : QString());
+            if (!setUp) {
+                prompts.expectSaveFile(file);
+            }
+        };
+        route();
+        prompts.expectOk(u"用紙の途中で止まりました。"_qs, Prompts::Icon::Error);
+        EXPECT_EQ(RunPrintJob(printer, prompts, failing, {u"仕訳帳.pdf"_qs, QStringList()}),
+                  PrintOutcome::Failed);
+        QFile kept(file);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("old"));
+        kept.close();
+        EXPECT_EQ(Entries(dir.path()), QStringList{u"report.pdf"_qs});
+        if (setUp) {
+            EXPECT_EQ(printer.outputFileName(), file);  // the set-up stays the user's
+        }
+
+        route();
+        EXPECT_EQ(print(), PrintOutcome::Printed);
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.read(5), QByteArray("%PDF-"));
+        EXPECT_EQ(Entries(dir.path()), QStringList{u"report.pdf"_qs});
+        EXPECT_TRUE(prompts.allConsumed());
     }
 }
 

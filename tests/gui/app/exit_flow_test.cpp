@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "book/book_backups.h"
 #include "book/book_file.h"
 #include "book/settings_file.h"
 #include "gui/widgets/app_context.h"
@@ -98,6 +99,13 @@ TEST_P(ExitAnswerTest, ClosesAndSavesAsAnswered) {
               c.saved ? u"2010年度"_qs : u"2004年度"_qs);
     // The settings are written when the program ends, and only then.
     EXPECT_EQ(QFile::exists(ctx.state.iniFile), c.closes);
+    // A save on the way out has its backup compressed before the program ends.
+    if (c.saved) {
+        const QStringList backups = BackupsOf(BackupFolder(), bookPath);
+        ASSERT_EQ(backups.size(), 1);
+        EXPECT_TRUE(backups[0].endsWith(u".trvo.gz"_qs));
+        EXPECT_TRUE(PendingBackupsOf(BackupFolder(), bookPath).isEmpty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
