@@ -66,39 +66,6 @@ QString PrinterFailure(const QPrinter& printer) {
         .arg(printer.printerName());
 }
 
-// A PDF is written whole under a temporary name beside its file and renamed
-// over it only once complete: a stopped, failed or cut-off job leaves the
-// file of that name as it was.
-class PdfReplacement {
-  public:
-    explicit PdfReplacement(const QString& target)
-        : target_(target), temporary_(OwnedTempFilePath(target, std::random_device{}())) {
-        RemoveStaleTempFiles(target);
-    }
-    ~PdfReplacement() {
-        if (!temporary_.isEmpty()) {
-            QFile::remove(temporary_);
-        }
-    }
-    PdfReplacement(const PdfReplacement&) = delete;
-    PdfReplacement& operator=(const PdfReplacement&) = delete;
-
-    const QString& temporary() const { return temporary_; }
-    // False when the PDF is not whole or cannot take its name.
-    bool commit() {
-        if (!IsCompletePdf(temporary_) || ::rename(QFile::encodeName(temporary_).constData(),
-                                                   QFile::encodeName(target_).constData()) != 0) {
-            return false;
-        }
-        temporary_.clear();
-        return true;
-    }
-
-  private:
-    QString target_;
-    QString temporary_;
-};
-
 // The regular files this process has open in the temporary folders.
 QSet<QString> OpenTempFiles() {
     QSet<QString> files;
@@ -149,6 +116,26 @@ void PreparePrinter(QPrinter& printer) {
     // right and cut the journal's right edge; from the paper's edge the device
     // knows the hardware margins and shrinks the page into them instead.
     printer.setFullPage(true);
+}
+
+PdfReplacement::PdfReplacement(const QString& target)
+    : target_(target), temporary_(OwnedTempFilePath(target, std::random_device{}())) {
+    RemoveStaleTempFiles(target);
+}
+
+PdfReplacement::~PdfReplacement() {
+    if (!temporary_.isEmpty()) {
+        QFile::remove(temporary_);
+    }
+}
+
+bool PdfReplacement::commit() {
+    if (!IsCompletePdf(temporary_) || ::rename(QFile::encodeName(temporary_).constData(),
+                                               QFile::encodeName(target_).constData()) != 0) {
+        return false;
+    }
+    temporary_.clear();
+    return true;
 }
 
 QString MissingPrinterMessage(const QString& printerName) {

@@ -50,5 +50,26 @@ PrintOutcome RunPrintJob(QPrinter& printer, Prompts& prompts, const PrintJob& jo
 // hardware margins leave less than the layout needs).
 void PreparePrinter(QPrinter& printer);
 
+// A PDF the window writes goes under a temporary name beside its file (a
+// link's target for a link: see ResolveOutputTarget) and takes the file's
+// name only once complete: a stopped, failed or cut-off job leaves the file
+// of that name as it was. The temporary is removed unless committed.
+class PdfReplacement {
+  public:
+    explicit PdfReplacement(const QString& target);
+    ~PdfReplacement();
+    PdfReplacement(const PdfReplacement&) = delete;
+    PdfReplacement& operator=(const PdfReplacement&) = delete;
+
+    // Where the writer puts the pages.
+    const QString& temporary() const { return temporary_; }
+    // False when the PDF is not whole or cannot take its name.
+    bool commit();
+
+  private:
+    QString target_;
+    QString temporary_;
+};
+
 // The name of a vanished printer's message.
 QString MissingPrinterMessage(const QString& printerName);

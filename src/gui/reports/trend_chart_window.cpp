@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
+#include "gui/reports/print_target.h"
 #include "gui/reports/report_output.h"
 #include "gui/widgets/app_context.h"
 #include "gui/widgets/prompts.h"
@@ -108,9 +111,11 @@ void TrendChartWindow::OnPrint() {
     const QPrinter::OutputFormat format = printer.outputFormat();
     const QString file = printer.outputFileName();
     const QString name = printer.printerName();
+    std::optional<PdfReplacement> pdf;
     if (!target->pdfPath.isEmpty()) {
+        pdf.emplace(target->pdfPath);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(target->pdfPath);
+        printer.setOutputFileName(pdf->temporary());
     } else if (!target->printerName.isEmpty()) {
         printer.setPrinterName(target->printerName);
     }
@@ -123,6 +128,9 @@ void TrendChartWindow::OnPrint() {
         ChartView->chart()->scene()->render(&painter, QRectF(0, 0, page.width(), page.height()),
                                             ChartView->chart()->sceneBoundingRect());
         ok = painter.end();
+    }
+    if (ok && pdf) {
+        ok = pdf->commit();
     }
     printer.setPageOrientation(QPageLayout::Portrait);
     // The program's printer stays as printer set-up left it.

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineSeries>
+#include <QDir>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -162,6 +163,9 @@ TEST(TrendChart, WindowSwitchesToTheRunningSumAndSavesTheImage) {
     EXPECT_GT(QFileInfo(pdf).size(), 1000);
     EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
     EXPECT_NE(printer.outputFileName(), pdf);
+    // Written whole beside its name, then renamed: nothing else is left there.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({u"chart.pdf"_qs, u"saved.png"_qs}));
 }
 
 }  // namespace
