@@ -217,6 +217,9 @@ void Form1::BuildMenus() {
                          QKeySequence(Qt::CTRL | Qt::Key_D), &Form1::OnCopyEntry);
     torikomiAction = item(shiwakeMenu, "torikomi", QStringLiteral("明細の取込..."),
                           QKeySequence(), &Form1::OnImportStatement);
+    shouhizeiKessanAction =
+        item(shiwakeMenu, "shouhizeiKessan", QStringLiteral("消費税の決算仕訳..."), QKeySequence(),
+             &Form1::OnTaxSettlement);
 
     insatsuMenu = bar->addMenu(QStringLiteral("表示・印刷・Excel保存(&P)"));
     insatsuMenu->setObjectName(QStringLiteral("insatsu"));

@@ -104,6 +104,8 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     void OnImportStatement();  // torikomi: a bank's or card's statement into the journal
     void OnUndo();           // modosu: the last change to the book taken back
     void OnRedo();           // yarinaoshi: the last change taken back put in again
+    // shouhizeiKessan: the year-end consumption-tax voucher.
+    void OnTaxSettlement();
     // 元に戻す and やり直し name what they would do, and are off when there is nothing.
     void RefreshUndoActions();
     void OnSaveTemplate();  // teikeiToroku: the panel's content kept under a name
@@ -168,6 +170,8 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
             *furikaeAction = nullptr, *fukushaAction = nullptr, *modosuAction = nullptr,
             *yarinaoshiAction = nullptr, *teikeiTorokuAction = nullptr, *teikeiAction = nullptr;
     QAction* torikomiAction = nullptr;  // 明細の取込
+    // 消費税の決算仕訳
+    QAction* shouhizeiKessanAction = nullptr;
     DescriptionCompleter* DescriptionSuggestions = nullptr;  // under Text4
 
     // The entry panel filled with an entry's accounts, amount and 適用, as a

@@ -11,6 +11,7 @@
 #include "gui/book/new_book_window.h"
 #include "gui/journal/entry_correction_window.h"
 #include "gui/journal/import_window.h"
+#include "gui/journal/tax_settlement_command.h"
 #include "gui/journal/voucher_window.h"
 #include "gui/reports/trend_chart_window.h"
 
@@ -58,6 +59,13 @@ void Form1::OnEditEntry() {
 void Form1::OnVoucherWindow() {
     CommitPendingComposition();
     OpenNewVoucher(*this);
+    RefreshUndoActions();
+}
+
+// Menu item shouhizeiKessan: the year's consumption tax as a 振替伝票 to confirm.
+void Form1::OnTaxSettlement() {
+    CommitPendingComposition();
+    OfferTaxSettlementVoucher(*this);
     RefreshUndoActions();
 }
 
