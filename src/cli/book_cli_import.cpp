@@ -14,6 +14,7 @@
 #include "journal/statement_match.h"
 #include "journal/voucher_posting.h"
 #include "ledger/import_balance.h"
+#include "ledger/import_tax.h"
 
 namespace {
 
@@ -243,7 +244,8 @@ int RunBookImport(CliArgs& args, QTextStream& out, QTextStream& err, const QStri
         return kRefused;
     }
     const ImportPreview preview = BuildImportPreview(book, *profile, lines.lines);
-    const ImportEntries entries = MakeImportEntries(book, preview);
+    ImportEntries entries = MakeImportEntries(book, preview);
+    MarkImportedEntries(preview, entries);
 
     if (dryRun) {
         WritePreview(preview, entries, out);
@@ -283,8 +285,10 @@ int RunBookImport(CliArgs& args, QTextStream& out, QTextStream& err, const QStri
         InsertImportedEntries(book, entries.entries);
         // A line with a fee inside is a voucher, posted as torivo-book voucher posts one.
         for (const ImportEntries::Split& split : entries.vouchers) {
-            PostVoucher(book, opened.unit.vouchers.registry, 0, split.voucher, split.check,
-                        DirectEdits(book));
+            const VoucherPosting posted =
+                PostVoucher(book, opened.unit.vouchers.registry, 0, split.voucher, split.check,
+                            DirectEdits(book));
+            MarkImportedVoucher(book, posted.id, preview.lines[split.lineIndex]);
         }
         if (const int code = SaveOpened(opened, bookPath, err, iniPath); code != kOk) {
             return code;

@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "accounts/tax_categories.h"
 #include "book/book_file.h"
 #include "cli/book_cli.h"
+#include "companion/book_unit.h"
 #include "companion/import_profiles.h"
 #include "support/cli_run.h"
 
@@ -66,6 +68,23 @@ class BookCliImportTest : public ::testing::Test {
         EXPECT_EQ(read.status, BookReadStatus::Ok);
         return std::vector<JournalEntry>(read.book.journal);
     }
+    // Each row of the book as opened with its companion, with the 税区分 of its
+    // own: 「日付|借方|貸方|適用|税区分」.
+    QStringList TaxedRows() {
+        BookOpenOutcome opened =
+            OpenBookUnit(book, QDateTime::currentDateTime(), dir.filePath(u"backups"_qs));
+        EXPECT_EQ(opened.status, BookOpenOutcome::Status::Opened);
+        QStringList rows;
+        for (qsizetype i = 0; i < qsizetype(opened.book.journal.size()); ++i) {
+            const JournalEntry e = opened.book.journal.entry(i);
+            const std::optional<TaxCategoryId> tax =
+                TaxCategoryOfMark(opened.book.journal.taxCategory(i));
+            rows.push_back(QStringList{e.date, e.debitAccount, e.creditAccount, e.description,
+                                       tax ? TaxCategoryName(*tax) : QString()}
+                               .join(u'|'));
+        }
+        return rows;
+    }
     QTemporaryDir dir;
     QString book;
     QString statement;
@@ -110,6 +129,11 @@ TEST_F(BookCliImportTest, WritesThePlacedLinesAndNamesThoseLeft) {
     EXPECT_EQ(journal[3].debitAccount, u"普通預金");
     EXPECT_EQ(journal[3].creditAccount, u"売上高");
     EXPECT_EQ(journal[3].priorityKey, u"20240403111");
+    // The rule's 税区分 rides on the row it wrote; the others keep their accounts'.
+    const QStringList taxed = TaxedRows();
+    EXPECT_TRUE(taxed.contains(u"2024/04/03|普通預金|売上高|ﾌﾘｺﾐ ﾀﾅｶ|課税売上10%"_qs))
+        << taxed.join(u'\n').toStdString();
+    EXPECT_TRUE(taxed.contains(u"2024/04/02|現金|普通預金|現金引出し|"_qs));
 
     // The same statement again: what was written is now in the book.
     const CliRun again = Book({u"import"_qs, book, statement, u"--profile"_qs, profile});
@@ -239,12 +263,12 @@ TEST_F(BookCliImportTest, ALineOfZeroIsNamedAndNeverWritten) {
 // of the same statement finds as one line already in the book.
 TEST_F(BookCliImportTest, AFeeInsideALineIsWrittenAsAVoucher) {
     // The fixture has no fee account: 現金 stands in for one.
-    const QString split =
-        File(u"split.ini"_qs, "[取込設定]\n勘定科目 = 普通預金\n"
-                              "見出し = 日付,摘要,お支払金額,お預り金額,残高\n"
-                              "[規則]\n始まる = げんきん\n相手科目 = 現金\n"
-                              "[規則]\n含む = ﾀﾅｶ\n向き = 入金\n相手科目 = 売上高\n"
-                              "手数料 = 440\n手数料科目 = 現金\n");
+    const QString split = File(u"split.ini"_qs,
+                               "[取込設定]\n勘定科目 = 普通預金\n"
+                               "見出し = 日付,摘要,お支払金額,お預り金額,残高\n"
+                               "[規則]\n始まる = げんきん\n相手科目 = 現金\n"
+                               "[規則]\n含む = ﾀﾅｶ\n向き = 入金\n相手科目 = 売上高\n"
+                               "手数料 = 440\n手数料科目 = 現金\n税区分 = S08\n");
     const CliRun r = Book({u"import"_qs, book, statement, u"--profile"_qs, split});
     EXPECT_EQ(r.code, 3) << r.err.toStdString();
     EXPECT_EQ(r.out, u"取込\t2\n登録済み\t1\n要確認\t1\n"_qs);
@@ -261,6 +285,11 @@ TEST_F(BookCliImportTest, AFeeInsideALineIsWrittenAsAVoucher) {
 
     const CliRun again = Book({u"import"_qs, book, statement, u"--profile"_qs, split});
     EXPECT_EQ(again.out, u"取込\t0\n登録済み\t3\n要確認\t1\n"_qs);
+    // The 税区分 goes on the counter account's row; the fee keeps its account's.
+    const QStringList taxed = TaxedRows();
+    EXPECT_TRUE(taxed.contains(u"2024/04/03|普通預金|売上高|ﾌﾘｺﾐ ﾀﾅｶ|課税売上8%（軽減）"_qs))
+        << taxed.join(u'\n').toStdString();
+    EXPECT_TRUE(taxed.contains(u"2024/04/03|現金|売上高|ﾌﾘｺﾐ ﾀﾅｶ 手数料|"_qs));
 }
 
 // A file far beyond any statement is refused by its size, before it is read.

@@ -30,6 +30,7 @@
 #include "gui/widgets/prompts.h"
 #include "journal/voucher_posting.h"
 #include "ledger/import_balance.h"
+#include "ledger/import_tax.h"
 
 namespace {
 
@@ -103,6 +104,12 @@ class TaxCategoryDelegate : public QStyledItemDelegate {
         for (const TaxCategory& c : TaxCategories()) {
             box->addItem(TaxCategoryName(c.id));
         }
+        // A category picked is taken at once.
+        auto* self = const_cast<TaxCategoryDelegate*>(this);
+        connect(box, &QComboBox::activated, self, [self, box] {
+            Q_EMIT self->commitData(box);
+            Q_EMIT self->closeEditor(box, QAbstractItemDelegate::SubmitModelCache);
+        });
         return box;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
@@ -531,6 +538,7 @@ void Form17::OnRuleFromLine() {
 void Form17::OnImport() {
     const ImportPreview& preview = model_->preview();
     ImportEntries entries = MakeImportEntries(ctx_.book, preview);
+    MarkImportedEntries(preview, entries);
     if (!entries.refused.empty()) {
         // Nothing is written until every ticked line can be.
         QStringList told;
@@ -568,6 +576,7 @@ void Form17::OnImport() {
         const VoucherPosting posted =
             PostVoucher(ctx_.book, vouchers, 0, split.voucher, split.check, edits);
         if (posted.rowCount > 0) {
+            MarkImportedVoucher(ctx_.book, posted.id, preview.lines[split.lineIndex]);
             ids.push_back(posted.id);
         }
     }

@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QTableWidget>
 
+#include "accounts/tax_categories.h"
 #include "book/book_file.h"
 #include "book/cp932.h"
 #include "companion/import_profiles.h"
@@ -144,6 +145,17 @@ TEST_F(ImportWindowTest, ColumnsThenLinesThenOneStepThatUndoTakesBack) {
                 u"-|2004/04/05|0||なし|要確認"_qs,  // 0 moves no money: never ticked
             }));
         TypeCounter(w, 1, u"売上高"_qs);
+        // The sale is of reduced-rate goods: its 税区分 chosen in the list.
+        const QModelIndex tax = w.model().index(1, ImportPreviewModel::TaxCategory);
+        w.Grid2->setCurrentIndex(tax);
+        w.Grid2->edit(tax);
+        auto* taxBox = qobject_cast<QComboBox*>(w.Grid2->indexWidget(tax));
+        ASSERT_TRUE(taxBox);
+        taxBox->showPopup();
+        taxBox->view()->setCurrentIndex(
+            taxBox->model()->index(taxBox->findText(u"課税売上8%（軽減）"_qs), 0));
+        QTest::keyClick(taxBox->view(), Qt::Key_Return);
+        EXPECT_EQ(tax.data().toString(), u"課税売上8%（軽減）");
         TypeCounter(w, 2, u"9"_qs);  // 消耗品費 by its code
         TypeCounter(w, 3, u"現金"_qs);
         EXPECT_EQ(Lines(w)[1], u"x|2004/04/02|20,000|売上高|変更|新規");
@@ -165,6 +177,9 @@ TEST_F(ImportWindowTest, ColumnsThenLinesThenOneStepThatUndoTakesBack) {
                              u"2004/04/03|消耗品費|1,500|普通預金|ﾌﾞﾝｸﾞﾀﾞｲ"_qs,
                          }));
     EXPECT_EQ(form.ListView1->model()->rowCount(), 3);
+    EXPECT_EQ(TaxCategoryOfMark(ctx.book.journal.taxCategory(1)),
+              TaxCategoryId(TaxCategoryByName(u"課税売上8%（軽減）"_qs).value()));
+    EXPECT_EQ(ctx.book.journal.taxCategory(2), kNoTaxMark);
     EXPECT_EQ(ctx.state.Henkou, 1);
     form.RefreshUndoActions();
     EXPECT_EQ(form.modosuAction->text(), u"元に戻す: 明細の取込 2件");
