@@ -1,8 +1,6 @@
 #include "cli/report_cli_compare.h"
 
-#include "book/book_file.h"
-#include "companion/previous_book_link.h"
-#include "ledger/report_catalogue.h"
+#include "companion/previous_year_report.h"
 
 std::optional<CliExtras> TakeExtrasOptions(CliContext& ctx, ReportKind kind) {
     CliExtras result;
@@ -34,52 +32,30 @@ std::optional<CliExtras> TakeExtrasOptions(CliContext& ctx, ReportKind kind) {
 
 int AddCliExtras(CliContext& ctx, const QString& bookPath, const CliExtras& extras,
                  CliReport* report) {
-    std::optional<Book> previous;
-    ReportTable previousTable;
+    report->request.extras = extras.extras;
+    PreviousBookOpen previous;
     if (extras.extras.previousYear || extras.extras.sameMonth) {
-        QString path = extras.previousPath;
-        if (path.isEmpty()) {
-            const PreviousBookLinkLoad load = LoadPreviousBookLink(bookPath);
-            if (!load.message.isEmpty()) {
-                ctx.err << kCliPrefix << load.message << Qt::endl;
-                return kCliBookError;
-            }
-            if (!load.link) {
-                ctx.err << kCliPrefix
-                        << QStringLiteral(
-                               "この帳簿には前期の帳簿が記録されていません。"
-                               "--compare=OLDBOOK で指定してください。")
-                        << Qt::endl;
-                return kCliUsage;
-            }
-            const PreviousBookState state = CheckPreviousBook(*load.link);
-            if (state == PreviousBookState::Missing) {
-                ctx.err << kCliPrefix << PreviousBookStateText(state, load.link->path) << Qt::endl;
-                return kCliBookError;
-            }
-            // A changed book is still last year's book: said, and compared.
-            if (state == PreviousBookState::Changed) {
-                ctx.err << kCliPrefix << PreviousBookStateText(state, load.link->path) << Qt::endl;
-            }
-            path = load.link->path;
+        previous = OpenPreviousBook(bookPath, extras.previousPath);
+        if (previous.refusal == PreviousBookOpen::Refusal::NotRemembered) {
+            ctx.err << kCliPrefix
+                    << QStringLiteral(
+                           "この帳簿には前期の帳簿が記録されていません。"
+                           "--compare=OLDBOOK で指定してください。")
+                    << Qt::endl;
+            return kCliUsage;
         }
-        // Only read: the old book's lock and companion stay as they are.
-        previous = LoadCliBook(ctx, path);
-        if (!previous) {
+        if (previous.refusal != PreviousBookOpen::Refusal::None) {
+            ctx.err << kCliPrefix << previous.message << Qt::endl;
             return kCliBookError;
         }
-        LedgerError error;
-        if (!ComputeReport(*previous, PreviousYearRequest(report->request), &previousTable, {},
-                           &error)) {
-            ctx.err << kCliPrefix << QStringLiteral("前期: ") << error.message() << Qt::endl;
-            return kCliBookError;
+        // A changed book is still last year's book: said, and compared.
+        if (!previous.warning.isEmpty()) {
+            ctx.err << kCliPrefix << previous.warning << Qt::endl;
         }
     }
     LedgerError error;
-    const AccountMatch match = previous ? MatchAccounts(report->book, *previous) : AccountMatch{};
-    if (!AddReportExtras(report->request.kind, extras.extras, report->book,
-                         previous ? &*previous : nullptr, previous ? &previousTable : nullptr,
-                         match, &report->table, &error)) {
+    if (!AddRequestedExtras(report->book, report->request,
+                            previous.book ? &*previous.book : nullptr, &report->table, &error)) {
         ctx.err << kCliPrefix << error.message() << Qt::endl;
         return kCliBookError;
     }

@@ -228,6 +228,16 @@ ReportRequest PreviousYearRequest(const ReportRequest& request) {
     return previous;
 }
 
+int FirstAddedColumn(const ReportTable& table) {
+    for (int c = 0; c < table.columnCount(); ++c) {
+        const QString& header = table.columns()[size_t(c)].header;
+        if (header == u"構成比" || header == u"前期") {
+            return c;
+        }
+    }
+    return -1;
+}
+
 QString PreviousOnlyMark() {
     return QStringLiteral("（前期のみ）");
 }

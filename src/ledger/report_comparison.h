@@ -12,16 +12,8 @@
 // added to a statement that was already computed, so that the figures of
 // both years are exactly the ones each book's own statement gives.
 
-// What is added to a report. Only the income statement, the balance sheet,
-// the trial balance and the monthly trend take these (KindTakes...).
-struct ReportExtras {
-    bool previousYear = false;  // 前期, 増減 and 増減率 beside the year's figure
-    bool sameMonth = false;     // the trend: a 前年同月 row under every row
-    bool composition = false;   // 構成比 (and 前期構成比 when comparing)
-
-    bool any() const { return previousYear || sameMonth || composition; }
-};
-
+// What is added to a report (ReportExtras): only the income statement, the
+// balance sheet, the trial balance and the monthly trend take it.
 bool KindTakesPreviousYear(ReportKind kind);
 bool KindTakesComposition(ReportKind kind);
 
@@ -44,6 +36,9 @@ QString SameMonthLabel();    // 項目 of a trend's 前年同月 row
 //   資産合計 (balance sheet), one decimal place.
 // A percentage is empty where its base is 0. False with *error when a figure
 // does not read or a difference leaves the currency range.
+// The first column AddReportExtras added to `table`; -1 for a table without.
+int FirstAddedColumn(const ReportTable& table);
+
 bool AddReportExtras(ReportKind kind, const ReportExtras& extras, const Book& current,
                      const Book* previousBook, const ReportTable* previous,
                      const AccountMatch& match, ReportTable* table, LedgerError* error);

@@ -10,4 +10,5 @@ void ReportRequest::rememberAsLast(ReportRequest* last) const {
     last->periodKind = periodKind;
     last->startDate = startDate;
     last->endDate = endDate;
+    last->extras = extras;
 }

@@ -33,6 +33,16 @@ enum class PeriodKind : std::uint8_t {
     All = 2,       // すべて
 };
 
+// What is added to a statement after it was computed (report_comparison.h):
+// last year beside this year, the trend's 前年同月 rows, 構成比.
+struct ReportExtras {
+    bool previousYear = false;  // 前期, 増減 and 増減率 beside the year's figure
+    bool sameMonth = false;     // the trend: a 前年同月 row under every row
+    bool composition = false;   // 構成比 (and 前期構成比 when comparing)
+
+    bool any() const { return previousYear || sameMonth || composition; }
+};
+
 // What a report run asks for. Two records live for the whole run
 // (currentRequest and lastRequest); both start zeroed.
 struct ReportRequest {
@@ -50,6 +60,7 @@ struct ReportRequest {
     QDate endDate;
     std::uint8_t carryForward = 0;
     std::uint8_t printIdle = 0;
+    ReportExtras extras;
 
     // lastRequest takes everything but the two option fields after every run
     // whose kind is not AllLedgers.

@@ -1,4 +1,5 @@
 #include "ledger/report_catalogue.h"
+#include "ledger/report_comparison.h"
 #include "ledger/report_request.h"
 #include "reports/print/printed_ledger.h"
 #include "reports/print/printed_reports.h"
@@ -6,6 +7,10 @@
 // The page layout of each kind. No default: a kind without a layout does not build.
 PrintResult PrintReport(const ReportRequest& request, PageDevice& device, const Book& book,
                         ReportTable& table, ProgressSink& progress, const PrintNotice& notice) {
+    // Last year's columns or the shares do not fit a statement's own layout.
+    if (FirstAddedColumn(table) >= 0) {
+        return PrintWithAddedColumns(device, book, table, ReportEntry(request.kind).title);
+    }
     switch (request.kind) {
         case ReportKind::IncomeStatement:
             return PrintIncomeStatement(device, book, table);

@@ -1,5 +1,8 @@
 #include "reports/print/printed_reports.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "book/book.h"
 #include "ledger/journal_listing_as_entered.h"
 #include "ledger/report_table.h"
@@ -331,4 +334,43 @@ PrintResult PrintTaxReturn(PageDevice& device, const Book& book, const ReportTab
     // 番号, then 項目 wide enough for the longest line's name, then 金額.
     const ColumnEdges x = MakeColumnEdges(l.x0, {3 * l.wA, 28 * l.wA, 15 * l.w5});
     return PrintAmountTable(device, book, table, title, x, s, 2, 10);
+}
+
+PrintResult PrintWithAddedColumns(PageDevice& device, const Book& book, const ReportTable& table,
+                                  const QString& title) {
+    SetUpPage(device, 11, 5);
+    device.setPaperA4Landscape();
+    PageState s;
+    s.layout = MeasurePageLayout(device);
+    s.printableHeight = device.printableHeight();
+    const PageLayout& l = s.layout;
+    int labels = 0;
+    while (labels < table.columnCount() &&
+           table.columns()[size_t(labels)].align == ReportTable::Align::Left) {
+        ++labels;
+    }
+    // Texts by their share of the screen's widths, amounts as the statements
+    // print them, percentages narrower.
+    std::vector<float> widths;
+    float total = 0;
+    for (const ReportTable::Column& column : table.columns()) {
+        float w = 0;
+        if (column.align == ReportTable::Align::Left) {
+            w = column.widthTwips > 0 ? float(column.widthTwips) / 360.0f * l.wA : 9 * l.wA;
+        } else {
+            w = column.header.endsWith(u"比") || column.header.endsWith(u"率") ? 8 * l.w5
+                                                                               : 15 * l.w5;
+        }
+        widths.push_back(w);
+        total += w;
+    }
+    // A4 landscape is 297 mm wide; the table keeps the same margin on the right.
+    const float room = 297.0f - 2 * l.x0;
+    const float scale = total > room ? room / total : 1.0f;
+    ColumnEdges x{l.x0};
+    for (const float w : widths) {
+        x.push_back(x.back() + w * scale);
+    }
+    const float fontSize = std::max(6.0f, std::floor(11.0f * scale));
+    return PrintAmountTable(device, book, table, title, x, s, labels, fontSize);
 }

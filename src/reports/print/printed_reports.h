@@ -26,6 +26,12 @@ PrintResult PrintTaxTable(PageDevice& device, const Book& book, const ReportTabl
 // The return's lines (番号, 項目, 金額) on portrait pages.
 PrintResult PrintTaxReturn(PageDevice& device, const Book& book, const ReportTable& table,
                            const QString& title);
+// A statement with columns added after its own (前期, 増減, 構成比, …): every
+// column with its caption on landscape pages, the leading text columns left
+// and the rest right, the widths narrowed (and the type with them) until the
+// table fits the page.
+PrintResult PrintWithAddedColumns(PageDevice& device, const Book& book, const ReportTable& table,
+                                  const QString& title);
 
 // Prints by the request's kind, with the kind's page layout: the all-accounts
 // ledgers recompute and then clear `table`; the ledger (and a kind no

@@ -7,6 +7,7 @@
 #include "book/date_text.h"
 #include "ledger/journal_date_range.h"
 #include "ledger/journal_listing_as_entered.h"
+#include "ledger/report_comparison.h"
 #include "reports/spreadsheet/sheet_cells.h"
 
 namespace {
@@ -299,7 +300,9 @@ namespace {
 // captions go into row 5 over the template's own.
 void WriteAmountTableSheet(Worksheet& sheet, const Book& book, const ReportTable& table, int labels,
                            bool headers, ProgressSink& progress) {
-    const int columns = table.columnCount();
+    // Columns added after the report's own are written apart (WriteAddedColumns).
+    const int added = FirstAddedColumn(table);
+    const int columns = added >= 0 ? added : table.columnCount();
     WriteHeaderText(sheet, 4, A, book.company.companyName);
     sheet.setValue(4, C, TextCell(table.caption()));
     if (headers) {
@@ -331,4 +334,39 @@ void WriteTrialBalanceSheet(Worksheet& sheet, const Book& book, const ReportTabl
 void WriteMonthlyTrendSheet(Worksheet& sheet, const Book& book, const ReportTable& table,
                             ProgressSink& progress) {
     WriteAmountTableSheet(sheet, book, table, 2, true, progress);
+}
+
+void WriteAddedColumns(Worksheet& sheet, const ReportTable& table, int firstAdded,
+                       int sheetColumn) {
+    if (firstAdded < 0 || firstAdded >= table.columnCount()) {
+        return;
+    }
+    const int count = table.columnCount() - firstAdded;
+    const auto isPercent = [&](int c) {
+        const QString& header = table.columns()[size_t(firstAdded + c)].header;
+        return header.endsWith(u"比") || header.endsWith(u"率");
+    };
+    for (int c = 0; c < count; ++c) {
+        const QString& header = table.columns()[size_t(firstAdded + c)].header;
+        sheet.setValue(5, sheetColumn + c, TextCell(isPercent(c) ? header + u"(%)"_qs : header));
+    }
+    std::vector<RowCells> rows;
+    rows.reserve(size_t(table.rowCount()));
+    for (int i = 0; i < table.rowCount(); ++i) {
+        RowCells row{sheetColumn, {}};
+        for (int c = 0; c < count; ++c) {
+            QString text = TableCell(table, i, firstAdded + c);
+            if (isPercent(c) && text.endsWith(u'%')) {
+                text.chop(1);
+            }
+            row.values.push_back(AmountCell(text));
+        }
+        rows.push_back(std::move(row));
+    }
+    WriteRowBlocks(sheet, kFirstTableRow, rows);
+    if (table.rowCount() > 0) {
+        sheet.setBorders(CellRange{kFirstTableRow, sheetColumn,
+                                   kFirstTableRow + table.rowCount() - 1, sheetColumn + count - 1},
+                         HairlineBorder());
+    }
 }

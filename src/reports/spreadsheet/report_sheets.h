@@ -45,6 +45,12 @@ void WriteTrialBalanceSheet(Worksheet& sheet, const Book& book, const ReportTabl
 // month captions in row 5 (the year may start in any month), rows A..O.
 void WriteMonthlyTrendSheet(Worksheet& sheet, const Book& book, const ReportTable& table,
                             ProgressSink& progress);
+// The columns AddReportExtras put after a statement's own (from table column
+// `firstAdded` on), into the sheet from column `sheetColumn` on: their
+// captions in row 5 ("構成比(%)" and the like for the percentages, whose
+// cells are the numbers of percent), the amounts as numbers, hairline borders.
+void WriteAddedColumns(Worksheet& sheet, const ReportTable& table, int firstAdded,
+                       int sheetColumn);
 // The ledger header's formats: D4, A4 and A5 shrink to fit; E4 distributed,
 // centred vertically and indented.
 void FormatLedgerHeader(Worksheet& sheet);

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "ledger/report_catalogue.h"
+#include "ledger/report_comparison.h"
 #include "reports/spreadsheet/report_sheets.h"
 #include "reports/spreadsheet/template_files.h"
 
@@ -115,6 +116,12 @@ bool RunSpreadsheetOutput(const Book& book, ReportTable& table, const ReportRequ
                     progress);
                 break;
         }
+
+        // The balance sheet's first table column is its merged headings; the
+        // other sheets put table column k in sheet column k + 1.
+        WriteAddedColumns(
+            *sheet, table, FirstAddedColumn(table),
+            FirstAddedColumn(table) + (request.kind == ReportKind::BalanceSheet ? 0 : 1));
 
         // Up to the hand-over the user's 中止 keeps the workbook back; after
         // it the file is in place or the job is printing, and 中止 is gone.
