@@ -96,6 +96,15 @@ SaveReport SaveAndTell(MainWindowLink& form, SaveMode mode, const QString& path)
             break;
     }
     form.SetStatusPath(target);
+    // A carried-over book remembers its old book from its first save on.
+    if (ctx.carriedFrom) {
+        const PreviousBookLinkSave linked = SavePreviousBookLink(target, *ctx.carriedFrom);
+        ctx.carriedFrom.reset();
+        if (!linked.ok) {
+            ctx.prompts.inform(linked.message, Icon::Error);
+            return {SaveResult::Saved, true};
+        }
+    }
     if (const QString problems = SavedWithProblemsMessage(outcome); !problems.isEmpty()) {
         ctx.prompts.inform(problems, Icon::Error);
         return {SaveResult::Saved, true};
@@ -171,6 +180,7 @@ bool LoadBook(MainWindowLink& form, const QString& path) {
     if (!opened.taxLoad.message.isEmpty() && opened.voucherLoad.ok) {
         ctx.prompts.inform(opened.taxLoad.message, Icon::Error);
     }
+    ctx.carriedFrom.reset();
     form.journalModel().ResetWith([&] {
         ctx.book = std::move(opened.book);
         ctx.history = std::move(opened.history);

@@ -114,6 +114,8 @@ TakeOverResult TakeOverPreviousBook(MainWindowLink& main, const QString& path) {
     // The accounts' 税区分 and the tax settings go on into the new year; the
     // entries' own and the interim payments stay with theirs.
     BookTaxRecords carried;
+    // Taken before the old book is read, so that a change after it is noticed.
+    std::optional<PreviousBookLink> carriedFrom = FingerprintPreviousBook(path);
     if (LoadBook(main, path)) {
         carried = TaxRecordsForNextYear(ctx.tax);
         CarryOverPlan plan;
@@ -136,6 +138,7 @@ TakeOverResult TakeOverPreviousBook(MainWindowLink& main, const QString& path) {
         main.ShowBasicInfo();
         // The old book is not the one being edited: another program may open it.
         ctx.bookLock.release();
+        ctx.carriedFrom = std::move(carriedFrom);
     }
     ClearJournal(main);
     ctx.tax = std::move(carried);
@@ -181,6 +184,7 @@ void NewBookCommand(MainWindowLink& main) {
     if (!MayDiscardForNewBook(main)) {
         return;
     }
+    ctx.carriedFrom.reset();
     main.journalModel().ResetWith([&ctx] {
         ctx.book.journal.clear();
         ctx.book.resetAccounts();

@@ -240,6 +240,9 @@ bool RunReportOutput(const ReportRequest& request, OutputMode mode, const QStrin
     if (!Compute(request, context)) {
         return false;
     }
+    if (request.extras.any() && context.addExtras && !context.addExtras(request, context.table)) {
+        return false;
+    }
     switch (mode) {
         case OutputMode::SpreadsheetPrint:
         case OutputMode::SpreadsheetSave:

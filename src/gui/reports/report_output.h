@@ -38,6 +38,9 @@ struct ReportOutputContext {
     const TaxReportInputs* tax = nullptr;
     // The open book's vouchers, for the 仕訳帳's lines as entered; null lists rows.
     const VoucherRegistry* vouchers = nullptr;
+    // Adds the request's extras (last year's columns, 構成比) to the computed
+    // table; false after it told why. Null: the extras are left out.
+    std::function<bool(const ReportRequest& request, ReportTable& table)> addExtras;
 };
 
 // The report output: runs the catalogue's computation for request.kind into

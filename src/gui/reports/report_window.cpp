@@ -22,6 +22,7 @@
 
 #include "book/date_text.h"
 #include "book/settings_file.h"
+#include "companion/previous_year_report.h"
 #include "gui/reports/print_target.h"
 #include "gui/reports/report_output.h"
 #include "gui/reports/report_request_builder.h"
@@ -37,6 +38,7 @@
 #include "gui/widgets/up_down.h"
 #include "ledger/find_account.h"
 #include "ledger/report_catalogue.h"
+#include "ledger/report_comparison.h"
 #include "ledger/report_period_check.h"
 #include "ledger/report_source.h"
 #include "reports/print/printed_ledger.h"
@@ -176,6 +178,7 @@ Form12::Form12(AppContext& context, QWidget* owner)
     BuildPeriodFrame();
     BuildModeFrame();
     BuildOptionsAndPrinter();
+    BuildExtrasRow();
     BuildList();
 
     resize(TwipsToPixels(14355), TwipsToPixels(8805));
@@ -296,6 +299,61 @@ void Form12::BuildOptionsAndPrinter() {
     }
     Place(Label3, 120, 7560);
     Place(Label4, 360, 7800);
+}
+
+void Form12::BuildExtrasRow() {
+    // A row of their own under the left column, level with the list's buttons.
+    CheckCompare =
+        Place(Make<QCheckBox>(this, "CheckCompare", QStringLiteral("前期比較(&Z)")), 120, 8310);
+    CheckSameMonth =
+        Place(Make<QCheckBox>(this, "CheckSameMonth", QStringLiteral("前年同月(&M)")), 1560, 8310);
+    CheckComposition =
+        Place(Make<QCheckBox>(this, "CheckComposition", QStringLiteral("構成比(&R)")), 3000, 8310);
+    CheckCompare->setToolTip(QStringLiteral(
+        "損益計算書・貸借対照表・合計残高試算表・月次推移表に前期・増減・増減率を付けます"));
+    CheckSameMonth->setToolTip(QStringLiteral("月次推移表の各行の下に前年同月の行を付けます"));
+    CheckComposition->setToolTip(
+        QStringLiteral("損益計算書は売上高に対する、貸借対照表は資産合計に対する割合を付けます"));
+}
+
+ReportExtras Form12::ChosenExtras() const {
+    ReportExtras extras;
+    extras.previousYear = CheckCompare->isChecked();
+    extras.sameMonth = CheckSameMonth->isChecked();
+    extras.composition = CheckComposition->isChecked();
+    return extras;
+}
+
+bool Form12::AddExtras(Prompts& prompts, const ReportRequest& request, ReportTable& table) {
+    const auto refuse = [&prompts](const QString& text) {
+        prompts.message(text, Prompts::Icon::Error, Prompts::Buttons::Ok, Prompts::Answer::Ok);
+        return false;
+    };
+    PreviousBookOpen previous;
+    const bool comparing = (request.extras.previousYear && KindTakesPreviousYear(request.kind)) ||
+                           (request.extras.sameMonth && request.kind == ReportKind::MonthlyTrend);
+    if (comparing) {
+        previous = OpenPreviousBook(ctx_.state.FilePath, QString());
+        if (previous.refusal == PreviousBookOpen::Refusal::NotRemembered) {
+            return refuse(
+                QStringLiteral("この帳簿には前期の帳簿が記録されていません。"
+                               "「前期の帳簿を指定」で指定してください。"));
+        }
+        if (previous.refusal != PreviousBookOpen::Refusal::None) {
+            return refuse(previous.message);
+        }
+        if (!previous.warning.isEmpty()) {
+            prompts.inform(previous.warning, Prompts::Icon::Information);
+        }
+    }
+    ReportRequest shown = request;
+    shown.extras.previousYear = shown.extras.previousYear && KindTakesPreviousYear(request.kind);
+    LedgerError error;
+    if (!AddRequestedExtras(ctx_.book, shown, previous.book ? &*previous.book : nullptr, &table,
+                            &error)) {
+        return refuse(QStringLiteral("帳票を作成できませんでした。\r\n") + error.message());
+    }
+    return true;
 }
 
 void Form12::BuildList() {
@@ -496,6 +554,7 @@ void Form12::OnExecute() {
     }
 
     // 5.-7. The request, then the output over a cleared table.
+    request.extras = ChosenExtras();
     ctx_.currentRequest = request;
     RunOutput(ctx_.currentRequest, request.outputMode, ctx_.dialog.fileName);
 
@@ -659,6 +718,9 @@ ReportOutputContext Form12::OutputContext(Prompts& prompts, ProgressSink& progre
         templateFolders,
         &taxInputs_,
         &ctx_.vouchers.registry,
+        [this, &prompts](const ReportRequest& request, ReportTable& table) {
+            return AddExtras(prompts, request, table);
+        },
     };
 }
 

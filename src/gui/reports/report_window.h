@@ -94,6 +94,8 @@ class Form12 : public QDialog {
     QTableView* ListView1 = nullptr;
     QPushButton *Command6 = nullptr, *Command3 = nullptr, *Command4 = nullptr, *Command1 = nullptr;
     QPushButton* CommandChart = nullptr;
+    // 前期比較, 前年同月 and 構成比: columns and rows added to the statements.
+    QCheckBox *CheckCompare = nullptr, *CheckSameMonth = nullptr, *CheckComposition = nullptr;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -106,6 +108,11 @@ class Form12 : public QDialog {
     void BuildModeFrame();
     void BuildOptionsAndPrinter();
     void BuildList();
+    void BuildExtrasRow();
+    ReportExtras ChosenExtras() const;
+    // The request's extras into the table: last year's book opened only to
+    // be read, a change since the carry-over told. False after a box.
+    bool AddExtras(Prompts& prompts, const ReportRequest& request, ReportTable& table);
     void Load();
     void OnPeriodChosen();
     // A date box left with a text that is no date: says so and goes back.

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <optional>
+
 #include "book/app_state.h"
 #include "book/book.h"
 #include "book/book_lock.h"
 #include "companion/history_store.h"
+#include "companion/previous_book_link.h"
 #include "companion/tax_records.h"
 #include "companion/voucher_records.h"
 #include "journal/journal_undo.h"
@@ -29,6 +32,8 @@ class QPrinter;
 //   book was opened; every window that changes the book pushes its steps.
 // - tax: the 税区分 of accounts and entries and the tax settings, from the
 //   companion; replaced by every load, written by every save.
+// - carriedFrom: the old book of a carry-over not saved yet, which the first
+//   save remembers in the companion; cleared by every load and new book.
 // - prompts: every message box and dialog goes through it.
 // - dialog: the main window's shared file and printer dialog CommonDialog1.
 // - printer: the program's printer; printer set-up changes it, printing uses it.
@@ -49,6 +54,7 @@ struct AppContext {
     BookVouchers vouchers;
     JournalUndoStack undo;
     BookTaxRecords tax;
+    std::optional<PreviousBookLink> carriedFrom;
 
     Prompts& prompts;
     CommonDialog& dialog;
