@@ -14,6 +14,7 @@
 #include "ledger/general_ledger.h"
 #include "ledger/income_statement.h"
 #include "ledger/journal_listing.h"
+#include "ledger/journal_listing_as_entered.h"
 #include "ledger/monthly_trend.h"
 #include "ledger/period_balances.h"
 #include "ledger/trial_balance.h"
@@ -193,6 +194,35 @@ void BM_JournalListing(benchmark::State& state) {
     }
 }
 
+// The report window's 仕訳帳 of a book whose every row carries its voucher,
+// every tenth one a voucher kept with its line as entered (checked against
+// its row as it is listed).
+void BM_JournalListingAsEntered(benchmark::State& state) {
+    Book book = BenchBook(int(state.range(0)), int(state.range(1)));
+    VoucherRegistry registry;
+    for (qsizetype i = 0; i < qsizetype(book.journal.size()); ++i) {
+        const int number = registry.takeNumber();
+        if (i % 10 == 0) {
+            const JournalEntry e = book.journal.entry(i);
+            book.journal.setVoucher(
+                i, registry.add({number, Voucher{e.date,
+                                                 {{e.debitAccount, e.debitAmount, e.creditAccount,
+                                                   e.creditAmount, e.description}}}}));
+        } else {
+            book.journal.setVoucher(i, registry.addRow(number));
+        }
+    }
+    for (auto _ : state) {
+        ReportTable table;
+        LedgerError error;
+        Check(state,
+              BuildJournalListingAsEntered(book, OpenStartDate(), OpenEndDate(), registry, &table,
+                                           &error),
+              error);
+        benchmark::DoNotOptimize(table.rowCount());
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_ComputePeriodBalances)
@@ -211,6 +241,9 @@ BENCHMARK(BM_TrialBalance)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(bench
 BENCHMARK(BM_MonthlyTrend)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JournalListing)
     ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JournalListingAsEntered)
+    ->ArgsProduct({{100000, 1000000}, {1}})
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -2,9 +2,7 @@
 
 #include "ledger/journal_reading.h"
 
-bool BuildJournalListing(const Book& book, const QDate& start, const QDate& end, ReportTable* table,
-                         LedgerError* error) {
-    *error = LedgerError();
+void AddJournalListingColumns(ReportTable* table) {
     using Align = ReportTable::Align;
     table->addColumn(u"日付"_qs, Align::Left);
     table->addColumn(u"借方"_qs, Align::Center);
@@ -12,6 +10,12 @@ bool BuildJournalListing(const Book& book, const QDate& start, const QDate& end,
     table->addColumn(u"貸方"_qs, Align::Center);
     table->addColumn(u"貸方金額"_qs, Align::Right);
     table->addColumn(u"適用"_qs, Align::Left, 3000);
+}
+
+bool BuildJournalListing(const Book& book, const QDate& start, const QDate& end, ReportTable* table,
+                         LedgerError* error) {
+    *error = LedgerError();
+    AddJournalListingColumns(table);
     const int startKey = ledger_detail::DateKeyOf(start);
     const int endKey = ledger_detail::DateKeyOf(end);
     const Journal& journal = book.journal;

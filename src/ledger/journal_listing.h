@@ -11,3 +11,7 @@
 // *error when a row's date does not parse.
 bool BuildJournalListing(const Book& book, const QDate& start, const QDate& end, ReportTable* table,
                          LedgerError* error);
+
+// The six columns of that listing (日付, 借方, 借方金額, 貸方, 貸方金額, 適用),
+// for a listing that adds its own after them.
+void AddJournalListingColumns(ReportTable* table);

@@ -39,15 +39,7 @@ bool BuildJournalListingAsEntered(const Book& book, const QDate& start, const QD
                                   const VoucherRegistry& vouchers, ReportTable* table,
                                   LedgerError* error, std::vector<qsizetype>* listedRows) {
     *error = LedgerError();
-    if (!BuildJournalListing(book, start, end, table, error)) {
-        return false;
-    }
-    ReportTable rows = std::move(*table);
-    table->clear();
-    table->setCaption(rows.caption());
-    for (const ReportTable::Column& c : rows.columns()) {
-        table->addColumn(c.header, c.align, c.widthTwips);
-    }
+    AddJournalListingColumns(table);
     using Align = ReportTable::Align;
     table->addColumn(u"伝票番号"_qs, Align::Right, 900);
     table->addColumn(u"行"_qs, Align::Right, 500);
@@ -71,20 +63,30 @@ bool BuildJournalListingAsEntered(const Book& book, const QDate& start, const QD
     }
     const int startKey = ledger_detail::DateKeyOf(start);
     const int endKey = ledger_detail::DateKeyOf(end);
+    const auto inPeriod = [&](qsizetype r) {
+        return startKey <= journal.dateKey(r) && journal.dateKey(r) <= endKey;
+    };
     const QString note = UnmatchedVoucherListingNote();
-    int listed = 0;  // rows of `rows` taken: they are the period's rows in journal order
     auto appendRow = [&](qsizetype i, const QString& rowNote) {
-        QStringList cells = rows.row(listed++);
         const int number = vouchers.numberOf(journal.voucher(i));
-        cells << (number > 0 ? QString::number(number) : QString()) << QString() << rowNote;
-        table->appendRow(std::move(cells));
+        table->appendRow({journal.date(i), journal.debitAccount(i), journal.debitAmount(i),
+                          journal.creditAccount(i), journal.creditAmount(i), journal.description(i),
+                          number > 0 ? QString::number(number) : QString(), QString(), rowNote});
         if (listedRows != nullptr) {
             listedRows->push_back(i);
         }
     };
+    // Each row's date is read as the listing of rows reads it: an unreadable
+    // one stops the listing, named, with the rows before it listed.
+    const auto readable = [&](qsizetype r) {
+        int date = 0;
+        return ledger_detail::ReadRowDateKey(journal, r, &date, error);
+    };
     for (qsizetype i = 0; i < n; ++i) {
-        const int date = journal.dateKey(i);
-        if (date < startKey || endKey < date) {
+        if (!readable(i)) {
+            return false;
+        }
+        if (!inPeriod(i)) {
             continue;
         }
         const int id = journal.voucher(i);
@@ -95,16 +97,16 @@ bool BuildJournalListingAsEntered(const Book& book, const QDate& start, const QD
         }
         std::vector<qsizetype> block{i};
         while (block.back() + 1 < n && journal.voucher(block.back() + 1) == id) {
+            if (!readable(block.back() + 1)) {
+                return false;
+            }
             block.push_back(block.back() + 1);
         }
         const bool whole = qsizetype(block.size()) == rowsOfVoucher[id];
-        const bool inPeriod = std::all_of(block.begin(), block.end(), [&](qsizetype r) {
-            return startKey <= journal.dateKey(r) && journal.dateKey(r) <= endKey;
-        });
-        if (!whole || !inPeriod || vouchers.isUnmatched(id) ||
-            !VoucherRowsMatch(book, *record, block)) {
+        if (!whole || !std::all_of(block.begin(), block.end(), inPeriod) ||
+            vouchers.isUnmatched(id) || !VoucherRowsMatch(book, *record, block)) {
             for (const qsizetype r : block) {
-                if (startKey <= journal.dateKey(r) && journal.dateKey(r) <= endKey) {
+                if (inPeriod(r)) {
                     appendRow(r, note);
                 }
             }
@@ -128,7 +130,6 @@ bool BuildJournalListingAsEntered(const Book& book, const QDate& start, const QD
                 listedRows->push_back(-1);
             }
         }
-        listed += int(block.size());
         i = block.back();
     }
     return true;
