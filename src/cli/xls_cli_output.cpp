@@ -15,8 +15,8 @@ int WriteXls(const CliReport& report, const QString& path, CliContext& ctx) {
 
 CliOutputOption XlsCliOutputOption() {
     return {"--xls", "FILE",
-            "ひな形から LibreOffice Calc でワークブックに出力 (.xls、拡張子が .xlsx・.ods "
-            "ならその形式)",
+            "ひな形からワークブックに出力 (.xls、拡張子が .xlsx・.ods ならその形式。"
+            ".xlsx は LibreOffice なしで書き出す)",
             &WriteXls};
 }
 
@@ -31,7 +31,7 @@ int WriteXlsReport(const CliReport& report, const QString& path, CliContext& ctx
     bool failed = false;
     const bool ok = RunSpreadsheetOutput(
         report.book, table, report.request, ReportRequest::SpreadsheetSave, path, progress,
-        LibreOfficeFactory(), [&](const QString& message) {
+        SpreadsheetFactoryFor(path), [&](const QString& message) {
             failed = true;
             ctx.err << QString(message).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
                     << Qt::endl;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 
 #include "reports/spreadsheet/flat_workbook.h"
 #include "support/scoped_environment.h"
+#include "xlsx_test_reader.h"
 
 namespace {
 
@@ -363,7 +365,22 @@ TEST(FlatWorkbook, TheOfficeGetsTheTemplatesOwnRowsAndThoseWritten) {
             workbook.sheet(2)->setValue(c.written, 1, CellValue::Number(7));
         }
         workbook.saveAs(path + S(c.extension));
-        QFile::remove(path + S(c.extension));
+        QFile saved(path + S(c.extension));
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        saved.remove();
+        // An .xlsx is written here, without the office: its rows are counted
+        // in the file itself.
+        if (QByteArray(c.extension) == ".xlsx") {
+            EXPECT_TRUE(office.saved.isEmpty());
+            const xlsx_test::Workbook book = xlsx_test::ReadXlsx(bytes);
+            ASSERT_TRUE(book.problem.isEmpty()) << book.problem.toStdString();
+            EXPECT_EQ(std::max(book.sheet(S("元帳")).rows, 1), c.rows) << c.written;
+            if (c.written > 0) {
+                EXPECT_EQ(book.sheet(S("元帳")).cells.at({c.written, 1}).number, 7);
+            }
+            continue;
+        }
         const Shape shape = ShapeOf(office.saved);
         EXPECT_EQ(shape.rows.at(S("元帳")), c.rows) << c.extension << " " << c.written;
         EXPECT_EQ(shape.rows.at(S("目次")), 1000);  // its own, all kept
@@ -475,14 +492,14 @@ TEST(FlatWorkbook, TheOfficeWritesInAWorkFolderAndTheTargetsFolderGetsOnlyTheWor
     WritingOffice office;
     office.folder = dir.path();
     FlatWorkbook workbook(Parsed(kTemplate), office);
-    workbook.saveAs(dir.filePath(S("a.xlsx")));
+    workbook.saveAs(dir.filePath(S("a.ods")));
     // Killed while the office works, the program would leave nothing there.
     EXPECT_TRUE(office.seen.isEmpty()) << office.seen.join(u' ').toStdString();
     EXPECT_FALSE(office.wrote.startsWith(dir.path()));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(office.wrote).absolutePath()));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{S("a.xlsx")});
-    QFile saved(dir.filePath(S("a.xlsx")));
+              QStringList{S("a.ods")});
+    QFile saved(dir.filePath(S("a.ods")));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), QByteArray("workbook"));
 }
@@ -496,21 +513,32 @@ TEST(FlatWorkbook, AFullDiskIsNamedAsTheCause) {
     if (::mount("torivo-test", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0) {
         GTEST_SKIP() << "no tmpfs could be mounted here";
     }
-    WritingOffice office;
-    office.folder = dir.path();
-    office.bytes = QByteArray(1 << 20, 'x');  // more than the disk holds
-    FlatWorkbook workbook(Parsed(kTemplate), office);
-    const QString path = dir.filePath(S("a.xls"));
-    QString error;
-    try {
-        workbook.saveAs(path);
-    } catch (const SpreadsheetError& e) {
-        error = e.message();
+    // The office's .xls, and an .xlsx of our own writing: texts that do
+    // not compress, more than the disk holds.
+    for (const char* name : {"a.xls", "a.xlsx"}) {
+        WritingOffice office;
+        office.folder = dir.path();
+        office.bytes = QByteArray(1 << 20, 'x');  // more than the disk holds
+        FlatWorkbook workbook(Parsed(kTemplate), office);
+        for (int row = 2; row < 4000; ++row) {
+            workbook.sheet(2)->setValue(
+                row, 1,
+                CellValue::Text(QString::fromLatin1(
+                    QCryptographicHash::hash(QByteArray::number(row), QCryptographicHash::Sha256)
+                        .toHex())));
+        }
+        const QString path = dir.filePath(S(name));
+        QString error;
+        try {
+            workbook.saveAs(path);
+        } catch (const SpreadsheetError& e) {
+            error = e.message();
+        }
+        EXPECT_EQ(error, DiskFullMessage(path)) << name;
+        EXPECT_TRUE(QDir(dir.path())
+                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                        .isEmpty());
     }
-    EXPECT_EQ(error, DiskFullMessage(path));
-    EXPECT_TRUE(QDir(dir.path())
-                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
-                    .isEmpty());
     ::umount2(mountPoint.constData(), MNT_DETACH);
 }
 

@@ -4,11 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cerrno>
+
+#include "reports/spreadsheet/xlsx_writer.h"
 
 FlatDocumentOffice::~FlatDocumentOffice() = default;
 
@@ -79,6 +82,65 @@ void CopyInto(const QString& from, const QString& to, const QString& target) {
     }
 }
 
+// Writes `bytes` into the existing file `to`, failing the way CopyInto does.
+void WriteInto(const QByteArray& bytes, const QString& to, const QString& target) {
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        throw SpreadsheetError(QStringLiteral("フォルダ「") + QFileInfo(to).absolutePath() +
+                               QStringLiteral("」に書き込めません。"));
+    }
+    errno = 0;
+    const bool written = out.write(bytes) == bytes.size() && out.flush();
+    out.close();
+    if (!written || out.error() != QFileDevice::NoError) {
+        const bool full =
+            errno == ENOSPC || errno == EDQUOT || out.error() == QFileDevice::ResourceError;
+        throw SpreadsheetError(full ? DiskFullMessage(target)
+                                    : QStringLiteral("ファイル「") + target +
+                                          QStringLiteral("」に保存できませんでした。"));
+    }
+}
+
+// Our own flat text of a template: the template itself when it is one
+// (.fods), else the .fods of the same name beside it, which the .xls was
+// made from. Empty when there is none.
+QByteArray OwnFlatTemplate(const QString& path) {
+    const QFileInfo info(path);
+    const QString flat =
+        info.suffix().compare(QStringLiteral("fods"), Qt::CaseInsensitive) == 0
+            ? path
+            : info.dir().filePath(info.completeBaseName() + QStringLiteral(".fods"));
+    QFile file(flat);
+    if (!QFileInfo(flat).isFile() || !file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray text = file.readAll();
+    if (text.isEmpty()) {
+        throw SpreadsheetError(TemplateDamagedMessage(flat));
+    }
+    // A row written without cells holds cells of the default style, not of
+    // its columns' styles: so the office reads such a row (and so it went
+    // into the .xls), and a text written there keeps the default look.
+    static const QRegularExpression emptyRow(
+        QStringLiteral("<table:table-row([^>]*[^/>])?(?:/>|>\\s*</table:table-row>)"));
+    QString own = QString::fromUtf8(text);
+    // The fill may justify a cell (css3t:text-justify): its namespace must
+    // be declared where the template does not.
+    if (!own.contains(QStringLiteral("xmlns:css3t="))) {
+        own.replace(QStringLiteral("<office:document "),
+                    QStringLiteral("<office:document "
+                                   "xmlns:css3t=\"http://www.w3.org/TR/css3-text/\" "));
+    }
+    if (!own.contains(QStringLiteral("style:name=\"Default\""))) {
+        return own.toUtf8();
+    }
+    own.replace(emptyRow, QStringLiteral("<table:table-row\\1><table:table-cell "
+                                         "table:style-name=\"Default\" "
+                                         "table:number-columns-repeated=\"1024\"/>"
+                                         "</table:table-row>"));
+    return own.toUtf8();
+}
+
 }  // namespace
 
 void FlatWorkbook::saveAs(const QString& path) {
@@ -87,6 +149,21 @@ void FlatWorkbook::saveAs(const QString& path) {
     const QString problem = SaveTargetProblem(path);
     if (!problem.isEmpty()) {
         throw SpreadsheetError(problem);
+    }
+    // An .xlsx is ours to write: the office is not asked at all.
+    if (IsXlsxPath(path)) {
+        QByteArray workbook;
+        QString error;
+        if (!WriteXlsxWorkbook(template_.render(*book_), book_->activeSheet(), &workbook, &error)) {
+            throw SpreadsheetError(error);
+        }
+        ReplaceFileWith(
+            path, [&](const QString& temporary) { WriteInto(workbook, temporary, path); },
+            [this] {
+                checkHandOver();
+                return true;
+            });
+        return;
     }
     // An .xls keeps the template's rows to its last, as the format has them.
     const QByteArray text = template_.render(*book_, {}, SaveFormatRows(path));
@@ -135,12 +212,25 @@ Workbook& FlatSpreadsheetApp::openTemplate(const QString& path) {
     if (bytes.isEmpty()) {
         throw SpreadsheetError(TemplateDamagedMessage(path));
     }
-    const QString identity = office_->identity();
     FlatTemplate parsed;
     QString error;
+    // A workbook we write ourselves needs no office: its template is our own
+    // flat text when there is one.
+    const bool ownWriter = IsXlsxPath(saveTarget_);
+    const QByteArray own = ownWriter ? OwnFlatTemplate(path) : QByteArray();
+    if (!own.isEmpty()) {
+        if (!FlatTemplate::Parse(own, &parsed, &error)) {
+            throw SpreadsheetError(TemplateDamagedMessage(path));
+        }
+        workbooks_.push_back(std::make_unique<FlatWorkbook>(std::move(parsed), *office_));
+        return *workbooks_.back();
+    }
+    const QString identity = office_->identity();
     const QByteArray cached = CachedFlatTemplate(bytes, identity);
     if (!cached.isEmpty() && FlatTemplate::Parse(cached, &parsed, &error)) {
-        office_->prepare();  // wanted at the save or print; starts meanwhile
+        if (!ownWriter) {
+            office_->prepare();  // wanted at the save or print; starts meanwhile
+        }
     } else {
         const QByteArray flat = office_->exportTemplate(path);
         if (!FlatTemplate::Parse(flat, &parsed, &error)) {

@@ -92,10 +92,12 @@ class FlatSpreadsheetApp final : public SpreadsheetApp {
         office_->setPrintTarget(target);
     }
     Workbook& openTemplate(const QString& path) override;
+    void setSaveTarget(const QString& path) override { saveTarget_ = path; }
     void quit() override;
 
   private:
     std::unique_ptr<FlatDocumentOffice> office_;
+    QString saveTarget_;
     // Every workbook opened, kept to the end so the sheet handles given out
     // stay valid and say the office has ended.
     std::vector<std::unique_ptr<FlatWorkbook>> workbooks_;

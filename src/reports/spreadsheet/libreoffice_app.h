@@ -50,6 +50,17 @@ QString OfficeMissingMessage();
 // opened. Throws SpreadsheetError when LibreOffice cannot be used.
 std::unique_ptr<SpreadsheetApp> CreateLibreOfficeApp(const LibreOfficeOptions& options = {});
 
+// The application for an output saved at `savePath` (empty: a print): for an
+// .xlsx one that writes the workbook itself and starts the office only if a
+// template has no flat text of ours; for anything else CreateLibreOfficeApp's.
+std::unique_ptr<SpreadsheetApp> CreateSpreadsheetAppFor(const QString& savePath,
+                                                        const LibreOfficeOptions& options = {});
+
+inline SpreadsheetAppFactory SpreadsheetFactoryFor(const QString& savePath,
+                                                   const LibreOfficeOptions& options = {}) {
+    return [savePath, options] { return CreateSpreadsheetAppFor(savePath, options); };
+}
+
 inline SpreadsheetAppFactory LibreOfficeFactory(const LibreOfficeOptions& options = {}) {
     return [options] { return CreateLibreOfficeApp(options); };
 }

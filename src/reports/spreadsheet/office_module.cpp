@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "reports/spreadsheet/libreoffice_app.h"
+#include "reports/spreadsheet/xlsx_writer.h"
 
 namespace {
 
@@ -156,7 +157,10 @@ QString OfficeMissingMessage() {
         "インストールするには、端末で「sudo apt install libreoffice-calc」を実行してください。");
 }
 
-std::unique_ptr<SpreadsheetApp> CreateLibreOfficeApp(const LibreOfficeOptions& options) {
+namespace {
+
+// The office's backend for `options`; throws SpreadsheetError when there is none.
+std::unique_ptr<FlatDocumentOffice> CreateOffice(const LibreOfficeOptions& options) {
     const QString wrongSetting = NamedFolderProblem(options);
     if (!wrongSetting.isEmpty()) {
         throw SpreadsheetError(wrongSetting);
@@ -172,6 +176,69 @@ std::unique_ptr<SpreadsheetApp> CreateLibreOfficeApp(const LibreOfficeOptions& o
     }
     LibreOfficeOptions resolved = options;
     resolved.programDir = module.programDir;
-    return std::make_unique<FlatSpreadsheetApp>(
-        std::unique_ptr<FlatDocumentOffice>(module.create(&resolved)));
+    return std::unique_ptr<FlatDocumentOffice>(module.create(&resolved));
+}
+
+// The office made the first time a call needs it, and never otherwise.
+class OfficeOnDemand final : public FlatDocumentOffice {
+  public:
+    explicit OfficeOnDemand(LibreOfficeOptions options) : options_(std::move(options)) {}
+    ~OfficeOnDemand() override { quit(); }
+
+    QByteArray exportTemplate(const QString& path) override {
+        return office().exportTemplate(path);
+    }
+    void save(const QByteArray& document, int activeSheet, const QString& path,
+              const QString& temporary) override {
+        office().save(document, activeSheet, path, temporary);
+    }
+    void print(const QByteArray& document, int activeSheet) override {
+        office().print(document, activeSheet);
+    }
+    void setPrintTarget(const SpreadsheetPrintTarget& target) override {
+        target_ = target;
+        if (office_) {
+            office_->setPrintTarget(target);
+        }
+    }
+    void quit() override {
+        if (office_) {
+            office_->quit();
+        }
+    }
+    // Without an office there is no identity, and no template of its making.
+    QString identity() const override {
+        try {
+            return const_cast<OfficeOnDemand*>(this)->office().identity();
+        } catch (const SpreadsheetError&) {
+            return {};
+        }
+    }
+
+  private:
+    FlatDocumentOffice& office() {
+        if (!office_) {
+            office_ = CreateOffice(options_);
+            office_->setPrintTarget(target_);
+        }
+        return *office_;
+    }
+
+    LibreOfficeOptions options_;
+    SpreadsheetPrintTarget target_;
+    std::unique_ptr<FlatDocumentOffice> office_;
+};
+
+}  // namespace
+
+std::unique_ptr<SpreadsheetApp> CreateLibreOfficeApp(const LibreOfficeOptions& options) {
+    return std::make_unique<FlatSpreadsheetApp>(CreateOffice(options));
+}
+
+std::unique_ptr<SpreadsheetApp> CreateSpreadsheetAppFor(const QString& savePath,
+                                                        const LibreOfficeOptions& options) {
+    if (!IsXlsxPath(savePath)) {
+        return CreateLibreOfficeApp(options);
+    }
+    return std::make_unique<FlatSpreadsheetApp>(std::make_unique<OfficeOnDemand>(options));
 }

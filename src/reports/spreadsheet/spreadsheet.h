@@ -192,6 +192,9 @@ class SpreadsheetApp {
     virtual void setPrintTarget(const SpreadsheetPrintTarget& target) = 0;
     // Opens an untitled copy of the template, which itself is never written.
     virtual Workbook& openTemplate(const QString& path) = 0;
+    // Told before the template opens when the workbook will be saved at
+    // `path`, so an application can make that format its own way.
+    virtual void setSaveTarget(const QString& path) { (void)path; }
     // Ends the application without saving or asking. Safe to call twice; an
     // implementation also ends itself when destroyed.
     virtual void quit() = 0;

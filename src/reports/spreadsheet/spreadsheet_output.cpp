@@ -1,11 +1,13 @@
 #include "reports/spreadsheet/spreadsheet_output.h"
 
+#include <QFileInfo>
 #include <exception>
 
 #include "ledger/report_catalogue.h"
 #include "ledger/report_comparison.h"
 #include "reports/spreadsheet/report_sheets.h"
 #include "reports/spreadsheet/template_files.h"
+#include "reports/spreadsheet/xlsx_writer.h"
 
 void SaveWorkbookAs(Workbook& workbook, const QString& path, ProgressSink& progress) {
     workbook.saveAs(path);
@@ -63,7 +65,13 @@ bool RunSpreadsheetOutput(const Book& book, ReportTable& table, const ReportRequ
         const QString fileName = TemplateFileName(request.kind);
         const QStringList folders =
             options.templateFolders.isEmpty() ? TemplateFolders() : options.templateFolders;
-        const QString templatePath = FindTemplate(fileName, folders);
+        const bool save = mode == ReportRequest::SpreadsheetSave;
+        QString templatePath = FindTemplate(fileName, folders);
+        // An .xlsx is made from our flat template, also where no .xls was made.
+        if (templatePath.isEmpty() && save && IsXlsxPath(filePath)) {
+            templatePath = FindTemplate(
+                QFileInfo(fileName).completeBaseName() + QStringLiteral(".fods"), folders);
+        }
         if (templatePath.isEmpty()) {
             throw SpreadsheetError(QStringLiteral("ひな形ファイル「") + fileName +
                                    QStringLiteral("」が見つかりません。\r\n探した場所: ") +
@@ -73,6 +81,9 @@ bool RunSpreadsheetOutput(const Book& book, ReportTable& table, const ReportRequ
             throw SpreadsheetError(QStringLiteral("保存先のファイル名が指定されていません。"));
         }
 
+        if (save) {
+            app->setSaveTarget(filePath);
+        }
         app->setDisplayAlerts(false);
         app->setVisible(false);
         progress.setDetail(QStringLiteral("Excel起動中"));
