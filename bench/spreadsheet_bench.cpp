@@ -1,9 +1,11 @@
 // Spreadsheet output speed: the all-accounts workbook of a 10,000-entry book
-// of 100 and of 990 accounts made through LibreOffice Calc as .xls and as
-// .xlsx (office start included), against LibreOffice converting a CSV of the
-// same cells to the same format in the same run (office start included too,
-// both with a fresh profile): the floor no output of those cells can beat.
-// And the writers alone on the in-memory workbook.
+// of 100 and of 990 accounts made as .xls through LibreOffice Calc (office
+// start included) and as .xlsx by our own writer (no office), against
+// LibreOffice converting a CSV of the same cells to the same format in the
+// same run (office start included too, with a fresh profile): the floor the
+// office's own output of those cells cannot beat. And the writers alone on
+// the in-memory workbook. bench/xlsx_whole_command.py measures the whole
+// torivo-report command the same way.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -124,7 +126,7 @@ void BM_AllLedgersWorkbookLibreOffice(benchmark::State& state) {
     for (auto _ : state) {
         QString error;
         TimedProgress progress;
-        if (!Output(LibreOfficeFactory(), path, &error, &progress, book)) {
+        if (!Output(SpreadsheetFactoryFor(path), path, &error, &progress, book)) {
             state.SkipWithError(error.toStdString().c_str());
             return;
         }

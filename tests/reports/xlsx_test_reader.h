@@ -77,8 +77,8 @@ inline Zip ReadZip(const QByteArray& z) {
         const QByteArray name = z.mid(at + 46, nameLength);
         at += 46 + nameLength + extra + comment;
         if (local != expectedLocal || U32(z, local) != 0x04034b50) {
-            return fail(QStringLiteral("local header of %1 not where listed")
-                            .arg(QString::fromUtf8(name)));
+            return fail(
+                QStringLiteral("local header of %1 not where listed").arg(QString::fromUtf8(name)));
         }
         if (U16(z, local + 8) != method || U32(z, local + 14) != crc ||
             U32(z, local + 18) != packed || U32(z, local + 22) != size ||
@@ -97,7 +97,8 @@ inline Zip ReadZip(const QByteArray& z) {
                                    : method == 8 ? Inflate(raw, size, &ok)
                                                  : QByteArray();
         if (!ok || (method != 0 && method != 8) || std::uint32_t(content.size()) != size) {
-            return fail(QStringLiteral("%1 does not inflate to its size").arg(QString::fromUtf8(name)));
+            return fail(
+                QStringLiteral("%1 does not inflate to its size").arg(QString::fromUtf8(name)));
         }
         const auto actual = std::uint32_t(crc32(crc32(0, nullptr, 0),
                                                 reinterpret_cast<const Bytef*>(content.constData()),
@@ -236,7 +237,8 @@ inline Workbook ReadXlsx(const QByteArray& bytes) {
     // Styles: fonts, fills, borders, number formats, then the cell formats.
     {
         QXmlStreamReader r(zip.parts.at(QStringLiteral("xl/styles.xml")));
-        std::map<int, QString> codes = {{0, QStringLiteral("General")}, {3, QStringLiteral("#,##0")}};
+        std::map<int, QString> codes = {{0, QStringLiteral("General")},
+                                        {3, QStringLiteral("#,##0")}};
         std::vector<Style> fonts, fills, borders;
         QString section;
         QString side;
@@ -271,8 +273,10 @@ inline Workbook ReadXlsx(const QByteArray& bytes) {
                     borders.push_back({});
                 } else if (n == u"left" || n == u"right" || n == u"top" || n == u"bottom") {
                     Style& b = borders.back();
-                    (n == u"left" ? b.left : n == u"right" ? b.right : n == u"top" ? b.top : b.bottom) =
-                        Attr(r, "style");
+                    (n == u"left"    ? b.left
+                     : n == u"right" ? b.right
+                     : n == u"top"   ? b.top
+                                     : b.bottom) = Attr(r, "style");
                 }
             } else if (section == u"cellXfs") {
                 if (n == u"xf") {

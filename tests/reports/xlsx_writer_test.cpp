@@ -138,7 +138,8 @@ void ExpectCellsOfDocument(const xlsx_test::Workbook& book, const QByteArray& do
             const auto found = expected.values.find(at);
             ASSERT_NE(found, expected.values.end()) << at.first << "," << at.second;
             if (cell.type == 's') {
-                EXPECT_EQ(found->second, CellValue::Text(cell.text)) << at.first << "," << at.second;
+                EXPECT_EQ(found->second, CellValue::Text(cell.text))
+                    << at.first << "," << at.second;
             } else {
                 EXPECT_EQ(found->second, CellValue::Number(cell.number))
                     << at.first << "," << at.second;
@@ -228,8 +229,10 @@ TEST(XlsxWriter, WorkbookReadsBackAsTheFlatDocumentWithItsLookAndPage) {
 // What a book holds is text, whatever it begins with: nothing becomes a
 // formula, and what XML cannot hold is written the way the format spells it.
 TEST(XlsxWriter, EveryBookTextStaysText) {
-    const QStringList texts = {S("=1+1"),   S("=HYPERLINK(\"http://x\")"), S("+A1"), S("-1"),
-                               S("@SUM(A1)"), S("'quoted"), S("_x0041_"), S("<b>&amp;</b>"),
+    const QStringList texts = {S("=1+1"),     S("=HYPERLINK(\"http://x\")"),
+                               S("+A1"),      S("-1"),
+                               S("@SUM(A1)"), S("'quoted"),
+                               S("_x0041_"),  S("<b>&amp;</b>"),
                                S("a\tb")};
     QTemporaryDir dir;
     UnwantedOffice office;
@@ -298,9 +301,9 @@ TEST(XlsxWriter, SheetNamesTheFormatRefusesAreSubstituted) {
         for (size_t k = 0; k < book.sheets.size(); ++k) {
             names.append(book.sheets[k].name);
             // Each sheet links to itself, under the name it has now.
-            EXPECT_EQ(book.sheets[k].links.at(S("A1")),
-                      u'\'' + QString(c.workbook[qsizetype(k)]).replace(u'\'', S("''")) +
-                          S("'!B2"));
+            EXPECT_EQ(
+                book.sheets[k].links.at(S("A1")),
+                u'\'' + QString(c.workbook[qsizetype(k)]).replace(u'\'', S("''")) + S("'!B2"));
         }
         EXPECT_EQ(names, c.workbook) << c.document.join(u'|').toStdString();
     }
@@ -351,8 +354,9 @@ TEST(ZipWriter, EntriesReadBackWithTheirSizesAndChecksums) {
     file.write(archive);
     file.close();
     QProcess check;
-    check.start(python, {S("-c"), S("import sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); "
-                                    "sys.exit(1 if z.testzip() else 0)"),
+    check.start(python, {S("-c"),
+                         S("import sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); "
+                           "sys.exit(1 if z.testzip() else 0)"),
                          file.fileName()});
     ASSERT_TRUE(check.waitForFinished(30000));
     EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
@@ -398,9 +402,9 @@ TEST(XlsxOutput, ReportsAreSavedWithoutTheOffice) {
         NoProgress progress;
         QStringList errors;
         const QString path = dir.filePath(S(run.file));
-        ASSERT_TRUE(RunSpreadsheetOutput(book, table, request, OutputMode::SpreadsheetSave, path,
-                                         progress, SpreadsheetFactoryFor(path),
-                                         [&](const QString& m) { errors.append(m); }, options))
+        ASSERT_TRUE(RunSpreadsheetOutput(
+            book, table, request, OutputMode::SpreadsheetSave, path, progress,
+            SpreadsheetFactoryFor(path), [&](const QString& m) { errors.append(m); }, options))
             << errors.join(u'\n').toStdString();
         const xlsx_test::Workbook out = xlsx_test::ReadXlsx(ReadAll(path));
         ASSERT_TRUE(out.problem.isEmpty()) << out.problem.toStdString();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The programs must start and work without LibreOffice: neither links the UNO
 # runtime, and torivo-report without the backend module still reports, while
-# its workbook output says what to install.
+# its workbook output says what to install; an .xlsx needs no office at all.
 # Arguments: torivo torivo-report example-book
 set -euo pipefail
 torivo=$1 report=$2 book=$3
@@ -33,4 +33,10 @@ set -e
 grep -q 'apt install libreoffice-calc' "$scratch/err.txt" || fail "no install hint: $(cat "$scratch/err.txt")"
 grep -q 'LibreOffice Calcがインストールされていない' "$scratch/err.txt" || fail "no missing-office message"
 [ ! -e "$scratch/pl.xls" ] || fail "a workbook was written"
-echo "the programs start and report without the office; --xls says what to install"
+
+# An .xlsx is written by the program itself from the flat templates beside it.
+cp "$(dirname "$0")"/../../templates/*.fods "$scratch/bin/"
+TORIVO_OFFICE_PROGRAM=/nonexistent "$scratch/bin/torivo-report" ledger "$book" --all \
+    --xls "$scratch/all.xlsx" 2> "$scratch/err.txt" || fail "--xls .xlsx without the office: $(cat "$scratch/err.txt")"
+[ "$(head -c 4 "$scratch/all.xlsx" | od -An -c | tr -d ' ')" = 'PK003004' ] || fail "the .xlsx is no ZIP archive"
+echo "the programs start and report without the office; --xls .xls says what to install, .xlsx is written"

@@ -33,6 +33,8 @@ expected=(
     usr/share/torivo/plfile.xls
     usr/share/torivo/bsfile.xls
     usr/share/torivo/siwake.xls
+    usr/share/torivo/trvoprintfile.fods
+    usr/share/torivo/plfile.fods
     usr/share/torivo/charts/corporation.tsv
     usr/share/torivo/charts/sole-proprietor.tsv
 )
@@ -82,4 +84,8 @@ if [ -x /usr/lib/libreoffice/program/soffice.bin ]; then
         || fail "unpacked torivo-report cannot write a workbook"
     [ -s "$scratch/pl.xls" ] || fail "no workbook"
 fi
+# An .xlsx needs no office: the unpacked program writes one from its flat templates.
+TORIVO_OFFICE_PROGRAM=/nonexistent "$scratch/root/usr/bin/torivo-report" pl "$book" \
+    --xls "$scratch/pl.xlsx" || fail "unpacked torivo-report cannot write an .xlsx"
+[ -s "$scratch/pl.xlsx" ] || fail "no .xlsx workbook"
 echo "package $(basename "$deb"): $(dpkg-deb -c "$deb" | wc -l) entries, all in place"

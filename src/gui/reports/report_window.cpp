@@ -55,6 +55,19 @@ QString WorkbookFilter() {
     return QStringLiteral("Excelファイル(*.xls)|*.xls|すべてのファイル(*.*)|*.*");
 }
 
+// The office as the settings name it: [Office] Program= is its program folder.
+LibreOfficeOptions OfficeOptions(const AppContext& ctx) {
+    LibreOfficeOptions options;
+    options.configuredProgramDir =
+        ReadSetting(ctx.state.iniFile, QStringLiteral("Office"), QStringLiteral("Program"));
+    return options;
+}
+
+// Without the office a workbook can still be saved as .xlsx, which we write.
+QString XlsxFilter() {
+    return QStringLiteral("Excelブック(*.xlsx)|*.xlsx");
+}
+
 // The target options refill Combo4 when the mouse is released over them,
 // after the click has selected them; keyboard selection leaves Combo4 alone.
 class TargetOption : public QRadioButton {
@@ -167,12 +180,7 @@ Form12::Form12(AppContext& context, QWidget* owner)
     progress_ = new Form16(this);
     // The office is looked for when an output needs it, so a setting changed
     // meanwhile counts: [Office] Program= names its program folder.
-    spreadsheetApp = [this] {
-        LibreOfficeOptions options;
-        options.configuredProgramDir =
-            ReadSetting(ctx_.state.iniFile, QStringLiteral("Office"), QStringLiteral("Program"));
-        return CreateLibreOfficeApp(options);
-    };
+    spreadsheetApp = [this] { return CreateLibreOfficeApp(OfficeOptions(ctx_)); };
 
     BuildTargetFrame();
     BuildPeriodFrame();
@@ -536,10 +544,10 @@ void Form12::OnExecute() {
         }
     } else if (Option5->isChecked()) {
         request.outputMode = ReportRequest::SpreadsheetSave;
-        if (!PrepareSpreadsheetApp(request.kind)) {
+        if (!PrepareSpreadsheetApp(request.kind, true)) {
             return;
         }
-        ctx_.dialog.filter = WorkbookFilter();
+        ctx_.dialog.filter = xlsxOnly_ ? XlsxFilter() : WorkbookFilter();
         ctx_.dialog.fileName = ReportFileName(target, QString());
         if (!ctx_.dialog.ShowSave()) {
             return;
@@ -606,10 +614,10 @@ bool Form12::ShownIsOutOfDate() const {
 void Form12::OnExcelSave() {
     CommitPendingComposition();
     const std::optional<ReportRequest> request = RequestToOutputAgain();
-    if (!request || !PrepareSpreadsheetApp(request->kind)) {
+    if (!request || !PrepareSpreadsheetApp(request->kind, true)) {
         return;
     }
-    ctx_.dialog.filter = WorkbookFilter();
+    ctx_.dialog.filter = xlsxOnly_ ? XlsxFilter() : WorkbookFilter();
     ctx_.dialog.fileName = ReportFileName(request->target, QString());
     const std::optional<QString> path = ctx_.dialog.ShowSave();
     if (!path) {
@@ -626,8 +634,9 @@ void Form12::OnExcelPrint() {
     }
 }
 
-bool Form12::PrepareSpreadsheetApp(ReportKind kind) {
+bool Form12::PrepareSpreadsheetApp(ReportKind kind, bool saving) {
     preparedApp_.reset();
+    xlsxOnly_ = false;
     // Before the office starts or a file is asked for.
     if (const QString refusal = WorkbookRefusal(kind); !refusal.isEmpty()) {
         ctx_.prompts.message(refusal, Prompts::Icon::Error, Prompts::Buttons::Ok,
@@ -640,6 +649,12 @@ bool Form12::PrepareSpreadsheetApp(ReportKind kind) {
     try {
         preparedApp_ = spreadsheetApp();
     } catch (const SpreadsheetError& e) {
+        // A save can still be an .xlsx: the file dialog asks for one.
+        if (saving && e.message().startsWith(OfficeMissingMessage())) {
+            preparedApp_ = CreateSpreadsheetAppFor(QStringLiteral(".xlsx"), OfficeOptions(ctx_));
+            xlsxOnly_ = true;
+            return true;
+        }
         ctx_.prompts.message(SpreadsheetFailureMessage(e.message()), Prompts::Icon::Error,
                              Prompts::Buttons::Ok, Prompts::Answer::Ok);
         return false;

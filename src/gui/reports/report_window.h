@@ -123,7 +123,9 @@ class Form12 : public QDialog {
     // printer is asked for: without the office the question would be for
     // nothing. False after an error box saying why.
     // False, told, for a report without a workbook or when the office cannot start.
-    bool PrepareSpreadsheetApp(ReportKind kind);
+    // For a save (`saving`) without the office, the application of our own
+    // .xlsx writer instead, and the file dialog asks for an .xlsx.
+    bool PrepareSpreadsheetApp(ReportKind kind, bool saving = false);
     // The report the buttons under the list output again: the one whose run
     // filled the list; in a window that has run none, the latest report of the
     // program's run.
@@ -146,5 +148,6 @@ class Form12 : public QDialog {
     std::optional<ReportRequest> shown_;           // the request of the latest run into the list
     ReportSource shownSource_;                     // what of the book that run read
     std::unique_ptr<SpreadsheetApp> preparedApp_;  // made by PrepareSpreadsheetApp
+    bool xlsxOnly_ = false;                        // no office: only an .xlsx can be saved
     TaxReportInputs taxInputs_;                    // taken anew for every output
 };

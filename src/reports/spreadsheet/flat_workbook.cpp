@@ -201,6 +201,18 @@ Workbook& FlatSpreadsheetApp::openTemplate(const QString& path) {
     for (auto& opened : workbooks_) {
         opened->end();
     }
+    // A workbook we write ourselves needs no office: its template is our own
+    // flat text when there is one, whatever the .xls beside it holds.
+    const bool ownWriter = IsXlsxPath(saveTarget_);
+    if (const QByteArray own = ownWriter ? OwnFlatTemplate(path) : QByteArray(); !own.isEmpty()) {
+        FlatTemplate parsed;
+        QString error;
+        if (!FlatTemplate::Parse(own, &parsed, &error)) {
+            throw SpreadsheetError(TemplateDamagedMessage(path));
+        }
+        workbooks_.push_back(std::make_unique<FlatWorkbook>(std::move(parsed), *office_));
+        return *workbooks_.back();
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw SpreadsheetError(QStringLiteral("ひな形ファイル「") + path +
@@ -214,17 +226,6 @@ Workbook& FlatSpreadsheetApp::openTemplate(const QString& path) {
     }
     FlatTemplate parsed;
     QString error;
-    // A workbook we write ourselves needs no office: its template is our own
-    // flat text when there is one.
-    const bool ownWriter = IsXlsxPath(saveTarget_);
-    const QByteArray own = ownWriter ? OwnFlatTemplate(path) : QByteArray();
-    if (!own.isEmpty()) {
-        if (!FlatTemplate::Parse(own, &parsed, &error)) {
-            throw SpreadsheetError(TemplateDamagedMessage(path));
-        }
-        workbooks_.push_back(std::make_unique<FlatWorkbook>(std::move(parsed), *office_));
-        return *workbooks_.back();
-    }
     const QString identity = office_->identity();
     const QByteArray cached = CachedFlatTemplate(bytes, identity);
     if (!cached.isEmpty() && FlatTemplate::Parse(cached, &parsed, &error)) {

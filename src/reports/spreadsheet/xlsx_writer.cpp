@@ -238,8 +238,8 @@ void ReadPrintNames(const FlatNode& names, Sheet* sheet) {
         if (name != QStringLiteral("Excel_BuiltIn_Print_Titles")) {
             continue;
         }
-        for (const QString& part : address.split(QRegularExpression(QStringLiteral("[ ;,]")),
-                                                 Qt::SkipEmptyParts)) {
+        for (const QString& part :
+             address.split(QRegularExpression(QStringLiteral("[ ;,]")), Qt::SkipEmptyParts)) {
             std::vector<QRegularExpressionMatch> ends;
             QRegularExpressionMatchIterator it = end.globalMatch(part);
             while (it.hasNext()) {

@@ -39,6 +39,7 @@
 #include "reports/spreadsheet/memory_workbook.h"
 #include "support/book_builder.h"
 #include "support/fake_prompts.h"
+#include "support/scoped_environment.h"
 
 namespace {
 
@@ -1177,24 +1178,37 @@ TEST_F(ReportWindowFromMainWindow, OpensOneModelessWindow) {
 
 }  // namespace
 
-// Without the office, Excel保存 and Excel印刷 say so before they ask for a file:
-// the question would be for nothing.
-TEST_F(ReportWindowTest, WithoutTheOfficeTheSpreadsheetOutputsSaySoBeforeAskingForAFile) {
+// Without the office, Excel印刷 says so before it asks for a file: the
+// question would be for nothing. Excel保存 asks for an .xlsx, which is
+// written without the office.
+TEST_F(ReportWindowTest, WithoutTheOfficePrintingSaysSoAndSavingWritesAnXlsx) {
     ShowActive();
     Run(u"現金"_qs);
     window->spreadsheetApp = []() -> std::unique_ptr<SpreadsheetApp> {
         throw SpreadsheetError(OfficeMissingMessage());
     };
+    ScopedEnvironment noOffice("TORIVO_OFFICE_PROGRAM", "/nonexistent/office");
     const size_t asked = prompts.fileRequests().size();
-    for (QPushButton* button : {window->Command3, window->Command4}) {
-        prompts.expectOk(SpreadsheetFailureMessage(OfficeMissingMessage()), Icon::Error);
-        button->click();
-        EXPECT_TRUE(prompts.allConsumed()) << button->text().toStdString();
-    }
-    window->Option5->setChecked(true);
+    prompts.expectOk(SpreadsheetFailureMessage(OfficeMissingMessage()), Icon::Error);
+    window->Command4->click();
+    EXPECT_TRUE(prompts.allConsumed());
+    window->Option4->setChecked(true);
     prompts.expectOk(SpreadsheetFailureMessage(OfficeMissingMessage()), Icon::Error);
     window->Command2->click();
     EXPECT_EQ(prompts.fileRequests().size(), asked) << "a file was asked for";
+
+    // The ledger's flat template beside its .xls: all an .xlsx needs.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TORIVO_FLAT_TEMPLATE_DIR "/trvoprintfile.fods"),
+                            File(u"trvoprintfile.fods"_qs)));
+    const QString path = File(u"現金.xlsx"_qs);
+    prompts.expectSaveFile(path);
+    window->Command3->click();
+    ASSERT_EQ(prompts.fileRequests().size(), asked + 1);
+    EXPECT_EQ(prompts.fileRequests().back().filter, u"Excelブック(*.xlsx)|*.xlsx"_qs);
+    EXPECT_EQ(window->progressWindow().Label1->text(), u"処理が完了しました。"_qs);
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.read(4), QByteArray("PK\x03\x04"));
 }
 
 // The 仕訳帳 on screen: a voucher of the open book as its lines as entered,
