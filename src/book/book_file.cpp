@@ -104,6 +104,15 @@ BookWriteResult WriteBookFile(const Book& book, const QString& path,
         const QString oldFile = replacement.takeOldFile();
         result.backupProblem = KeepOldBook(replacement.oldFd(), oldFile, replacement.target(),
                                            backups, options.companionCopy, &result.backup);
+        // Where the uncompressed copy does not fit (another, nearly full
+        // disk), the compressed backup may.
+        QString made;
+        if (result.backup.isEmpty() && MakeBackup(replacement.oldFd(), replacement.target(),
+                                                  backups, options.companionCopy, {}, &made)
+                                           .isEmpty()) {
+            result.backup = made;
+            result.backupProblem.clear();
+        }
         Remove(oldFile);
         return result;
     }

@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -350,5 +351,64 @@ TEST(SaveFailure, ReadOnlyFileOrFolder) {
     }
 }
 
+}  // namespace
+}  // namespace reliability
+
+namespace reliability {
+namespace {
+// The backups on another, nearly full file system: the old book cannot be
+// moved there and its uncompressed copy does not fit, but its compressed
+// backup does, and is kept; where not even that fits, the book is saved and
+// the missing backup told, with nothing left behind.
+TEST(SaveFailure, ABackupFolderOnAFullerDiskStillGetsTheCompressedBackup) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString mountPoint = dir.filePath(u"backups"_qs);
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    const QString path = dir.filePath(u"book.trvo"_qs);
+    const ChildResult res = RunInChild([&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=256k") !=
+                0) {
+            return "SKIP: cannot mount a small file system here";
+        }
+        BookSaveOptions options;
+        options.keepBackups = 3;
+        options.backupFolder = mountPoint;
+        options.compressLater = true;
+        const Book oldBook = MakeBook(33, 20, 3000);  // about 0.8 MB, a few dozen KB packed
+        if (WriteBookFile(oldBook, path).status != BookWriteStatus::Ok) {
+            return "cannot write the book";
+        }
+        const QByteArray oldBytes = FileBytes(path);
+        const BookWriteResult r = WriteBookFile(MakeBook(34, 20, 3000), path, options);
+        if (r.status != BookWriteStatus::Ok || !r.backupProblem.isEmpty()) {
+            return "save: " + r.detail.toStdString() + " / " + r.backupProblem.toStdString();
+        }
+        if (!r.backup.endsWith(u".trvo.gz"_qs) || BackupBytes(r.backup) != oldBytes) {
+            return "no compressed backup of the old book: " + r.backup.toStdString();
+        }
+        // Larger than even the compressed backup can be.
+        if (WriteBookFile(MakeBook(35, 20, 60000), path).status != BookWriteStatus::Ok) {
+            return "cannot write the large book";
+        }
+        const BookWriteResult full = WriteBookFile(MakeBook(36, 20, 10), path, options);
+        if (full.status != BookWriteStatus::Ok || full.backupProblem.isEmpty()) {
+            return "a backup that cannot be kept is not told";
+        }
+        if (FolderEntries(mountPoint).size() != 1 ||
+            FolderEntries(dir.path()) != QStringList({u"backups"_qs, u"book.trvo"_qs})) {
+            return "left behind: " + FolderEntries(mountPoint).join(u' ').toStdString() + " / " +
+                   FolderEntries(dir.path()).join(u' ').toStdString();
+        }
+        return {};
+    });
+    ASSERT_TRUE(res.finished) << res.report;
+    if (IsSkip(res.report)) {
+        GTEST_SKIP() << res.report;
+    }
+    EXPECT_EQ(res.report, "");
+}
 }  // namespace
 }  // namespace reliability
