@@ -14,8 +14,7 @@ namespace {
 // is left uncompressed is compressed at the next save).
 class BackupWorker {
   public:
-    void start(const QString& folder, const QString& bookPath, const QString& companionNow,
-               int keep) {
+    void start(const QString& folder, const QString& bookPath, int keep) {
         const std::lock_guard<std::mutex> hold(mutex_);
         if (job_.joinable()) {
             job_.join();
@@ -24,8 +23,8 @@ class BackupWorker {
             told_ = app;
             qAddPostRoutine(&WaitForBackgroundBackups);
         }
-        job_ = std::thread([folder, bookPath, companionNow, keep] {
-            (void)CompressPendingBackups(folder, bookPath, companionNow);
+        job_ = std::thread([folder, bookPath, keep] {
+            (void)CompressPendingBackups(folder, bookPath);
             TrimBackups(folder, bookPath, keep);
         });
     }
@@ -49,9 +48,8 @@ BackupWorker& Worker() {
 }
 }  // namespace
 
-void CompressBackupsLater(const QString& folder, const QString& bookPath,
-                          const QString& companionNow, int keep) {
-    Worker().start(folder, bookPath, companionNow, keep);
+void CompressBackupsLater(const QString& folder, const QString& bookPath, int keep) {
+    Worker().start(folder, bookPath, keep);
 }
 
 void WaitForBackgroundBackups() {

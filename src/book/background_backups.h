@@ -9,11 +9,9 @@
 // uncompressed backups, which the next job of that book compresses.
 
 // Starts compressing the pending backups of the book at `bookPath` in
-// `folder` (see CompressPendingBackups; `companionNow` is the companion as the
-// save left it, or empty) and then keeps at most `keep` of its backups. Waits
-// for the job before it first.
-void CompressBackupsLater(const QString& folder, const QString& bookPath,
-                          const QString& companionNow, int keep);
+// `folder` (see CompressPendingBackups) and then keeps at most `keep` of its
+// backups. Waits for the job before it first.
+void CompressBackupsLater(const QString& folder, const QString& bookPath, int keep);
 
 // Waits until the job under way, if any, has ended.
 void WaitForBackgroundBackups();

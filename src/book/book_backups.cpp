@@ -657,8 +657,33 @@ QStringList PendingBackupsOf(const QString& folder, const QString& bookPath) {
     return pending;
 }
 
-QString CompressPendingBackups(const QString& folder, const QString& bookPath,
-                               const QString& companionNow) {
+namespace {
+// The companion of the newest compressed backup in `before`, kept whole, is
+// cut down to the blocks in which it differs from `newerCopy`, the plain
+// copy of the next newer backup's companion: exact by construction, since
+// both are the program's own files. Without its delta it simply stays whole.
+void KeepPreviousAsDelta(const std::vector<BookBackup>& before, const QString& newerCopy) {
+    auto previous = std::find_if(before.rbegin(), before.rend(), [](const BookBackup& b) {
+        return b.path.endsWith(QStringLiteral(".gz"));
+    });
+    if (previous == before.rend()) {
+        return;
+    }
+    const QString whole = BackupCompanionName(previous->path);
+    if (!QFileInfo(whole).isFile() || QFileInfo::exists(BackupCompanionDeltaName(previous->path))) {
+        return;
+    }
+    const QString plain =
+        BackupTempPath(QFileInfo(previous->path).absolutePath(), QStringLiteral("older-history"));
+    if (GunzipFile(whole, plain).isEmpty() &&
+        KeepCompanionDelta(previous->path, plain, newerCopy).isEmpty()) {
+        RemoveFile(whole);
+    }
+    RemoveFile(plain);
+}
+}  // namespace
+
+QString CompressPendingBackups(const QString& folder, const QString& bookPath) {
     RemoveStaleBackupTemps(folder);
     const QStringList pending = PendingBackupsOf(folder, bookPath);
     QString problem;
@@ -675,9 +700,6 @@ QString CompressPendingBackups(const QString& folder, const QString& bookPath,
         }
         const QString companion = BackupCompanionName(path);
         const bool hasCompanion = QFileInfo(companion).isFile();
-        // Only the newest backup's copy differs from the companion as it is.
-        const QStringList all = BackupsOf(folder, bookPath);
-        const bool newest = !all.isEmpty() && all.constLast() == path;
         std::vector<BookBackup> before;
         for (BookBackup& b : BackupsIn(folder, StemOf(bookPath), PathHash(bookPath))) {
             if (b.path == path) {
@@ -685,13 +707,16 @@ QString CompressPendingBackups(const QString& folder, const QString& bookPath,
             }
             before.push_back(std::move(b));
         }
-        const QString error = CompressBackup(
-            fd, bookPath, path + QStringLiteral(".gz"), hasCompanion ? companion : QString(),
-            hasCompanion && newest ? companionNow : QString(), before, &st.st_mtim);
+        const QString error =
+            CompressBackup(fd, bookPath, path + QStringLiteral(".gz"),
+                           hasCompanion ? companion : QString(), {}, before, &st.st_mtim);
         ::close(fd);
         if (!error.isEmpty()) {
             problem = error;
             continue;
+        }
+        if (hasCompanion) {
+            KeepPreviousAsDelta(before, companion);
         }
         RemoveFile(companion);
         RemoveFile(path);

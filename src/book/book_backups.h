@@ -97,12 +97,12 @@ QString AttachCompanionCopy(const QString& backup, const QString& companionCopy)
 QStringList PendingBackupsOf(const QString& folder, const QString& bookPath);
 // Compresses each of them (with its companion's copy) into a ".trvo.gz"
 // backup of the same name and time, and removes the uncompressed files. The
-// newest one's companion is also kept as its delta against `companionNow`
-// (the companion as the save left it; empty: none), as MakeBackup does.
-// Whatever is cut off stays a readable uncompressed backup, done again next
-// time. Empty when all went well, else the last problem.
-QString CompressPendingBackups(const QString& folder, const QString& bookPath,
-                               const QString& companionNow);
+// companion of the backup before each one is then kept as the blocks in
+// which it differs from that one's copy, as MakeBackup does; only the files
+// in the backup folder are read, never the book's companion itself. Whatever
+// is cut off stays a readable uncompressed backup, done again next time.
+// Empty when all went well, else the last problem.
+QString CompressPendingBackups(const QString& folder, const QString& bookPath);
 
 // Removes the oldest backups of the book (with their companions) until at
 // most `keep` are left.

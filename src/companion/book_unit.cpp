@@ -132,14 +132,9 @@ BookSaveOutcome SaveBookUnit(Book& book, HistoryState& history, BookLock& lock, 
         }
     }
     // The old pair waits uncompressed: compressed, and the oldest trimmed,
-    // while the user goes on. The delta that lets the next backup stand for
-    // this one's companion is taken against the companion as this save left
-    // it, the vouchers and 税区分 included.
+    // while the user goes on.
     if (settings.keepBackups > 0) {
-        const bool deltaNow = recorded.ok && !companionCopy.isEmpty() &&
-                              !QFileInfo::exists(companion + QStringLiteral("-wal"));
-        CompressBackupsLater(backups, outcome.path, deltaNow ? companion : QString(),
-                             settings.keepBackups);
+        CompressBackupsLater(backups, outcome.path, settings.keepBackups);
     }
     return outcome;
 }

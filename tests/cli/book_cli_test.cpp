@@ -201,7 +201,7 @@ TEST_F(BookCliTest, OlderBackupsKeepTheirHistoryAsTheBlocksThatDiffer) {
         ASSERT_TRUE(b.has_value());
         const bool newest = i + 1 == names.size();
         EXPECT_EQ(QFileInfo::exists(BackupCompanionName(b->path)), newest);
-        EXPECT_TRUE(QFileInfo::exists(BackupCompanionDeltaName(b->path)));
+        EXPECT_EQ(QFileInfo::exists(BackupCompanionDeltaName(b->path)), !newest);
         QString restored;
         ASSERT_EQ(RestoreBackup(*b, dir.filePath(u"restored"_qs), &restored), u""_qs);
         const HistoryReadResult h = ReadHistory(restored, HistoryFilter{});

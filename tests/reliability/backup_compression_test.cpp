@@ -2,8 +2,8 @@
 // becomes an uncompressed backup, compressed afterwards under the same name
 // and time. Whatever cuts that off (a kill, a crash) leaves a backup that
 // reads back as the old book, and the next run finishes the job.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -83,7 +83,7 @@ TEST(BackupCompression, TheOldFileItselfIsKeptThenCompressedUnderItsNameAndTime)
     EXPECT_EQ(PendingBackupsOf(folder, path), pending);
     const struct stat times[] = {StatOf(pending[0]), StatOf(pending[1])};
 
-    EXPECT_EQ(CompressPendingBackups(folder, QFileInfo(path).canonicalFilePath(), {}), u""_qs);
+    EXPECT_EQ(CompressPendingBackups(folder, QFileInfo(path).canonicalFilePath()), u""_qs);
     const QStringList done = BackupsOf(folder, path);
     ASSERT_EQ(done, QStringList({pending[0] + u".gz"_qs, pending[1] + u".gz"_qs}));
     for (int i = 0; i < 2; ++i) {
@@ -94,7 +94,12 @@ TEST(BackupCompression, TheOldFileItselfIsKeptThenCompressedUnderItsNameAndTime)
         const std::optional<BookBackup> b = DescribeBackup(done[i]);
         ASSERT_TRUE(b);
         EXPECT_EQ(b->bookPath, QFileInfo(path).canonicalFilePath());
-        EXPECT_EQ(BackupBytes(b->companion), companions[size_t(i)]);
+        // The newest companion whole, the one before as its difference to it.
+        EXPECT_EQ(b->companionDelta, i == 0);
+        QString restored;
+        ASSERT_EQ(RestoreBackup(*b, dir.filePath(u"restored%1"_qs.arg(i)), &restored), u""_qs);
+        EXPECT_EQ(FileBytes(restored), old[size_t(i)]);
+        EXPECT_EQ(FileBytes(restored + u".history"_qs), companions[size_t(i)]);
         EXPECT_FALSE(QFileInfo::exists(pending[i]));
         EXPECT_FALSE(QFileInfo::exists(BackupCompanionName(pending[i])));
     }
@@ -116,7 +121,7 @@ TEST(BackupCompression, TheCopyOfACutOffInPlaceSaveStaysAsItIs) {
     QString marker;
     ASSERT_EQ(MarkInPlaceSave(copy, &marker), u""_qs);
     EXPECT_TRUE(PendingBackupsOf(folder, path).isEmpty());
-    EXPECT_EQ(CompressPendingBackups(folder, path, {}), u""_qs);
+    EXPECT_EQ(CompressPendingBackups(folder, path), u""_qs);
     EXPECT_EQ(BackupsOf(folder, path), QStringList{copy});
 }
 
@@ -148,7 +153,7 @@ TEST(BackupCompression, AKilledCompressionLeavesTheOldBookReadableAndIsFinishedN
     // How long an undisturbed run takes, to spread the kills over all of it.
     keepOld();
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(CompressPendingBackups(folder, canonical, {}), u""_qs);
+    ASSERT_EQ(CompressPendingBackups(folder, canonical), u""_qs);
     const auto full = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - start);
 
@@ -161,7 +166,7 @@ TEST(BackupCompression, AKilledCompressionLeavesTheOldBookReadableAndIsFinishedN
         const long delay = when(rng);
         const pid_t pid = ::fork();
         if (pid == 0) {
-            CompressPendingBackups(folder, canonical, {});
+            CompressPendingBackups(folder, canonical);
             ::_exit(0);
         }
         ASSERT_GT(pid, 0);
@@ -180,7 +185,7 @@ TEST(BackupCompression, AKilledCompressionLeavesTheOldBookReadableAndIsFinishedN
             ASSERT_TRUE(BackupBytes(b) == oldBytes) << b.toStdString() << " after " << delay;
         }
         // The next run finishes: one compressed backup with its companion.
-        ASSERT_EQ(CompressPendingBackups(folder, canonical, {}), u""_qs);
+        ASSERT_EQ(CompressPendingBackups(folder, canonical), u""_qs);
         const QStringList after = BackupsOf(folder, path);
         ASSERT_EQ(after.size(), 1) << after.join(u' ').toStdString();
         EXPECT_TRUE(after[0].endsWith(u".trvo.gz"_qs));
