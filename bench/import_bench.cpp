@@ -8,6 +8,7 @@
 #include "book/amount_text.h"
 #include "book/date_text.h"
 #include "book_generator.h"
+#include "journal/journal_undo.h"
 #include "journal/statement_match.h"
 
 namespace {
@@ -146,6 +147,63 @@ void BM_ImportWrite(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ImportWrite)->Args({1000000, 10000})->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 取込 as the window does it, one step of 元に戻す: each entry its voucher,
+// put in, and the step captured (mode 0); that step taken back (mode 1); and
+// put in again by やり直し (mode 2).
+void BM_ImportUndoStep(benchmark::State& state) {
+    const Book& book = BenchBook(int(state.range(0)));
+    const StatementProfile profile = Profile();
+    const std::vector<StatementLine> lines =
+        ReadLines(Statement(book, int(state.range(1))), profile);
+    const ImportPreview preview = BuildImportPreview(book, profile, lines);
+    const bool undo = state.range(2) >= 1;
+    const bool redo = state.range(2) == 2;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Book copy = book;
+        VoucherRegistry registry;
+        JournalUndoStack stack;
+        if (!undo) {
+            state.ResumeTiming();
+        }
+        ImportEntries entries = MakeImportEntries(copy, preview);
+        std::vector<int> ids;
+        for (JournalEntry& e : entries.entries) {
+            e.voucher = registry.addRow(registry.takeNumber());
+            ids.push_back(e.voucher);
+        }
+        InsertImportedEntries(copy, entries.entries);
+        UndoStep step;
+        step.what = u"取込"_qs;
+        step.after = CaptureVouchers(copy, registry, ids);
+        stack.push(std::move(step));
+        if (undo) {
+            if (redo) {
+                stack.undo(copy, registry);
+            }
+            state.ResumeTiming();
+            if (redo) {
+                stack.redo(copy, registry);
+            } else {
+                stack.undo(copy, registry);
+            }
+        }
+        benchmark::DoNotOptimize(copy.journal.size());
+        if (redo && copy.journal.size() != book.journal.size() + entries.entries.size()) {
+            state.SkipWithError("the redo did not put the import in again");
+        } else if (undo && !redo && copy.journal.size() != book.journal.size()) {
+            state.SkipWithError("the undo did not take the import back");
+        }
+        state.counters["written"] = double(entries.entries.size());
+    }
+}
+BENCHMARK(BM_ImportUndoStep)
+    ->Args({1000000, 10000, 0})
+    ->Args({1000000, 10000, 1})
+    ->Args({1000000, 10000, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

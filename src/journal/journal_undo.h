@@ -37,6 +37,11 @@ struct VoucherState {
 
 // The voucher `id` as the book holds it now; rows empty when it has none.
 VoucherState CaptureVoucher(const Book& book, const VoucherRegistry& registry, int id);
+// The vouchers `ids` (each non-zero) as the book holds them now, in the order
+// given, found in one pass over the journal: a step of thousands of vouchers
+// (a statement imported) does not walk the journal once for each.
+std::vector<VoucherState> CaptureVouchers(const Book& book, const VoucherRegistry& registry,
+                                          const std::vector<int>& ids);
 // The voucher of journal row `row` (0-based); a row without one on its own.
 VoucherState CaptureRow(const Book& book, const VoucherRegistry& registry, qsizetype row);
 

@@ -180,4 +180,48 @@ TEST(JournalUndo, NothingToUndoOrRedoChangesNothing) {
     EXPECT_EQ(s.book.journal.size(), 1u);
 }
 
+// Many rows taken out and put back in one step (a statement imported among
+// rows of the same days, equal keys included): undo gives the book before it,
+// redo the book after it, row for row in the same order, voucher by voucher.
+TEST(JournalUndo, AStepOfManyRowsGoesAndComesBackInPlace) {
+    Session s;
+    const auto row = [](int day, const QString& description) {
+        JournalEntry e = Session::Entry(description, QString::number(day * 100));
+        e.date = u"2025/04/%1"_qs.arg(day, 2, 10, QChar(u'0'));
+        e.priorityKey = u"202504%1111"_qs.arg(day, 2, 10, QChar(u'0'));
+        return e;
+    };
+    for (int day : {1, 3, 3, 5, 8}) {
+        JournalEntry e = row(day, u"前から%1"_qs.arg(day));
+        e.voucher = s.registry.addRow(s.registry.takeNumber());
+        s.book.insertEntry(e);
+    }
+    const std::vector<JournalEntry> before(s.book.journal);
+    std::vector<int> ids;
+    for (int day : {9, 1, 3, 3, 2, 8, 1}) {  // after equal keys, in this order
+        JournalEntry e = row(day, u"取込%1-%2"_qs.arg(day).arg(ids.size()));
+        e.voucher = s.registry.addRow(s.registry.takeNumber());
+        ids.push_back(e.voucher);
+        s.book.insertEntry(e);
+    }
+    const std::vector<JournalEntry> after(s.book.journal);
+    s.stack.push({u"取込"_qs, {}, CaptureVouchers(s.book, s.registry, ids)});
+    const auto numbers = [&s] {
+        std::vector<int> out;
+        for (qsizetype i = 0; i < qsizetype(s.book.journal.size()); ++i) {
+            out.push_back(s.registry.numberOf(s.book.journal.voucher(i)));
+        }
+        return out;
+    };
+    const std::vector<int> numbersAfter = numbers();
+
+    ASSERT_TRUE(s.stack.undo(s.book, s.registry));
+    EXPECT_EQ(std::vector<JournalEntry>(s.book.journal), before);
+    ASSERT_TRUE(s.stack.redo(s.book, s.registry));
+    EXPECT_EQ(std::vector<JournalEntry>(s.book.journal), after);
+    EXPECT_EQ(numbers(), numbersAfter);
+    ASSERT_TRUE(s.stack.undo(s.book, s.registry));
+    EXPECT_EQ(std::vector<JournalEntry>(s.book.journal), before);
+}
+
 }  // namespace

@@ -585,9 +585,7 @@ void Form17::OnImport() {
     // voucher as the book holds it once everything is in.
     UndoStep step;
     step.what = QStringLiteral("明細の取込 %1件").arg(written);
-    for (const int id : ids) {
-        step.after.push_back(CaptureVoucher(ctx_.book, vouchers, id));
-    }
+    step.after = CaptureVouchers(ctx_.book, vouchers, ids);
     ctx_.undo.push(std::move(step));
     const std::vector<qsizetype> first = RowsOfVoucher(ctx_.book.journal, ids.front());
     if (!first.empty()) {
