@@ -80,8 +80,12 @@ BookSaveOutcome SaveBookUnit(Book& book, HistoryState& history, BookLock& lock, 
     }
     // The companion is written first, so a book is never saved with changes
     // it has not recorded; but it never keeps the book from being saved.
+    // The tax settings kept beside the book are recorded with the basic information.
+    const std::vector<InfoChange> settingChanges =
+        tax != nullptr ? TaxSettingChanges(path, *tax) : std::vector<InfoChange>{};
     const HistorySaveResult recorded =
-        RecordSave(path, book, history, settings.now, settings.lateEntryDays, settings.progress);
+        RecordSave(path, book, history, settings.now, settings.lateEntryDays, settings.progress,
+                   settingChanges);
     if (!recorded.ok) {
         outcome.companionCause = recorded.problem;
         outcome.companionProblem = CompanionProblemText(recorded.problem);

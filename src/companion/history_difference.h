@@ -36,12 +36,6 @@ struct AccountChange {
     std::optional<Account> after;
 };
 
-struct InfoChange {
-    int field = 0;
-    QString before;
-    QString after;
-};
-
 // Accounts are matched by name, then (a renamed account) by code; the rest were
 // added or deleted. The placeholder of a book without accounts is no account.
 std::vector<AccountChange> AccountDifference(const std::vector<Account>& before,

@@ -48,7 +48,8 @@ void AdoptSaved(HistoryState& state, qint64 lastSave, const QString& path, const
 // (when there is anything to write). Gives the book's rows their serials.
 bool Record(CompanionStore& db, Book& book, const BookDigest& digest, const HistoryState& base,
             Recording& rec, const QDateTime& now, int lateDays, bool lateFlags,
-            const HistoryProgress& progress, HistorySaveResult* counts, quint64* orderHash) {
+            const HistoryProgress& progress, HistorySaveResult* counts, quint64* orderHash,
+            const std::vector<InfoChange>& settingChanges = {}) {
     const bool firstSave = !base.present;
     rec.nextSerial = base.nextSerial;
     rec.hadSnapshot = base.present;
@@ -63,6 +64,7 @@ bool Record(CompanionStore& db, Book& book, const BookDigest& digest, const Hist
     if (base.bookKnown) {
         rec.accountChanges = AccountDifference(base.accounts, book.accounts);
         rec.infoChanges = InfoDifference(base.company, book.company);
+        rec.infoChanges.insert(rec.infoChanges.end(), settingChanges.begin(), settingChanges.end());
     }
     for (const Change& ch : rec.changes) {
         switch (ch.kind) {
@@ -264,8 +266,8 @@ HistoryOpenResult OpenHistoryIn(const QString& bookPath, Book& book, HistoryStat
 }
 
 HistorySaveResult RecordSaveIn(const QString& bookPath, Book& book, HistoryState& state,
-                               const QDateTime& now, int lateDays,
-                               const HistoryProgress& progress) {
+                               const QDateTime& now, int lateDays, const HistoryProgress& progress,
+                               const std::vector<InfoChange>& settingChanges) {
     const QString path = CompanionPathFor(bookPath);
     HistorySaveResult result;
     const std::vector<int> oldSerials = SerialsOf(book);
@@ -301,7 +303,7 @@ HistorySaveResult RecordSaveIn(const QString& bookPath, Book& book, HistoryState
         }
         state.path = path;
     }
-    if (state.path == path && state.present && !state.gap &&
+    if (state.path == path && state.present && !state.gap && settingChanges.empty() &&
         !JournalChanged(book, digest.fps, state) && !BookInfoChanged(book, state)) {
         return result;  // nothing to record: the file is not even opened
     }
@@ -339,7 +341,8 @@ HistorySaveResult RecordSaveIn(const QString& bookPath, Book& book, HistoryState
     rec.unknownOrigin = (state.gap || savedElsewhere) && base->present;
     quint64 orderHash = 0;
     qint64 lastSave = 0;
-    if (!Record(db, book, digest, *base, rec, now, lateDays, true, progress, &result, &orderHash) ||
+    if (!Record(db, book, digest, *base, rec, now, lateDays, true, progress, &result, &orderHash,
+                settingChanges) ||
         !CommitNoting(db, &lastSave)) {
         const CompanionProblem problem = db.problem();
         RemoveIfMade(db);
@@ -413,10 +416,11 @@ HistoryOpenResult OpenHistory(const QString& bookPath, Book& book, HistoryState&
 }
 
 HistorySaveResult RecordSave(const QString& bookPath, Book& book, HistoryState& state,
-                             const QDateTime& now, int lateDays, const HistoryProgress& progress) {
+                             const QDateTime& now, int lateDays, const HistoryProgress& progress,
+                             const std::vector<InfoChange>& settingChanges) {
     const std::vector<int> oldSerials = SerialsOf(book);
     try {
-        return RecordSaveIn(bookPath, book, state, now, lateDays, progress);
+        return RecordSaveIn(bookPath, book, state, now, lateDays, progress, settingChanges);
     } catch (const std::exception&) {
         GiveSerials(book, oldSerials);
         state.gap = true;

@@ -25,6 +25,17 @@ using HistoryProgress = std::function<void(qint64 done, qint64 total)>;
 // What the program remembers between an open and a save: the serials the
 // history knows, each live serial's fingerprint as of the last save, and the
 // basic information and accounts it last recorded.
+// A change of one of the basic information's fields (kInfoFields), or of a
+// setting kept beside the book.
+struct InfoChange {
+    int field = 0;
+    QString before;
+    QString after;
+    // A setting kept beside the book (the tax settings): stored and shown
+    // under this name instead of the field's.
+    QString setting;
+};
+
 struct HistoryState {
     QString path;          // the companion file this state belongs to; empty: none yet
     bool present = false;  // the file holds a snapshot
@@ -109,9 +120,12 @@ struct HistorySaveResult {
 // for the next record. A history that existed when the book was opened and is
 // gone or empty now gives problem Vanished and is not made anew: the state is
 // released, so the next call (after the user was told) starts a new one.
+// `settingChanges` (settings kept beside the book, changed since they were
+// last saved) are recorded with the basic information's changes.
 HistorySaveResult RecordSave(const QString& bookPath, Book& book, HistoryState& state,
                              const QDateTime& now, int lateDays,
-                             const HistoryProgress& progress = {});
+                             const HistoryProgress& progress = {},
+                             const std::vector<InfoChange>& settingChanges = {});
 
 // The history module's schema, for the store's migrations.
 const CompanionModule& HistoryModule();

@@ -150,7 +150,8 @@ bool WriteRecording(CompanionStore& db, const Recording& rec, const Book& book,
             q.bind(1, saveId);
             q.bind(2, time);
             q.bind(3, origin);
-            q.bind(4, QString::fromLatin1(kInfoFields[ch.field]));
+            q.bind(4,
+                   ch.setting.isEmpty() ? QString::fromLatin1(kInfoFields[ch.field]) : ch.setting);
             q.bind(5, ch.before);
             q.bind(6, ch.after);
             if (!q.run()) {

@@ -33,6 +33,8 @@ std::uint8_t KindOf(qint64 value) {
     return value >= 1 && value <= 6 ? std::uint8_t(value) : std::uint8_t(0);
 }
 
+bool ReadSettings(CompanionStore& db, BookTaxRecords& out);
+
 bool ReadStored(CompanionStore& db, BookTaxRecords& out) {
     CompanionStatement accounts =
         db.prepare("SELECT account, account_code, category, business_kind FROM tax_account");
@@ -54,6 +56,10 @@ bool ReadStored(CompanionStore& db, BookTaxRecords& out) {
     if (entries.failed()) {
         return false;
     }
+    return ReadSettings(db, out);
+}
+
+bool ReadSettings(CompanionStore& db, BookTaxRecords& out) {
     CompanionStatement settings = db.prepare("SELECT key, value FROM tax_setting");
     while (settings.next()) {
         const QString key = settings.text(0);
@@ -198,7 +204,55 @@ bool WriteAll(CompanionStore& db, const Book& book, const BookTaxRecords& record
     return true;
 }
 
+// The settings as the history shows them, by the names the window gives them.
+std::vector<std::pair<QString, QString>> SettingTexts(const BookTaxRecords& r) {
+    const TaxReturnSettings s = RecordedTaxReturnSettings(r);
+    return {
+        {QStringLiteral("課税方式"), TaxMethodName(s.method)},
+        {QStringLiteral("事業者"), s.businessType == BusinessType::Individual
+                                       ? QStringLiteral("個人事業者")
+                                       : QStringLiteral("法人")},
+        {QStringLiteral("簡易課税の事業区分"), s.businessKind > 0
+                                                   ? QStringLiteral("第%1種").arg(s.businessKind)
+                                                   : QStringLiteral("なし")},
+        {QStringLiteral("経理方式"), TaxAccountingName(r.accounting)},
+        {QStringLiteral("端数処理"), TaxRoundingName(r.rounding)},
+        {QStringLiteral("中間納付税額"), FormatAmount(r.interimNational)},
+        {QStringLiteral("中間納付譲渡割額"), FormatAmount(r.interimLocal)},
+    };
+}
+
 }  // namespace
+
+std::vector<InfoChange> TaxSettingChanges(const QString& bookPath, const BookTaxRecords& records) {
+    std::vector<InfoChange> changes;
+    if (records.unreadable || bookPath.isEmpty()) {
+        return changes;
+    }
+    // Only the settings are read: the entries' records may be many.
+    BookTaxRecords stored;
+    const QString path = CompanionPathFor(bookPath);
+    if (QFileInfo(path).isFile()) {
+        try {
+            CompanionStore db(path, CompanionStore::Access::Read);
+            const int version = db.ok() ? db.moduleVersion(TaxModule().name) : 0;
+            if (!db.ok() || version > TaxModule().version() ||
+                (version > 0 && !ReadSettings(db, stored))) {
+                return changes;
+            }
+        } catch (const std::exception&) {
+            return changes;
+        }
+    }
+    const auto before = SettingTexts(stored);
+    const auto after = SettingTexts(records);
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (before[i].second != after[i].second) {
+            changes.push_back({0, before[i].second, after[i].second, before[i].first});
+        }
+    }
+    return changes;
+}
 
 TaxRecordsResult LoadTaxRecords(const QString& bookPath, BookTaxRecords& records) {
     records.clear();

@@ -9,6 +9,7 @@
 
 #include "book/book.h"
 #include "companion/companion_store.h"
+#include "companion/history_store.h"
 #include "ledger/tax_law.h"
 #include "ledger/tax_report_inputs.h"
 #include "ledger/tax_return.h"
@@ -113,6 +114,12 @@ AccountTaxDefaults RecordedAccountTaxDefaults(const Book& book, const BookTaxRec
 // and the settings; `refusal` names every code and setting this program does
 // not know.
 TaxReportInputs TaxReportInputsOf(const Book& book, const BookTaxRecords& records);
+
+// The settings of `records` that differ from those stored beside `bookPath`
+// (none stored: the defaults), as the history records them with the basic
+// information ("経理方式": "税込経理" → "税抜経理"). None for records that
+// could not be read, or when the stored ones cannot be read now.
+std::vector<InfoChange> TaxSettingChanges(const QString& bookPath, const BookTaxRecords& records);
 
 // The row classifier of the summary and the return: a row's own record where
 // it has one, else its accounts' defaults; the side is the one its accounts

@@ -7,6 +7,7 @@
 #include "book/book_lock.h"
 #include "companion/book_unit.h"
 #include "companion/companion_store.h"
+#include "companion/history_query.h"
 #include "companion/tax_records.h"
 #include "ledger/ledger_test_support.h"
 
@@ -226,6 +227,30 @@ TEST_F(TaxRecordsTest, AccountingRoundingAndInterimPaymentsComeBackAndStayWithTh
     Reopen();
     EXPECT_EQ(tax.rounding, TaxRounding::Up);
     EXPECT_TRUE(tax.unknownSettings.isEmpty());
+}
+
+// A change of the tax settings is recorded in the history with the basic
+// information's, by the names the window gives them; a save that changes
+// none records none.
+TEST_F(TaxRecordsTest, ChangedSettingsAreRecordedInTheHistory) {
+    Save();
+    tax.accounting = TaxAccounting::Exclusive;
+    tax.interimNational = *Currency::FromUnits(12300);
+    tax.method = TaxMethod::Simplified;
+    Save();
+    Save();
+    const HistoryReadResult read = ReadHistory(path, HistoryFilter{});
+    ASSERT_TRUE(read.ok) << read.message.toStdString();
+    QStringList seen;
+    for (const HistoryChange& ch : read.changes) {
+        if (ch.subject == HistoryChange::Subject::Info) {
+            EXPECT_EQ(ch.kind, u"基礎情報"_qs);
+            seen.append(ch.before->description + u" → "_qs + ch.after->description);
+        }
+    }
+    EXPECT_EQ(seen, (QStringList{u"課税方式：原則課税（割戻し計算） → 課税方式：簡易課税"_qs,
+                                 u"経理方式：税込経理 → 経理方式：税抜経理"_qs,
+                                 u"中間納付税額：0 → 中間納付税額：12,300"_qs}));
 }
 
 TEST(InterimAmountText, TakesWholeNonNegativeYenOnly) {
