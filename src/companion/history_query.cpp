@@ -372,7 +372,7 @@ void BuildHistoryTable(const std::vector<HistoryChange>& changes, ReportTable* t
     table->setCaption(QStringLiteral("訂正・削除履歴"));
     table->addColumn(QStringLiteral("連番"), A::Right, 800);
     table->addColumn(QStringLiteral("変更日時"), A::Left, 2500);
-    table->addColumn(QStringLiteral("種別"), A::Center, 700);
+    table->addColumn(QStringLiteral("種別"), A::Center, 1000);
     table->addColumn(QStringLiteral("前後"), A::Center, 600);
     table->addColumn(QStringLiteral("日付"), A::Left, 1300);
     table->addColumn(QStringLiteral("借方"), A::Center, 1300);
