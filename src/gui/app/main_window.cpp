@@ -236,6 +236,10 @@ void Form1::BuildMenus() {
                       QKeySequence(Qt::CTRL | Qt::Key_B), &Form1::OnBasicInfo);
     kamokuAction = item(optionMenu, "kamoku", QStringLiteral("勘定科目設定"),
                         QKeySequence(Qt::CTRL | Qt::Key_K), &Form1::OnAccountList);
+    zenkiShiteiAction = item(optionMenu, "zenkiShitei", QStringLiteral("前期の帳簿を指定..."),
+                             QKeySequence(), &Form1::OnChoosePreviousBook);
+    kishuKoushinAction = item(optionMenu, "kishuKoushin", QStringLiteral("期首残高の更新..."),
+                              QKeySequence(), &Form1::OnUpdateOpeningBalances);
     separator(optionMenu, "kugiri3");
     menuOptionAction = item(optionMenu, "menuOption", QStringLiteral("動作設定"), QKeySequence(),
                             &Form1::OnOptions);

@@ -94,6 +94,8 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     void OnNewBook();        // new
     void OnBasicInfo();      // kiso
     void OnAccountList();    // kamoku
+    void OnChoosePreviousBook();     // zenkiShitei
+    void OnUpdateOpeningBalances();  // kishuKoushin
     void OnReportWindow();   // hyouji
     void OnTrendChart();     // trendChart: the monthly trend of the latest fiscal year
     void OnHistoryWindow();  // rireki
@@ -170,6 +172,7 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
             *furikaeAction = nullptr, *fukushaAction = nullptr, *modosuAction = nullptr,
             *yarinaoshiAction = nullptr, *teikeiTorokuAction = nullptr, *teikeiAction = nullptr;
     QAction* torikomiAction = nullptr;  // 明細の取込
+    QAction *zenkiShiteiAction = nullptr, *kishuKoushinAction = nullptr;  // 前期の帳簿
     // 消費税の決算仕訳
     QAction* shouhizeiKessanAction = nullptr;
     DescriptionCompleter* DescriptionSuggestions = nullptr;  // under Text4

@@ -9,6 +9,7 @@
 #include "gui/accounts/account_list_window.h"
 #include "gui/book/basic_info_window.h"
 #include "gui/book/new_book_window.h"
+#include "gui/book/previous_book_commands.h"
 #include "gui/journal/entry_correction_window.h"
 #include "gui/journal/import_window.h"
 #include "gui/journal/tax_settlement_command.h"
@@ -63,6 +64,15 @@ void Form1::OnVoucherWindow() {
 }
 
 // Menu item shouhizeiKessan: the year's consumption tax as a 振替伝票 to confirm.
+void Form1::OnChoosePreviousBook() {
+    ChoosePreviousBookCommand(*this);
+}
+
+void Form1::OnUpdateOpeningBalances() {
+    UpdateOpeningBalancesCommand(*this);
+    RefreshUndoActions();
+}
+
 void Form1::OnTaxSettlement() {
     CommitPendingComposition();
     OfferTaxSettlementVoucher(*this);
