@@ -20,7 +20,7 @@ int WritePng(const CliReport& report, const QString& path, CliContext& ctx) {
     }
     if (const QString problem = WriteTrendChartPng(series, report.table.caption(), false, path);
         !problem.isEmpty()) {
-        ctx.err << problem << Qt::endl;
+        ctx.err << kCliPrefix << problem << Qt::endl;
         return kCliBookError;
     }
     return kCliOk;

@@ -15,6 +15,7 @@
 
 #include "book/book.h"
 #include "cli/pdf_cli_output.h"
+#include "cli/png_cli_output.h"
 #include "cli/report_cli.h"
 #include "gui/reports/print_target.h"
 #include "gui/reports/report_output.h"
@@ -177,9 +178,13 @@ TEST(SpecialOutputTargets, TheChartImageRefusesThemAndGoesThroughALink) {
         const QString target = dir.filePath(QString::fromLatin1(t.name));
         const Node before = NodeAt(target);
         const QStringList entries = Entries(dir.path());
-        EXPECT_EQ(
-            WriteTrendChartPng(series, QString(), false, target, QSize(200, 100)),
-            QString::fromUtf8(t.refusal).replace(u"%1"_qs, target).replace(u"%2"_qs, dir.path()));
+        const QString refusal =
+            QString::fromUtf8(t.refusal).replace(u"%1"_qs, target).replace(u"%2"_qs, dir.path());
+        EXPECT_EQ(WriteTrendChartPng(series, QString(), false, target, QSize(200, 100)), refusal);
+        AddCliOutputOption(PngCliOutputOption());
+        const CliRun run = RunCli({u"monthly"_qs, kSmall, u"--png"_qs, target});
+        EXPECT_EQ(run.code, kCliBookError);
+        EXPECT_EQ(run.err, u"torivo-report: "_qs + refusal + u"\n"_qs);
         EXPECT_EQ(NodeAt(target), before);
         EXPECT_EQ(Entries(dir.path()), entries);
     }
