@@ -433,8 +433,10 @@ void Converter::readTable(Sheet* sheet) {
             head += "<col min=\"" + QByteArray::number(c.first) + "\" max=\"" +
                     QByteArray::number(c.last) + '"';
             if (c.width > 0) {
-                head += " width=\"" + Num(std::floor(XlsxColumnCharacters(c.width) * 100) / 100) +
-                        "\" customWidth=\"1\"";
+                head +=
+                    " width=\"" +
+                    Num(std::min(255.0, std::floor(XlsxColumnCharacters(c.width) * 100) / 100)) +
+                    "\" customWidth=\"1\"";
             }
             if (c.format != 0) {
                 head += " style=\"" + QByteArray::number(c.format) + '"';
@@ -457,7 +459,12 @@ void Converter::readRow(const FlatNode& row, Sheet* sheet, QByteArray* data, QBy
                         int* mergeCount) {
     const int repeat = std::min(Repeat(row, kRowsRepeated), kMaxRows - row_);
     if (repeat <= 0) {
-        tooBig_ = tooBig_ || row_ >= kMaxRows;
+        // Past the format's last row only empty rows may follow.
+        tooBig_ = tooBig_ ||
+                  std::any_of(row.children.begin(), row.children.end(), [](const FlatNode& cell) {
+                      return !cell.children.empty() ||
+                             cell.hasAttribute(QStringLiteral("office:value-type"));
+                  });
         return;
     }
     const QString rowStyle = row.attribute(kStyleName);
@@ -557,7 +564,8 @@ void Converter::readRow(const FlatNode& row, Sheet* sheet, QByteArray* data, QBy
     }
     QByteArray rowTail;
     if (customHeight) {
-        rowTail += " ht=\"" + Num(std::round(height->second * 100) / 100) + "\" customHeight=\"1\"";
+        rowTail += " ht=\"" + Num(std::min(409.0, std::round(height->second * 100) / 100)) +
+                   "\" customHeight=\"1\"";
     }
     if (hidden) {
         rowTail += " hidden=\"1\"";

@@ -22,5 +22,6 @@ bool WriteXlsxWorkbook(const QByteArray& flatDocument, int activeSheet, QByteArr
 // Whether a save at `path` is an .xlsx, the format written by our own code.
 bool IsXlsxPath(const QString& path);
 
-// Column widths: the workbook counts them in characters of its default font.
+// Column widths: the workbook counts them in characters of its default font
+// (the format holds at most 255; a row at most 409 points).
 double XlsxColumnCharacters(double points);
