@@ -14,6 +14,7 @@
 #include "book/background_backups.h"
 #include "book/book_file.h"
 #include "book/book_lock.h"
+#include "book/typed_input.h"
 #include "cli/book_cli_year.h"
 #include "cli/report_cli.h"
 #include "companion/book_unit.h"
@@ -21,6 +22,7 @@
 #include "journal/entry_check.h"
 #include "journal/entry_insert.h"
 #include "journal/statement_reader.h"
+#include "journal/voucher.h"
 #include "journal/voucher_file.h"
 #include "journal/voucher_posting.h"
 
@@ -169,9 +171,12 @@ int RunAdd(CliArgs& args, QTextStream& out, QTextStream& err, const QString& ini
     texts.date = *date;
     texts.debitAccount = *debit;
     texts.creditAccount = *credit;
-    // One amount on both sides, as an entry of one debit and one credit has.
-    texts.debitAmount = *amount;
-    texts.creditAmount = *amount;
+    // One amount on both sides, as an entry of one debit and one credit has,
+    // written as the window writes it ("12,345"); a fraction keeps its places,
+    // and a text that is no amount stays for the check to name.
+    const QString typed = HalfWidthNumberText(*amount);
+    const std::optional<Currency> value = ParseAmount(typed);
+    texts.debitAmount = texts.creditAmount = value ? VoucherAmountText(*value) : *amount;
     texts.description = description.value_or(QString());
 
     OpenedBook opened;

@@ -299,3 +299,31 @@ TEST_F(BookCliTest, AccountsListsTheChartWithItsClasses) {
     EXPECT_TRUE(Cli({u"--help"_qs}).out.startsWith(u"使い方: torivo-book"_qs));
 }
 }  // namespace
+
+TEST_F(BookCliTest, AddWritesTheAmountAsTheWindowDoes) {
+    // The list and other readers of the book see one form whatever was typed.
+    const struct {
+        const char16_t* typed;
+        const char16_t* stored;
+    } cases[] = {
+        {u"110000", u"110,000"},
+        {u"１２３４５", u"12,345"},
+        {u"1234.5", u"1234.5"},
+    };
+    for (const auto& c : cases) {
+        const BookRun r = Cli({u"add"_qs, book, u"--date"_qs, u"2024/4/2"_qs, u"--debit"_qs,
+                               u"普通預金"_qs, u"--credit"_qs, u"売上高"_qs, u"--amount"_qs,
+                               QString::fromUtf16(c.typed), u"--desc"_qs, u"振込"_qs});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const BookReadResult read = ReadBookFile(book);
+        ASSERT_EQ(read.status, BookReadStatus::Ok);
+        bool found = false;
+        for (std::size_t i = 0; i < read.book.journal.size(); ++i) {
+            const JournalEntry e = read.book.journal.entry(i);
+            if (e.debitAmount == QString::fromUtf16(c.stored)) {
+                found = e.creditAmount == e.debitAmount;
+            }
+        }
+        EXPECT_TRUE(found) << QString::fromUtf16(c.typed).toStdString();
+    }
+}
