@@ -459,7 +459,10 @@ bool Form17::ShowLines() {
         Pages->setCurrentIndex(0);
         return false;
     }
-    model_->Refresh(BuildImportPreview(ctx_.book, profile_, lines.lines));
+    ImportPreview preview = BuildImportPreview(ctx_.book, profile_, lines.lines);
+    balance_ = CheckImportBalance(ctx_.book, preview.account, preview.lastBalance,
+                                  preview.lastBalanceDate);
+    model_->Refresh(std::move(preview));
     Label3->setText(QStringLiteral("取込設定: %1　勘定科目: %2　文字コード: %3")
                         .arg(profile_.name, profile_.account, EncodingName(table_.encoding)));
     Grid2->resizeColumnsToContents();
@@ -490,8 +493,7 @@ void Form17::UpdateSummary() {
                         .arg(review));
     // The book's balance as it would stand after writing the ticked lines,
     // against the file's last 残高.
-    ImportBalanceCheck check = CheckImportBalance(ctx_.book, preview.account, preview.lastBalance,
-                                                  preview.lastBalanceDate);
+    ImportBalanceCheck check = balance_;
     if (check.available) {
         check.book = check.book + model_->tickedSum();
         check.difference = check.book - check.statement;

@@ -5,6 +5,7 @@
 
 #include "journal/statement_match.h"
 #include "journal/statement_profile.h"
+#include "ledger/import_balance.h"
 
 class MainWindowLink;
 struct AppContext;
@@ -92,6 +93,9 @@ class Form17 : public QDialog {
     int headerRow_ = -1;
     StatementProfile profile_;
     ImportPreviewModel* model_ = nullptr;
+    // The book's balance against the file's before anything is written:
+    // worked out once per list, the ticked lines added to it as they change.
+    ImportBalanceCheck balance_;
 };
 
 // 仕訳 → 明細の取込: asks for the file and opens Form17 on it.
