@@ -313,4 +313,26 @@ TEST_F(ImportWindowTest, ALineWithAFeeInsideGoesInAsOneVoucher) {
     EXPECT_EQ(Journal(), before);
 }
 
+// A file that is no statement is named with the reason and no window opens;
+// the book is as it was.
+TEST_F(ImportWindowTest, AFileThatIsNoStatementIsNamedAndNothingOpens) {
+    const QStringList before = Journal();
+    const QString binary = TempPath(u"image.csv"_qs);
+    QFile f(binary);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    f.close();
+    prompts.expectOpenFile(binary);
+    prompts.expectOk(
+        binary + u"\n文字のファイルではありません（バイナリのデータが含まれています）。"_qs,
+        Prompts::Icon::Error);
+    form.torikomiAction->trigger();
+    EXPECT_TRUE(prompts.allConsumed());
+    prompts.expectOpenFile(std::nullopt);  // the file dialog cancelled
+    form.torikomiAction->trigger();
+    EXPECT_TRUE(prompts.allConsumed());
+    EXPECT_EQ(Journal(), before);
+    EXPECT_EQ(ctx.state.Henkou, 0);
+}
+
 }  // namespace
