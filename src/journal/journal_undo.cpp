@@ -85,6 +85,7 @@ bool JournalUndoStack::undo(Book& book, VoucherRegistry& registry) {
     UndoStep step = std::move(done_.back());
     done_.pop_back();
     Apply(step, false, book, registry);
+    lastAccounts_ = step.accountsBefore;
     undone_.push_back(std::move(step));
     return true;
 }
@@ -96,6 +97,7 @@ bool JournalUndoStack::redo(Book& book, VoucherRegistry& registry) {
     UndoStep step = std::move(undone_.back());
     undone_.pop_back();
     Apply(step, true, book, registry);
+    lastAccounts_ = step.accountsAfter;
     done_.push_back(std::move(step));
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <utility>
@@ -45,8 +46,21 @@ std::vector<VoucherState> CaptureVouchers(const Book& book, const VoucherRegistr
 // The voucher of journal row `row` (0-based); a row without one on its own.
 VoucherState CaptureRow(const Book& book, const VoucherRegistry& registry, qsizetype row);
 
+// An account's default 税区分 as kept beside the book: by the account's name,
+// with its code then, the stored category code and 事業区分.
+struct AccountTaxState {
+    QString account;
+    QString accountCode;
+    QString category;
+    std::uint8_t businessKind = 0;
+    bool operator==(const AccountTaxState&) const = default;
+};
+
 struct AccountTableState {
     std::vector<Account> accounts;
+    // The accounts' default 税区分 with the table, when the step changed them
+    // (the account list editor); restored by the window that keeps them.
+    std::optional<std::vector<AccountTaxState>> taxDefaults;
 };
 // Whether two account tables are the same, field by field and in order.
 bool SameAccountTable(const std::vector<Account>& a, const std::vector<Account>& b);
@@ -92,6 +106,10 @@ class JournalUndoStack {
 
     size_t size() const { return done_.size(); }
 
+    // The account table the last undo or redo put in place (the step's state
+    // before, or after); none when that step did not change the table.
+    const std::optional<AccountTableState>& lastAppliedAccounts() const { return lastAccounts_; }
+
   private:
     void Apply(UndoStep& step, bool forward, Book& book, VoucherRegistry& registry);
 
@@ -101,5 +119,6 @@ class JournalUndoStack {
     std::map<int, int> movedIds_;  // id → the id the voucher got when it was put back
     std::vector<UndoStep> done_;
     std::vector<UndoStep> undone_;
+    std::optional<AccountTableState> lastAccounts_;
     int saves_ = 0;
 };

@@ -66,6 +66,12 @@ Form8::Form8(AppContext& context, Form2& editor, int row, QWidget* parent)
         Text1->setEnabled(false);
     }
 
+    ShowTaxDefault(original_.taxCode, original_.taxKind);
+    Label7->setEnabled(editor_.Combo4->isEnabled());
+    Combo4->setEnabled(editor_.Combo4->isEnabled());
+    Label8->setEnabled(editor_.Combo5->isEnabled());
+    Combo5->setEnabled(editor_.Combo5->isEnabled());
+
     Command1 = Make<QPushButton>(this, "Command1", QStringLiteral("変更(&H)"));
     Command1->setDefault(true);
     Command2 = Make<QPushButton>(this, "Command2", QStringLiteral("キャンセル(&C)"));
@@ -118,9 +124,10 @@ void Form8::OnChange() {
             editor_.AddRename(original_.name, name);
         }
     }
-    AccountListRow row{Text3->text(),          Text4->text(),         Combo1->currentText(),
-                       Combo2->currentText(),  Combo3->currentText(), Text1->text(),
-                       original_.exactBalance, original_.exactShownAs};
+    AccountListRow row{Text3->text(),          Text4->text(),          Combo1->currentText(),
+                       Combo2->currentText(),  Combo3->currentText(),  Text1->text(),
+                       original_.exactBalance, original_.exactShownAs, ChosenTaxCode(),
+                       ChosenBusinessKind()};
     editor_.RemoveRow(position_ - 1);
     editor_.SelectRow(editor_.AddRow(row));
     editor_.markListChanged();
@@ -129,7 +136,8 @@ void Form8::OnChange() {
 
 QStringList Form8::FieldTexts() const {
     return {Text3->text(),         Text4->text(),         Text1->text(),
-            Combo1->currentText(), Combo2->currentText(), Combo3->currentText()};
+            Combo1->currentText(), Combo2->currentText(), Combo3->currentText(),
+            Combo4->currentText(), Combo5->currentText()};
 }
 
 bool Form8::Edited() const {

@@ -5,9 +5,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 #include <utility>
 
 #include "accounts/class_table.h"
+#include "accounts/tax_categories.h"
 #include "book/amount_text.h"
 #include "book/book.h"
 #include "gui/accounts/account_list_window.h"
@@ -51,11 +53,26 @@ QGridLayout* AccountFields::BuildAccountFields(QGroupBox* frame) {
     Text1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     LimitNumberField(Text1, limits::kAmount);
     ReformatOnFocusOut(Text1);
+    Label7 = MakeLabel(frame, "Label7", QStringLiteral("税区分"));
+    Combo4 = MakeClassBox(frame, "Combo4");
+    Combo4->addItem(QStringLiteral("（既定）"), QString());
+    for (const TaxCategory& c : TaxCategories()) {
+        Combo4->addItem(QString::fromUtf16(c.name), QString::fromUtf16(c.code));
+    }
+    Combo4->setToolTip(
+        QStringLiteral("（既定）は科目名と所属から決まる税区分です（多くは対象外）。"));
+    Label8 = MakeLabel(frame, "Label8", QStringLiteral("事業区分"));
+    Combo5 = MakeClassBox(frame, "Combo5");
+    Combo5->addItem(QStringLiteral("指定なし"), 0);
+    for (int kind = 1; kind <= 6; ++kind) {
+        Combo5->addItem(QStringLiteral("第%1種").arg(kind), kind);
+    }
+    Combo5->setToolTip(QStringLiteral("簡易課税で、この科目の売上の事業区分"));
 
     auto* fields = new QGridLayout(frame);
-    const std::pair<QLabel*, QWidget*> rows[] = {{Label1, Text3},  {Label2, Text4},
-                                                 {Label3, Combo1}, {Label4, Combo2},
-                                                 {Label5, Combo3}, {Label6, Text1}};
+    const std::pair<QLabel*, QWidget*> rows[] = {
+        {Label1, Text3},  {Label2, Text4}, {Label3, Combo1}, {Label4, Combo2},
+        {Label5, Combo3}, {Label6, Text1}, {Label7, Combo4}, {Label8, Combo5}};
     int r = 0;
     for (const auto& [label, field] : rows) {
         fields->addWidget(label, r, 0);
@@ -71,7 +88,27 @@ void AccountFields::ChainAccountFieldTabs(QWidget* next) {
     QWidget::setTabOrder(Combo1, Combo2);
     QWidget::setTabOrder(Combo2, Combo3);
     QWidget::setTabOrder(Combo3, Text1);
-    QWidget::setTabOrder(Text1, next);
+    QWidget::setTabOrder(Text1, Combo4);
+    QWidget::setTabOrder(Combo4, Combo5);
+    QWidget::setTabOrder(Combo5, next);
+}
+
+void AccountFields::ShowTaxDefault(const QString& code, int businessKind) {
+    int at = Combo4->findData(code);
+    if (at < 0) {
+        Combo4->addItem(code, code);  // a newer program's code, shown as stored
+        at = Combo4->count() - 1;
+    }
+    Combo4->setCurrentIndex(at);
+    Combo5->setCurrentIndex(std::max(0, Combo5->findData(businessKind)));
+}
+
+QString AccountFields::ChosenTaxCode() const {
+    return Combo4->currentData().toString();
+}
+
+int AccountFields::ChosenBusinessKind() const {
+    return Combo5->currentData().toInt();
 }
 
 QStringList AccountFields::ChosenClasses() const {

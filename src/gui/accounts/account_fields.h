@@ -12,17 +12,23 @@ class QLineEdit;
 class QWidget;
 
 // The fields of one account as the account list editor and the account change
-// window both show them in a frame: code, name, three classes and the opening
-// balance, each beside its label. Controls keep their design names.
+// window both show them in a frame: code, name, three classes, the opening
+// balance and the account's default 税区分 (with 簡易課税's 事業区分), each
+// beside its label. Controls keep their design names.
 struct AccountFields {
     QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr,
-           *Label5 = nullptr, *Label6 = nullptr;
+           *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr, *Label8 = nullptr;
     QLineEdit* Text3 = nullptr;  // code
     QLineEdit* Text4 = nullptr;  // name
     QComboBox* Combo1 = nullptr;
     QComboBox* Combo2 = nullptr;
     QComboBox* Combo3 = nullptr;
     QLineEdit* Text1 = nullptr;  // opening balance
+    // The default 税区分: first "（既定）" (no record: the preset of the
+    // account's name and class), then every category by name; a stored code
+    // this program does not know is added as it is and kept unless changed.
+    QComboBox* Combo4 = nullptr;
+    QComboBox* Combo5 = nullptr;  // 事業区分: "指定なし", 第1種 … 第6種
 
   protected:
     // Builds the fields in frame, a row each; the grid's rows below them are
@@ -39,4 +45,8 @@ struct AccountFields {
     bool CheckAccountFields(Prompts& prompts, const QString& codeMessage,
                             const QStringList& keptClasses = {}) const;
     QStringList ChosenClasses() const;
+    // The 税区分 boxes showing a row's record (empty code: none), and what they hold now.
+    void ShowTaxDefault(const QString& code, int businessKind);
+    QString ChosenTaxCode() const;
+    int ChosenBusinessKind() const;
 };

@@ -1,6 +1,7 @@
 #include "gui/accounts/account_list_window.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include <QComboBox>
 #include <QEvent>
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "accounts/class_table.h"
+#include "accounts/tax_categories.h"
 #include "book/amount_text.h"
 #include "gui/accounts/account_change_window.h"
 #include "gui/accounts/class_check.h"
@@ -36,9 +38,34 @@ using Icon = Prompts::Icon;
 using Buttons = Prompts::Buttons;
 using Answer = Prompts::Answer;
 
-enum Column { CodeColumn, NameColumn, Class1Column, Class2Column, Class3Column, BalanceColumn };
+enum Column {
+    CodeColumn,
+    NameColumn,
+    Class1Column,
+    Class2Column,
+    Class3Column,
+    BalanceColumn,
+    TaxColumn
+};
 constexpr int kExactRole = Qt::UserRole;        // raw Currency of the book's opening balance
 constexpr int kShownAsRole = Qt::UserRole + 1;  // the text it was shown as
+constexpr int kTaxCodeRole = Qt::UserRole;      // on TaxColumn: the recorded code, or empty
+constexpr int kTaxKindRole = Qt::UserRole + 1;  // on TaxColumn: the recorded 事業区分
+
+// The 税区分 column's text: the recorded category (a code this program does
+// not know as stored), else the preset marked as such.
+QString TaxColumnText(const AccountListRow& row) {
+    if (row.taxCode.isEmpty()) {
+        return TaxCategoryName(PresetTaxCategory(row.name, row.class1).category) +
+               QStringLiteral("（既定）");
+    }
+    const std::optional<TaxCategoryId> id = TaxCategoryByCode(row.taxCode);
+    QString text = id ? TaxCategoryName(*id) : row.taxCode;
+    if (row.taxKind > 0) {
+        text += QStringLiteral("・第%1種").arg(row.taxKind);
+    }
+    return text;
+}
 constexpr int kBalanceColumnWidth = 90;
 constexpr int kBalanceColumnMargin = 16;  // the cell's padding on both sides
 
@@ -104,10 +131,11 @@ Form2::Form2(AppContext& context, MainWindowLink& main, Kind kind, QWidget* pare
 
     Frame1 = MakeFrame(this, "Frame1", QStringLiteral("仕訳帳"));
     ListView1 = Make<QTreeWidget>(Frame1, "ListView1");
-    ListView1->setColumnCount(6);
+    ListView1->setColumnCount(7);
     ListView1->setHeaderLabels({QStringLiteral("コード"), QStringLiteral("勘定科目名"),
                                 QStringLiteral("所属1"), QStringLiteral("所属2"),
-                                QStringLiteral("所属３"), QStringLiteral("残高")});
+                                QStringLiteral("所属３"), QStringLiteral("残高"),
+                                QStringLiteral("税区分")});
     ListView1->headerItem()->setTextAlignment(BalanceColumn, Qt::AlignRight | Qt::AlignVCenter);
     ListView1->setRootIsDecorated(false);
     ListView1->setUniformRowHeights(true);
@@ -118,8 +146,8 @@ Form2::Form2(AppContext& context, MainWindowLink& main, Kind kind, QWidget* pare
     ListView1->setMinimumSize(620, 300);
     ListView1->setTextElideMode(Qt::ElideRight);
     ListView1->viewport()->installEventFilter(this);
-    const int widths[] = {50, 120, 60, 160, 110, kBalanceColumnWidth};
-    for (int c = 0; c < 6; ++c) {
+    const int widths[] = {50, 120, 60, 160, 110, kBalanceColumnWidth, 130};
+    for (int c = 0; c < 7; ++c) {
         ListView1->setColumnWidth(c, widths[c]);
     }
     auto* listLayout = new QVBoxLayout(Frame1);
@@ -176,9 +204,16 @@ Form2::Form2(AppContext& context, MainWindowLink& main, Kind kind, QWidget* pare
 
 void Form2::LoadList() {
     SnToSm(0, Combo1, Combo2, Combo3, Text1);
+    // Records that could not be read are not saved over: not offered for change.
+    Label7->setEnabled(!ctx_.tax.unreadable);
+    Combo4->setEnabled(!ctx_.tax.unreadable);
+    Label8->setEnabled(!ctx_.tax.unreadable);
+    Combo5->setEnabled(!ctx_.tax.unreadable);
+    const std::vector<const AccountTaxRecord*> records = AccountRecordsOf(ctx_.book, ctx_.tax);
     std::vector<AccountListRow> rows;
     rows.reserve(ctx_.book.accounts.size());
-    for (const Account& a : ctx_.book.accounts) {
+    for (size_t i = 0; i < ctx_.book.accounts.size(); ++i) {
+        const Account& a = ctx_.book.accounts[i];
         if (a.name.isEmpty() || a.code.isEmpty()) {
             continue;
         }
@@ -186,6 +221,10 @@ void Form2::LoadList() {
                            a.class2,         a.class3, FormatAmount(a.openingBalance),
                            a.openingBalance, QString()};
         row.exactShownAs = row.balanceText;
+        if (const AccountTaxRecord* r = records[i]) {
+            row.taxCode = r->category;
+            row.taxKind = r->businessKind;
+        }
         rows.push_back(std::move(row));
     }
     // The order AddRow keeps (by code text, rows of one code as they came),
@@ -262,12 +301,16 @@ AccountListRow Form2::RowAt(int index) const {
         row.exactBalance = Currency::FromRaw(exact.toLongLong());
         row.exactShownAs = item->data(BalanceColumn, kShownAsRole).toString();
     }
+    row.taxCode = item->data(TaxColumn, kTaxCodeRole).toString();
+    row.taxKind = item->data(TaxColumn, kTaxKindRole).toInt();
     return row;
 }
 
 QTreeWidgetItem* Form2::MakeItem(const AccountListRow& row) const {
-    auto* item = new QTreeWidgetItem(
-        QStringList{row.code, row.name, row.class1, row.class2, row.class3, row.balanceText});
+    auto* item = new QTreeWidgetItem(QStringList{row.code, row.name, row.class1, row.class2,
+                                                 row.class3, row.balanceText, TaxColumnText(row)});
+    item->setData(TaxColumn, kTaxCodeRole, row.taxCode);
+    item->setData(TaxColumn, kTaxKindRole, row.taxKind);
     item->setTextAlignment(BalanceColumn, Qt::AlignRight | Qt::AlignVCenter);
     item->setToolTip(BalanceColumn, row.balanceText);
     if (row.exactBalance) {
@@ -311,8 +354,10 @@ void Form2::FitBalanceColumn() {
     // out of sight ("3,46" for 3,462,000). The rare amount wider than that
     // is shortened with "…" and shows whole in its tooltip.
     int room = ListView1->viewport()->width();
-    for (int c = 0; c < BalanceColumn; ++c) {
-        room -= ListView1->columnWidth(c);
+    for (int c = 0; c < ListView1->columnCount(); ++c) {
+        if (c != BalanceColumn) {
+            room -= ListView1->columnWidth(c);
+        }
     }
     const int width =
         std::max(kBalanceColumnWidth, std::min(widestBalance_ + kBalanceColumnMargin, room));
@@ -415,8 +460,10 @@ void Form2::OnAdd() {
         return;
     }
     AddRow(AccountListRow{code, name, Combo1->currentText(), Combo2->currentText(),
-                          Combo3->currentText(), balanceText, std::nullopt, QString()});
+                          Combo3->currentText(), balanceText, std::nullopt, QString(),
+                          ChosenTaxCode(), ChosenBusinessKind()});
     listChanged_ = true;
+    ShowTaxDefault(QString(), 0);
     Text1->setText(QStringLiteral("0"));
     Text3->clear();
     Text4->clear();
@@ -457,6 +504,7 @@ void Form2::OnDelete() {
 void Form2::OnFinish() {
     CommitPendingComposition();
     std::vector<Account> accounts;
+    std::vector<AccountTaxState> taxDefaults;
     Currency d;
     try {
         for (int i = 0; i < RowCount(); ++i) {
@@ -471,6 +519,9 @@ void Form2::OnFinish() {
             d += SignedAmount(EntrySide::Debit, row.class1, *balance);
             accounts.push_back(
                 Account{row.name, row.class1, row.class2, row.class3, row.code, *balance});
+            if (!row.taxCode.isEmpty()) {
+                taxDefaults.push_back({row.name, row.code, row.taxCode, std::uint8_t(row.taxKind)});
+            }
         }
     } catch (const CurrencyOverflow&) {
         ctx_.prompts.inform(QStringLiteral("期首残高の合計が計算できる範囲を超えました。"),
@@ -491,15 +542,41 @@ void Form2::OnFinish() {
     // 元に戻す takes the table and the renamed rows back as one step.
     UndoStep step;
     step.what = QStringLiteral("勘定科目設定");
-    step.accountsBefore = AccountTableState{ctx_.book.accounts};
+    step.accountsBefore = AccountTableState{ctx_.book.accounts, std::nullopt};
     step.renames = renames_;
     ctx_.book.resetAccounts();
     if (!accounts.empty()) {
         ctx_.book.accounts = std::move(accounts);
     }
-    step.accountsAfter = AccountTableState{ctx_.book.accounts};
+    step.accountsAfter = AccountTableState{ctx_.book.accounts, std::nullopt};
+    // The defaults of the accounts as listed: a record for each row that has
+    // one, under the account's present name and code.
+    bool taxChanged = false;
+    if (!ctx_.tax.unreadable) {
+        std::vector<AccountTaxState> listed;  // as the list showed them when it opened
+        const std::vector<const AccountTaxRecord*> found =
+            AccountRecordsOf(Book{ctx_.book.company, step.accountsBefore->accounts}, ctx_.tax);
+        for (size_t i = 0; i < found.size(); ++i) {
+            if (const AccountTaxRecord* r = found[i]) {
+                const Account& a = step.accountsBefore->accounts[i];
+                listed.push_back({a.name, a.code, r->category, r->businessKind});
+            }
+        }
+        const auto byName = [](const AccountTaxState& x, const AccountTaxState& y) {
+            return std::tie(x.account, x.accountCode) < std::tie(y.account, y.accountCode);
+        };
+        std::sort(listed.begin(), listed.end(), byName);
+        std::sort(taxDefaults.begin(), taxDefaults.end(), byName);
+        std::vector<AccountTaxState> before = AccountTaxStatesOf(ctx_.tax);
+        taxChanged = listed != taxDefaults;
+        if (taxChanged) {
+            step.accountsBefore->taxDefaults = std::move(before);
+            step.accountsAfter->taxDefaults = taxDefaults;
+            RestoreAccountTaxStates(ctx_.tax, taxDefaults);
+        }
+    }
     if (!SameAccountTable(step.accountsBefore->accounts, step.accountsAfter->accounts) ||
-        !step.renames.empty()) {
+        !step.renames.empty() || taxChanged) {
         ctx_.undo.push(std::move(step));
     }
     if (!renames_.empty()) {
@@ -531,6 +608,21 @@ void Form2::reject() {
     CommitPendingComposition();
     if (!listChanged_ || MayDiscardEdits(ctx_.prompts)) {
         QDialog::reject();
+    }
+}
+
+std::vector<AccountTaxState> AccountTaxStatesOf(const BookTaxRecords& records) {
+    std::vector<AccountTaxState> states;
+    for (const AccountTaxRecord& r : records.accounts) {
+        states.push_back({r.account, r.accountCode, r.category, r.businessKind});
+    }
+    return states;
+}
+
+void RestoreAccountTaxStates(BookTaxRecords& records, const std::vector<AccountTaxState>& states) {
+    records.accounts.clear();
+    for (const AccountTaxState& s : states) {
+        records.accounts.push_back({s.account, s.accountCode, s.category, s.businessKind});
     }
 }
 

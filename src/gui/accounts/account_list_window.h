@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "book/currency.h"
+#include "companion/tax_records.h"
 #include "gui/accounts/account_fields.h"
+#include "journal/journal_undo.h"
 
 struct AppContext;
 class MainWindowLink;
@@ -27,6 +29,10 @@ struct AccountListRow {
     QString code, name, class1, class2, class3, balanceText;
     std::optional<Currency> exactBalance;
     QString exactShownAs;
+    // The account's default 税区分 as recorded (its stored code; empty: no
+    // record, the preset of its name and class) and 事業区分.
+    QString taxCode;
+    int taxKind = 0;
 
     // The opening balance this row stands for; nullopt when the text is not an
     // amount in range.
@@ -132,6 +138,11 @@ void ConnectClassBoxes(Form2& editor, QComboBox* S1cb, QComboBox* S2cb, QComboBo
 // Checks shared by the editor's 追加 and the change window's 変更: the code is
 // half-width digits only, the opening balance an amount in range.
 bool IsAccountCodeText(const QString& code);
+
+// The accounts' default 税区分 of the book's records, as an undo step keeps
+// them, and put back from one.
+std::vector<AccountTaxState> AccountTaxStatesOf(const BookTaxRecords& records);
+void RestoreAccountTaxStates(BookTaxRecords& records, const std::vector<AccountTaxState>& states);
 
 // Menu item `kamoku`: the editor in its menu form, modal over the main window.
 void OpenAccountList(MainWindowLink& main);

@@ -11,6 +11,7 @@
 #include "book/amount_text.h"
 #include "book/date_text.h"
 #include "book/typed_input.h"
+#include "gui/accounts/account_list_window.h"
 #include "gui/app/main_window.h"
 #include "gui/journal/entry_copy.h"
 #include "gui/journal/template_window.h"
@@ -264,6 +265,11 @@ void Form1::StepThroughChanges(bool back) {
         }
     });
     if (accounts) {
+        // The accounts' default 税区分 go back with the table they were set with.
+        const std::optional<AccountTableState>& applied = u.lastAppliedAccounts();
+        if (applied && applied->taxDefaults) {
+            RestoreAccountTaxStates(ctx_.tax, *applied->taxDefaults);
+        }
         QStringList names;
         for (const Account& a : ctx_.book.accounts) {
             if (!a.isPlaceholder()) {

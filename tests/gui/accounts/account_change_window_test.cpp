@@ -4,10 +4,13 @@
 
 #include "account_windows_fixture.h"
 #include "book/book_file.h"
+#include "companion/tax_records.h"
 #include "gui/accounts/account_change_window.h"
 #include "gui/accounts/class_check.h"
 #include "gui/book/book_commands.h"
 #include "gui/widgets/journal_model.h"
+#include "ledger/find_account.h"
+#include "ledger/tax_report_inputs.h"
 
 namespace {
 using Icon = Prompts::Icon;
@@ -265,4 +268,81 @@ TEST_F(AccountEditorTest, OpeningABookNamesAccountsOutsideTheClassTable) {
     EXPECT_TRUE(prompts.allConsumed());
     EXPECT_TRUE(OutsideTheClassTableNotice({u"普通預金（収益／流動資産）"_qs})
                     .contains(u"普通預金（収益／流動資産）"));
+}
+
+// An account's default 税区分 edited in Form8: the list shows it, the rows
+// without a record of their own are classed by it once the editor finishes,
+// a rename in the same change keeps it, and 元に戻す takes it back with the
+// table. A stored code this program does not know is shown and kept.
+TEST_F(AccountEditorTest, TheDefaultTaxCategoryIsEditedShownAndUndone) {
+    form.journalModel().ResetWith([this] {
+        ctx.book.journal = {Row(u"2024/04/01"_qs, u"消耗品費"_qs, u"3,300"_qs, u"現金"_qs,
+                                u"文具"_qs, u"202404019"_qs),
+                            Row(u"2024/04/02"_qs, u"現金"_qs, u"11,000"_qs, u"売上高"_qs,
+                                u"売上"_qs, u"202404021111"_qs)};
+    });
+    ctx.tax.accounts.push_back({u"売上高"_qs, u"811"_qs, u"Z9"_qs, 0});  // a newer program's
+    const auto classes = [this] {
+        TaxReportInputs inputs = TaxReportInputsOf(ctx.book, ctx.tax);
+        inputs.refusal.clear();  // the unknown code is left out, not guessed
+        const TaxRowClassifier classify = TaxInputsClassifier(ctx.book, inputs);
+        QStringList out;
+        for (qsizetype i = 0; i < qsizetype(ctx.book.journal.size()); ++i) {
+            out.append(TaxCategoryCode(classify(i).category));
+        }
+        return out;
+    };
+    EXPECT_EQ(classes()[0], u"P10"_qs);
+
+    Form2 editor(ctx, form, Form2::Kind::Menu, &form);
+    const auto taxCell = [&editor](const QString& name) {
+        return editor.ListView1->topLevelItem(RowNamed(editor, name))->text(6);
+    };
+    EXPECT_EQ(editor.ListView1->headerItem()->text(6), u"税区分"_qs);
+    EXPECT_EQ(taxCell(u"消耗品費"_qs), u"課税仕入10%（既定）"_qs);
+    EXPECT_EQ(taxCell(u"売上高"_qs), u"Z9"_qs);
+
+    // 売上高 renamed: its unknown code goes with it, untouched.
+    prompts.expectMessage(
+        u"「売上高」を使っている仕訳1件の勘定科目名も「売上」に変更します。よろしいですか？"_qs,
+        Icon::Question, Buttons::YesNo, Answer::Yes, Answer::Yes);
+    {
+        Form8 w(ctx, editor, RowNamed(editor, u"売上高"_qs), &editor);
+        EXPECT_EQ(w.Combo4->currentText(), u"Z9"_qs);
+        w.Text4->setText(u"売上"_qs);
+        w.Command1->click();
+    }
+    {
+        Form8 w(ctx, editor, RowNamed(editor, u"消耗品費"_qs), &editor);
+        EXPECT_EQ(w.Combo4->currentText(), u"（既定）"_qs);
+        w.Combo4->setCurrentIndex(w.Combo4->findText(u"非課税仕入"_qs));
+        w.Command1->click();
+    }
+    EXPECT_EQ(taxCell(u"消耗品費"_qs), u"非課税仕入"_qs);
+    EXPECT_EQ(classes()[0], u"P10"_qs);  // nothing reaches the book before the editor finishes
+    editor.Command1->click();
+    EXPECT_TRUE(prompts.allConsumed());
+    EXPECT_EQ(classes()[0], u"PNT"_qs);
+    const std::vector<const AccountTaxRecord*> found = AccountRecordsOf(ctx.book, ctx.tax);
+    const int sales = FindAccount(ctx.book, u"売上"_qs);
+    ASSERT_GE(sales, 0);
+    ASSERT_NE(found[size_t(sales)], nullptr);
+    EXPECT_EQ(found[size_t(sales)]->category, u"Z9"_qs);
+
+    form.modosuAction->trigger();
+    EXPECT_EQ(FindAccount(ctx.book, u"売上"_qs), -1);
+    EXPECT_EQ(classes()[0], u"P10"_qs);
+    form.yarinaoshiAction->trigger();
+    EXPECT_EQ(classes()[0], u"PNT"_qs);
+    // Back to the preset: the record goes.
+    Form2 again(ctx, form, Form2::Kind::Menu, &form);
+    {
+        Form8 w(ctx, again, RowNamed(again, u"消耗品費"_qs), &again);
+        EXPECT_EQ(w.Combo4->currentText(), u"非課税仕入"_qs);
+        w.Combo4->setCurrentIndex(0);
+        w.Command1->click();
+    }
+    again.Command1->click();
+    EXPECT_EQ(classes()[0], u"P10"_qs);
+    EXPECT_EQ(ctx.tax.accounts.size(), 1u);
 }
