@@ -1,4 +1,7 @@
+#include <QFileInfo>
+
 #include "cli/report_cli.h"
+#include "companion/companion_store.h"
 #include "companion/history_store.h"
 #include "companion/voucher_records.h"
 #include "ledger/journal_listing.h"
@@ -45,8 +48,14 @@ void AddVoucherColumns(const QString& path, const Book& book, const ReportReques
 // no row). The vouchers are read only when the book is what the companion last
 // saw; otherwise every row is listed as it is, without numbers, as above.
 bool BuildAsEntered(const QString& path, Book& book, const ReportRequest& r, ReportTable* table,
-                    LedgerError* error) {
+                    LedgerError* error, QTextStream& err) {
     const std::vector<int> serials = SavedSerials(path, book);
+    if (serials.empty() && !book.journal.empty() && QFileInfo(CompanionPathFor(path)).isFile()) {
+        err << QStringLiteral(
+                   "帳簿が履歴の最後の保存と一致しないため、振替伝票は帳簿の行のとおりに、"
+                   "伝票番号なしで出力します。プログラムで開いて保存すると伝票番号が付きます。")
+            << Qt::endl;
+    }
     VoucherRegistry registry;
     VoucherCompanionState state;
     if (!serials.empty()) {
@@ -55,36 +64,16 @@ bool BuildAsEntered(const QString& path, Book& book, const ReportRequest& r, Rep
         }
         (void)LoadVoucherRecords(path, book, registry, state);
     }
-    std::vector<qsizetype> listedRows;
-    ReportTable listed;
-    if (!BuildJournalListingAsEntered(book, r.startDate, r.endDate, registry, &listed, error,
-                                      &listedRows)) {
-        return false;
-    }
-    const int numberColumn = ListingColumnNamed(listed, u"伝票番号"_qs);
-    for (int c = 0; c < listed.columnCount(); ++c) {
-        const ReportTable::Column& column = listed.columns()[size_t(c)];
-        table->addColumn(column.header, column.align, column.widthTwips);
-        if (c == numberColumn) {
-            table->addColumn(u"連番"_qs, ReportTable::Align::Right);
+    // A number the load gave a row the companion does not know is not one
+    // the book has: such a row is listed without one.
+    for (qsizetype i = 0; i < qsizetype(book.journal.size()); ++i) {
+        const int serial = book.journal.serial(i);
+        if (serial <= 0 || size_t(serial) >= state.numberBySerial.size() ||
+            state.numberBySerial[size_t(serial)] == 0) {
+            book.journal.setVoucher(i, 0);
         }
     }
-    for (int k = 0; k < listed.rowCount(); ++k) {
-        QStringList cells = listed.row(k);
-        const qsizetype row = listedRows[size_t(k)];
-        const int serial = row >= 0 ? book.journal.serial(row) : 0;
-        // A number the load gave a row the companion does not know is not one
-        // the book has: leave it out.
-        const bool stored =
-            row < 0 || (serial > 0 && size_t(serial) < state.numberBySerial.size() &&
-                        state.numberBySerial[size_t(serial)] > 0);
-        if (!stored) {
-            cells[numberColumn].clear();
-        }
-        cells.insert(numberColumn + 1, serial > 0 ? QString::number(serial) : QString());
-        table->appendRow(std::move(cells));
-    }
-    return true;
+    return BuildJournalListingAsEntered(book, r.startDate, r.endDate, registry, table, error, true);
 }
 }  // namespace
 
@@ -96,11 +85,11 @@ int RunJournalCommand(CliContext& ctx) {
     // stops it, with the row named.
     return RunPeriodReportOf(
         ctx, request,
-        [asEntered](const QString& path, Book& book, const ReportRequest& r, ReportTable* table,
-                    LedgerError* error) {
+        [asEntered, &ctx](const QString& path, Book& book, const ReportRequest& r,
+                          ReportTable* table, LedgerError* error) {
             table->setCaption({});
             if (asEntered) {
-                return BuildAsEntered(path, book, r, table, error);
+                return BuildAsEntered(path, book, r, table, error, ctx.err);
             }
             if (!BuildJournalListing(book, r.startDate, r.endDate, table, error)) {
                 return false;

@@ -37,16 +37,16 @@ int ListingColumnNamed(const ReportTable& table, const QString& header) {
 
 bool BuildJournalListingAsEntered(const Book& book, const QDate& start, const QDate& end,
                                   const VoucherRegistry& vouchers, ReportTable* table,
-                                  LedgerError* error, std::vector<qsizetype>* listedRows) {
+                                  LedgerError* error, bool withSerials) {
     *error = LedgerError();
     AddJournalListingColumns(table);
     using Align = ReportTable::Align;
     table->addColumn(u"伝票番号"_qs, Align::Right, 900);
+    if (withSerials) {
+        table->addColumn(u"連番"_qs, Align::Right);
+    }
     table->addColumn(u"行"_qs, Align::Right, 500);
     table->addColumn(u"注記"_qs, Align::Left, 3000);
-    if (listedRows != nullptr) {
-        listedRows->clear();
-    }
 
     const Journal& journal = book.journal;
     const qsizetype n = qsizetype(journal.size());
@@ -67,14 +67,21 @@ bool BuildJournalListingAsEntered(const Book& book, const QDate& start, const QD
         return startKey <= journal.dateKey(r) && journal.dateKey(r) <= endKey;
     };
     const QString note = UnmatchedVoucherListingNote();
-    auto appendRow = [&](qsizetype i, const QString& rowNote) {
+    const auto appendRow = [&](qsizetype i, const QString& rowNote) {
         const int number = vouchers.numberOf(journal.voucher(i));
-        table->appendRow({journal.date(i), journal.debitAccount(i), journal.debitAmount(i),
-                          journal.creditAccount(i), journal.creditAmount(i), journal.description(i),
-                          number > 0 ? QString::number(number) : QString(), QString(), rowNote});
-        if (listedRows != nullptr) {
-            listedRows->push_back(i);
+        QStringList cells{journal.date(i),
+                          journal.debitAccount(i),
+                          journal.debitAmount(i),
+                          journal.creditAccount(i),
+                          journal.creditAmount(i),
+                          journal.description(i),
+                          number > 0 ? QString::number(number) : QString()};
+        if (withSerials) {
+            const int serial = journal.serial(i);
+            cells << (serial > 0 ? QString::number(serial) : QString());
         }
+        cells << QString() << rowNote;
+        table->appendRow(std::move(cells));
     };
     // Each row's date is read as the listing of rows reads it: an unreadable
     // one stops the listing, named, with the rows before it listed.
@@ -123,12 +130,18 @@ bool BuildJournalListingAsEntered(const Book& book, const QDate& start, const QD
             if (empty) {
                 continue;  // the check ignores such a line: it posts nothing
             }
-            table->appendRow({rowDate, line.debitAccount, LineAmountText(line.debitAmount),
-                              line.creditAccount, LineAmountText(line.creditAmount),
-                              line.description, number, QString::number(++place), QString()});
-            if (listedRows != nullptr) {
-                listedRows->push_back(-1);
+            QStringList cells{rowDate,
+                              line.debitAccount,
+                              LineAmountText(line.debitAmount),
+                              line.creditAccount,
+                              LineAmountText(line.creditAmount),
+                              line.description,
+                              number};
+            if (withSerials) {
+                cells << QString();
             }
+            cells << QString::number(++place) << QString();
+            table->appendRow(std::move(cells));
         }
         i = block.back();
     }

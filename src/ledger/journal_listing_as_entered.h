@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QString>
-#include <vector>
 
 #include "book/book.h"
 #include "journal/voucher_registry.h"
@@ -19,14 +18,13 @@
 // rows of the period sum to.
 //
 // Columns: 日付, 借方, 借方金額, 貸方, 貸方金額, 適用 (as BuildJournalListing),
-// then 伝票番号, 行, 注記. Appends to a table without columns and rows; false
-// with *error when a row's date does not parse.
-//
-// `listedRows` (optional) gets, for every listed row, the journal row (0-based)
-// it is, or -1 for a voucher's line.
+// then 伝票番号, 行, 注記; `withSerials` puts 連番 (the row's permanent serial,
+// empty on a voucher's line: a line is no row) after 伝票番号. Appends to a
+// table without columns and rows; false with *error when a row's date does
+// not parse.
 bool BuildJournalListingAsEntered(const Book& book, const QDate& start, const QDate& end,
                                   const VoucherRegistry& vouchers, ReportTable* table,
-                                  LedgerError* error, std::vector<qsizetype>* listedRows = nullptr);
+                                  LedgerError* error, bool withSerials = false);
 
 // The 注記 of each row of a voucher shown as its rows because they no longer
 // match its lines.

@@ -117,6 +117,9 @@ TEST_F(JournalAsEnteredTest, AVoucherChangedElsewhereIsListedAsItsRows) {
     // Not what the companion last saw: nothing of it is told as if it were.
     const CliRun unknown = RunCli({u"journal"_qs, book, u"--as-entered"_qs});
     ASSERT_EQ(unknown.code, 0);
+    EXPECT_EQ(unknown.err,
+              u"帳簿が履歴の最後の保存と一致しないため、振替伝票は帳簿の行のとおりに、"
+              u"伝票番号なしで出力します。プログラムで開いて保存すると伝票番号が付きます。\n"_qs);
     EXPECT_TRUE(
         unknown.out.contains(u"2024/04/12\t現金\t45,000\t借入金\t45,000\t預り分\t\t\t\t\n"_qs))
         << unknown.out.toStdString();
@@ -132,6 +135,7 @@ TEST_F(JournalAsEnteredTest, AVoucherChangedElsewhereIsListedAsItsRows) {
     const CliRun known = RunCli({u"journal"_qs, book, u"--as-entered"_qs, u"--from"_qs,
                                  u"2024/04/12"_qs, u"--to"_qs, u"2024/04/12"_qs});
     ASSERT_EQ(known.code, 0);
+    EXPECT_EQ(known.err, QString());
     const QStringList lines = known.out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4) << known.out.toStdString();
     const QString note = u"振替伝票の記録と不一致のため行で表示"_qs;

@@ -58,8 +58,7 @@ struct Fixture {
                         const QDate& end = QDate(2025, 4, 30)) const {
         ReportTable table;
         LedgerError error;
-        EXPECT_TRUE(
-            BuildJournalListingAsEntered(book, start, end, registry, &table, &error, nullptr))
+        EXPECT_TRUE(BuildJournalListingAsEntered(book, start, end, registry, &table, &error))
             << error.message().toStdString();
         return table;
     }
@@ -153,14 +152,14 @@ TEST(JournalListingAsEntered, AVoucherWhoseRowsChangedShowsItsRowsWithTheNote) {
 
     Fixture edited(salary);
     const qsizetype second = edited.posted.firstRow + 1;
-    edited.book.journal.edit(second, [](JournalEntry& e) {
-        e.debitAmount = e.creditAmount = u"45,000"_qs;
-    });
+    edited.book.journal.edit(
+        second, [](JournalEntry& e) { e.debitAmount = e.creditAmount = u"45,000"_qs; });
     ReportTable table = edited.listing();
-    EXPECT_EQ(Rows(table), (Lines{"2025/04/01|売掛金|100,000|売上高|100,000|掛売上|1||",
-                                  "2025/04/10|給料手当|250,000|普通預金|250,000|4月分給与|3|" + n,
-                                  "2025/04/10|給料手当|45,000|預り金|45,000|源泉所得税・住民税|3|" + n,
-                                  "2025/04/30|仕入高|20,000|現金|20,000|仕入|2||"}));
+    EXPECT_EQ(Rows(table),
+              (Lines{"2025/04/01|売掛金|100,000|売上高|100,000|掛売上|1||",
+                     "2025/04/10|給料手当|250,000|普通預金|250,000|4月分給与|3|" + n,
+                     "2025/04/10|給料手当|45,000|預り金|45,000|源泉所得税・住民税|3|" + n,
+                     "2025/04/30|仕入高|20,000|現金|20,000|仕入|2||"}));
     EXPECT_EQ(ListedSums(table), RowSums(edited.book, QDate(2025, 4, 1), QDate(2025, 4, 30)));
 
     // A row of it deleted, or moved to another day: the rest are rows too.
