@@ -1,5 +1,6 @@
 #include "companion/previous_year_report.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "book/book_file.h"
@@ -24,7 +25,18 @@ PreviousBookOpen OpenPreviousBook(const QString& bookPath, const QString& chosen
             return result;
         }
         result.path = load.link->path;
-        const PreviousBookState state = CheckPreviousBook(*load.link);
+        PreviousBookState state = CheckPreviousBook(*load.link);
+        // Both years moved together: the old book under its name beside this
+        // one, byte for byte the remembered file, is the same book.
+        if (state == PreviousBookState::Missing) {
+            PreviousBookLink beside = *load.link;
+            beside.path =
+                QFileInfo(bookPath).absoluteDir().filePath(QFileInfo(load.link->path).fileName());
+            if (CheckPreviousBook(beside) == PreviousBookState::Same) {
+                result.path = beside.path;
+                state = PreviousBookState::Same;
+            }
+        }
         if (state == PreviousBookState::Missing) {
             result.refusal = PreviousBookOpen::Refusal::Missing;
             result.message = PreviousBookStateText(state, result.path);

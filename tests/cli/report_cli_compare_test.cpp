@@ -168,6 +168,16 @@ TEST_F(ReportCliCompareTest, AnOldBookMovedOrChangedIsNoticed) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), bytes);
     EXPECT_EQ(QFile::exists(moved + u".history"_qs), hadCompanion);
+    // Both years moved to another folder together: the old book is found
+    // beside the new one, as long as it is the remembered file.
+    QTemporaryDir other;
+    const QString movedNew = other.filePath(u"2025.trvo"_qs);
+    ASSERT_TRUE(QFile::copy(newBook, movedNew));
+    ASSERT_TRUE(QFile::copy(newBook + u".history"_qs, movedNew + u".history"_qs));
+    ASSERT_TRUE(QFile::copy(moved, other.filePath(u"2024.trvo"_qs)));
+    const CliRun together = RunCli({u"pl"_qs, movedNew, u"--compare"_qs});
+    EXPECT_EQ(together.code, 1);  // changed since the carry-over: not the remembered file
+    EXPECT_TRUE(together.err.contains(u"が見つかりません"_qs)) << together.err.toStdString();
     // A book that was not carried over has nothing to compare with.
     const CliRun none = RunCli({u"pl"_qs, moved, u"--compare"_qs});
     EXPECT_EQ(none.code, 2);
@@ -196,6 +206,24 @@ TEST_F(ReportCliCompareTest, OpeningBalancesFollowALateAdjustmentOfTheOldBook) {
         << history.out.toStdString();
     const CliRun again = Book({u"carry-over"_qs, u"--update"_qs, oldBook, newBook});
     EXPECT_EQ(again.out, u"期首残高は前期の帳簿と一致しています。\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportCliCompareTest, BothYearsMovedTogetherAreStillCompared) {
+    QTemporaryDir other;
+    const QString movedNew = other.filePath(u"2025.trvo"_qs);
+    for (const auto& [from, to] : {std::pair{newBook, movedNew},
+                                   std::pair{newBook + u".history"_qs, movedNew + u".history"_qs},
+                                   std::pair{oldBook, other.filePath(u"2024.trvo"_qs)}}) {
+        ASSERT_TRUE(QFile::rename(from, to));
+    }
+    const CliRun r = RunCli({u"pl"_qs, movedNew, u"--compare"_qs});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, u"");
+    EXPECT_TRUE(r.out.contains(u"\t売上高\t800,000\t\t500,000\t300,000\t60.0%\n"_qs));
 }
 
 }  // namespace
