@@ -415,27 +415,13 @@ QString MakeBackupCopy(int fd, const QString& bookPath, const QString& folder, Q
     return {};
 }
 
-QString KeepOldBook(int fd, const QString& oldFile, const QString& bookPath, const QString& folder,
+QString KeepOldBook(const QString& oldFile, const QString& bookPath, const QString& folder,
                     const QString& companionCopy, QString* made) {
     if (!QDir().mkpath(folder)) {
         return QStringLiteral("バックアップのフォルダ「%1」を作れません").arg(folder);
     }
-    // The old file itself takes the backup's name where it can (one file
-    // system): nothing is copied. Elsewhere a copy is made under a temporary
-    // name first, so that a backup's name never holds part of a book.
-    QString source = oldFile;
-    QString temp;
-    if (source.isEmpty() || !SameFileSystem(source, folder)) {
-        temp = BackupTempPath(folder, QStringLiteral("old-book"));
-        const int out = ::open(QFile::encodeName(temp).constData(),
-                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (out < 0) {
-            return QStringLiteral("帳簿の控えを作れません：") + ErrnoText(errno);
-        }
-        if (const QString error = FillBackupFile(fd, out, temp); !error.isEmpty()) {
-            return error;
-        }
-        source = temp;
+    if (!SameFileSystem(oldFile, folder)) {
+        return QStringLiteral("バックアップのフォルダが帳簿と別のディスクにあります");
     }
     const QDateTime now = QDateTime::currentDateTime();
     QString path;
@@ -447,7 +433,7 @@ QString KeepOldBook(int fd, const QString& oldFile, const QString& bookPath, con
         if (QFileInfo::exists(path + QStringLiteral(".gz"))) {
             continue;
         }
-        if (::renameat2(AT_FDCWD, QFile::encodeName(source).constData(), AT_FDCWD,
+        if (::renameat2(AT_FDCWD, QFile::encodeName(oldFile).constData(), AT_FDCWD,
                         QFile::encodeName(path).constData(), RENAME_NOREPLACE) == 0) {
             error.clear();
             break;
@@ -458,7 +444,6 @@ QString KeepOldBook(int fd, const QString& oldFile, const QString& bookPath, con
         }
     }
     if (!error.isEmpty()) {
-        RemoveFile(temp);
         return QStringLiteral("帳簿の控えを作れません：") + error;
     }
     // The old file's time says when it was last saved; the backup's own time

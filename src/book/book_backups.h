@@ -82,11 +82,12 @@ QString MakeBackupCopy(int fd, const QString& bookPath, const QString& folder, Q
 // Keeps the old book, after a save put a new one in its place, as an
 // uncompressed backup of `bookPath` in `folder`: the old file `oldFile` (the
 // old contents under a temporary name beside the book) takes the backup's
-// name where the two are on one file system, else a flushed copy of the file
-// open as `fd` does. The companion's copy `companionCopy` (empty: none) goes
-// beside it. Cheap enough for a save to wait for; CompressPendingBackups does
-// the rest later. Empty on success, else why; `made` receives the path.
-QString KeepOldBook(int fd, const QString& oldFile, const QString& bookPath, const QString& folder,
+// name, with the companion's copy `companionCopy` (empty: none) beside it.
+// Nothing is copied, so a save can wait for it; CompressPendingBackups does
+// the rest later. Refused (the old file left where it is) when the two
+// folders are on different file systems. Empty on success, else why; `made`
+// receives the path once the book part is kept.
+QString KeepOldBook(const QString& oldFile, const QString& bookPath, const QString& folder,
                     const QString& companionCopy, QString* made);
 // Puts the plain companion copy `companionCopy` beside the uncompressed
 // backup `backup` under its name (both in one folder). Empty on success.

@@ -102,17 +102,19 @@ BookWriteResult WriteBookFile(const Book& book, const QString& path,
             return result;
         }
         const QString oldFile = replacement.takeOldFile();
-        result.backupProblem = KeepOldBook(replacement.oldFd(), oldFile, replacement.target(),
-                                           backups, options.companionCopy, &result.backup);
-        // Where the uncompressed copy does not fit (another, nearly full
-        // disk), the compressed backup may.
-        QString made;
-        if (result.backup.isEmpty() && MakeBackup(replacement.oldFd(), replacement.target(),
-                                                  backups, options.companionCopy, {}, &made)
-                                           .isEmpty()) {
+        QString problem = oldFile.isEmpty() ? QStringLiteral("古い帳簿を残せません")
+                                            : KeepOldBook(oldFile, replacement.target(), backups,
+                                                          options.companionCopy, &result.backup);
+        if (result.backup.isEmpty()) {
+            // Where the old file cannot simply move (the backups on another
+            // disk, a file system that cannot swap two names), it is
+            // compressed into the backup folder now, from its descriptor.
+            QString made;
+            problem = MakeBackup(replacement.oldFd(), replacement.target(), backups,
+                                 options.companionCopy, {}, &made);
             result.backup = made;
-            result.backupProblem.clear();
         }
+        result.backupProblem = problem;
         Remove(oldFile);
         return result;
     }

@@ -357,9 +357,9 @@ TEST(SaveFailure, ReadOnlyFileOrFolder) {
 namespace reliability {
 namespace {
 // The backups on another, nearly full file system: the old book cannot be
-// moved there and its uncompressed copy does not fit, but its compressed
-// backup does, and is kept; where not even that fits, the book is saved and
-// the missing backup told, with nothing left behind.
+// moved there, and would not fit uncompressed, so it is compressed there at
+// once, and kept; where not even that fits, the book is saved and the
+// missing backup told, with nothing left behind.
 TEST(SaveFailure, ABackupFolderOnAFullerDiskStillGetsTheCompressedBackup) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
