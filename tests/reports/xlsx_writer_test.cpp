@@ -165,12 +165,15 @@ TEST(XlsxWriter, WorkbookReadsBackAsTheFlatDocumentWithItsLookAndPage) {
     ledger->setName(S("売上 高"));
     ledger->setValues(3, 1, {{CellValue::Text(S("  前に空白")), CellValue::Number(1234567)}});
     ledger->setValues(4, 1, {{CellValue::Text(S("一行目\n二行目")), CellValue::Number(-0.5)}});
+    // Amounts of a book from elsewhere keep every digit: 1/10,000 and the most there are.
+    ledger->setValues(5, 1, {{CellValue::Text(S("端数")), CellValue::Number(-123456789012.3456)}});
+    ledger->setValues(6, 1, {{CellValue::Text(S("極大")), CellValue::Number(922337203685477.0)}});
     ledger->setBorderEdge(CellRange::Row(4, 1, 3), BorderEdge::Bottom,
                           {LineStyle::Double, LineWeight::Default});
     ledger->setBorderEdge(CellRange::Row(3, 1, 3), BorderEdge::Top,
                           {LineStyle::Continuous, LineWeight::Hairline});
     ledger->setDistributedIndented(CellRange::Cell(3, 1));
-    ledger->merge(CellRange::Row(5, 2, 3));
+    ledger->merge(CellRange::Row(7, 2, 3));
     workbook.deleteSheet(*workbook.sheet(3));
     const std::unique_ptr<Worksheet> contents = workbook.sheet(1);
     contents->selectCell(2, 1);
@@ -207,15 +210,15 @@ TEST(XlsxWriter, WorkbookReadsBackAsTheFlatDocumentWithItsLookAndPage) {
     EXPECT_EQ(style(3, 1).horizontal, S("distributed"));
     EXPECT_EQ(style(3, 1).indent, 1);
     // An empty cell of its column's style says nothing; the column does.
-    EXPECT_EQ(s.cells.count({6, 2}), 0u);
+    EXPECT_EQ(s.cells.count({8, 2}), 0u);
     EXPECT_EQ(book.styles.at(size_t(s.columnStyles.at(2))).numberFormat, S("#,##0"));
 
-    EXPECT_EQ(s.merges, (QStringList{S("A1:C1"), S("B5:C5")}));
+    EXPECT_EQ(s.merges, (QStringList{S("A1:C1"), S("B7:C7")}));
     EXPECT_EQ(book.sheets[0].links.at(S("A2")), S("'売上 高'!A1"));
     // Widths keep their proportions; heights are the template's points.
     EXPECT_NEAR(s.widths.at(1) / s.widths.at(2), 3.0, 0.01);
     EXPECT_NEAR(s.heights.at(1), 9 * 72 / 25.4, 0.01);
-    EXPECT_EQ(s.rows, 5);  // the template's own and those written
+    EXPECT_EQ(s.rows, 7);  // the template's own and those written
     EXPECT_EQ(s.pageSetup.at(S("paperSize")), S("9"));
     EXPECT_EQ(s.pageSetup.at(S("orientation")), S("landscape"));
     EXPECT_NEAR(s.margins.at(S("left")).toDouble(), 15 / 25.4, 1e-3);

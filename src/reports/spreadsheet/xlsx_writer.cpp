@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <algorithm>
@@ -42,6 +43,15 @@ QByteArray CellRef(int row, int column) {
 
 QByteArray Num(double v) {
     return QByteArray::number(v, 'g', 15);
+}
+
+// A cell's number exactly: whole amounts as written, others in the fewest
+// digits that read back as the same double.
+QByteArray ValueText(double v) {
+    if (v == std::trunc(v) && std::abs(v) < 1e15) {
+        return QByteArray::number(v, 'f', 0);
+    }
+    return QString::number(v, 'g', QLocale::FloatingPointShortest).toLatin1();
 }
 
 // A sheet name inside a reference: always quoted, quotes doubled.
@@ -511,19 +521,19 @@ void Converter::readRow(const FlatNode& row, Sheet* sheet, QByteArray* data, QBy
                 const double v = node.attribute(QStringLiteral("office:value")).toDouble(&ok);
                 if (ok && std::isfinite(v)) {
                     type = 'n';
-                    value = Num(v);
+                    value = ValueText(v);
                 }
             } else if (valueType == QStringLiteral("date")) {
                 double serial = 0;
                 if (DateSerial(node.attribute(QStringLiteral("office:date-value")), &serial)) {
                     type = 'n';
-                    value = Num(serial);
+                    value = ValueText(serial);
                 }
             } else if (valueType == QStringLiteral("time")) {
                 double fraction = 0;
                 if (TimeFraction(node.attribute(QStringLiteral("office:time-value")), &fraction)) {
                     type = 'n';
-                    value = Num(fraction);
+                    value = ValueText(fraction);
                 }
             } else if (valueType == QStringLiteral("boolean")) {
                 type = 'b';
