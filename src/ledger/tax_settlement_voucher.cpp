@@ -71,6 +71,13 @@ TaxSettlementOffer OfferTaxSettlement(const Book& book, const TaxReportInputs& i
             offer.missingAccounts.append(line.account);
         }
     }
+    const int endKey = offer.end.year() * 10000 + offer.end.month() * 100 + offer.end.day();
+    for (qsizetype i = 0; i < qsizetype(book.journal.size()); ++i) {
+        if (book.journal.dateKey(i) == endKey &&
+            book.journal.description(i) == TaxSettlementDescription()) {
+            ++offer.alreadyBooked;
+        }
+    }
     offer.voucher.date = FormatDate(offer.end);
     for (size_t i = 0; i < std::max(debits.size(), credits.size()); ++i) {
         VoucherLine v;

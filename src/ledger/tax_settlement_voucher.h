@@ -23,6 +23,9 @@ struct TaxSettlementOffer {
     Voucher voucher;
     // The accounts the voucher names that the book does not have.
     QStringList missingAccounts;
+    // Rows of the year's last day with the voucher's 適用: the entry may have
+    // been booked already (booking it again would count the tax twice).
+    int alreadyBooked = 0;
 };
 
 TaxSettlementOffer OfferTaxSettlement(const Book& book, const TaxReportInputs& inputs,

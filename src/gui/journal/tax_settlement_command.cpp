@@ -67,6 +67,14 @@ void OfferTaxSettlementVoucher(MainWindowLink& main) {
                 .arg(FormatDate(offer.start), FormatDate(offer.end)));
         return;
     }
+    if (offer.alreadyBooked > 0 &&
+        ctx.prompts.message(
+            QStringLiteral("%1に「%2」の仕訳がすでにあります。もう一度作ると税額が二重に"
+                           "計上されます。\r\n\r\nそれでも作りますか？")
+                .arg(FormatDate(offer.end), TaxSettlementDescription()),
+            Icon::Question, Prompts::Buttons::YesNo, Prompts::Answer::No) != Prompts::Answer::Yes) {
+        return;
+    }
     if (!AddMissingAccounts(main, offer.missingAccounts)) {
         return;
     }

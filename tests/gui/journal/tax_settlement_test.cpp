@@ -126,6 +126,13 @@ TEST_F(TaxSettlementTest, TheVoucherIsOfferedForEitherAccountingAndPostedOnlyByR
         std::sort(expected.begin(), expected.end());
         std::sort(now.begin(), now.end());
         EXPECT_EQ(now, expected);
+        // Offered again once booked: asked first, since the tax would count twice.
+        prompts.expectMessage(
+            u"2025/03/31に「消費税等の確定」の仕訳がすでにあります。もう一度作ると税額が二重に"
+            u"計上されます。\r\n\r\nそれでも作りますか？"_qs,
+            Icon::Question, Buttons::YesNo, Answer::No, Answer::No);
+        form.shouhizeiKessanAction->trigger();
+        EXPECT_TRUE(prompts.allConsumed());
         // 元に戻す takes the voucher back, then the accounts.
         form.modosuAction->trigger();
         EXPECT_EQ(JournalRows(), before);
