@@ -6,6 +6,7 @@
 #include "ledger/balance_sheet.h"
 #include "ledger/general_ledger.h"
 #include "ledger/income_statement.h"
+#include "ledger/journal_date_range.h"
 #include "ledger/journal_listing.h"
 #include "ledger/journal_listing_as_entered.h"
 #include "ledger/monthly_trend.h"
@@ -93,6 +94,12 @@ bool ComputeTaxTable(TaxTableBuilder build, const Book& book, const ReportReques
                table, &failure)) {
         *error = LedgerError::Refused(failure);
         return false;
+    }
+    // An open period is captioned by the entries it covers, as the statements
+    // are, not by the open ends (自1900/01/01至9999/12/31).
+    if (request.periodKind != PeriodKind::Range) {
+        table->setCaption(PeriodCaption(request.periodKind, request.startDate, request.endDate,
+                                        [&book] { return JournalDateRange(book); }));
     }
     return true;
 }

@@ -75,6 +75,9 @@ class TaxCliTest : public ::testing::Test {
 TEST_F(TaxCliTest, TheSummaryAndTheByAccountViewClassTheRowsAsTheCompanionSays) {
     const CliRun summary = RunCli({u"tax"_qs, path});
     ASSERT_EQ(summary.code, kCliOk) << summary.err.toStdString();
+    // No period given: captioned by the entries' dates, not the open ends.
+    EXPECT_TRUE(summary.out.startsWith(u"# 自2024/04/10至2024/06/10\n"_qs))
+        << summary.out.toStdString();
     // 110,000 × 7.8/110 = 7,800 and × 2.2/110 = 2,200; 10,800 × 6.24/108 = 624, × 1.76/108 = 176.
     EXPECT_NE(summary.out.indexOf(u"課税売上10%\t1\t110,000\t100,000\t7,800\t2,200"_qs), -1)
         << summary.out.toStdString();
