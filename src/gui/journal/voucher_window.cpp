@@ -14,6 +14,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "book/amount_text.h"
 #include "gui/journal/undo_recording.h"
 #include "gui/widgets/account_code_completion.h"
@@ -135,11 +137,14 @@ VoucherWindow::VoucherWindow(MainWindowLink& main, int voucher, QWidget* parent)
         gridLayout_->addWidget(h, 0, c + 1);
     }
     gridLayout_->setColumnStretch(5, 1);
+    // Lines stay at the top, one under another, however tall the window is.
+    gridLayout_->setAlignment(Qt::AlignTop);
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("LinesArea"));
     scroll_->setWidget(grid_);
     scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A screen too narrow for every column still reaches the 税区分.
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     auto* totals = new QHBoxLayout;
     DebitTotal = MakeLabel(this, "DebitTotal", QString());
@@ -191,7 +196,11 @@ VoucherWindow::VoucherWindow(MainWindowLink& main, int voucher, QWidget* parent)
     Text1->installEventFilter(this);
     EnsureLines(kShownLines);
     UpdateTotals();
-    resize(TwipsToPixels(10500), TwipsToPixels(5400));
+    // Wide enough for every column of a line, the 税区分 included.
+    const int linesWidth = grid_->sizeHint().width() + 2 * scroll_->frameWidth() +
+                           scroll_->verticalScrollBar()->sizeHint().width() +
+                           layout->contentsMargins().left() + layout->contentsMargins().right();
+    resize(std::max(TwipsToPixels(10500), linesWidth), TwipsToPixels(5400));
     Text1->setFocus();
 }
 
@@ -219,7 +228,8 @@ void VoucherWindow::AddLine() {
         box->addItems(accountNames_);
         box->setCurrentIndex(-1);
         box->setEditText(QString());
-        box->setMinimumWidth(TwipsToPixels(1500));
+        // Room for a name such as 未払消費税等 beside the arrow.
+        box->setMinimumWidth(TwipsToPixels(1900));
         box->setFont(DesignFont(11.25));
         // Suggestions in a list below the box, never completed into the typed
         // text, as in the entry panel.
