@@ -341,7 +341,9 @@ bool Form12::AddExtras(Prompts& prompts, const ReportRequest& request, ReportTab
     const bool comparing = (request.extras.previousYear && KindTakesPreviousYear(request.kind)) ||
                            (request.extras.sameMonth && request.kind == ReportKind::MonthlyTrend);
     if (comparing) {
-        previous = OpenPreviousBook(ctx_.state.FilePath, QString());
+        // A carried-over book not saved yet compares with the book it came from.
+        previous = OpenPreviousBook(ctx_.state.FilePath,
+                                    ctx_.carriedFrom ? ctx_.carriedFrom->path : QString());
         if (previous.refusal == PreviousBookOpen::Refusal::NotRemembered) {
             return refuse(
                 QStringLiteral("この帳簿には前期の帳簿が記録されていません。"

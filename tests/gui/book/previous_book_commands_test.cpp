@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
+#include <QPushButton>
 
 #include "book/book_file.h"
 #include "cli/book_cli.h"
@@ -14,6 +16,7 @@
 #include "gui/book/basic_info_window.h"
 #include "gui/book/book_commands.h"
 #include "gui/book/new_book_window.h"
+#include "gui/reports/report_window.h"
 #include "support/cli_run.h"
 
 namespace {
@@ -62,6 +65,16 @@ TEST_F(PreviousBookCommandsTest, ACarryOverInTheWindowIsRememberedByTheFirstSave
         Icon::Question, Buttons::YesNo, Answer::Yes, Answer::Yes);
     ASSERT_EQ(TakeOverPreviousBook(form, oldBook), TakeOverResult::CarriedOver);
     EXPECT_FALSE(LoadPreviousBookLink(oldBook).link.has_value());  // the old book is not touched
+    // Before the first save the report window already compares with it.
+    {
+        Form12 reports(ctx);
+        reports.printerNames = QStringList();
+        reports.CheckCompare->setChecked(true);
+        reports.Combo4->setText(u"損益計算書"_qs);
+        reports.Command2->click();
+        ASSERT_GE(reports.table().columnCount(), 7);
+        EXPECT_EQ(reports.table().columns()[4].header, u"前期");
+    }
     prompts.expectSaveFile(newBook).expectOk(kSaved, Icon::Information);
     form.uwagakiAction->trigger();
     const PreviousBookLinkLoad load = LoadPreviousBookLink(newBook);
