@@ -25,6 +25,7 @@
 #include "journal/voucher.h"
 #include "journal/voucher_file.h"
 #include "journal/voucher_posting.h"
+#include "ledger/tax_exclusive_entry.h"
 
 namespace {
 
@@ -189,15 +190,43 @@ int RunAdd(CliArgs& args, QTextStream& out, QTextStream& err, const QString& ini
         Tell(err, check.messages);
         return kRefused;
     }
-    AppState state;
-    const qsizetype row = InsertEntryRow(b, state, 0, texts, check);
-    if (row < 0) {
-        Tell(err, QStringLiteral("申し訳ありません。エラーが発生し、保存にできませんでした。"));
-        return kRefused;
+    const std::uint8_t mark = tax ? TaxCategoryMark(*tax) : kNoTaxMark;
+    qsizetype row = -1;
+    // 税抜経理: the net and the tax as one voucher, as the window enters it.
+    std::optional<ExclusiveTaxEntry> split;
+    if (opened.unit.tax.accounting == TaxAccounting::Exclusive) {
+        const AccountTaxDefaults defaults = RecordedAccountTaxDefaults(b, opened.unit.tax, nullptr);
+        TaxRowClass taxed =
+            EntryAccountsTaxDefault(b, defaults, texts.debitAccount, texts.creditAccount);
+        if (tax) {
+            taxed.category = *tax;
+        }
+        split = SplitForExclusiveTax(texts, taxed, mark, opened.unit.tax.rounding);
     }
-    if (tax) {
+    if (split) {
+        const std::vector<Account> missing = MissingHoldingAccounts(b, *split);
+        AddAccountsByCode(b, missing);
+        for (const Account& a : missing) {
+            Tell(err, QStringLiteral("勘定科目「%1」（%2、コード %3）を追加しました。")
+                          .arg(a.name, a.class2, a.code));
+        }
+        QString refusal;
+        const VoucherPosting posting = PostExclusiveTaxEntry(b, opened.unit.vouchers.registry,
+                                                             *split, DirectEdits(b), &refusal);
+        if (posting.rowCount == 0) {
+            Tell(err, refusal);
+            return kRefused;
+        }
+        row = posting.firstRow;
+    } else {
+        AppState state;
+        row = InsertEntryRow(b, state, 0, texts, check);
+        if (row < 0) {
+            Tell(err, QStringLiteral("申し訳ありません。エラーが発生し、保存にできませんでした。"));
+            return kRefused;
+        }
         // Recorded by the save, under the serial it gives the row.
-        b.journal.setTaxCategory(row, TaxCategoryMark(*tax));
+        b.journal.setTaxCategory(row, mark);
     }
     if (const int code = SaveOpened(opened, *book, err, iniPath); code != kOk) {
         return code;

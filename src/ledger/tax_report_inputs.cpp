@@ -1,5 +1,7 @@
 #include "ledger/tax_report_inputs.h"
 
+#include "ledger/tax_exclusive_entry.h"
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -22,7 +24,8 @@ TaxRowClassifier TaxInputsClassifier(const Book& book, const TaxReportInputs& in
             }
         }
     }
-    return [base = std::move(base), own, &journal, placed = inputs.recordsPlaced](qsizetype i) {
+    auto classOf = [base = std::move(base), own, &journal,
+                    placed = inputs.recordsPlaced](qsizetype i) {
         TaxRowClass c = base(i);
         const std::optional<AccountTaxDefault>* record = own ? &(*own)[size_t(i)] : nullptr;
         const bool recorded = record != nullptr && record->has_value();
@@ -37,6 +40,35 @@ TaxRowClassifier TaxInputsClassifier(const Book& book, const TaxReportInputs& in
         } else if (recorded && !placed) {
             c.category = (*record)->category;
             c.businessKind = (*record)->businessKind;
+        }
+        return c;
+    };
+    // 税抜経理's rows: the tax row split off a row is counted with it (its
+    // splitTax), never on its own.
+    const std::optional<std::uint32_t> paid = journal.accountId(ProvisionalPaidTaxAccount());
+    const std::optional<std::uint32_t> received =
+        journal.accountId(ProvisionalReceivedTaxAccount());
+    if (!paid && !received) {
+        return classOf;
+    }
+    const auto holds = [&journal, paid, received](qsizetype i) {
+        for (std::uint32_t id : {journal.debitAccountId(i), journal.creditAccountId(i)}) {
+            if ((paid && id == *paid) || (received && id == *received)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    return [classOf = std::move(classOf), holds, &journal](qsizetype i) {
+        TaxRowClass c = classOf(i);
+        if (holds(i) && i > 0 && IsSplitTaxRow(journal, i - 1, classOf(i - 1), i)) {
+            c.category = TaxCategoryId::OutOfScope;
+            c.businessKind = 0;
+            return c;
+        }
+        if (size_t(i) + 1 < journal.size() && holds(i + 1) && IsSplitTaxRow(journal, i, c, i + 1)) {
+            c.splitTax =
+                c.side == EntrySide::Debit ? journal.debitValue(i + 1) : journal.creditValue(i + 1);
         }
         return c;
     };

@@ -13,10 +13,19 @@ std::vector<std::uint8_t> RowTaxMarks(const std::vector<VoucherRow>& rows,
     const std::uint8_t outOfScope = TaxCategoryMark(TaxCategoryId::OutOfScope);
     std::vector<std::uint8_t> marks;
     marks.reserve(rows.size());
+    const auto holding = [](const QString& account) {
+        return account == ProvisionalPaidTaxAccount() || account == ProvisionalReceivedTaxAccount();
+    };
     for (const VoucherRow& row : rows) {
         const std::uint8_t debit = MarkAt(lineMarks, row.debitLine);
         const std::uint8_t credit = MarkAt(lineMarks, row.creditLine);
-        if (debit == kNoTaxMark || (debit == outOfScope && credit != kNoTaxMark)) {
+        // A 仮払/仮受消費税 row is the tax of another: it takes no line's category
+        // but that of its own line.
+        if (holding(row.entry.debitAccount)) {
+            marks.push_back(debit);
+        } else if (holding(row.entry.creditAccount)) {
+            marks.push_back(credit);
+        } else if (debit == kNoTaxMark || (debit == outOfScope && credit != kNoTaxMark)) {
             marks.push_back(credit);
         } else {
             marks.push_back(debit);

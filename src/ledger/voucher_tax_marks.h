@@ -11,7 +11,8 @@
 
 // The mark each row of `rows` (SplitVoucher's, in order) carries: the own
 // category of the two lines it pairs; when both have one, the one that is not
-// 対象外, else the debit line's.
+// 対象外, else the debit line's. A row posting to 仮払消費税 or 仮受消費税 (the
+// tax of 税抜経理) takes only the category of that account's line.
 std::vector<std::uint8_t> RowTaxMarks(const std::vector<VoucherRow>& rows,
                                       const std::vector<std::uint8_t>& lineMarks);
 

@@ -233,6 +233,43 @@ TEST_F(BookCliTest, AddRecordsTheEntrysTaxCategory) {
     EXPECT_TRUE(summary.out.contains(u"課税売上10%\t2\t26,000\t"_qs));
 }
 
+// Under 税抜経理 add splits the entry as the window does: the net and the tax
+// as one voucher, the holding account added (and said so), the summary
+// counting the entry including tax.
+TEST_F(BookCliTest, AddUnderTaxExclusiveAccountingSplitsTheEntry) {
+    ASSERT_EQ(Cli({u"tax-setting"_qs, book, u"--accounting"_qs, u"exclusive"_qs, u"--rounding"_qs,
+                   u"half-up"_qs})
+                  .code,
+              0);
+    // 10,800 × 8/108 = 800; 1,239 × 10/110 = 112.6 → 113 rounded half up.
+    for (const auto& [amount, tax] : std::vector<std::pair<QString, QString>>{
+             {u"10,800"_qs, u"S08"_qs}, {u"1,239"_qs, QString()}}) {
+        QStringList args{u"add"_qs,      book,       u"--date"_qs,   u"2024/4/2"_qs,
+                         u"--debit"_qs,  u"現金"_qs, u"--credit"_qs, u"売上高"_qs,
+                         u"--amount"_qs, amount,     u"--desc"_qs,   u"税抜"_qs};
+        if (!tax.isEmpty()) {
+            args << u"--tax"_qs << tax;
+        }
+        const BookRun r = Cli(args);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(
+            r.err.contains(u"勘定科目「仮受消費税」（流動負債、コード 2190）を追加しました。"_qs),
+            !tax.isEmpty())
+            << r.err.toStdString();
+    }
+    const CliRun journal = RunCli({u"journal"_qs, book});
+    ASSERT_EQ(journal.code, kCliOk) << journal.err.toStdString();
+    for (const QString& row :
+         {u"\t現金\t10,000\t売上高\t10,000\t税抜"_qs, u"\t現金\t800\t仮受消費税\t800\t税抜"_qs,
+          u"\t現金\t1,126\t売上高\t1,126\t税抜"_qs, u"\t現金\t113\t仮受消費税\t113\t税抜"_qs}) {
+        EXPECT_TRUE(journal.out.contains(row)) << row.toStdString() << journal.out.toStdString();
+    }
+    const CliRun summary = RunCli({u"tax"_qs, book});
+    ASSERT_EQ(summary.code, kCliOk) << summary.err.toStdString();
+    EXPECT_TRUE(summary.out.contains(u"課税売上8%（軽減）\t1\t10,800\t10,000\t624\t176"_qs))
+        << summary.out.toStdString();
+}
+
 // tax-setting keeps the method and an account's default beside the book,
 // and the reports compute with them.
 TEST_F(BookCliTest, TaxSettingRecordsTheMethodAndAnAccountsDefault) {

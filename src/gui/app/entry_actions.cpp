@@ -18,6 +18,7 @@
 #include "gui/widgets/tax_category_box.h"
 #include "journal/entry_check.h"
 #include "ledger/period_balances.h"
+#include "ledger/tax_exclusive_entry.h"
 
 void Form1::OnAddEntry() {
     CommitPendingComposition();
@@ -36,12 +37,17 @@ void Form1::OnAddEntry() {
     }
     const EntryTexts texts = EnteredTexts();
     const EntryCheck check = ValidateEntry(ctx_.book, texts);
-    int placed = 0;
-    if (!InsertEntry(ctx_, *journalModel_, 0, texts, check, &placed, Combo4->mark())) {
+    int placed = check.ok ? AddSplitEntry(texts) : 0;
+    if (placed < 0) {
         return;
     }
-    RecordEntryStep(ctx_, QStringLiteral("追加"), {}, ctx_.book.journal.voucher(placed - 1),
-                    placed);
+    if (placed == 0) {
+        if (!InsertEntry(ctx_, *journalModel_, 0, texts, check, &placed, Combo4->mark())) {
+            return;
+        }
+        RecordEntryStep(ctx_, QStringLiteral("追加"), {}, ctx_.book.journal.voucher(placed - 1),
+                        placed);
+    }
     RefreshUndoActions();
     const OptionFlags& o = ctx_.options;
     if (!o.on(OptionFlags::KeepDate)) {
@@ -68,6 +74,56 @@ void Form1::OnAddEntry() {
     Combo4->followAccounts(Combo1->currentText(), Combo2->currentText());
     Text1->setFocus();
     Text1->selectAll();
+}
+
+int Form1::AddSplitEntry(const EntryTexts& texts) {
+    if (ctx_.tax.accounting != TaxAccounting::Exclusive) {
+        return 0;
+    }
+    const AccountTaxDefaults defaults = RecordedAccountTaxDefaults(ctx_.book, ctx_.tax, nullptr);
+    TaxRowClass taxed =
+        EntryAccountsTaxDefault(ctx_.book, defaults, texts.debitAccount, texts.creditAccount);
+    if (const std::optional<TaxCategoryId> own = TaxCategoryOfMark(Combo4->mark())) {
+        taxed.category = *own;
+    }
+    const std::optional<ExclusiveTaxEntry> split =
+        SplitForExclusiveTax(texts, taxed, Combo4->mark(), ctx_.tax.rounding);
+    if (!split) {
+        return 0;
+    }
+    const std::vector<Account> missing = MissingHoldingAccounts(ctx_.book, *split);
+    if (!missing.empty()) {
+        AddAccountsByCode(ctx_.book, missing);
+        QStringList names;
+        for (const Account& a : ctx_.book.accounts) {
+            if (!a.isPlaceholder()) {
+                names.push_back(a.name);
+            }
+        }
+        SetAccountBoxNames(names);
+        Combo1->setEditText(texts.debitAccount);
+        Combo2->setEditText(texts.creditAccount);
+        ctx_.prompts.inform(
+            QStringLiteral("税抜経理の消費税の勘定科目「%1」（%2、コード %3）を追加しました。")
+                .arg(missing.front().name, missing.front().class2, missing.front().code));
+    }
+    JournalEdits edits;
+    edits.remove = [this](qsizetype first, qsizetype count) {
+        journalModel_->RemoveRows(first, count);
+    };
+    edits.insert = [this](qsizetype index, const std::vector<JournalEntry>& entries) {
+        journalModel_->InsertRowsAt(index, entries);
+    };
+    QString refusal;
+    const VoucherPosting posting =
+        PostExclusiveTaxEntry(ctx_.book, ctx_.vouchers.registry, *split, edits, &refusal);
+    ctx_.state.markChanged();
+    if (posting.rowCount == 0) {
+        ctx_.prompts.inform(refusal);
+        return -1;
+    }
+    RecordEntryStep(ctx_, QStringLiteral("追加"), {}, posting.id);
+    return int(posting.firstRow) + 1;
 }
 
 void Form1::OnBalanceInquiry() {

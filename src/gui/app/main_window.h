@@ -212,6 +212,9 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     QStringList DescriptionSuggestionLines(const QString& typed);
     void TakeDescriptionSuggestion(int row);
     void StepThroughChanges(bool back);
+    // 税抜経理: the entry split into its net and tax rows as one voucher. Its
+    // first row's 1-based place; 0 when nothing is split, -1 when refused.
+    int AddSplitEntry(const EntryTexts& texts);
     // Templates are written beside the book at once when it has a file, else
     // with its first save; the templates of a book being opened are read.
     void PersistTemplates();

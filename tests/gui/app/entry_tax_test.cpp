@@ -8,6 +8,7 @@
 #include "book/book_file.h"
 #include "gui/book/book_commands.h"
 #include "gui/journal/entry_correction_window.h"
+#include "gui/journal/voucher_window.h"
 #include "gui/widgets/description_completer.h"
 #include "gui/widgets/journal_model.h"
 #include "gui/widgets/journal_search_row.h"
@@ -228,4 +229,54 @@ TEST_F(EntryTaxTest, ADictionarySuggestionFillsTheCategoryOfTheEntryItLearnedFro
     take(u"コピー"_qs);
     EXPECT_EQ(form.Combo4->currentText(), Name(TaxCategoryId::Purchase10));
     EXPECT_FALSE(form.Combo4->isOwn());
+}
+
+TEST_F(EntryTaxTest, UnderTaxExclusiveAccountingAnEntryIsSplitAndKeptAsOne) {
+    ctx.tax.accounting = TaxAccounting::Exclusive;
+    ctx.tax.rounding = TaxRounding::Up;
+    prompts.expectOk(
+        u"税抜経理の消費税の勘定科目「仮払消費税」（流動資産、コード 1470）を追加しました。"_qs);
+    form.Text1->setText(u"2024/04/01"_qs);  // a day of the 10 % rate
+    Fill(u"消耗品費"_qs, u"現金"_qs);
+    form.Text2->setText(u"1,234"_qs);  // 1,234 × 10/110 = 112.18 → 113 rounded up
+    form.Text3->setText(u"1,234"_qs);
+    form.Text4->setText(u"文具"_qs);
+    form.Command5->click();
+    ASSERT_TRUE(prompts.allConsumed());
+    ASSERT_EQ(ctx.book.journal.size(), 2u);
+    const auto rows = [&] {
+        QStringList out;
+        for (const JournalEntry& e : ctx.book.journal) {
+            out.push_back(e.debitAccount + u'|' + e.debitAmount + u'|' + e.creditAccount);
+        }
+        return out;
+    };
+    EXPECT_EQ(rows(), (QStringList{u"消耗品費|1,121|現金"_qs, u"仮払消費税|113|現金"_qs}));
+    EXPECT_GE(ctx.book.findAccount(u"仮払消費税"_qs), 0);
+    EXPECT_EQ(Column(0), Name(TaxCategoryId::Purchase10));
+    EXPECT_EQ(Column(1), Name(TaxCategoryId::OutOfScope));
+
+    // 選択項目編集 on either row opens the voucher: deleted, both rows go.
+    form.SelectJournalRow(2);
+    prompts.expectDialog([&](QDialog& d) {
+        auto& w = dynamic_cast<VoucherWindow&>(d);
+        EXPECT_EQ(w.lineCount() >= 2, true);
+        EXPECT_EQ(w.line(1).debitAccount->currentText(), u"仮払消費税");
+        prompts.expectMessage(
+            u"この振替伝票（伝票番号 1）の行をすべて削除してもよろしいでしょうか"_qs,
+            Icon::Question, Buttons::YesNo, Answer::Yes, Answer::Yes);
+        w.OnDelete();
+        return d.result();
+    });
+    form.Command6->click();
+    EXPECT_TRUE(ctx.book.journal.empty());
+    form.OnUndo();
+    EXPECT_EQ(rows(), (QStringList{u"消耗品費|1,121|現金"_qs, u"仮払消費税|113|現金"_qs}));
+
+    // Saved and reopened it is still one voucher, its rows still classed.
+    Save();
+    Reopen();
+    ASSERT_EQ(ctx.book.journal.size(), 2u);
+    EXPECT_EQ(ctx.book.journal.voucher(0), ctx.book.journal.voucher(1));
+    EXPECT_EQ(Column(0), Name(TaxCategoryId::Purchase10));
 }
