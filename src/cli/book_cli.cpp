@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "accounts/tax_accounts.h"
 #include "book/amount_text.h"
 #include "book/app_state.h"
 #include "book/background_backups.h"
@@ -205,7 +206,7 @@ int RunAdd(CliArgs& args, QTextStream& out, QTextStream& err, const QString& ini
     }
     if (split) {
         const std::vector<Account> missing = MissingHoldingAccounts(b, *split);
-        AddAccountsByCode(b, missing);
+        AddAccountsInCodeOrder(b, missing);
         for (const Account& a : missing) {
             Tell(err, QStringLiteral("勘定科目「%1」（%2、コード %3）を追加しました。")
                           .arg(a.name, a.class2, a.code));

@@ -1,7 +1,6 @@
 #include "ledger/tax_exclusive_entry.h"
 
-#include <QSet>
-
+#include "accounts/tax_accounts.h"
 #include "book/amount_text.h"
 #include "book/date_text.h"
 #include "ledger/tax_split.h"
@@ -42,38 +41,10 @@ std::optional<ExclusiveTaxEntry> SplitForExclusiveTax(const EntryTexts& texts,
 }
 
 std::vector<Account> MissingHoldingAccounts(const Book& book, const ExclusiveTaxEntry& entry) {
-    if (entry.holdingAccount.isEmpty() || book.findAccount(entry.holdingAccount) >= 0) {
+    if (entry.holdingAccount.isEmpty()) {
         return {};
     }
-    const bool paid = entry.holdingAccount == ProvisionalPaidTaxAccount();
-    QSet<QString> codes;
-    for (const Account& a : book.accounts) {
-        codes.insert(a.code);
-    }
-    // The standard chart's code, else the next one free.
-    int code = paid ? 1470 : 2190;
-    while (codes.contains(QString::number(code)) && code < 9999) {
-        ++code;
-    }
-    return {Account{entry.holdingAccount, paid ? u"資産"_qs : u"負債"_qs,
-                    paid ? u"流動資産"_qs : u"流動負債"_qs, QString(), QString::number(code),
-                    Currency()}};
-}
-
-void AddAccountsByCode(Book& book, const std::vector<Account>& accounts) {
-    if (accounts.empty()) {
-        return;
-    }
-    if (book.accounts.size() == 1 && book.accounts.front().isPlaceholder()) {
-        book.accounts.clear();
-    }
-    for (const Account& account : accounts) {
-        auto at = book.accounts.begin();
-        while (at != book.accounts.end() && !(account.code < at->code)) {
-            ++at;
-        }
-        book.accounts.insert(at, account);
-    }
+    return MissingTaxAccounts(book, {entry.holdingAccount});
 }
 
 VoucherPosting PostExclusiveTaxEntry(Book& book, VoucherRegistry& registry,

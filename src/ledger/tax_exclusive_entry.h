@@ -34,14 +34,11 @@ std::optional<ExclusiveTaxEntry> SplitForExclusiveTax(const EntryTexts& texts,
                                                       const TaxRowClass& taxed,
                                                       std::uint8_t ownMark, TaxRounding rounding);
 
-// The holding accounts the book lacks for `entry`, as they would be added:
-// 仮払消費税 in 流動資産, 仮受消費税 in 流動負債, each under the first code
-// free from the standard chart's.
+// The holding account `entry` posts to, as the book would get it when it
+// lacks it (MissingTaxAccounts: 仮払消費税 in 流動資産, 仮受消費税 in
+// 流動負債, at the standard chart's code or the next free one); empty when
+// the book has it.
 std::vector<Account> MissingHoldingAccounts(const Book& book, const ExclusiveTaxEntry& entry);
-
-// Adds `accounts` to the table at their place in code order (after accounts
-// of the same code); a book with only its placeholder loses the placeholder.
-void AddAccountsByCode(Book& book, const std::vector<Account>& accounts);
 
 // Posts the split as a new voucher (its rows carrying their 税区分), through
 // `edits`; rowCount 0 with *refusal the check's messages when the voucher

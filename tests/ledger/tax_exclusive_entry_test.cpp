@@ -1,6 +1,7 @@
 // 税抜経理 at 登録: an entry split into its net and tax rows, posted as one
 // voucher, and counted by the summary exactly as the entry including tax.
 #include "ledger/tax_exclusive_entry.h"
+#include "accounts/tax_accounts.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +128,7 @@ TEST(TaxExclusiveEntry, TheLineIsSplitIntoItsNetAndItsTaxByTheBooksRounding) {
         ASSERT_EQ(missing.size(), 1u) << what;
         EXPECT_EQ(missing[0].class2, c.side == EntrySide::Debit ? u"流動資産"_qs : u"流動負債"_qs);
         EXPECT_EQ(missing[0].code, c.side == EntrySide::Debit ? u"1470"_qs : u"2190"_qs);
-        AddAccountsByCode(book, missing);
+        AddAccountsInCodeOrder(book, missing);
         EXPECT_TRUE(MissingHoldingAccounts(book, *split).empty());
         QString refusal;
         const VoucherPosting posting =
@@ -184,7 +185,7 @@ TEST(TaxExclusiveEntry, TheSummaryCountsASplitEntryAsTheEntryIncludingTax) {
                                                           t.debitAccount, t.creditAccount);
         const auto split = SplitForExclusiveTax(t, taxed, 0, TaxRounding::Truncate);
         ASSERT_TRUE(split);
-        AddAccountsByCode(exclusive, MissingHoldingAccounts(exclusive, *split));
+        AddAccountsInCodeOrder(exclusive, MissingHoldingAccounts(exclusive, *split));
         ASSERT_EQ(
             PostExclusiveTaxEntry(exclusive, registry, *split, DirectEdits(exclusive), nullptr)
                 .rowCount,

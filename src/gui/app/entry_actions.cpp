@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QTableView>
 
+#include "accounts/tax_accounts.h"
 #include "book/amount_text.h"
 #include "book/date_text.h"
 #include "book/typed_input.h"
@@ -93,7 +94,7 @@ int Form1::AddSplitEntry(const EntryTexts& texts) {
     }
     const std::vector<Account> missing = MissingHoldingAccounts(ctx_.book, *split);
     if (!missing.empty()) {
-        AddAccountsByCode(ctx_.book, missing);
+        AddAccountsInCodeOrder(ctx_.book, missing);
         QStringList names;
         for (const Account& a : ctx_.book.accounts) {
             if (!a.isPlaceholder()) {

@@ -104,8 +104,8 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     void OnVoucherWindow();  // furikae: a new 振替伝票
     void OnCopyEntry();      // fukusha: the selected entry into the entry panel, its date left
     void OnImportStatement();  // torikomi: a bank's or card's statement into the journal
-    void OnUndo();           // modosu: the last change to the book taken back
-    void OnRedo();           // yarinaoshi: the last change taken back put in again
+    void OnUndo();             // modosu: the last change to the book taken back
+    void OnRedo();             // yarinaoshi: the last change taken back put in again
     // shouhizeiKessan: the year-end consumption-tax voucher.
     void OnTaxSettlement();
     // 元に戻す and やり直し name what they would do, and are off when there is nothing.
