@@ -18,6 +18,7 @@
 #include "gui/widgets/common_dialog.h"
 #include "gui/widgets/journal_model.h"
 #include "gui/widgets/journal_search_row.h"
+#include "gui/widgets/tax_category_box.h"
 #include "silent_prompts.h"
 
 namespace {
@@ -109,6 +110,48 @@ void BM_AddEntry(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AddEntry)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// 追加 with a 税区分 chosen in the panel (target ≤ 10 ms at 1M entries): the
+// row carries it; and the same under 税抜経理, where the entry goes in as a
+// voucher of its net row and its 仮払消費税 row.
+void AddWithTaxCategory(benchmark::State& state, bool exclusive) {
+    Window w;
+    w.ctx.book = LargeBook(int(state.range(0)));
+    w.form.journalModel().ResetWith([] {});
+    w.form.RefillAccountBoxes();
+    w.ctx.options.values = {1, 1, 1, 1, 1, 1, 1, 1, 1};  // keep every field
+    if (exclusive) {
+        w.ctx.tax.accounting = TaxAccounting::Exclusive;
+    }
+    const QString key = QStringLiteral("20290615") + w.ctx.book.accounts.front().code.left(3);
+    FillEntry(w.form, w.ctx.book);
+    w.form.ListView1->viewport()->repaint();
+    const qsizetype rows = exclusive ? 2 : 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.form.Combo4->setMark(TaxCategoryMark(TaxCategoryId::Purchase10));
+        state.ResumeTiming();
+        w.form.OnAddEntry();
+        w.form.ListView1->viewport()->repaint();
+        state.PauseTiming();
+        const qsizetype after = w.ctx.book.insertionIndex(key);
+        if (w.ctx.book.journal.size() != size_t(state.range(0)) + size_t(rows) ||
+            w.ctx.book.journal.taxCategory(after - rows) == kNoTaxMark) {
+            state.SkipWithError("the entry did not go in with its category");
+            return;
+        }
+        w.form.journalModel().RemoveRows(after - rows, rows);
+        state.ResumeTiming();
+    }
+}
+void BM_AddEntryWithTaxCategory(benchmark::State& state) {
+    AddWithTaxCategory(state, false);
+}
+void BM_AddEntrySplitForTaxExclusive(benchmark::State& state) {
+    AddWithTaxCategory(state, true);
+}
+BENCHMARK(BM_AddEntryWithTaxCategory)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AddEntrySplitForTaxExclusive)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 // The first entry added right after a book was opened: the journal as the
 // reader left it, nothing warmed up by earlier additions.
