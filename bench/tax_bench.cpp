@@ -11,6 +11,7 @@
 #include "book/book_file.h"
 #include "book_generator.h"
 #include "ledger/tax_return.h"
+#include "ledger/tax_settlement_voucher.h"
 #include "ledger/tax_summary.h"
 
 namespace {
@@ -105,8 +106,28 @@ void BM_TaxSummaryAndReturnOnePass(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The year-end voucher: the return of the last entry's fiscal year, the two
+// provisional balances (税抜経理) and the look for one booked already.
+void BM_TaxSettlementOffer(benchmark::State& state) {
+    const Book& book = BenchBook(int(state.range(0)), 1);
+    TaxReportInputs inputs;
+    inputs.accountDefaults = PresetAccountTaxDefaults(book);
+    inputs.settings = Settings();
+    const auto accounting = TaxAccounting(state.range(1));
+    for (auto _ : state) {
+        const TaxSettlementOffer offer = OfferTaxSettlement(book, inputs, accounting);
+        Check(state, offer.ok, offer.refusal);
+        benchmark::DoNotOptimize(offer.voucher.lines.size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 }  // namespace
 
+BENCHMARK(BM_TaxSettlementOffer)
+    ->ArgsProduct({{100000, 1000000},
+                   {int(TaxAccounting::Inclusive), int(TaxAccounting::Exclusive)}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TaxSummary)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TaxReturn)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TaxSummaryAndReturnOnePass)
