@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QFont>
 
 #include "accounts/tax_categories.h"
 #include "book/amount_text.h"
@@ -48,6 +49,12 @@ void ImportPreviewModel::Refresh(ImportPreview preview) {
     changedByUser_ = std::move(changed);
 }
 
+void ImportPreviewModel::SetDefaultTaxCategory(std::function<QString(const ImportLine&)> name) {
+    beginResetModel();
+    defaultTaxCategory_ = std::move(name);
+    endResetModel();
+}
+
 int ImportPreviewModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(preview_.lines.size());
 }
@@ -84,6 +91,16 @@ QVariant ImportPreviewModel::data(const QModelIndex& index, int role) const {
         item.state == ImportState::NeedsReview) {
         return QBrush(QColor(0xb0, 0x00, 0x00));
     }
+    const bool taxByDefault = index.column() == TaxCategory && item.taxCategory.isEmpty() &&
+                              defaultTaxCategory_ && !item.counterAccount.isEmpty();
+    if (taxByDefault && role == Qt::ForegroundRole) {
+        return QBrush(QColor(0x80, 0x80, 0x80));
+    }
+    if (taxByDefault && role == Qt::FontRole) {
+        QFont italic;
+        italic.setItalic(true);
+        return italic;
+    }
     if (role != Qt::DisplayRole && role != Qt::EditRole) {
         return {};
     }
@@ -104,6 +121,9 @@ QVariant ImportPreviewModel::data(const QModelIndex& index, int role) const {
             }
             return ProposalSourceName(item.source);
         case TaxCategory:
+            if (taxByDefault) {
+                return defaultTaxCategory_(item);
+            }
             return TaxCategoryShownName(item.taxCategory);
         case State:
             return ImportStateName(item.state);

@@ -2,6 +2,8 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
+
 #include "journal/statement_match.h"
 
 // The lines of a statement as the import window lists them: whether each is
@@ -33,6 +35,9 @@ class ImportPreviewModel : public QAbstractTableModel {
     // 税区分 the user chose, and the ticks of lines whose state stays, are kept.
     void Refresh(ImportPreview preview);
     const ImportPreview& preview() const { return preview_; }
+    // The 税区分 a line takes when neither a rule nor the user gave it one:
+    // its accounts' default, shown as such (grey, italic) as the entry panel does.
+    void SetDefaultTaxCategory(std::function<QString(const ImportLine&)> name);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -64,6 +69,7 @@ class ImportPreviewModel : public QAbstractTableModel {
 
     ImportPreview preview_;
     std::vector<bool> changedByUser_;
+    std::function<QString(const ImportLine&)> defaultTaxCategory_;
 };
 
 // A 税区分 as written in a rule or chosen in the list, by its name ("課対仕入10%");

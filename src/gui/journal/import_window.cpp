@@ -31,6 +31,7 @@
 #include "journal/voucher_posting.h"
 #include "ledger/import_balance.h"
 #include "ledger/import_tax.h"
+#include "ledger/tax_summary.h"
 
 namespace {
 
@@ -215,6 +216,16 @@ void Form17::BuildLinesPage() {
     Grid2 = new QTableView(page);
     Grid2->setObjectName(QStringLiteral("Grid2"));
     Grid2->setModel(model_);
+    // Taken once: the accounts' defaults do not change while this window is open.
+    model_->SetDefaultTaxCategory([this, defaults = RecordedAccountTaxDefaults(
+                                             ctx_.book, ctx_.tax, nullptr)](const ImportLine& l) {
+        const QString& account = model_->preview().account;
+        const bool moneyIn = l.line.amount > Currency();
+        return TaxCategoryName(EntryAccountsTaxDefault(ctx_.book, defaults,
+                                                       moneyIn ? account : l.counterAccount,
+                                                       moneyIn ? l.counterAccount : account)
+                                   .category);
+    });
     Grid2->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid2->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid2->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -470,6 +481,10 @@ bool Form17::ShowLines() {
     Grid2->setColumnWidth(
         ImportPreviewModel::Counter,
         std::max(Grid2->columnWidth(ImportPreviewModel::Counter), TwipsToPixels(2000)));
+    // Room for 「変更」 once the user changes a line, without wrapping it.
+    Grid2->setColumnWidth(
+        ImportPreviewModel::Source,
+        std::max(Grid2->columnWidth(ImportPreviewModel::Source), TwipsToPixels(800)));
     Grid2->setColumnWidth(
         ImportPreviewModel::TaxCategory,
         std::max(Grid2->columnWidth(ImportPreviewModel::TaxCategory), TwipsToPixels(1800)));

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFile>
+#include <QFont>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -160,6 +161,12 @@ TEST_F(ImportWindowTest, ColumnsThenLinesThenOneStepThatUndoTakesBack) {
         TypeCounter(w, 3, u"現金"_qs);
         EXPECT_EQ(Lines(w)[1], u"x|2004/04/02|20,000|売上高|変更|新規");
         EXPECT_EQ(Lines(w)[2], u"x|2004/04/03|-1,500|消耗品費|変更|新規");
+        // A line without a 税区分 of its own shows its accounts' default, as such.
+        const QModelIndex suppliesTax = w.model().index(2, ImportPreviewModel::TaxCategory);
+        EXPECT_EQ(suppliesTax.data().toString(), u"課税仕入10%");
+        EXPECT_TRUE(suppliesTax.data(Qt::FontRole).value<QFont>().italic());
+        EXPECT_EQ(w.model().index(3, ImportPreviewModel::TaxCategory).data().toString(), u"対象外");
+        EXPECT_EQ(w.model().index(4, ImportPreviewModel::TaxCategory).data().toString(), u"");
         EXPECT_EQ(w.Label5->text(), u"取込後の残高は明細と一致します（2004/04/05 188,500）。")
             << w.Label5->text().toStdString();
         // The cash line is left for later.
