@@ -10,6 +10,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // Nor the machine's printers: a window that would print to one asks for a
+    // PDF file instead, as on a desktop without printers. The printer test
+    // names its own server of the run (TORIVO_TEST_CUPS_SERVER).
+    qputenv("CUPS_SERVER", "/nonexistent/torivo-tests-have-no-printer");
     QApplication app(argc, argv);
     SetUpGuiTestEnvironment();
     // Backups of the books tests save go to a folder of this run, never the user's.

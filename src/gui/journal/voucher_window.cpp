@@ -349,6 +349,10 @@ void VoucherWindow::SetVoucher(const Voucher& voucher) {
         c.creditAccount->setEditText(l.creditAccount);
         c.creditAmount->setText(l.creditAmount);
         c.description->setText(l.description);
+        // Shown from their start, as typed names are: 未払消費税等, not 払消費税等.
+        c.debitAccount->lineEdit()->setCursorPosition(0);
+        c.creditAccount->lineEdit()->setCursorPosition(0);
+        c.description->setCursorPosition(0);
     }
     UpdateTotals();
     shown_ = EnteredVoucher();

@@ -221,6 +221,8 @@ TEST_F(VoucherWindowTest, CorrectedAndDeletedAsAUnitFromAnyOfItsRows) {
                  EXPECT_EQ(w.NumberLabel->text(), u"2");
                  EXPECT_EQ(w.line(1).debitAmount->text(), u"440");
                  EXPECT_EQ(w.line(1).creditAccount->currentText(), QString());
+                 // A long name shown from its start, not scrolled to its end.
+                 EXPECT_EQ(w.line(0).debitAccount->lineEdit()->cursorPosition(), 0);
                  w.line(0).debitAmount->setText(u"99,340"_qs);
                  w.line(1).debitAmount->setText(u"660"_qs);
                  w.Command1->click();
