@@ -81,8 +81,14 @@ BookSaveOutcome SaveBookUnit(Book& book, HistoryState& history, BookLock& lock, 
     // The companion is written first, so a book is never saved with changes
     // it has not recorded; but it never keeps the book from being saved.
     // The tax settings kept beside the book are recorded with the basic information.
-    const std::vector<InfoChange> settingChanges =
+    std::vector<InfoChange> settingChanges =
         tax != nullptr ? TaxSettingChanges(path, *tax) : std::vector<InfoChange>{};
+    // So are the entries' own categories changed since the last save.
+    if (tax != nullptr) {
+        for (InfoChange& c : TaxEntryChanges(path, book, *tax)) {
+            settingChanges.push_back(std::move(c));
+        }
+    }
     const HistorySaveResult recorded =
         RecordSave(path, book, history, settings.now, settings.lateEntryDays, settings.progress,
                    settingChanges);

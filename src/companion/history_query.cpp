@@ -1,5 +1,7 @@
 #include "companion/history_query.h"
 
+#include "companion/tax_records.h"
+
 #include <QFileInfo>
 #include <algorithm>
 #include <exception>
@@ -192,17 +194,17 @@ void ReadEntryChanges(CompanionStore& db, int version, const HistoryFilter& filt
 }
 
 void ReadBookChanges(CompanionStore& db, const HistoryFilter& filter, std::vector<Read>* out) {
-    if (filter.serial || filter.entryFrom || filter.entryTo || filter.amountMin ||
-        filter.amountMax) {
+    if (filter.entryFrom || filter.entryTo || filter.amountMin || filter.amountMax) {
         return;  // conditions on entries: no account or basic information passes them
     }
+    // One entry's history: of these, only the changes of its own 税区分.
     CompanionStatement accounts = db.prepare(
         "SELECT c.kind, c.time, c.unknown_origin, c.save_id, "
         "c.b_name, c.b_class1, c.b_class2, c.b_class3, c.b_code, c.b_opening, "
         "c.a_name, c.a_class1, c.a_class2, c.a_class3, c.a_code, c.a_opening, "
         "s.user, s.host, s.reverts FROM account_changes c JOIN saves s ON s.id = c.save_id "
         "ORDER BY c.id");
-    while (accounts.next()) {
+    while (!filter.serial && accounts.next()) {
         HistoryChange ch;
         ch.subject = HistoryChange::Subject::Account;
         const std::optional<AccountKind> kind = AccountKindFromCode(accounts.text(0));
@@ -238,6 +240,11 @@ void ReadBookChanges(CompanionStore& db, const HistoryFilter& filter, std::vecto
             if (label == QLatin1String(kInfoFields[i])) {
                 label = InfoFieldLabel(i);
             }
+        }
+        // An entry's own 税区分 changed alone: recorded here, kept with the entry.
+        if (const int serial = TaxEntryChangeSerial(label)) {
+            ch.kind = QStringLiteral("税区分");
+            ch.serial = serial;
         }
         ch.time = QDateTime::fromString(info.text(1), Qt::ISODate);
         ch.unknownOrigin = info.int64(2) != 0;

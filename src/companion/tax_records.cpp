@@ -254,6 +254,73 @@ std::vector<InfoChange> TaxSettingChanges(const QString& bookPath, const BookTax
     return changes;
 }
 
+QString TaxEntryChangeName(int serial) {
+    return QStringLiteral("連番%1の仕訳の税区分").arg(serial);
+}
+
+int TaxEntryChangeSerial(const QString& name) {
+    static const QString head = QStringLiteral("連番");
+    static const QString tail = QStringLiteral("の仕訳の税区分");
+    if (!name.startsWith(head) || !name.endsWith(tail)) {
+        return 0;
+    }
+    bool ok = false;
+    const int serial = name.mid(head.size(), name.size() - head.size() - tail.size()).toInt(&ok);
+    return ok && serial > 0 ? serial : 0;
+}
+
+std::vector<InfoChange> TaxEntryChanges(const QString& bookPath, const Book& book,
+                                        const BookTaxRecords& records) {
+    std::vector<InfoChange> changes;
+    if (records.unreadable || !records.placed || bookPath.isEmpty()) {
+        return changes;
+    }
+    QHash<int, QString> stored;
+    const QString path = CompanionPathFor(bookPath);
+    if (QFileInfo(path).isFile()) {
+        try {
+            CompanionStore db(path, CompanionStore::Access::Read);
+            const int version = db.ok() ? db.moduleVersion(TaxModule().name) : 0;
+            if (!db.ok() || version > TaxModule().version()) {
+                return changes;
+            }
+            if (version > 0) {
+                CompanionStatement q = db.prepare("SELECT serial, category FROM tax_entry");
+                while (q.next()) {
+                    stored.insert(int(q.int64(0)), q.text(1));
+                }
+                if (q.failed()) {
+                    return changes;
+                }
+            }
+        } catch (const std::exception&) {
+            return changes;
+        }
+    }
+    const auto shown = [](const QString& code) {
+        if (code.isEmpty()) {
+            return QStringLiteral("勘定科目の既定");
+        }
+        const std::optional<TaxCategoryId> category = TaxCategoryByCode(code);
+        return category ? TaxCategoryName(*category) : code;
+    };
+    for (qsizetype i = 0; i < qsizetype(book.journal.size()); ++i) {
+        const int serial = book.journal.serial(i);
+        if (serial <= 0) {
+            continue;
+        }
+        const std::uint8_t mark = book.journal.taxCategory(i);
+        const QString was = stored.value(serial);
+        const std::optional<TaxCategoryId> own = TaxCategoryOfMark(mark);
+        // A code this program does not know stays as it was read.
+        const QString is = own ? TaxCategoryCode(*own) : mark == kUnknownTaxMark ? was : QString();
+        if (was != is) {
+            changes.push_back({0, shown(was), shown(is), TaxEntryChangeName(serial)});
+        }
+    }
+    return changes;
+}
+
 TaxRecordsResult LoadTaxRecords(const QString& bookPath, BookTaxRecords& records) {
     records.clear();
     const QString path = CompanionPathFor(bookPath);

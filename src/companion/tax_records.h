@@ -121,6 +121,19 @@ TaxReportInputs TaxReportInputsOf(const Book& book, const BookTaxRecords& record
 // could not be read, or when the stored ones cannot be read now.
 std::vector<InfoChange> TaxSettingChanges(const QString& bookPath, const BookTaxRecords& records);
 
+// Each entry already saved whose own category in `book` (the rows' marks,
+// once the records were placed on them) is not the one stored beside
+// `bookPath`, as the history records it with the basic information
+// ("連番12の仕訳の税区分": "課税仕入10%" → "課税仕入8%（軽減）"; an entry without
+// one of its own reads "勘定科目の既定"). Entries this save adds (no serial
+// yet) are recorded as added, not here.
+std::vector<InfoChange> TaxEntryChanges(const QString& bookPath, const Book& book,
+                                        const BookTaxRecords& records);
+// The name the history gives the category change of entry `serial`, and
+// back (0: not such a name).
+QString TaxEntryChangeName(int serial);
+int TaxEntryChangeSerial(const QString& name);
+
 // The row classifier of the summary and the return: a row's own record where
 // it has one, else its accounts' defaults; the side is the one its accounts
 // give (the P/L-side account). False with *failure (the message for the user)

@@ -266,3 +266,50 @@ TEST(InterimAmountText, TakesWholeNonNegativeYenOnly) {
 }
 
 }  // namespace
+
+TEST_F(TaxRecordsTest, ACategoryChangedAloneIsRecordedInTheHistoryBeforeAndAfter) {
+    Save();  // the rows are registered: no category change of theirs
+    Reopen();
+    const int sale = book.journal.serial(0);
+    const auto changes = [&] {
+        QStringList out;
+        HistoryFilter filter;
+        for (const HistoryChange& c : ReadHistory(path, filter).changes) {
+            if (c.kind == u"税区分") {
+                out.push_back(QString::number(c.serial) + u' ' + c.before->description + u" → "_qs +
+                              c.after->description);
+            }
+        }
+        return out;
+    };
+    EXPECT_TRUE(changes().isEmpty());
+    const QString name = u"連番%1の仕訳の税区分："_qs.arg(sale);
+    book.journal.setTaxCategory(0, TaxCategoryMark(TaxCategoryId::Sales8));
+    Save();
+    book.journal.setTaxCategory(0, TaxCategoryMark(TaxCategoryId::ExportSales));
+    Save();
+    Save();  // nothing changed: nothing recorded
+    book.journal.setTaxCategory(0, kNoTaxMark);
+    Save();
+    EXPECT_EQ(changes(), (QStringList{QString::number(sale) + u' ' + name +
+                                          u"勘定科目の既定 → "_qs + name + u"課税売上8%（軽減）"_qs,
+                                      QString::number(sale) + u' ' + name +
+                                          u"課税売上8%（軽減） → "_qs + name + u"輸出免税"_qs,
+                                      QString::number(sale) + u' ' + name + u"輸出免税 → "_qs +
+                                          name + u"勘定科目の既定"_qs}));
+    // The entry's own history lists them.
+    HistoryFilter own;
+    own.serial = sale;
+    int found = 0;
+    for (const HistoryChange& c : ReadHistory(path, own).changes) {
+        found += c.kind == u"税区分" ? 1 : 0;
+    }
+    EXPECT_EQ(found, 3);
+    // An entry added with a category is an addition, not a change.
+    book.insertEntry(JournalEntry{u"2025/04/03"_qs, u"現金"_qs, u"550"_qs, u"売上高"_qs, u"550"_qs,
+                                  u"追加"_qs, u"20250403"_qs});
+    book.journal.setTaxCategory(qsizetype(book.journal.size()) - 1,
+                                TaxCategoryMark(TaxCategoryId::Sales8));
+    Save();
+    EXPECT_EQ(changes().size(), 3);
+}
