@@ -1,5 +1,7 @@
 #include "gui/widgets/journal_search_row.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -70,7 +72,7 @@ JournalSearchRow::JournalSearchRow(JournalFilterModel& filter, QWidget* parent)
     setObjectName(QStringLiteral("JournalSearchRow"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    layout->setSpacing(3);
 
     auto* caption = new QLabel(QStringLiteral("検索"), this);
     SearchText = MakeBox(this, "SearchText", QStringLiteral("適用"), 40);
@@ -83,8 +85,8 @@ JournalSearchRow::JournalSearchRow(JournalFilterModel& filter, QWidget* parent)
     SearchAccount->setMinimumWidth(60);
     SearchAmountFrom = MakeBox(this, "SearchAmountFrom", QStringLiteral("金額から"), 40);
     SearchAmountTo = MakeBox(this, "SearchAmountTo", QStringLiteral("金額まで"), 40);
-    SearchDateFrom = MakeBox(this, "SearchDateFrom", QStringLiteral("日付から"), 56);
-    SearchDateTo = MakeBox(this, "SearchDateTo", QStringLiteral("日付まで"), 56);
+    SearchDateFrom = MakeBox(this, "SearchDateFrom", QStringLiteral("日付から"), 40);
+    SearchDateTo = MakeBox(this, "SearchDateTo", QStringLiteral("日付まで"), 40);
     SearchVoucher = MakeBox(this, "SearchVoucher", QStringLiteral("伝票番号"), 40);
     SearchTax = new QComboBox(this);
     SearchTax->setObjectName(QStringLiteral("SearchTax"));
@@ -95,7 +97,7 @@ JournalSearchRow::JournalSearchRow(JournalFilterModel& filter, QWidget* parent)
     }
     SearchTax->setMinimumWidth(60);
     SearchTax->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    SearchTax->setMinimumContentsLength(4);
+    SearchTax->setMinimumContentsLength(3);
     // Dates and amounts are typed as in the entry fields: without the input
     // method, full-width digits taken as half-width.
     LimitNumberField(SearchAmountFrom, limits::kAmount);
@@ -103,10 +105,12 @@ JournalSearchRow::JournalSearchRow(JournalFilterModel& filter, QWidget* parent)
     LimitNumberField(SearchDateFrom, limits::kDate);
     LimitNumberField(SearchDateTo, limits::kDate);
     LimitNumberField(SearchVoucher, 9);
-    // A whole date stays readable in the date boxes, and they take no more:
-    // the room left goes to the boxes whose placeholders it shows whole.
+    // The date boxes take no more than a whole date: the room left goes to the
+    // boxes whose placeholders it shows whole. On a narrow row they give way
+    // like the others, to leave the count its room.
     for (QLineEdit* box : {SearchDateFrom, SearchDateTo}) {
-        box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00")) + 14);
+        box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00")) +
+                             14);
     }
     SearchClear = new QPushButton(QStringLiteral("クリア"), this);
     SearchClear->setObjectName(QStringLiteral("SearchClear"));
@@ -116,6 +120,12 @@ JournalSearchRow::JournalSearchRow(JournalFilterModel& filter, QWidget* parent)
     SearchCount = new QLabel(this);
     SearchCount->setObjectName(QStringLiteral("SearchCount"));
     SearchCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Room for the count of a million-row book from the start, so that the
+    // boxes are laid out once and the count never runs past the row's edge.
+    countRoom_ = SearchCount->fontMetrics().horizontalAdvance(
+                     QStringLiteral("0,000,000件 / 全0,000,000件")) +
+                 2 * SearchCount->margin() + 2;
+    SearchCount->setMinimumWidth(countRoom_);
 
     // The row must fit the list's width at the design size, with the count of
     // a million-row journal: the boxes shrink, their placeholders name them.
@@ -221,7 +231,7 @@ void JournalSearchRow::updateCount() {
     }
     SearchCount->setText(text);
     // The boxes give way to the count, never the count to the boxes.
-    SearchCount->setMinimumWidth(SearchCount->sizeHint().width());
+    SearchCount->setMinimumWidth(std::max(countRoom_, SearchCount->sizeHint().width()));
 }
 
 bool JournalSearchRow::eventFilter(QObject* watched, QEvent* event) {

@@ -73,5 +73,6 @@ class JournalSearchRow : public QWidget {
 
     JournalFilterModel& filter_;
     bool clearing_ = false;
+    int countRoom_ = 0;       // the count of a million-row book, always kept free
     bool hiddenNew_ = false;  // a row added or changed since the search is not shown
 };

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
@@ -178,7 +179,26 @@ TEST_F(MainWindowTest, SearchBoxesShowWhatTheySearch) {
         }
         EXPECT_EQ(shown->toolTip(), box->placeholderText());
     }
-    EXPECT_EQ(row.SearchDateFrom->width(), row.SearchDateFrom->minimumWidth());
+    EXPECT_EQ(row.SearchDateFrom->width(), row.SearchDateFrom->maximumWidth());
+}
+
+TEST_F(MainWindowTest, SearchCountOfAMillionRowBookFitsTheRowAsTheWindowOpens) {
+    // The count of a big book is the one thing in the row that must be read
+    // whole; the boxes give way to it, at the design width as on a wider one.
+    form.show();
+    JournalSearchRow& row = *form.SearchRow;
+    const QString count = u"1,000,000件 / 全1,000,000件"_qs;
+    for (const int width : {0, 1500}) {
+        SCOPED_TRACE(width);
+        if (width != 0) {
+            form.resize(form.size() + QSize(TwipsToPixels(width), 0));
+        }
+        row.layout()->activate();
+        const QRect shown = row.SearchCount->geometry();
+        EXPECT_GE(shown.width(), row.SearchCount->fontMetrics().horizontalAdvance(count));
+        EXPECT_LE(shown.right(), row.rect().right());
+        EXPECT_LE(row.SearchClear->geometry().right(), shown.left());
+    }
 }
 
 TEST_F(EntryPanelTest, SuccessfulAddKeepsFieldsByRetentionOptions) {
