@@ -1,6 +1,7 @@
 #include "companion/import_profiles.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -83,6 +84,91 @@ ImportProfileSave SaveImportProfile(const QString& bookPath, const StatementProf
         put.bind(1, profile.name);
         put.bind(2, WriteStatementProfile(profile));
         if (!put.run() || !db.commit()) {
+            const CompanionProblem problem = db.problem();
+            db.rollback();
+            return failed(problem);
+        }
+    } catch (const std::exception&) {
+        return failed(CompanionProblem::Damaged);
+    }
+    return result;
+}
+
+ImportProfileSave RenameImportProfile(const QString& bookPath, const QString& from,
+                                      const QString& to) {
+    ImportProfilesLoad stored = LoadImportProfiles(bookPath);
+    if (!stored.message.isEmpty()) {
+        return ImportProfileSave{false, stored.problem, stored.message};
+    }
+    auto named = [&](const QString& name) {
+        return std::find_if(stored.profiles.begin(), stored.profiles.end(),
+                            [&](const StatementProfile& p) { return p.name == name; });
+    };
+    const auto it = named(from);
+    if (it == stored.profiles.end() || from == to) {
+        return {};
+    }
+    if (named(to) != stored.profiles.end()) {
+        return ImportProfileSave{
+            false, CompanionProblem::None,
+            u"取込設定「"_qs + to + u"」はもうあります。別の名前にしてください。"_qs};
+    }
+    StatementProfile renamed = *it;
+    renamed.name = to;
+    ImportProfileSave result;
+    auto failed = [&](CompanionProblem problem) {
+        result.ok = false;
+        result.problem = problem;
+        result.message = CannotMessage(u"取込設定の名前を変えられません: ", problem);
+        return result;
+    };
+    try {
+        CompanionStore db(CompanionPathFor(bookPath), CompanionStore::Access::Write, bookPath);
+        if (!db.ok() || !db.begin() || !db.migrate(ImportProfileModule())) {
+            return failed(db.problem());
+        }
+        // In place, so the profile keeps its position in the list.
+        CompanionStatement put =
+            db.prepare("UPDATE import_profile SET name = ?2, body = ?3 WHERE name = ?1");
+        if (!put.ok()) {
+            return failed(db.problem());
+        }
+        put.bind(1, from);
+        put.bind(2, to);
+        put.bind(3, WriteStatementProfile(renamed));
+        if (!put.run() || !db.commit()) {
+            const CompanionProblem problem = db.problem();
+            db.rollback();
+            return failed(problem);
+        }
+    } catch (const std::exception&) {
+        return failed(CompanionProblem::Damaged);
+    }
+    return result;
+}
+
+ImportProfileSave DeleteImportProfile(const QString& bookPath, const QString& name) {
+    ImportProfileSave result;
+    auto failed = [&](CompanionProblem problem) {
+        result.ok = false;
+        result.problem = problem;
+        result.message = CannotMessage(u"取込設定を削除できません: ", problem);
+        return result;
+    };
+    if (!QFileInfo(CompanionPathFor(bookPath)).isFile()) {
+        return result;
+    }
+    try {
+        CompanionStore db(CompanionPathFor(bookPath), CompanionStore::Access::Write, bookPath);
+        if (!db.ok() || !db.begin() || !db.migrate(ImportProfileModule())) {
+            return failed(db.problem());
+        }
+        CompanionStatement drop = db.prepare("DELETE FROM import_profile WHERE name = ?1");
+        if (!drop.ok()) {
+            return failed(db.problem());
+        }
+        drop.bind(1, name);
+        if (!drop.run() || !db.commit()) {
             const CompanionProblem problem = db.problem();
             db.rollback();
             return failed(problem);

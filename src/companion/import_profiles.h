@@ -26,3 +26,10 @@ struct ImportProfileSave {
 };
 // Keeps `profile` under its name, replacing one of the same name.
 ImportProfileSave SaveImportProfile(const QString& bookPath, const StatementProfile& profile);
+
+// The profile `from` kept under the name `to`; refused (ok false, told) when
+// another profile has that name already.
+ImportProfileSave RenameImportProfile(const QString& bookPath, const QString& from,
+                                      const QString& to);
+// The profile `name` no longer kept; one that is not there is no failure.
+ImportProfileSave DeleteImportProfile(const QString& bookPath, const QString& name);

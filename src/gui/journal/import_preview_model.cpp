@@ -218,6 +218,22 @@ void ImportPreviewModel::SetTicked(int row, bool ticked) {
     RowChanged(row);
 }
 
+void ImportPreviewModel::SetAllTicked(bool ticked) {
+    bool changed = false;
+    for (ImportLine& item : preview_.lines) {
+        const bool writable = item.refusal.isEmpty() && item.state == ImportState::New &&
+                              !item.counterAccount.isEmpty();
+        if (item.ticked != ticked && (writable || !ticked)) {
+            item.ticked = ticked;
+            changed = true;
+        }
+    }
+    if (changed) {
+        Q_EMIT dataChanged(index(0, Take), index(rowCount() - 1, Take), {Qt::CheckStateRole});
+        Q_EMIT linesChanged();
+    }
+}
+
 int ImportPreviewModel::tickedCount() const {
     int n = 0;
     for (const ImportLine& item : preview_.lines) {

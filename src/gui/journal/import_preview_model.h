@@ -55,6 +55,9 @@ class ImportPreviewModel : public QAbstractTableModel {
     void SetCounter(int row, const QString& account);
     void SetTaxCategory(int row, const QString& category);
     void SetTicked(int row, bool ticked);
+    // Ticked: every 新規 line (one the book does not hold yet and that has an
+    // account); a 登録済み line is ticked only by hand. Unticked: every line.
+    void SetAllTicked(bool ticked);
 
     // How many lines are ticked, and their amounts' sum (money in positive).
     int tickedCount() const;

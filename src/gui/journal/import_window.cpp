@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -155,6 +156,21 @@ void Form17::BuildColumnsPage() {
     Label2->setObjectName(QStringLiteral("Label2"));
     layout->addWidget(Label1);
     layout->addWidget(Label2);
+    auto* profiles = new QHBoxLayout;
+    profiles->addWidget(new QLabel(QStringLiteral("取込設定"), page));
+    Combo9 = ColumnBox(page, "Combo9");
+    profiles->addWidget(Combo9, 1);
+    Command7 = new QPushButton(QStringLiteral("名前の変更"), page);
+    Command7->setObjectName(QStringLiteral("Command7"));
+    Command7->setToolTip(QStringLiteral("選んだ取込設定を「取込設定の名前」の名前にします"));
+    Command8 = new QPushButton(QStringLiteral("削除"), page);
+    Command8->setObjectName(QStringLiteral("Command8"));
+    profiles->addWidget(Command7);
+    profiles->addWidget(Command8);
+    layout->addLayout(profiles);
+    connect(Combo9, &QComboBox::activated, this, &Form17::OnChooseProfile);
+    connect(Command7, &QPushButton::clicked, this, &Form17::OnRenameProfile);
+    connect(Command8, &QPushButton::clicked, this, &Form17::OnDeleteProfile);
     layout->addWidget(new QLabel(QStringLiteral("ファイルの初めの行:"), page));
     Grid1 = new QTableWidget(page);
     Grid1->setObjectName(QStringLiteral("Grid1"));
@@ -236,6 +252,8 @@ void Form17::BuildLinesPage() {
     Grid2->setItemDelegateForColumn(ImportPreviewModel::TaxCategory,
                                     new TaxCategoryDelegate(Grid2));
     Grid2->horizontalHeader()->setSectionResizeMode(ImportPreviewModel::Text, QHeaderView::Stretch);
+    // Space ticks and unticks the current line, whichever cell is current.
+    Grid2->installEventFilter(this);
     layout->addWidget(Grid2, 1);
     Label4 = new QLabel(page);
     Label4->setObjectName(QStringLiteral("Label4"));
@@ -245,6 +263,15 @@ void Form17::BuildLinesPage() {
     layout->addWidget(Label5);
 
     auto* buttons = new QHBoxLayout;
+    Command9 = new QPushButton(QStringLiteral("全て選択"), page);
+    Command10 = new QPushButton(QStringLiteral("全て解除"), page);
+    Command9->setObjectName(QStringLiteral("Command9"));
+    Command10->setObjectName(QStringLiteral("Command10"));
+    Command9->setToolTip(QStringLiteral("登録済み・要確認でない行をすべて取り込む行にします"));
+    buttons->addWidget(Command9);
+    buttons->addWidget(Command10);
+    connect(Command9, &QPushButton::clicked, this, &Form17::OnTickAll);
+    connect(Command10, &QPushButton::clicked, this, &Form17::OnUntickAll);
     Command6 = new QPushButton(QStringLiteral("列の指定"), page);
     Command5 = new QPushButton(QStringLiteral("規則..."), page);
     Command4 = new QPushButton(QStringLiteral("この内容で規則を作る"), page);
@@ -335,12 +362,15 @@ bool Form17::Load(const QString& path) {
     Combo8->addItems(AccountNames(ctx_.book));
     SetCodeSuggestions(Combo8, ctx_.book.accounts);
 
-    const ImportProfilesLoad stored = LoadImportProfiles(ctx_.state.FilePath);
+    ImportProfilesLoad stored = LoadImportProfiles(ctx_.state.FilePath);
     if (!stored.message.isEmpty()) {
         ctx_.prompts.inform(stored.message, Prompts::Icon::Error);
     }
-    if (const StatementProfile* chosen = ChooseStatementProfile(stored.profiles, table_)) {
+    stored_ = std::move(stored.profiles);
+    FillProfileChoice();
+    if (const StatementProfile* chosen = ChooseStatementProfile(stored_, table_)) {
         profile_ = *chosen;
+        Combo9->setCurrentIndex(int(chosen - stored_.data()) + 1);
         const StatementLayoutResult located = LocateStatement(table_, profile_);
         FillColumns(located.layout ? located.layout->columns : StatementColumns{}, profile_.account,
                     profile_.name);
@@ -352,6 +382,92 @@ bool Form17::Load(const QString& path) {
     }
     Pages->setCurrentIndex(0);
     return true;
+}
+
+void Form17::FillProfileChoice() {
+    Combo9->clear();
+    Combo9->addItem(QStringLiteral("（新しい取込設定）"));
+    for (const StatementProfile& p : stored_) {
+        Combo9->addItem(p.name);
+    }
+}
+
+void Form17::OnChooseProfile(int index) {
+    if (index <= 0 || size_t(index) > stored_.size()) {
+        // A new profile starts from what the file's header says, with no rules.
+        profile_ = StatementProfile{};
+        const std::optional<StatementHeader> header = FindStatementHeader(table_);
+        FillColumns(header ? header->columns : StatementColumns{}, QString(), QString());
+        return;
+    }
+    profile_ = stored_[size_t(index - 1)];
+    const StatementLayoutResult located = LocateStatement(table_, profile_);
+    FillColumns(
+        located.layout ? located.layout->columns : profile_.columns.value_or(StatementColumns{}),
+        profile_.account, profile_.name);
+}
+
+void Form17::OnRenameProfile() {
+    const int index = Combo9->currentIndex();
+    if (index <= 0 || size_t(index) > stored_.size()) {
+        ctx_.prompts.inform(QStringLiteral("名前を変える取込設定を選んでください。"));
+        return;
+    }
+    StatementProfile& chosen = stored_[size_t(index - 1)];
+    const QString to = Text1->text().trimmed();
+    if (to.isEmpty()) {
+        ctx_.prompts.inform(QStringLiteral("新しい名前を「取込設定の名前」に入れてください。"));
+        return;
+    }
+    if (to == chosen.name) {
+        return;
+    }
+    for (const StatementProfile& p : stored_) {
+        if (p.name == to) {
+            ctx_.prompts.inform(
+                QStringLiteral("取込設定「%1」はもうあります。別の名前にしてください。").arg(to));
+            return;
+        }
+    }
+    if (!ctx_.state.FilePath.isEmpty()) {
+        const ImportProfileSave renamed = RenameImportProfile(ctx_.state.FilePath, chosen.name, to);
+        if (!renamed.ok) {
+            ctx_.prompts.inform(renamed.message, Prompts::Icon::Error);
+            return;
+        }
+    }
+    if (profile_.name == chosen.name) {
+        profile_.name = to;
+    }
+    chosen.name = to;
+    Combo9->setItemText(index, to);
+}
+
+void Form17::OnDeleteProfile() {
+    const int index = Combo9->currentIndex();
+    if (index <= 0 || size_t(index) > stored_.size()) {
+        ctx_.prompts.inform(QStringLiteral("削除する取込設定を選んでください。"));
+        return;
+    }
+    const QString name = stored_[size_t(index - 1)].name;
+    if (ctx_.prompts.message(
+            QStringLiteral("取込設定「%1」（列の指定と規則）を削除しますか？").arg(name),
+            Prompts::Icon::Question, Prompts::Buttons::YesNo,
+            Prompts::Answer::No) != Prompts::Answer::Yes) {
+        return;
+    }
+    if (!ctx_.state.FilePath.isEmpty()) {
+        const ImportProfileSave deleted = DeleteImportProfile(ctx_.state.FilePath, name);
+        if (!deleted.ok) {
+            ctx_.prompts.inform(deleted.message, Prompts::Icon::Error);
+            return;
+        }
+    }
+    stored_.erase(stored_.begin() + (index - 1));
+    FillProfileChoice();
+    // The columns stay as shown: 次へ keeps them as a profile again.
+    profile_.rules.clear();
+    Combo9->setCurrentIndex(0);
 }
 
 void Form17::FillColumns(const StatementColumns& c, const QString& account, const QString& name) {
@@ -435,6 +551,20 @@ void Form17::OnNext() {
 }
 
 void Form17::KeepProfile() {
+    const auto same = std::find_if(stored_.begin(), stored_.end(), [&](const StatementProfile& p) {
+        return p.name == profile_.name;
+    });
+    if (same == stored_.end()) {
+        stored_.push_back(profile_);
+    } else {
+        *same = profile_;
+    }
+    FillProfileChoice();
+    Combo9->setCurrentIndex(
+        int(std::find_if(stored_.begin(), stored_.end(),
+                         [&](const StatementProfile& p) { return p.name == profile_.name; }) -
+            stored_.begin()) +
+        1);
     // A book never saved has no companion yet: its profile lives as long as the window.
     if (ctx_.state.FilePath.isEmpty()) {
         return;
@@ -443,6 +573,31 @@ void Form17::KeepProfile() {
     if (!saved.ok) {
         ctx_.prompts.inform(saved.message, Prompts::Icon::Error);
     }
+}
+
+void Form17::OnTickAll() {
+    model_->SetAllTicked(true);
+}
+
+void Form17::OnUntickAll() {
+    model_->SetAllTicked(false);
+}
+
+bool Form17::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Grid2 && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        const QModelIndex current = Grid2->currentIndex();
+        if (current.isValid()) {
+            const QModelIndex take = model_->index(current.row(), ImportPreviewModel::Take);
+            model_->setData(
+                take,
+                take.data(Qt::CheckStateRole).toInt() == Qt::Checked ? Qt::Unchecked : Qt::Checked,
+                Qt::CheckStateRole);
+        }
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool Form17::ShowLines() {

@@ -39,16 +39,26 @@ class Form17 : public QDialog {
 
     // Buttons of the columns page.
     void OnNext();
+    // The stored profile chosen in Combo9 (0: a new one), its columns shown.
+    void OnChooseProfile(int index);
+    void OnRenameProfile();
+    void OnDeleteProfile();
     // Buttons of the lines page.
     void OnImport();
     void OnColumns();
     void OnRules();
     void OnRuleFromLine();
+    // Every line that can be written and is not in the book yet ticked; every line unticked.
+    void OnTickAll();
+    void OnUntickAll();
 
     QStackedWidget* Pages = nullptr;
     // The columns page.
     QLabel* Label1 = nullptr;         // the file
     QLabel* Label2 = nullptr;         // 文字コード: Shift_JIS
+    QComboBox* Combo9 = nullptr;      // 取込設定: the profiles kept with the book
+    QPushButton* Command7 = nullptr;  // 名前の変更 (to the name in Text1)
+    QPushButton* Command8 = nullptr;  // 削除
     QTableWidget* Grid1 = nullptr;    // the file's first rows
     QComboBox* Combo1 = nullptr;      // 日付
     QComboBox* Combo2 = nullptr;      // 適用
@@ -61,15 +71,17 @@ class Form17 : public QDialog {
     QLineEdit* Text1 = nullptr;       // the profile's name
     QPushButton* Command1 = nullptr;  // 次へ
     // The lines page.
-    QLabel* Label3 = nullptr;         // the profile and the file's encoding
-    QTableView* Grid2 = nullptr;      // the lines
-    QLabel* Label4 = nullptr;         // counts of the lines
-    QLabel* Label5 = nullptr;         // the balance after the import against the file's
-    QPushButton* Command2 = nullptr;  // 取込
-    QPushButton* Command3 = nullptr;  // キャンセル
-    QPushButton* Command4 = nullptr;  // この内容で規則を作る
-    QPushButton* Command5 = nullptr;  // 規則...
-    QPushButton* Command6 = nullptr;  // 列の指定
+    QLabel* Label3 = nullptr;          // the profile and the file's encoding
+    QTableView* Grid2 = nullptr;       // the lines
+    QLabel* Label4 = nullptr;          // counts of the lines
+    QLabel* Label5 = nullptr;          // the balance after the import against the file's
+    QPushButton* Command2 = nullptr;   // 取込
+    QPushButton* Command3 = nullptr;   // キャンセル
+    QPushButton* Command4 = nullptr;   // この内容で規則を作る
+    QPushButton* Command5 = nullptr;   // 規則...
+    QPushButton* Command6 = nullptr;   // 列の指定
+    QPushButton* Command9 = nullptr;   // 全て選択
+    QPushButton* Command10 = nullptr;  // 全て解除
 
     ImportPreviewModel& model() { return *model_; }
     const StatementProfile& profile() const { return profile_; }
@@ -85,6 +97,8 @@ class Form17 : public QDialog {
     bool ShowLines();
     void KeepProfile();
     void UpdateSummary();
+    void FillProfileChoice();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     MainWindowLink& main_;
     AppContext& ctx_;
@@ -92,6 +106,8 @@ class Form17 : public QDialog {
     StatementTable table_;
     int headerRow_ = -1;
     StatementProfile profile_;
+    // The profiles kept with the book, as Combo9 lists them after its first item.
+    std::vector<StatementProfile> stored_;
     ImportPreviewModel* model_ = nullptr;
     // The book's balance against the file's before anything is written:
     // worked out once per list, the ticked lines added to it as they change.

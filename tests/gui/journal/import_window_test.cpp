@@ -11,10 +11,12 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTextStream>
 
 #include "accounts/tax_categories.h"
 #include "book/book_file.h"
 #include "book/cp932.h"
+#include "cli/report_cli.h"
 #include "companion/import_profiles.h"
 #include "gui/app/main_window_fixture.h"
 #include "gui/book/book_commands.h"
@@ -318,6 +320,151 @@ TEST_F(ImportWindowTest, ALineWithAFeeInsideGoesInAsOneVoucher) {
     EXPECT_EQ(ctx.book.journal.voucher(1), ctx.book.journal.voucher(2));
     form.modosuAction->trigger();
     EXPECT_EQ(Journal(), before);
+}
+
+// The profiles kept with the book are chosen, renamed and deleted on the
+// columns page; a rename keeps the profile's rules and is found by the next
+// file with the same header, and a name another profile has is refused.
+TEST_F(ImportWindowTest, StoredProfilesAreChosenRenamedAndDeletedOnTheColumnsPage) {
+    const auto choose = [](QComboBox* box, int index) {
+        box->setCurrentIndex(index);
+        Q_EMIT box->activated(index);
+    };
+    Import([&](Form17& w) {
+        SayColumns(w);
+        TypeCounter(w, 2, u"9"_qs);
+        w.Grid2->setCurrentIndex(w.model().index(2, ImportPreviewModel::Text));
+        w.Command4->click();  // a rule, to be kept through the rename
+        w.Command3->click();
+    });
+    Import([&](Form17& w) {
+        ASSERT_EQ(w.Pages->currentIndex(), 1);
+        w.Command6->click();
+        ASSERT_EQ(w.Combo9->count(), 2);
+        EXPECT_EQ(w.Combo9->currentText(), u"普通預金 さくら銀行");
+        choose(w.Combo9, 0);  // a new profile: the columns the header says, no account
+        EXPECT_EQ(w.Combo8->currentText(), u"");
+        EXPECT_EQ(w.Text1->text(), u"");
+        choose(w.Combo9, 1);
+        EXPECT_EQ(w.Combo8->currentText(), u"普通預金");
+        EXPECT_EQ(w.Combo4->currentIndex(), 3);
+        w.Text1->setText(u"普通預金 みどり銀行"_qs);
+        w.Command7->click();
+        EXPECT_EQ(w.Combo9->itemText(1), u"普通預金 みどり銀行");
+
+        // A second profile of the same columns, under its own name.
+        choose(w.Combo9, 0);
+        SayColumns(w);
+        ASSERT_EQ(w.Pages->currentIndex(), 1);
+        w.Command6->click();
+        ASSERT_EQ(w.Combo9->count(), 3);
+        EXPECT_EQ(w.Combo9->currentText(), u"普通預金 さくら銀行");
+        choose(w.Combo9, 1);
+        w.Text1->setText(u"普通預金 さくら銀行"_qs);
+        prompts.expectOk(
+            u"取込設定「普通預金 さくら銀行」はもうあります。別の名前にしてください。"_qs);
+        w.Command7->click();
+        choose(w.Combo9, 2);
+        prompts.expectMessage(
+            u"取込設定「普通預金 さくら銀行」（列の指定と規則）を削除しますか？"_qs,
+            Prompts::Icon::Question, Prompts::Buttons::YesNo, Prompts::Answer::No,
+            Prompts::Answer::No);
+        w.Command8->click();
+        EXPECT_EQ(w.Combo9->count(), 3);
+        prompts.expectMessage(
+            u"取込設定「普通預金 さくら銀行」（列の指定と規則）を削除しますか？"_qs,
+            Prompts::Icon::Question, Prompts::Buttons::YesNo, Prompts::Answer::No,
+            Prompts::Answer::Yes);
+        w.Command8->click();
+        EXPECT_EQ(w.Combo9->count(), 2);
+        EXPECT_EQ(w.Combo9->currentIndex(), 0);
+        w.findChild<QPushButton*>(u"CancelColumns"_qs)->click();
+    });
+    const ImportProfilesLoad kept = LoadImportProfiles(bookPath);
+    ASSERT_EQ(kept.profiles.size(), 1u);
+    EXPECT_EQ(kept.profiles[0].name, u"普通預金 みどり銀行");
+    EXPECT_EQ(kept.profiles[0].rules.size(), 1u);
+    Import([&](Form17& w) {
+        EXPECT_EQ(w.Pages->currentIndex(), 1);
+        EXPECT_TRUE(w.Label3->text().startsWith(u"取込設定: 普通預金 みどり銀行"_qs));
+        w.Command3->click();
+    });
+}
+
+// 全て選択 ticks every line that can be written and the book does not hold
+// (a 登録済み line only by hand), 全て解除 unticks all, and Space ticks and
+// unticks the current line whichever cell is current, without editing it.
+TEST_F(ImportWindowTest, TickAllUntickAllAndSpaceOnTheCurrentLine) {
+    Import([&](Form17& w) {
+        SayColumns(w);
+        TypeCounter(w, 1, u"売上高"_qs);
+        TypeCounter(w, 2, u"9"_qs);
+        const auto ticks = [&] {
+            QString out;
+            for (const QString& line : Lines(w)) {
+                out += line.front();
+            }
+            return out;
+        };
+        EXPECT_EQ(ticks(), u" xx -");
+        w.Command10->click();
+        EXPECT_EQ(ticks(), u"    -");
+        EXPECT_EQ(w.Label4->text(), u"5行　取込 0　登録済み 1　要確認 2");
+        w.Command9->click();
+        EXPECT_EQ(ticks(), u" xx -");
+        EXPECT_EQ(w.Label4->text(), u"5行　取込 2　登録済み 1　要確認 2");
+
+        w.Grid2->setFocus();
+        w.Grid2->setCurrentIndex(w.model().index(2, ImportPreviewModel::Counter));
+        QTest::keyClick(w.Grid2, Qt::Key_Space);
+        EXPECT_FALSE(w.Grid2->indexWidget(w.model().index(2, ImportPreviewModel::Counter)))
+            << "Space began editing the account";
+        EXPECT_EQ(ticks(), u" x  -");
+        QTest::keyClick(w.Grid2, Qt::Key_Space);
+        EXPECT_EQ(ticks(), u" xx -");
+        w.Grid2->setCurrentIndex(w.model().index(0, ImportPreviewModel::Text));
+        QTest::keyClick(w.Grid2, Qt::Key_Space);  // the book's line, ticked by hand
+        EXPECT_EQ(ticks(), u"xxx -");
+        w.Command9->click();
+        EXPECT_EQ(ticks(), u"xxx -");
+        w.Grid2->setCurrentIndex(w.model().index(4, ImportPreviewModel::Text));
+        QTest::keyClick(w.Grid2, Qt::Key_Space);  // a line of 0 is never ticked
+        EXPECT_EQ(ticks(), u"xxx -");
+        w.Command3->click();
+    });
+}
+
+// A line without a 税区分 of its own shows its accounts' default in grey
+// italics, and the entry 取込 writes is classed so by the tax report once
+// the book is saved.
+TEST_F(ImportWindowTest, TheDefaultTaxCategoryShownIsWhatTheTaxReportCounts) {
+    // The statement of a year the tax table knows; its first line is no longer in the book.
+    QFile f(statement);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(*cp932::Encode(QString::fromUtf16(kStatement).replace(u"2004/"_qs, u"2024/"_qs)));
+    f.close();
+    Import([&](Form17& w) {
+        SayColumns(w);
+        TypeCounter(w, 1, u"売上高"_qs);
+        TypeCounter(w, 2, u"9"_qs);  // 消耗品費
+        const QModelIndex tax = w.model().index(2, ImportPreviewModel::TaxCategory);
+        EXPECT_EQ(tax.data().toString(), TaxCategoryName(TaxCategoryId::Purchase10));
+        EXPECT_TRUE(tax.data(Qt::FontRole).value<QFont>().italic());
+        EXPECT_EQ(w.model().index(1, ImportPreviewModel::TaxCategory).data().toString(),
+                  TaxCategoryName(TaxCategoryId::Sales10));
+        // A line with no account yet has no default to show.
+        EXPECT_EQ(w.model().index(3, ImportPreviewModel::TaxCategory).data().toString(), u"");
+        w.Command2->click();
+    });
+    ASSERT_EQ(SaveBook(form, SaveMode::Overwrite, bookPath), SaveResult::Saved);
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    ASSERT_EQ(RunReportCli({u"tax"_qs, bookPath, u"--from"_qs, u"2024/04/01"_qs}, outStream, errStream), 0) << err.toStdString();
+    outStream.flush();
+    EXPECT_NE(out.indexOf(TaxCategoryName(TaxCategoryId::Purchase10) + u"\t1\t1,500\t"_qs), -1)
+        << out.toStdString();
+    EXPECT_NE(out.indexOf(TaxCategoryName(TaxCategoryId::Sales10) + u"\t2\t50,000\t"_qs), -1)
+        << out.toStdString();
 }
 
 // A file that is no statement is named with the reason and no window opens;
