@@ -1,8 +1,9 @@
 // 明細の取込 as the user waits for it, over the real main window and a
 // 1M-entry book: a 10,000-line statement from the menu item until its lines
 // are painted in the import window (its profile kept with the book, so the
-// window goes straight to the lines); and 取込 from the click until the main
-// list has been painted with the new entries.
+// window goes straight to the lines; and a first statement, by the columns
+// page); and 取込 from the click until the main list has been painted with
+// the new entries.
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -139,6 +141,62 @@ void BM_ImportWindowShowsLines(benchmark::State& state) {
     state.counters["lines"] = rows;
 }
 BENCHMARK(BM_ImportWindowShowsLines)
+    ->Args({1000000, 10000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+// A bank's first statement: from the menu item until the columns page is
+// painted, and from 次へ there until the lines are; the profile 次へ keeps is
+// deleted again between the runs, so each run meets the file afresh.
+void BM_ImportWindowColumnsThenLines(benchmark::State& state) {
+    Setup& s = Prepared(int(state.range(0)), int(state.range(1)));
+    if (!s.ok) {
+        state.SkipWithError("could not prepare the book and the statement");
+        return;
+    }
+    Window& w = *s.w;
+    const QString bookPath = w.ctx.state.FilePath;
+    const StatementProfile kept = LoadImportProfiles(bookPath).profiles.at(0);
+    QElapsedTimer clock;
+    qint64 columns = 0;
+    qint64 lines = 0;
+    bool onLines = false;
+    w.prompts.drive = [&](QDialog& d) {
+        auto& import = dynamic_cast<Form17&>(d);
+        import.show();
+        import.Grid1->viewport()->repaint();
+        columns = clock.nsecsElapsed();
+        import.Combo8->setEditText(Profile().account);
+        clock.start();
+        import.Command1->click();
+        import.Grid2->viewport()->repaint();
+        lines = clock.nsecsElapsed();
+        onLines = import.Pages->currentIndex() == 1;
+        return int(QDialog::Rejected);
+    };
+    double columnsSum = 0;
+    double linesSum = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        DeleteImportProfile(bookPath, kept.name);
+        state.ResumeTiming();
+        clock.start();
+        w.form.torikomiAction->trigger();
+        state.SetIterationTime(double(columns + lines) / 1e9);
+        columnsSum += double(columns) / 1e6;
+        linesSum += double(lines) / 1e6;
+        QCoreApplication::processEvents();
+    }
+    // The profile with its rules back, for the other runs.
+    SaveImportProfile(bookPath, kept);
+    if (!onLines) {
+        state.SkipWithError("次へ did not show the lines");
+    }
+    state.counters["columns_ms"] = columnsSum / double(state.iterations());
+    state.counters["lines_ms"] = linesSum / double(state.iterations());
+}
+BENCHMARK(BM_ImportWindowColumnsThenLines)
     ->Args({1000000, 10000})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
