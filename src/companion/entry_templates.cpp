@@ -1,6 +1,6 @@
 #include "companion/entry_templates.h"
 
-#include <QFileInfo>
+#include "companion/module_access.h"
 
 namespace {
 const std::vector<const char*> kTablesV1 = {
@@ -32,98 +32,70 @@ const CompanionModule& EntryTemplateModule() {
 
 TemplateReadResult ReadEntryTemplates(const QString& bookPath) {
     TemplateReadResult result;
-    const QString path = CompanionPathFor(bookPath);
-    if (bookPath.isEmpty() || !QFileInfo(path).isFile()) {
-        return result;
-    }
-    try {
-        CompanionStore db(path, CompanionStore::Access::Read);
-        if (!db.ok()) {
-            return ReadFailed(db.problem());
-        }
-        const int version = db.moduleVersion(EntryTemplateModule().name);
-        if (version > EntryTemplateModule().version()) {
-            return ReadFailed(CompanionProblem::NewerVersion);
-        }
-        if (version == 0) {
-            return result;
-        }
-        CompanionStatement names =
-            db.prepare("SELECT position, name FROM entry_template ORDER BY position");
-        std::vector<qint64> positions;
-        while (names.next()) {
-            positions.push_back(names.int64(0));
-            result.templates.push_back(EntryTemplate{names.text(1), {}});
-        }
-        CompanionStatement lines = db.prepare(
-            "SELECT debit_account, debit_amount, credit_account, credit_amount, description"
-            " FROM entry_template_line WHERE position = ? ORDER BY line");
-        for (size_t i = 0; i < positions.size() && !names.failed(); ++i) {
-            lines.reset();
-            lines.bind(1, positions[i]);
-            while (lines.next()) {
-                result.templates[i].lines.push_back(VoucherLine{
-                    lines.text(0), lines.text(1), lines.text(2), lines.text(3), lines.text(4)});
+    const CompanionProblem problem =
+        ReadCompanionModule(bookPath, EntryTemplateModule(), [&](CompanionStore& db) {
+            CompanionStatement names =
+                db.prepare("SELECT position, name FROM entry_template ORDER BY position");
+            std::vector<qint64> positions;
+            while (names.next()) {
+                positions.push_back(names.int64(0));
+                result.templates.push_back(EntryTemplate{names.text(1), {}});
             }
-            if (lines.failed()) {
-                break;
+            CompanionStatement lines = db.prepare(
+                "SELECT debit_account, debit_amount, credit_account, credit_amount, description"
+                " FROM entry_template_line WHERE position = ? ORDER BY line");
+            for (size_t i = 0; i < positions.size() && !names.failed(); ++i) {
+                lines.reset();
+                lines.bind(1, positions[i]);
+                while (lines.next()) {
+                    result.templates[i].lines.push_back(VoucherLine{
+                        lines.text(0), lines.text(1), lines.text(2), lines.text(3), lines.text(4)});
+                }
+                if (lines.failed()) {
+                    break;
+                }
             }
-        }
-        if (names.failed() || lines.failed() || !db.ok()) {
-            return ReadFailed(db.problem());
-        }
-    } catch (const std::exception&) {
-        return ReadFailed(CompanionProblem::Damaged);
-    }
-    return result;
+            return !names.failed() && !lines.failed();
+        });
+    return problem == CompanionProblem::None ? result : ReadFailed(problem);
 }
 
 bool WriteEntryTemplates(const QString& bookPath, const std::vector<EntryTemplate>& templates,
                          QString* message) {
-    const QString path = CompanionPathFor(bookPath);
-    auto fail = [&](CompanionProblem problem) {
+    const CompanionProblem problem =
+        WriteCompanionModule(bookPath, EntryTemplateModule(), [&](CompanionStore& db) {
+            bool ok = db.prepare("DELETE FROM entry_template_line").run() &&
+                      db.prepare("DELETE FROM entry_template").run();
+            CompanionStatement putName =
+                db.prepare("INSERT INTO entry_template (position, name) VALUES (?, ?)");
+            CompanionStatement putLine = db.prepare(
+                "INSERT INTO entry_template_line (position, line, debit_account, debit_amount,"
+                " credit_account, credit_amount, description) VALUES (?, ?, ?, ?, ?, ?, ?)");
+            for (size_t i = 0; ok && i < templates.size(); ++i) {
+                putName.reset();
+                putName.bind(1, qint64(i + 1));
+                putName.bind(2, templates[i].name);
+                ok = putName.run();
+                for (size_t l = 0; ok && l < templates[i].lines.size(); ++l) {
+                    const VoucherLine& line = templates[i].lines[l];
+                    putLine.reset();
+                    putLine.bind(1, qint64(i + 1));
+                    putLine.bind(2, qint64(l + 1));
+                    putLine.bind(3, line.debitAccount);
+                    putLine.bind(4, line.debitAmount);
+                    putLine.bind(5, line.creditAccount);
+                    putLine.bind(6, line.creditAmount);
+                    putLine.bind(7, line.description);
+                    ok = putLine.run();
+                }
+            }
+            return ok;
+        });
+    if (problem != CompanionProblem::None) {
         if (message != nullptr) {
             *message = Problem(problem);
         }
         return false;
-    };
-    try {
-        CompanionStore db(path, CompanionStore::Access::Write, bookPath);
-        if (!db.ok() || !db.begin() || !db.migrate(EntryTemplateModule())) {
-            return fail(db.problem());
-        }
-        bool ok = db.prepare("DELETE FROM entry_template_line").run() &&
-                  db.prepare("DELETE FROM entry_template").run();
-        CompanionStatement putName =
-            db.prepare("INSERT INTO entry_template (position, name) VALUES (?, ?)");
-        CompanionStatement putLine = db.prepare(
-            "INSERT INTO entry_template_line (position, line, debit_account, debit_amount,"
-            " credit_account, credit_amount, description) VALUES (?, ?, ?, ?, ?, ?, ?)");
-        for (size_t i = 0; ok && i < templates.size(); ++i) {
-            putName.reset();
-            putName.bind(1, qint64(i + 1));
-            putName.bind(2, templates[i].name);
-            ok = putName.run();
-            for (size_t l = 0; ok && l < templates[i].lines.size(); ++l) {
-                const VoucherLine& line = templates[i].lines[l];
-                putLine.reset();
-                putLine.bind(1, qint64(i + 1));
-                putLine.bind(2, qint64(l + 1));
-                putLine.bind(3, line.debitAccount);
-                putLine.bind(4, line.debitAmount);
-                putLine.bind(5, line.creditAccount);
-                putLine.bind(6, line.creditAmount);
-                putLine.bind(7, line.description);
-                ok = putLine.run();
-            }
-        }
-        if (!ok || !db.commit()) {
-            const CompanionProblem problem = db.problem();
-            db.rollback();
-            return fail(problem);
-        }
-    } catch (const std::exception&) {
-        return fail(CompanionProblem::Damaged);
     }
     return true;
 }

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "companion/module_access.h"
+
 namespace {
 
 const std::vector<const char*> kTablesV1 = {
@@ -24,72 +26,47 @@ QString CannotMessage(const char16_t* what, CompanionProblem problem) {
 
 ImportProfilesLoad LoadImportProfiles(const QString& bookPath) {
     ImportProfilesLoad result;
-    const QString path = CompanionPathFor(bookPath);
-    if (!QFileInfo(path).isFile()) {
-        return result;
-    }
-    try {
-        CompanionStore db(path, CompanionStore::Access::Read);
-        const int version = db.ok() ? db.moduleVersion(ImportProfileModule().name) : 0;
-        if (db.ok() && version == 0) {
-            return result;
-        }
-        if (db.ok() && version > ImportProfileModule().version()) {
-            db.fail(CompanionProblem::NewerVersion);
-        }
-        CompanionStatement rows;
-        if (db.ok()) {
-            rows = db.prepare("SELECT name, body FROM import_profile ORDER BY id");
-        }
-        while (db.ok() && rows.ok() && rows.next()) {
-            const QString name = rows.text(0);
-            const StatementProfileRead read = ReadStatementProfile(rows.text(1).toUtf8());
-            if (!read.profile) {
-                result.message +=
-                    u"取込設定「"_qs + name + u"」を読めません: "_qs + read.problem.text() + u'\n';
-                continue;
+    const CompanionProblem problem =
+        ReadCompanionModule(bookPath, ImportProfileModule(), [&](CompanionStore& db) {
+            CompanionStatement rows =
+                db.prepare("SELECT name, body FROM import_profile ORDER BY id");
+            while (rows.next()) {
+                const QString name = rows.text(0);
+                const StatementProfileRead read = ReadStatementProfile(rows.text(1).toUtf8());
+                if (!read.profile) {
+                    result.message += u"取込設定「"_qs + name + u"」を読めません: "_qs +
+                                      read.problem.text() + u'\n';
+                    continue;
+                }
+                result.profiles.push_back(*read.profile);
             }
-            result.profiles.push_back(*read.profile);
-        }
-        if (!db.ok()) {
-            result.problem = db.problem();
-            result.message += CannotMessage(u"取込設定を読めません: ", db.problem());
-        }
-    } catch (const std::exception&) {
-        result.problem = CompanionProblem::Damaged;
-        result.message += CannotMessage(u"取込設定を読めません: ", result.problem);
+            return !rows.failed();
+        });
+    if (problem != CompanionProblem::None) {
+        result.problem = problem;
+        result.message += CannotMessage(u"取込設定を読めません: ", problem);
     }
     return result;
 }
 
 ImportProfileSave SaveImportProfile(const QString& bookPath, const StatementProfile& profile) {
     ImportProfileSave result;
-    auto failed = [&](CompanionProblem problem) {
+    const CompanionProblem problem =
+        WriteCompanionModule(bookPath, ImportProfileModule(), [&](CompanionStore& db) {
+            CompanionStatement put = db.prepare(
+                "INSERT INTO import_profile (name, body) VALUES (?1, ?2)"
+                " ON CONFLICT (name) DO UPDATE SET body = excluded.body");
+            if (!put.ok()) {
+                return false;
+            }
+            put.bind(1, profile.name);
+            put.bind(2, WriteStatementProfile(profile));
+            return put.run();
+        });
+    if (problem != CompanionProblem::None) {
         result.ok = false;
         result.problem = problem;
         result.message = CannotMessage(u"取込設定を保存できません: ", problem);
-        return result;
-    };
-    try {
-        CompanionStore db(CompanionPathFor(bookPath), CompanionStore::Access::Write, bookPath);
-        if (!db.ok() || !db.begin() || !db.migrate(ImportProfileModule())) {
-            return failed(db.problem());
-        }
-        CompanionStatement put = db.prepare(
-            "INSERT INTO import_profile (name, body) VALUES (?1, ?2)"
-            " ON CONFLICT (name) DO UPDATE SET body = excluded.body");
-        if (!put.ok()) {
-            return failed(db.problem());
-        }
-        put.bind(1, profile.name);
-        put.bind(2, WriteStatementProfile(profile));
-        if (!put.run() || !db.commit()) {
-            const CompanionProblem problem = db.problem();
-            db.rollback();
-            return failed(problem);
-        }
-    } catch (const std::exception&) {
-        return failed(CompanionProblem::Damaged);
     }
     return result;
 }
@@ -116,65 +93,45 @@ ImportProfileSave RenameImportProfile(const QString& bookPath, const QString& fr
     StatementProfile renamed = *it;
     renamed.name = to;
     ImportProfileSave result;
-    auto failed = [&](CompanionProblem problem) {
+    const CompanionProblem problem =
+        WriteCompanionModule(bookPath, ImportProfileModule(), [&](CompanionStore& db) {
+            // In place, so the profile keeps its position in the list.
+            CompanionStatement put =
+                db.prepare("UPDATE import_profile SET name = ?2, body = ?3 WHERE name = ?1");
+            if (!put.ok()) {
+                return false;
+            }
+            put.bind(1, from);
+            put.bind(2, to);
+            put.bind(3, WriteStatementProfile(renamed));
+            return put.run();
+        });
+    if (problem != CompanionProblem::None) {
         result.ok = false;
         result.problem = problem;
         result.message = CannotMessage(u"取込設定の名前を変えられません: ", problem);
-        return result;
-    };
-    try {
-        CompanionStore db(CompanionPathFor(bookPath), CompanionStore::Access::Write, bookPath);
-        if (!db.ok() || !db.begin() || !db.migrate(ImportProfileModule())) {
-            return failed(db.problem());
-        }
-        // In place, so the profile keeps its position in the list.
-        CompanionStatement put =
-            db.prepare("UPDATE import_profile SET name = ?2, body = ?3 WHERE name = ?1");
-        if (!put.ok()) {
-            return failed(db.problem());
-        }
-        put.bind(1, from);
-        put.bind(2, to);
-        put.bind(3, WriteStatementProfile(renamed));
-        if (!put.run() || !db.commit()) {
-            const CompanionProblem problem = db.problem();
-            db.rollback();
-            return failed(problem);
-        }
-    } catch (const std::exception&) {
-        return failed(CompanionProblem::Damaged);
     }
     return result;
 }
 
 ImportProfileSave DeleteImportProfile(const QString& bookPath, const QString& name) {
     ImportProfileSave result;
-    auto failed = [&](CompanionProblem problem) {
-        result.ok = false;
-        result.problem = problem;
-        result.message = CannotMessage(u"取込設定を削除できません: ", problem);
-        return result;
-    };
     if (!QFileInfo(CompanionPathFor(bookPath)).isFile()) {
         return result;
     }
-    try {
-        CompanionStore db(CompanionPathFor(bookPath), CompanionStore::Access::Write, bookPath);
-        if (!db.ok() || !db.begin() || !db.migrate(ImportProfileModule())) {
-            return failed(db.problem());
-        }
-        CompanionStatement drop = db.prepare("DELETE FROM import_profile WHERE name = ?1");
-        if (!drop.ok()) {
-            return failed(db.problem());
-        }
-        drop.bind(1, name);
-        if (!drop.run() || !db.commit()) {
-            const CompanionProblem problem = db.problem();
-            db.rollback();
-            return failed(problem);
-        }
-    } catch (const std::exception&) {
-        return failed(CompanionProblem::Damaged);
+    const CompanionProblem problem =
+        WriteCompanionModule(bookPath, ImportProfileModule(), [&](CompanionStore& db) {
+            CompanionStatement drop = db.prepare("DELETE FROM import_profile WHERE name = ?1");
+            if (!drop.ok()) {
+                return false;
+            }
+            drop.bind(1, name);
+            return drop.run();
+        });
+    if (problem != CompanionProblem::None) {
+        result.ok = false;
+        result.problem = problem;
+        result.message = CannotMessage(u"取込設定を削除できません: ", problem);
     }
     return result;
 }

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "companion/module_access.h"
+
 namespace {
 
 const std::vector<const char*> kTablesV1 = {
@@ -41,67 +43,42 @@ std::optional<PreviousBookLink> FingerprintPreviousBook(const QString& path) {
 
 PreviousBookLinkLoad LoadPreviousBookLink(const QString& bookPath) {
     PreviousBookLinkLoad result;
-    const QString path = CompanionPathFor(bookPath);
-    if (!QFileInfo(path).isFile()) {
-        return result;
-    }
-    try {
-        CompanionStore db(path, CompanionStore::Access::Read);
-        const int version = db.ok() ? db.moduleVersion(PreviousBookModule().name) : 0;
-        if (db.ok() && version == 0) {
-            return result;
-        }
-        if (db.ok() && version > PreviousBookModule().version()) {
-            db.fail(CompanionProblem::NewerVersion);
-        }
-        CompanionStatement row;
-        if (db.ok()) {
-            row = db.prepare("SELECT path, size, sha256 FROM previous_book WHERE id = 1");
-        }
-        if (db.ok() && row.ok() && row.next()) {
-            result.link = PreviousBookLink{row.text(0), row.int64(1), row.blob(2)};
-        }
-        if (!db.ok()) {
-            result.problem = db.problem();
-            result.message = CannotMessage(u"前期の帳簿の記録を読めません: ", db.problem());
-        }
-    } catch (const std::exception&) {
-        result.problem = CompanionProblem::Damaged;
-        result.message = CannotMessage(u"前期の帳簿の記録を読めません: ", result.problem);
+    const CompanionProblem problem =
+        ReadCompanionModule(bookPath, PreviousBookModule(), [&](CompanionStore& db) {
+            CompanionStatement row =
+                db.prepare("SELECT path, size, sha256 FROM previous_book WHERE id = 1");
+            if (row.next()) {
+                result.link = PreviousBookLink{row.text(0), row.int64(1), row.blob(2)};
+            }
+            return !row.failed();
+        });
+    if (problem != CompanionProblem::None) {
+        result.problem = problem;
+        result.message = CannotMessage(u"前期の帳簿の記録を読めません: ", problem);
     }
     return result;
 }
 
 PreviousBookLinkSave SavePreviousBookLink(const QString& bookPath, const PreviousBookLink& link) {
     PreviousBookLinkSave result;
-    auto failed = [&](CompanionProblem problem) {
+    const CompanionProblem problem =
+        WriteCompanionModule(bookPath, PreviousBookModule(), [&](CompanionStore& db) {
+            CompanionStatement put = db.prepare(
+                "INSERT INTO previous_book (id, path, size, sha256) VALUES (1, ?1, ?2, ?3)"
+                " ON CONFLICT (id) DO UPDATE SET path = excluded.path, size = excluded.size,"
+                " sha256 = excluded.sha256");
+            if (!put.ok()) {
+                return false;
+            }
+            put.bind(1, link.path);
+            put.bind(2, link.size);
+            put.bindBlob(3, link.sha256);
+            return put.run();
+        });
+    if (problem != CompanionProblem::None) {
         result.ok = false;
         result.problem = problem;
         result.message = CannotMessage(u"前期の帳簿を記録できません: ", problem);
-        return result;
-    };
-    try {
-        CompanionStore db(CompanionPathFor(bookPath), CompanionStore::Access::Write, bookPath);
-        if (!db.ok() || !db.begin() || !db.migrate(PreviousBookModule())) {
-            return failed(db.problem());
-        }
-        CompanionStatement put = db.prepare(
-            "INSERT INTO previous_book (id, path, size, sha256) VALUES (1, ?1, ?2, ?3)"
-            " ON CONFLICT (id) DO UPDATE SET path = excluded.path, size = excluded.size,"
-            " sha256 = excluded.sha256");
-        if (!put.ok()) {
-            return failed(db.problem());
-        }
-        put.bind(1, link.path);
-        put.bind(2, link.size);
-        put.bindBlob(3, link.sha256);
-        if (!put.run() || !db.commit()) {
-            const CompanionProblem problem = db.problem();
-            db.rollback();
-            return failed(problem);
-        }
-    } catch (const std::exception&) {
-        return failed(CompanionProblem::Damaged);
     }
     return result;
 }
