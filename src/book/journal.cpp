@@ -187,7 +187,8 @@ JournalEntry Journal::entry(qsizetype i) const {
                         priorityKey(i),
                         r.serial,
                         r.voucher,
-                        r.taxCategory};
+                        r.taxCategory,
+                        r.closing != 0};
 }
 
 QString Journal::text(qsizetype i, int column) const {
@@ -208,6 +209,9 @@ QString Journal::text(qsizetype i, int column) const {
             return priorityKey(i);
     }
 }
+
+// The mark takes a byte the row's alignment leaves free: a row stays as large as it was.
+static_assert(sizeof(Journal::Row) == 64);
 
 Journal::Row Journal::makeRow(const JournalEntry& e) {
     Row r{};
@@ -245,6 +249,7 @@ Journal::Row Journal::makeRow(const JournalEntry& e) {
     r.serial = e.serial;
     r.voucher = e.voucher;
     r.taxCategory = e.taxCategory;
+    r.closing = e.closing ? 1 : 0;
     return r;
 }
 

@@ -31,6 +31,9 @@ struct JournalEntry {
     // own, its accounts' default applies). In memory only, like the serial:
     // the companion keeps it by serial.
     std::uint8_t taxCategory = 0;
+    // Marked 決算整理 (a year-end adjustment), which reports can show apart or
+    // leave out. In memory only, like the serial: the mark is kept beside the book.
+    bool closing = false;
 
     // Equal texts are an equal entry, whatever number the history gave it.
     friend bool operator==(const JournalEntry& a, const JournalEntry& b) {
@@ -107,6 +110,7 @@ class Journal {
         std::int32_t serial = 0;       // JournalEntry::serial
         std::int32_t voucher = 0;      // JournalEntry::voucher
         std::uint8_t taxCategory = 0;  // JournalEntry::taxCategory
+        std::uint8_t closing = 0;      // JournalEntry::closing
     };
 
     class const_iterator {
@@ -207,6 +211,9 @@ class Journal {
     void setTaxCategory(qsizetype i, std::uint8_t category) {
         rows_[size_t(i)].taxCategory = category;
     }
+    // Whether row i is marked 決算整理 (JournalEntry::closing), kept apart like the serial.
+    bool closing(qsizetype i) const { return row(i).closing != 0; }
+    void setClosing(qsizetype i, bool closing) { rows_[size_t(i)].closing = closing ? 1 : 0; }
 
     // ---- what the computations read, worked out when the row was stored
     // yyyymmdd, or 0 when the date text is no date (ParseDateText's rule).

@@ -111,10 +111,11 @@ bool OpenForWriting(const QString& path, QTextStream& err, OpenedBook* opened) {
 // The save of a changed book and what is told of it, the same for every
 // command that writes.
 int SaveOpened(OpenedBook& opened, const QString& path, QTextStream& err, const QString& iniPath) {
-    return TellSaveOutcome(SaveBookUnit(opened.unit.book, opened.unit.history, opened.lock, path,
-                                        SaveSettingsFrom(iniPath, QDateTime::currentDateTime()),
-                                        &opened.unit.vouchers, &opened.unit.tax),
-                           err);
+    return TellSaveOutcome(
+        SaveBookUnit(opened.unit.book, opened.unit.history, opened.lock, path,
+                     SaveSettingsFrom(iniPath, QDateTime::currentDateTime()), &opened.unit.vouchers,
+                     &opened.unit.tax, &opened.unit.closing),
+        err);
 }
 
 int TellSaveOutcome(const BookSaveOutcome& saved, QTextStream& err) {

@@ -44,6 +44,7 @@ BookOpenOutcome OpenBookUnit(const QString& path, const QDateTime& now, const QS
         LoadVoucherRecords(path, outcome.book, outcome.vouchers.registry, outcome.vouchers.saved);
     outcome.taxLoad = LoadTaxRecords(path, outcome.tax);
     PlaceEntryTaxRecords(outcome.book, outcome.tax);
+    outcome.closingLoad = LoadClosingMarks(path, outcome.book, outcome.closing);
     return outcome;
 }
 
@@ -57,7 +58,7 @@ BookSaveSettings SaveSettingsFrom(const QString& iniPath, const QDateTime& now) 
 
 BookSaveOutcome SaveBookUnit(Book& book, HistoryState& history, BookLock& lock, const QString& path,
                              const BookSaveSettings& settings, BookVouchers* vouchers,
-                             const BookTaxRecords* tax) {
+                             const BookTaxRecords* tax, ClosingMarksState* closing) {
     BookSaveOutcome outcome;
     if (book.accounts.size() > size_t(limits::kMaxAccounts)) {
         outcome.status = BookSaveOutcome::Status::TooManyAccounts;
@@ -141,6 +142,12 @@ BookSaveOutcome SaveBookUnit(Book& book, HistoryState& history, BookLock& lock, 
             outcome.taxProblem = saved.message;
         }
     }
+    if (closing != nullptr && recorded.ok) {
+        const ClosingMarksResult saved = SaveClosingMarks(path, book, *closing, settings.now);
+        if (!saved.ok) {
+            outcome.closingProblem = saved.message;
+        }
+    }
     // The old pair waits uncompressed: compressed, and the oldest trimmed,
     // while the user goes on.
     if (settings.keepBackups > 0) {
@@ -152,7 +159,8 @@ BookSaveOutcome SaveBookUnit(Book& book, HistoryState& history, BookLock& lock, 
 QString SavedWithProblemsMessage(const BookSaveOutcome& outcome) {
     if (outcome.status != BookSaveOutcome::Status::Saved ||
         (outcome.companionProblem.isEmpty() && outcome.backupProblem.isEmpty() &&
-         outcome.voucherProblem.isEmpty() && outcome.taxProblem.isEmpty())) {
+         outcome.voucherProblem.isEmpty() && outcome.taxProblem.isEmpty() &&
+         outcome.closingProblem.isEmpty())) {
         return {};
     }
     QString text = QStringLiteral("帳簿は保存しました。");
@@ -168,6 +176,9 @@ QString SavedWithProblemsMessage(const BookSaveOutcome& outcome) {
     }
     if (!outcome.taxProblem.isEmpty()) {
         text += u'\n' + outcome.taxProblem;
+    }
+    if (!outcome.closingProblem.isEmpty()) {
+        text += u'\n' + outcome.closingProblem;
     }
     if (!outcome.backupProblem.isEmpty()) {
         text += QStringLiteral("\n保存する前の帳簿のバックアップは残せませんでした。\n原因：%1")

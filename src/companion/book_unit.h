@@ -6,6 +6,7 @@
 #include "book/book.h"
 #include "book/book_backups.h"
 #include "book/late_entry_setting.h"
+#include "companion/closing_marks.h"
 #include "companion/companion_store.h"
 #include "companion/history_store.h"
 #include "companion/tax_records.h"
@@ -32,6 +33,9 @@ struct BookOpenOutcome {
     // The 税区分 of accounts and entries, and the tax settings.
     BookTaxRecords tax;
     TaxRecordsResult taxLoad;
+    // Which rows are marked 決算整理 (the rows carry the mark).
+    ClosingMarksState closing;
+    ClosingMarksResult closingLoad;
     // A save over the book itself that was cut off left the book maybe half
     // new: the copy of the book from before it, else empty.
     QString interruptedCopy;
@@ -70,6 +74,7 @@ struct BookSaveOutcome {
     QString backupProblem;
     QString voucherProblem;  // the vouchers were not written (the history was)
     QString taxProblem;      // the 税区分 were not written (the history was)
+    QString closingProblem;  // the 決算整理 marks were not written (the history was)
 };
 
 // Saves the book to `path`: the companion's state before the save copied for
@@ -79,10 +84,12 @@ struct BookSaveOutcome {
 // being saved: when it cannot be written, the book is saved without it and
 // companionProblem says why. The vouchers (which rows form one, their lines
 // and 伝票番号) are written once the book is, by the serials the history gave,
-// and so are the 税区分 (`tax`; null leaves them as the companion holds them).
+// and so are the 税区分 (`tax`; null leaves them as the companion holds them)
+// and the rows' 決算整理 marks (`closing`; null leaves them likewise).
 BookSaveOutcome SaveBookUnit(Book& book, HistoryState& history, BookLock& lock, const QString& path,
                              const BookSaveSettings& settings, BookVouchers* vouchers = nullptr,
-                             const BookTaxRecords* tax = nullptr);
+                             const BookTaxRecords* tax = nullptr,
+                             ClosingMarksState* closing = nullptr);
 
 // The message for a book that was saved while its companion or backup was
 // not written: what is wrong, that the book is saved, what is missing.

@@ -8,6 +8,7 @@
 
 #include "book/amount_text.h"
 #include "book/date_text.h"
+#include "companion/closing_marks.h"
 #include "companion/companion_store.h"
 #include "companion/history_records.h"
 #include "companion/history_store.h"
@@ -319,6 +320,32 @@ bool ReadVoucherHistory(CompanionStore& db, const HistoryFilter& filter, std::ve
     }
     return true;
 }
+
+void ReadMarkChanges(CompanionStore& db, const HistoryFilter& filter, std::vector<Read>* out) {
+    std::vector<ClosingMarkChange> marks;
+    if (!ReadClosingMarkChanges(db, &marks)) {
+        if (db.ok()) {
+            db.fail(CompanionProblem::NewerVersion);
+        }
+        return;
+    }
+    for (ClosingMarkChange& m : marks) {
+        HistoryChange ch;
+        ch.serial = m.serial;
+        ch.kind = QStringLiteral("決算整理");
+        ch.time = m.time;
+        ch.note =
+            m.marked ? QStringLiteral("決算整理に指定") : QStringLiteral("決算整理の指定を解除");
+        ch.user = m.user;
+        ch.after = std::move(m.entry);
+        if (PassesFilter(ch, filter)) {
+            Read r;
+            r.saveId = m.saveId;
+            r.change = std::move(ch);
+            out->push_back(std::move(r));
+        }
+    }
+}
 }  // namespace
 
 HistoryReadResult ReadHistory(const QString& bookPath, const HistoryFilter& filter) {
@@ -339,6 +366,7 @@ HistoryReadResult ReadHistory(const QString& bookPath, const HistoryFilter& filt
             if (version >= 2) {
                 ReadBookChanges(db, filter, &read);
             }
+            ReadMarkChanges(db, filter, &read);
         }
         const int vouchers = db.ok() ? db.moduleVersion(VoucherModule().name) : 0;
         if (db.ok() && version >= 2 && vouchers >= 2 && vouchers <= VoucherModule().version() &&
@@ -398,6 +426,9 @@ void BuildHistoryTable(const std::vector<HistoryChange>& changes, ReportTable* t
         }
         if (!c.what.isEmpty()) {
             marks << c.what + QStringLiteral("の変更");
+        }
+        if (!c.note.isEmpty()) {
+            marks << c.note;
         }
         if (c.unknownOrigin) {
             marks << QStringLiteral("由来不明");

@@ -11,7 +11,8 @@
 
 class ReportTable;
 
-// One recorded change, as read back from a history file: of one entry, or of
+// One recorded change, as read back from a history file: of one entry (its
+// texts, or its 決算整理 mark alone), or of
 // an account or the basic information (whose texts are then the description
 // of `before` and `after`).
 struct HistoryChange {
@@ -29,6 +30,7 @@ struct HistoryChange {
     bool unknownOrigin = false;          // recorded when the book did not match the history
     bool reversal = false;  // recorded because the save it takes back never reached the book
     QString what;  // of an account change: what changed (名前・所属・コード・期首残高)
+    QString note;  // of a change of the 決算整理 mark: 「決算整理に指定」 or its release
     QString user;  // who saved: the system's user and host ("user@host")
     // The 伝票番号 of the entry's or voucher's voucher; 0: not known.
     int voucherNumber = 0;

@@ -17,7 +17,9 @@
 namespace {
 
 using ledger_detail::DateKeyOf;
-using Months = std::array<Currency, MonthlyTrendLayout::kMonths>;
+// The twelve months, then the entries marked 決算整理 of the whole year.
+using Months = std::array<Currency, MonthlyTrendLayout::kMonths + 1>;
+constexpr size_t kClosingSlot = MonthlyTrendLayout::kMonths;
 
 struct Section {
     int t, s;                  // the section's second level in the class table
@@ -104,7 +106,8 @@ bool BuildMonthlyTrend(const Book& book, PeriodKind periodKind, const QDate& end
             if (p.dateKey < firstKey || p.dateKey > lastKey) {
                 continue;
             }
-            const size_t m = MonthOf(starts, p.dateKey);
+            // A year-end adjustment is no month's business: it has a column of its own.
+            const size_t m = book.journal.closing(i) ? kClosingSlot : MonthOf(starts, p.dateKey);
             Currency amount;
             if (p.debit >= 0) {
                 if (!ledger_detail::ReadRowDebitAmount(book.journal, i, &amount, error)) {
@@ -138,6 +141,7 @@ bool BuildMonthlyTrend(const Book& book, PeriodKind periodKind, const QDate& end
     for (int k = 0; k < MonthlyTrendLayout::kMonths; ++k) {
         table->addColumn(MonthHeader(first.addMonths(k)), Align::Right, 1300);
     }
+    table->addColumn(u"決算整理"_qs, Align::Right, 1300);
     table->addColumn(u"合計"_qs, Align::Right, 1500);
 
     const ClassTable& classes = ClassTable::Instance();
@@ -254,6 +258,9 @@ bool ReadTrendSeries(const ReportTable& table, TrendSeries* series) {
                 }
                 (*target)[size_t(m)] = add ? (*target)[size_t(m)] + *amount : *amount;
             }
+            const std::optional<Currency> closing =
+                ParseAmount(row[MonthlyTrendLayout::kClosingColumn]);
+            series->closing = series->closing || (closing && !closing->isZero());
         }
     } catch (const CurrencyOverflow&) {
         return false;

@@ -16,7 +16,8 @@
 // 月次推移表: for the fiscal year that contains the period's end (for すべて, or an
 // open end, the latest journal date; today for an empty journal), one column
 // per month from the year's first month (a close on a day other than the
-// month's last makes months that run from the day after it: "2/21～"), and a
+// month's last makes months that run from the day after it: "2/21～"), a
+// 決算整理 column with the year's entries marked so (in no month), and a
 // 合計 column equal to the income
 // statement over the year. Rows follow the income statement: each section with
 // its monthly totals, its accounts (those the statement lists), and after five
@@ -30,21 +31,25 @@
 bool BuildMonthlyTrend(const Book& book, PeriodKind periodKind, const QDate& end,
                        ReportTable* table, LedgerError* error);
 
-// Where the figures stand in the table built above: 項目, 科目, the months, 合計.
+// Where the figures stand in the table built above: 項目, 科目, the months,
+// 決算整理, 合計.
 struct MonthlyTrendLayout {
     static constexpr int kFirstMonthColumn = 2;
     static constexpr int kMonths = 12;
-    static constexpr int kTotalColumn = kFirstMonthColumn + kMonths;
+    static constexpr int kClosingColumn = kFirstMonthColumn + kMonths;
+    static constexpr int kTotalColumn = kClosingColumn + 1;
 };
 
 // What the trend chart shows, read back from a table BuildMonthlyTrend filled:
 // per month 収益 (売上高, 営業外収益 and 特別利益), 費用 (売上原価, 販管費,
 // 営業外費用 and 特別損失), 法人税等 and 当期純利益, so that every month
-// 収益 − 費用 − 法人税等 = 当期純利益. False when the table is not such a table
-// (or one of its amounts does not read).
+// 収益 − 費用 − 法人税等 = 当期純利益; the 決算整理 column is no month and is not
+// in the series (`closing` tells whether it holds anything). False when the
+// table is not such a table (or one of its amounts does not read).
 struct TrendSeries {
     QStringList months;  // "4月" …
     std::vector<Currency> revenue, costs, taxes, profit;
+    bool closing = false;  // some figure stands in the 決算整理 column
 };
 bool ReadTrendSeries(const ReportTable& table, TrendSeries* series);
 // Running sums of `values`, month by month.

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "ledger/balance_sheet.h"
+#include "ledger/closing_entries.h"
 #include "ledger/general_ledger.h"
 #include "ledger/income_statement.h"
 #include "ledger/journal_date_range.h"
@@ -218,7 +219,23 @@ std::optional<ReportKind> ReportKindNamed(const QString& text) {
 bool ComputeReport(const Book& book, const ReportRequest& request, ReportTable* table,
                    const ReportNotices& notices, LedgerError* error) {
     const ReportCatalogueEntry& entry = ReportEntry(request.kind);
-    return entry.compute == nullptr || entry.compute(book, request, table, notices, error);
+    if (entry.compute == nullptr) {
+        return true;
+    }
+    if (request.withoutClosing == 0 || !LeavesOutClosingEntries(request.kind)) {
+        return entry.compute(book, request, table, notices, error);
+    }
+    if (!entry.compute(WithoutClosingEntries(book), request, table, notices, error)) {
+        return false;
+    }
+    NoteWithoutClosing(table);
+    return true;
+}
+
+void NoteWithoutClosing(ReportTable* table) {
+    const QString caption = table->caption();
+    table->setCaption(caption.isEmpty() ? WithoutClosingNote()
+                                        : caption + u'　' + WithoutClosingNote());
 }
 
 QString ReportJobName(ReportKind kind, const QString& account) {

@@ -87,9 +87,12 @@ const ReportCatalogueEntry& ReportEntry(ReportKind kind);
 std::optional<ReportKind> ReportKindNamed(const QString& text);
 
 // Runs the entry's computation; true with nothing appended for the
-// all-accounts ledgers.
+// all-accounts ledgers. A request withoutClosing makes the trial balance and
+// the statements over the book without its 決算整理 entries, and says so in
+// the caption (NoteWithoutClosing).
 bool ComputeReport(const Book& book, const ReportRequest& request, ReportTable* table,
                    const ReportNotices& notices, LedgerError* error);
+void NoteWithoutClosing(ReportTable* table);
 
 // The print job's name as the printer queue shows it, and the PDF's title: the
 // report's title, with the account for one ledger ("総勘定元帳 現金").

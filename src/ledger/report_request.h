@@ -61,6 +61,8 @@ struct ReportRequest {
     std::uint8_t carryForward = 0;
     std::uint8_t printIdle = 0;
     ReportExtras extras;
+    // The trial balance and the statements without the entries marked 決算整理.
+    std::uint8_t withoutClosing = 0;
 
     // lastRequest takes everything but the two option fields after every run
     // whose kind is not AllLedgers.

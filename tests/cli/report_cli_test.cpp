@@ -184,8 +184,8 @@ TEST(ReportCli, TrialBalanceWarnsAndTheTrendTakesTheFiscalYear) {
     ASSERT_GT(lines.size(), 3);
     EXPECT_EQ(lines[0], u"# 自2024/04/01至2025/03/31"_qs);
     EXPECT_TRUE(lines[1].startsWith(u"項目,科目,4月,5月,"_qs)) << lines[1].toStdString();
-    EXPECT_TRUE(lines[1].endsWith(u",2月,3月,合計"_qs));
-    EXPECT_EQ(lines[2], u"売上高,,\"26,000\",0,0,0,0,0,0,0,0,0,0,0,\"26,000\""_qs);
+    EXPECT_TRUE(lines[1].endsWith(u",2月,3月,決算整理,合計"_qs));
+    EXPECT_EQ(lines[2], u"売上高,,\"26,000\",0,0,0,0,0,0,0,0,0,0,0,0,\"26,000\""_qs);
 }
 
 // Periods that cannot be are refused by every report, before the book is read,

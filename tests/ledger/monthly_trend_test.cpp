@@ -64,15 +64,17 @@ TEST(MonthlyTrend, MonthsOfTheFiscalYear) {
         ASSERT_TRUE(BuildMonthlyTrend(b.book, ReportRequest::UpToDate, c.end, &table, &error));
         EXPECT_EQ(table.caption(), c.caption);
         Lines headers = ledger_test::Headers(table);
-        ASSERT_EQ(headers.size(), 15u);
-        EXPECT_EQ(Lines(headers.begin() + 2, headers.end() - 1), c.headers);
+        ASSERT_EQ(headers.size(), 16u);
+        EXPECT_EQ(Lines(headers.begin() + 2, headers.end() - 2), c.headers);
+        EXPECT_EQ(headers[14], "決算整理");
         EXPECT_EQ(headers.back(), "合計");
         // The 売上 row: 100 in the first and the last month, 200 for the year.
         const QStringList& sales = table.row(1);
         EXPECT_EQ(sales[1], u"売上"_qs);
         EXPECT_EQ(sales[2], u"100"_qs);
         EXPECT_EQ(sales[13], u"100"_qs);
-        EXPECT_EQ(sales[14], u"200"_qs);
+        EXPECT_EQ(sales[14], u"0"_qs);
+        EXPECT_EQ(sales[15], u"200"_qs);
     }
 }
 

@@ -630,7 +630,8 @@ TEST(TorivoReportXls, WritesEachReportAsAWorkbook) {
                 // The year's months over the template's heading row, the first in C5.
                 const QJsonObject sheet = sheets[0].toObject();
                 EXPECT_EQ(Cell(sheet, 5, 3), Text(S("4月")));
-                EXPECT_EQ(Cell(sheet, 5, 15), Text(S("合計")));
+                EXPECT_EQ(Cell(sheet, 5, 15), Text(S("決算整理")));
+                EXPECT_EQ(Cell(sheet, 5, 16), Text(S("合計")));
                 EXPECT_EQ(Cell(sheet, 6, 1), Text(S("売上高")));
             }
             if (c.args.contains(S("--all"))) {

@@ -85,7 +85,7 @@ SaveReport SaveAndTell(MainWindowLink& form, SaveMode mode, const QString& path)
                          QStringLiteral("訂正・削除履歴に記録しています…"));
     settings.progress = waiting.callback();
     const BookSaveOutcome outcome = SaveBookUnit(ctx.book, ctx.history, ctx.bookLock, target,
-                                                 settings, &ctx.vouchers, &ctx.tax);
+                                                 settings, &ctx.vouchers, &ctx.tax, &ctx.closing);
     switch (outcome.status) {
         case BookSaveOutcome::Status::TooManyAccounts:
             ctx.prompts.inform(kTooManyAccounts);
@@ -181,11 +181,15 @@ bool LoadBook(MainWindowLink& form, const QString& path) {
         ctx.prompts.inform(opened.taxLoad.message, Icon::Error);
     }
     ctx.carriedFrom.reset();
+    if (!opened.closingLoad.message.isEmpty() && opened.voucherLoad.ok && opened.taxLoad.ok) {
+        ctx.prompts.inform(opened.closingLoad.message, Icon::Error);
+    }
     form.journalModel().ResetWith([&] {
         ctx.book = std::move(opened.book);
         ctx.history = std::move(opened.history);
         ctx.vouchers = std::move(opened.vouchers);
         ctx.tax = std::move(opened.tax);
+        ctx.closing = std::move(opened.closing);
     });
     form.ShowBasicInfo();
     form.RefillAccountBoxes();

@@ -34,6 +34,7 @@ void ClearJournal(MainWindowLink& main) {
         main.context().history = HistoryState{};
         main.context().vouchers.clear();
         main.context().tax.clear();
+        main.context().closing = ClosingMarksState{};
     });
 }
 }  // namespace
@@ -191,6 +192,7 @@ void NewBookCommand(MainWindowLink& main) {
         ctx.history = HistoryState{};
         ctx.vouchers.clear();
         ctx.tax.clear();
+        ctx.closing = ClosingMarksState{};
     });
     main.ClearAccountBoxes();
     ClearCompany(main);
@@ -288,6 +290,7 @@ void NewBookSequence::ForgetTakeOver() {
         ctx_.history = HistoryState{};
         ctx_.vouchers.clear();
         ctx_.tax.clear();
+        ctx_.closing = ClosingMarksState{};
     });
     main_.ClearAccountBoxes();
     ClearCompany(main_);

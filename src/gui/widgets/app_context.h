@@ -5,6 +5,7 @@
 #include "book/app_state.h"
 #include "book/book.h"
 #include "book/book_lock.h"
+#include "companion/closing_marks.h"
 #include "companion/history_store.h"
 #include "companion/previous_book_link.h"
 #include "companion/tax_records.h"
@@ -55,6 +56,7 @@ struct AppContext {
     JournalUndoStack undo;
     BookTaxRecords tax;
     std::optional<PreviousBookLink> carriedFrom;
+    ClosingMarksState closing;
 
     Prompts& prompts;
     CommonDialog& dialog;

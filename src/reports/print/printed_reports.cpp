@@ -292,12 +292,12 @@ PrintResult PrintMonthlyTrend(PageDevice& device, const Book& book, const Report
     s.layout = MeasurePageLayout(device);
     s.printableHeight = device.printableHeight();
     const PageLayout& l = s.layout;
-    // Twelve months and the year's total beside the labels: the amounts at 8
-    // points keep all thirteen columns on one landscape page.
-    const float amount = 8.5f * l.w5;
-    const ColumnEdges x =
-        MakeColumnEdges(l.x0, {6 * l.wA, 5 * l.wA, amount, amount, amount, amount, amount, amount,
-                               amount, amount, amount, amount, amount, amount, 9.5f * l.w5});
+    // Twelve months, 決算整理 and the year's total beside the labels: the
+    // amounts at 8 points keep all fourteen columns on one landscape page.
+    const float amount = 8.f * l.w5;
+    const ColumnEdges x = MakeColumnEdges(
+        l.x0, {6 * l.wA, 5 * l.wA, amount, amount, amount, amount, amount, amount, amount, amount,
+               amount, amount, amount, amount, amount, 9.5f * l.w5});
     return PrintAmountTable(device, book, table, QStringLiteral("月次推移表"), x, s, 2, 8);
 }
 

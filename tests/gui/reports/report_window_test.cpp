@@ -457,9 +457,9 @@ TEST_F(ReportWindowTest, TrialBalanceCheckIsToldAndTheTableShownAndPrinted) {
     window->Command6->click();
     EXPECT_GT(QFileInfo(pdf).size(), 0);
 
-    // The trend of the same book, twelve months and the year.
+    // The trend of the same book, twelve months, 決算整理 and the year.
     Run(u"月次推移表"_qs);
-    EXPECT_EQ(window->ListView1->model()->columnCount(), 15);
+    EXPECT_EQ(window->ListView1->model()->columnCount(), 16);
     EXPECT_EQ(window->ListView1->model()->headerData(2, Qt::Horizontal).toString(), u"1月"_qs);
 }
 
