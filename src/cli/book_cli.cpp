@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 
 #include "accounts/tax_accounts.h"
@@ -105,6 +106,9 @@ bool OpenForWriting(const QString& path, QTextStream& err, OpenedBook* opened) {
     if (!opened->unit.companion.message.isEmpty()) {
         Tell(err, opened->unit.companion.message);
     }
+    if (!opened->unit.closingLoad.message.isEmpty()) {
+        Tell(err, opened->unit.closingLoad.message);
+    }
     return true;
 }
 
@@ -149,6 +153,7 @@ int RunAdd(CliArgs& args, QTextStream& out, QTextStream& err, const QString& ini
     const std::optional<QString> amount = args.takeValue(QStringLiteral("--amount"));
     const std::optional<QString> description = args.takeValue(QStringLiteral("--desc"));
     const std::optional<QString> taxText = args.takeValue(QStringLiteral("--tax"));
+    const bool closing = args.takeFlag(QStringLiteral("--closing"));
     const std::optional<QString> book = TakeBook(args);
     if (!book) {
         return kUsage;
@@ -192,8 +197,15 @@ int RunAdd(CliArgs& args, QTextStream& out, QTextStream& err, const QString& ini
         Tell(err, check.messages);
         return kRefused;
     }
+    // A mark that could not be written would leave the entry in the business
+    // of its month without a word: such an entry is not added.
+    if (closing && opened.unit.closing.unreadable) {
+        Tell(err, QStringLiteral("決算整理の印を記録できないため、仕訳は追加しませんでした。"));
+        return kRefused;
+    }
     const std::uint8_t mark = tax ? TaxCategoryMark(*tax) : kNoTaxMark;
     qsizetype row = -1;
+    qsizetype rows = 1;
     // 税抜経理: the net and the tax as one voucher, as the window enters it.
     std::optional<ExclusiveTaxEntry> split;
     if (opened.unit.tax.accounting == TaxAccounting::Exclusive) {
@@ -220,6 +232,7 @@ int RunAdd(CliArgs& args, QTextStream& out, QTextStream& err, const QString& ini
             return kRefused;
         }
         row = posting.firstRow;
+        rows = posting.rowCount;
     } else {
         AppState state;
         row = InsertEntryRow(b, state, 0, texts, check);
@@ -229,6 +242,10 @@ int RunAdd(CliArgs& args, QTextStream& out, QTextStream& err, const QString& ini
         }
         // Recorded by the save, under the serial it gives the row.
         b.journal.setTaxCategory(row, mark);
+    }
+    // Every row of the entry (the net and the tax of 税抜経理) carries the mark.
+    for (qsizetype i = row; i < row + rows; ++i) {
+        b.journal.setClosing(i, closing);
     }
     if (const int code = SaveOpened(opened, *book, err, iniPath); code != kOk) {
         return code;
@@ -292,6 +309,12 @@ int RunVoucher(CliArgs& args, QTextStream& out, QTextStream& err, const QString&
     if (refused) {
         return kRefused;
     }
+    const bool marks = std::any_of(read.vouchers.begin(), read.vouchers.end(),
+                                   [](const VoucherFileEntry& e) { return e.voucher.closing; });
+    if (marks && opened.unit.closing.unreadable) {
+        Tell(err, QStringLiteral("決算整理の印を記録できないため、伝票は登録しませんでした。"));
+        return kRefused;
+    }
     std::vector<VoucherPosting> posted;
     for (size_t i = 0; i < read.vouchers.size(); ++i) {
         posted.push_back(PostVoucher(b, opened.unit.vouchers.registry, 0, read.vouchers[i].voucher,
@@ -347,10 +370,14 @@ int RunAccounts(CliArgs& args, QTextStream& out, QTextStream& err, const QString
 }
 
 const BookCliCommand kCommands[] = {
-    {"add", "add BOOK --date D --debit A --credit B --amount N [--desc T] [--tax CODE]",
-     "仕訳を一件追加して保存 (画面の追加と同じ検査、同じ保存。--tax はその仕訳の税区分)", &RunAdd},
+    {"add", "add BOOK --date D --debit A --credit B --amount N [--desc T] [--tax CODE] [--closing]",
+     "仕訳を一件追加して保存 (画面の追加と同じ検査、同じ保存。--tax はその仕訳の税区分、"
+     "--closing は決算整理仕訳)",
+     &RunAdd},
     {"voucher", "voucher BOOK FILE",
-     "振替伝票を CSV/TSV の行から登録して保存 (画面の振替伝票と同じ検査、同じ保存)", &RunVoucher},
+     "振替伝票を CSV/TSV の行から登録して保存 (画面の振替伝票と同じ検査、同じ保存。"
+     "決算整理の列に 1 で決算整理仕訳)",
+     &RunVoucher},
     {"import", "import BOOK FILE [--profile NAME|FILE] [--dry-run] [--save-profile]",
      "銀行・カードの明細 (CSV/TSV) を取込設定の規則で仕訳にして保存 (--dry-run は下見を TSV "
      "で表示)",

@@ -6,6 +6,9 @@
 #include "book/book_file.h"
 #include "book/date_text.h"
 #include "cli/report_cli_compare.h"
+#include "companion/closing_marks.h"
+#include "ledger/closing_entries.h"
+#include "ledger/report_catalogue.h"
 #include "ledger/report_period_check.h"
 
 std::optional<QString> CliArgs::takeValue(const QString& name) {
@@ -256,6 +259,8 @@ int RunPeriodReportOf(CliContext& ctx, ReportRequest request, const CliBookTable
     if (!extras) {
         return kCliUsage;
     }
+    const bool withoutClosing =
+        LeavesOutClosingEntries(request.kind) && ctx.args.takeFlag(QStringLiteral("--no-closing"));
     const std::optional<QString> path = TakeBookPath(ctx);
     if (!path || !CheckCliPeriod(*period, ctx)) {
         return kCliUsage;
@@ -264,13 +269,28 @@ int RunPeriodReportOf(CliContext& ctx, ReportRequest request, const CliBookTable
     if (!book) {
         return kCliBookError;
     }
+    // The 決算整理 marks are kept beside the book; only the reports that read
+    // them look there.
+    if (withoutClosing || request.kind == ReportKind::MonthlyTrend) {
+        const ClosingMarksResult marks = ReadClosingMarksBeside(*path, *book);
+        if (!marks.message.isEmpty()) {
+            ctx.err << kCliPrefix << marks.message << Qt::endl;
+        }
+    }
     request.outputMode = ReportRequest::Display;
+    request.withoutClosing = withoutClosing ? 1 : 0;
     ApplyCliPeriod(*period, &request);
     CliReport report{*book, request, {}};
     LedgerError error;
-    if (!build(*path, *book, report.request, &report.table, &error)) {
+    const bool built = withoutClosing ? build(*path, WithoutClosingEntries(*book), report.request,
+                                              &report.table, &error)
+                                      : build(*path, *book, report.request, &report.table, &error);
+    if (!built) {
         ctx.err << kCliPrefix << error.message() << Qt::endl;
         return kCliBookError;
+    }
+    if (withoutClosing) {
+        NoteWithoutClosing(&report.table);
     }
     if (extras->extras.any()) {
         if (const int added = AddCliExtras(ctx, *path, *extras, &report); added != kCliOk) {

@@ -11,15 +11,18 @@ std::vector<CliCommand>& Registered() {
          &RunJournalCommand},
         {"ledger", "ledger BOOK ACCOUNT|--all [PERIOD] [--carry-forward] [--print-idle] [OUTPUT]",
          "総勘定元帳 (--all: 記入のある全勘定科目、各科目の前に ## 科目名)", &RunLedgerCommand},
-        {"pl", "pl BOOK [PERIOD] [--compare[=OLDBOOK]] [--composition] [OUTPUT]",
-         "損益計算書 (--compare: 前期・増減・増減率、既定は繰越元の帳簿; --composition: 構成比)",
+        {"pl", "pl BOOK [PERIOD] [--compare[=OLDBOOK]] [--composition] [--no-closing] [OUTPUT]",
+         "損益計算書 (--compare: 前期・増減・増減率、既定は繰越元の帳簿; --composition: 構成比; "
+         "--no-closing: 決算整理仕訳を除く)",
          &RunIncomeStatementCommand},
-        {"bs", "bs BOOK [PERIOD] [--compare[=OLDBOOK]] [--composition] [OUTPUT]",
+        {"bs", "bs BOOK [PERIOD] [--compare[=OLDBOOK]] [--composition] [--no-closing] [OUTPUT]",
          "貸借対照表 (利益の不一致は標準エラーへ)", &RunBalanceSheetCommand},
-        {"trial", "trial BOOK [PERIOD] [--print-idle] [--compare[=OLDBOOK]] [OUTPUT]",
+        {"trial",
+         "trial BOOK [PERIOD] [--print-idle] [--compare[=OLDBOOK]] [--no-closing] [OUTPUT]",
          "合計残高試算表 (貸借の不一致は標準エラーへ)", &RunTrialBalanceCommand},
         {"monthly", "monthly BOOK [--to D] [--compare[=OLDBOOK]] [--same-month] [OUTPUT]",
-         "月次推移表 (D を含む会計年度、既定は最後の仕訳の年度; --same-month: 前年同月の行)",
+         "月次推移表 (D を含む会計年度、既定は最後の仕訳の年度; --same-month: 前年同月の行; "
+         "決算整理仕訳は決算整理の列に)",
          &RunMonthlyTrendCommand},
         {"tax",
          "tax BOOK [PERIOD] [--by-account] [OUTPUT] | tax BOOK --return [PERIOD] [--method M] "

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "companion/history_records.h"
+#include "companion/history_store.h"
 
 namespace {
 
@@ -136,6 +137,24 @@ ClosingMarksResult LoadClosingMarks(const QString& bookPath, Book& book, Closing
     }
     state.saved = std::move(marked);
     return {};
+}
+
+ClosingMarksResult ReadClosingMarksBeside(const QString& bookPath, Book& book) {
+    Journal& journal = book.journal;
+    const std::vector<int> serials = SavedSerials(bookPath, book);
+    if (serials.size() == journal.size()) {
+        for (qsizetype i = 0; i < qsizetype(journal.size()); ++i) {
+            journal.setSerial(i, serials[size_t(i)]);
+        }
+    }
+    ClosingMarksState state;
+    ClosingMarksResult result = LoadClosingMarks(bookPath, book, state);
+    if (result.ok && !state.saved.empty() && serials.size() != journal.size()) {
+        result.message = QStringLiteral(
+            "帳簿が最後の保存のあとで変更されているため、決算整理の印を仕訳に当てられません。"
+            "すべての仕訳を決算整理でないものとして扱います。");
+    }
+    return result;
 }
 
 ClosingMarksResult SaveClosingMarks(const QString& bookPath, const Book& book,

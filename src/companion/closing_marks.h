@@ -37,6 +37,12 @@ struct ClosingMarksResult {
 // what it could not read is in the result, and every row is then unmarked.
 ClosingMarksResult LoadClosingMarks(const QString& bookPath, Book& book, ClosingMarksState& state);
 
+// The same for a reader that writes nothing (torivo-report): the rows take
+// the serials the history last saved, and a book changed since (by another
+// program) cannot be matched to its marks; then every row is unmarked and the
+// message says why.
+ClosingMarksResult ReadClosingMarksBeside(const QString& bookPath, Book& book);
+
 // Writes the marks of `book`'s rows into the companion beside `bookPath`, in
 // one transaction, after the history recorded this save (rows without a
 // serial are left out, as the history left them). A row whose mark differs

@@ -24,6 +24,9 @@ struct VoucherLine {
 struct Voucher {
     QString date;  // as typed; the check reads it with ParseDateText
     std::vector<VoucherLine> lines;
+    // Marked 決算整理: every row it posts carries the mark (the rows hold it;
+    // the lines kept beside the book do not).
+    bool closing = false;
 };
 
 struct VoucherCheck {

@@ -1,11 +1,24 @@
 #include "journal/voucher_file.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
+#include <optional>
 
 #include "journal/statement_reader.h"
 
 namespace {
-enum Column { Name, Date, DebitAccount, DebitAmount, CreditAccount, CreditAmount, Description };
+enum Column {
+    Name,
+    Date,
+    DebitAccount,
+    DebitAmount,
+    CreditAccount,
+    CreditAmount,
+    Description,
+    Closing,
+    kColumns
+};
 
 int ColumnOf(const QString& header) {
     static const std::map<QString, int> names = {
@@ -19,6 +32,7 @@ int ColumnOf(const QString& header) {
         {QStringLiteral("貸方金額"), CreditAmount},
         {QStringLiteral("適用"), Description},
         {QStringLiteral("摘要"), Description},
+        {QStringLiteral("決算整理"), Closing},
     };
     const auto it = names.find(header.trimmed());
     return it == names.end() ? -1 : it->second;
@@ -26,6 +40,23 @@ int ColumnOf(const QString& header) {
 
 QString AtLine(int line, const QString& why) {
     return QString::number(line) + QStringLiteral("行目: ") + why;
+}
+
+// A 決算整理 cell: empty says nothing, else yes or no in the forms people write.
+std::optional<bool> ClosingValue(const QString& text) {
+    static const QStringList yes = {QStringLiteral("1"),    QStringLiteral("○"),
+                                    QStringLiteral("はい"), QStringLiteral("決算整理"),
+                                    QStringLiteral("yes"),  QStringLiteral("true")};
+    static const QStringList no = {QStringLiteral("0"), QStringLiteral("いいえ"),
+                                   QStringLiteral("no"), QStringLiteral("false")};
+    const QString value = text.trimmed();
+    if (yes.contains(value, Qt::CaseInsensitive)) {
+        return true;
+    }
+    if (no.contains(value, Qt::CaseInsensitive)) {
+        return false;
+    }
+    return std::nullopt;
 }
 }  // namespace
 
@@ -46,15 +77,17 @@ VoucherFileResult ReadVoucherFile(QByteArrayView bytes) {
         return result;
     }
     // The header: every column named once, and named as above.
-    int at[7] = {-1, -1, -1, -1, -1, -1, -1};
+    int at[kColumns];
+    std::fill(std::begin(at), std::end(at), -1);
     const QStringList& header = table.rows.front();
     for (int i = 0; i < header.size(); ++i) {
         const int column = ColumnOf(header[i]);
         if (column < 0) {
-            result.problem = AtLine(table.lines.front(),
-                                    QStringLiteral("列名「%1」は使えません（日付、借方科目、"
-                                                   "借方金額、貸方科目、貸方金額、適用、伝票）。")
-                                        .arg(header[i]));
+            result.problem =
+                AtLine(table.lines.front(),
+                       QStringLiteral("列名「%1」は使えません（日付、借方科目、"
+                                      "借方金額、貸方科目、貸方金額、適用、伝票、決算整理）。")
+                           .arg(header[i]));
             return result;
         }
         if (at[column] >= 0) {
@@ -74,6 +107,7 @@ VoucherFileResult ReadVoucherFile(QByteArrayView bytes) {
         }
     }
     std::map<QString, size_t> byName;
+    std::map<size_t, bool> closingGiven;  // by voucher: the mark a line gave
     for (size_t r = 1; r < table.rows.size(); ++r) {
         const QStringList& row = table.rows[r];
         const int line = table.lines[r];
@@ -100,6 +134,23 @@ VoucherFileResult ReadVoucherFile(QByteArrayView bytes) {
                                      .arg(entry.voucher.date, date));
                 return result;
             }
+        }
+        if (const QString mark = field(Closing); !mark.trimmed().isEmpty()) {
+            const std::optional<bool> closing = ClosingValue(mark);
+            if (!closing) {
+                result.problem =
+                    AtLine(line, QStringLiteral("決算整理の値「%1」は使えません（1 か 0、"
+                                                "はい か いいえ、空欄）。")
+                                     .arg(mark));
+                return result;
+            }
+            const auto [given, first] = closingGiven.try_emplace(it->second, *closing);
+            if (!first && given->second != *closing) {
+                result.problem =
+                    AtLine(line, QStringLiteral("同じ伝票の行で決算整理の指定が異なります。"));
+                return result;
+            }
+            entry.voucher.closing = *closing;
         }
         entry.voucher.lines.push_back({field(DebitAccount), field(DebitAmount),
                                        field(CreditAccount), field(CreditAmount),

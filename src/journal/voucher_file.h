@@ -13,6 +13,9 @@
 //   taken for 借方科目/貸方科目 and 適用)
 //   伝票  (optional) lines with one value form one voucher, in the order the
 //         values first appear; without it the whole file is one voucher.
+//   決算整理 (optional) 1/0 (はい/いいえ, ○, yes/no): the voucher is marked as a
+//         year-end adjustment; one line may say it for the voucher, and lines
+//         of one voucher that say different things are refused.
 // A voucher's date may stand on its first line alone; lines of one voucher
 // that name different dates are refused. Nothing of the file is checked
 // against the book here: that is ValidateVoucher's, as in the window.

@@ -67,6 +67,7 @@ VoucherPosting PostVoucher(Book& book, VoucherRegistry& registry, int id, const 
     for (size_t i = 0; i < rows.size(); ++i) {
         JournalEntry entry = std::move(rows[i].entry);
         entry.voucher = id;
+        entry.closing = voucher.closing;
         entry.serial = i < serials.size() ? serials[i] : 0;
         entries.push_back(std::move(entry));
     }

@@ -12,20 +12,15 @@ bool HasClosingEntries(const Book& book) {
 Book WithoutClosingEntries(const Book& book) {
     Book kept = book;
     Journal& journal = kept.journal;
-    // From the end, a run of marked rows at a time: the adjustments are few
-    // and mostly together, so the rows after them move a few times only.
-    qsizetype i = qsizetype(journal.size());
-    while (i > 0) {
-        if (!journal.closing(i - 1)) {
-            --i;
-            continue;
+    // The rows stay, with nothing posted: the book's dates, and so every
+    // period a report finds in them, are the same as with the adjustments.
+    for (qsizetype i = 0; i < qsizetype(journal.size()); ++i) {
+        if (journal.closing(i)) {
+            journal.edit(i, [](JournalEntry& e) {
+                e.debitAmount = QStringLiteral("0");
+                e.creditAmount = QStringLiteral("0");
+            });
         }
-        qsizetype first = i - 1;
-        while (first > 0 && journal.closing(first - 1)) {
-            --first;
-        }
-        journal.erase(first, i - first);
-        i = first;
     }
     return kept;
 }

@@ -10,8 +10,9 @@
 // Whether any row of `book` is marked.
 bool HasClosingEntries(const Book& book);
 
-// A copy of `book` without its marked rows: the statements and the trial
-// balance of the business alone.
+// A copy of `book` whose marked rows post nothing (their dates stay): the
+// statements and the trial balance of the business alone, over the same
+// periods.
 Book WithoutClosingEntries(const Book& book);
 
 // Whether `kind` can be made without the marked entries (the trial balance,

@@ -57,7 +57,7 @@ TEST_F(BookCliVoucherTest, RefusesWhatTheWindowRefusesAndWritesNothing) {
         {"no file", {}, t + u"伝票のファイルを読めません: {file}\n"_qs},
         {"an unknown column", "日付,借方科目,借方金額,貸方科目,貸方金額,摘要,備考\n",
          t + u"{file}: 1行目: 列名「備考」は使えません（日付、借方科目、借方金額、貸方科目、"
-             u"貸方金額、適用、伝票）。\n"_qs},
+             u"貸方金額、適用、伝票、決算整理）。\n"_qs},
         {"a column missing", "日付,借方科目,借方金額,貸方科目,貸方金額\n",
          t + u"{file}: 1行目: 日付、借方科目、借方金額、貸方科目、貸方金額、適用の列が要ります。\n"_qs},
         {"a header and no lines", kHeader, t + u"{file}: 仕訳の行がありません。\n"_qs},

@@ -142,19 +142,22 @@ TEST(ClosingEntries, StatementsWithAndWithoutAdjustments) {
               Rows(Report(book, ReportKind::Journal, false)));
 }
 
-TEST(ClosingEntries, LeavingThemOutKeepsEveryOtherRowInOrder) {
+// Left out, the adjustments post nothing but keep their dates: a period
+// that reaches to the book's last day (すべて) is the same period without them.
+TEST(ClosingEntries, LeftOutTheyPostNothingAndThePeriodStays) {
     Book book = ShopWithAdjustments();
-    // Marked rows first, in the middle and last: runs of them go as runs.
-    for (qsizetype i = 0; i < qsizetype(book.journal.size()); ++i) {
-        book.journal.setClosing(i, i != 1 && i != 2);
-    }
-    ASSERT_TRUE(HasClosingEntries(book));
+    book.journal.setClosing(0, true);  // the first row too: the start stays as well
     const Book kept = WithoutClosingEntries(book);
-    ASSERT_EQ(kept.journal.size(), 2u);
-    EXPECT_EQ(kept.journal.entry(0), book.journal.entry(1));
-    EXPECT_EQ(kept.journal.entry(1), book.journal.entry(2));
-    EXPECT_FALSE(HasClosingEntries(kept));
-    EXPECT_EQ(book.journal.size(), 5u);
+    ASSERT_EQ(kept.journal.size(), book.journal.size());
+    for (qsizetype i = 0; i < qsizetype(book.journal.size()); ++i) {
+        const bool marked = book.journal.closing(i);
+        EXPECT_EQ(kept.journal.date(i), book.journal.date(i));
+        EXPECT_EQ(kept.journal.debitAmount(i), marked ? u"0"_qs : book.journal.debitAmount(i));
+        EXPECT_EQ(kept.journal.creditAmount(i), marked ? u"0"_qs : book.journal.creditAmount(i));
+    }
+    EXPECT_EQ(
+        Report(book, ReportKind::IncomeStatement, true).caption(),
+        Report(book, ReportKind::IncomeStatement, false).caption() + u'　' + WithoutClosingNote());
 }
 
 }  // namespace
