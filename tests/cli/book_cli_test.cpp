@@ -51,7 +51,7 @@ TEST_F(BookCliTest, RefusalsNameTheirCauseAndExitAsTheUsageSays) {
     const QString missing = dir.filePath(u"none.trvo"_qs);
     const QString usageAdd =
         u"使い方: torivo-book add BOOK --date D --debit A --credit B --amount N [--desc T]"
-        u" [--tax CODE]\n"_qs;
+        u" [--tax CODE] [--closing]\n"_qs;
     // The whole usage, as the program alone prints it: its first and last lines.
     const QString usage = Cli({}).err;
     EXPECT_TRUE(usage.startsWith(u"使い方: torivo-book COMMAND BOOK [OPTIONS]\n"_qs))

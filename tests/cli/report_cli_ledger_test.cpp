@@ -140,7 +140,7 @@ TEST_F(ReportCliLedger, RefusalsAndTheirExitCodes) {
          2,
          u"torivo-report: --from の日付「x」は正しくありません。yyyy/mm/dd "
          u"の形で指定してください\n使い方: torivo-report pl BOOK [PERIOD] [--compare[=OLDBOOK]] "
-         u"[--composition] [OUTPUT]\n"},
+         u"[--composition] [--no-closing] [OUTPUT]\n"},
         {{u"balance"_qs, u"BOOK"_qs, u"現金"_qs, u"2024/13/01"_qs},
          2,
          u"torivo-report: DATE の日付「2024/13/01」は正しくありません。yyyy/mm/dd "
