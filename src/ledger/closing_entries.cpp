@@ -37,6 +37,7 @@ bool LeavesOutClosingEntries(ReportKind kind) {
         case ReportKind::MonthlyTrend:
         case ReportKind::TaxSummary:
         case ReportKind::TaxByAccount:
+        case ReportKind::TaxReturn:
             return false;
     }
     return false;

@@ -83,7 +83,7 @@ TEST_F(ReportCliCompareTest, ComparedColumnsAreBothBooksOwnFigures) {
         {"pl", 2, 2, 3},
         {"bs", 4, 4, 5},
         {"trial", 2, 5, -1},
-        {"monthly", 2, 14, -1},
+        {"monthly", 2, 15, -1},  // 合計, after the months and 決算整理
     };
     for (const auto& report : reports) {
         const QString command = QString::fromUtf8(report.command);
