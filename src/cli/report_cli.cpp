@@ -282,9 +282,12 @@ int RunPeriodReportOf(CliContext& ctx, ReportRequest request, const CliBookTable
     ApplyCliPeriod(*period, &request);
     CliReport report{*book, request, {}};
     LedgerError error;
-    const bool built = withoutClosing ? build(*path, WithoutClosingEntries(*book), report.request,
-                                              &report.table, &error)
-                                      : build(*path, *book, report.request, &report.table, &error);
+    Book without;
+    if (withoutClosing) {
+        without = WithoutClosingEntries(*book);
+    }
+    const bool built =
+        build(*path, withoutClosing ? without : *book, report.request, &report.table, &error);
     if (!built) {
         ctx.err << kCliPrefix << error.message() << Qt::endl;
         return kCliBookError;
