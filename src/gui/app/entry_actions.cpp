@@ -1,4 +1,5 @@
 // The journal-entry panel's add action and the balance inquiry of Form1.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,7 +44,8 @@ void Form1::OnAddEntry() {
         return;
     }
     if (placed == 0) {
-        if (!InsertEntry(ctx_, *journalModel_, 0, texts, check, &placed, Combo4->mark())) {
+        if (!InsertEntry(ctx_, *journalModel_, 0, texts, check, &placed, Combo4->mark(),
+                         Check1->isChecked())) {
             return;
         }
         RecordEntryStep(ctx_, QStringLiteral("追加"), {}, ctx_.book.journal.voucher(placed - 1),
@@ -73,6 +75,8 @@ void Form1::OnAddEntry() {
     // The next entry's 税区分 is its accounts' until chosen.
     Combo4->setMark(kNoTaxMark);
     Combo4->followAccounts(Combo1->currentText(), Combo2->currentText());
+    // The next entry is the business's own until marked.
+    Check1->setChecked(false);
     Text1->setFocus();
     Text1->selectAll();
 }
@@ -87,11 +91,13 @@ int Form1::AddSplitEntry(const EntryTexts& texts) {
     if (const std::optional<TaxCategoryId> own = TaxCategoryOfMark(Combo4->mark())) {
         taxed.category = *own;
     }
-    const std::optional<ExclusiveTaxEntry> split =
+    std::optional<ExclusiveTaxEntry> split =
         SplitForExclusiveTax(texts, taxed, Combo4->mark(), ctx_.tax.rounding);
     if (!split) {
         return 0;
     }
+    // The net and the tax are one adjustment when the entry is marked.
+    split->voucher.closing = Check1->isChecked();
     const std::vector<Account> missing = MissingHoldingAccounts(ctx_.book, *split);
     if (!missing.empty()) {
         AddAccountsInCodeOrder(ctx_.book, missing);

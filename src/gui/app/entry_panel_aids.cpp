@@ -2,6 +2,7 @@
 // codes, the credit amount following the debit, the 摘要 dictionary, Enter
 // from field to field, and 複写.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
@@ -31,7 +32,7 @@ constexpr size_t kSuggestions = 10;
 
 void Form1::SetUpFastEntry() {
     // Reading order, whatever order the fields were made in.
-    QWidget* order[] = {Text1, Combo1, Text2, Combo2, Text3, Text4, Combo4, Command5};
+    QWidget* order[] = {Text1, Combo1, Text2, Combo2, Text3, Text4, Combo4, Check1, Command5};
     for (size_t i = 0; i + 1 < std::size(order); ++i) {
         setTabOrder(order[i], order[i + 1]);
     }
@@ -209,6 +210,7 @@ void Form1::FillEntryPanel(const QString& debit, const QString& amount, const QS
     // An unknown code stays with the entry it is recorded for.
     Combo4->setMark(taxCategory == kUnknownTaxMark ? kNoTaxMark : taxCategory);
     Combo4->followAccounts(debit, credit);
+    Check1->setChecked(false);
 }
 
 void Form1::OnCopyEntry() {

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
@@ -215,8 +216,8 @@ void Form1::BuildMenus() {
                          QKeySequence(Qt::CTRL | Qt::Key_J), &Form1::OnVoucherWindow);
     fukushaAction = item(shiwakeMenu, "fukusha", QStringLiteral("複写"),
                          QKeySequence(Qt::CTRL | Qt::Key_D), &Form1::OnCopyEntry);
-    torikomiAction = item(shiwakeMenu, "torikomi", QStringLiteral("明細の取込..."),
-                          QKeySequence(), &Form1::OnImportStatement);
+    torikomiAction = item(shiwakeMenu, "torikomi", QStringLiteral("明細の取込..."), QKeySequence(),
+                          &Form1::OnImportStatement);
     shouhizeiKessanAction =
         item(shiwakeMenu, "shouhizeiKessan", QStringLiteral("消費税の決算仕訳..."), QKeySequence(),
              &Form1::OnTaxSettlement);
@@ -336,6 +337,11 @@ void Form1::BuildEntryPanel(QWidget* client) {
     y += kStep;
     Place(Label6, kLabelX, y, kLabelW, kRowH);
     Place(Text3, kFieldX, y, 2400, kRowH);
+    // Beside the credit amount, where the shorter fields leave room.
+    Check1 = Make<QCheckBox>(Frame2, "Check1", QStringLiteral("決算整理(&K)"));
+    Check1->setToolTip(
+        QStringLiteral("決算整理仕訳として登録します（月次推移表では決算整理の列に出ます）"));
+    Place(Check1, kFieldX + 2415, y, 1290, kRowH);
     y += kStep;
     Place(Label7, kLabelX, y, kLabelW, kRowH);
     Place(Text4, kFieldX, y, 3480, kRowH);
@@ -488,6 +494,7 @@ void Form1::SetAccountBoxNames(const QStringList& names) {
     }
     Combo4->setMark(kNoTaxMark);
     Combo4->followAccounts(QString(), QString());
+    Check1->setChecked(false);
     journalModel_->RefreshTaxColumn();
     RefreshUndoActions();
     SearchRow->setAccounts(names);

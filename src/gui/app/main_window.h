@@ -18,6 +18,7 @@ class JournalSearchRow;
 class QAction;
 class DescriptionCompleter;
 class ElidedPathLabel;
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -143,6 +144,7 @@ class Form1 : public QMainWindow, public EntryFields, public MainWindowLink {
     // Label1–Label7, Text1–Text4, UpDown1, Combo1, Combo2: EntryFields.
     QLabel* Label25 = nullptr;         // 税区分
     TaxCategoryBox* Combo4 = nullptr;  // the entry's 税区分, following its accounts
+    QCheckBox* Check1 = nullptr;       // 決算整理: the entry is a year-end adjustment
     QPushButton* Command5 = nullptr;
     QPushButton* Command6 = nullptr;
     QGroupBox* Frame4 = nullptr;

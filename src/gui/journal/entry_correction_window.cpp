@@ -1,5 +1,6 @@
 #include "gui/journal/entry_correction_window.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -69,6 +70,8 @@ Form7::Form7(MainWindowLink& main, int position, QWidget* parent)
         connect(box, &QComboBox::editTextChanged, this,
                 [this] { Combo3->followAccounts(Combo1->currentText(), Combo2->currentText()); });
     }
+    Check1 = Make<QCheckBox>(Frame1, "Check1", QStringLiteral("決算整理(&K)"));
+    Check1->setChecked(row.closing);
 
     auto* fields = new QGridLayout(Frame1);
     auto* dateRow = new QHBoxLayout;
@@ -88,6 +91,7 @@ Form7::Form7(MainWindowLink& main, int position, QWidget* parent)
         fields->addWidget(field, r, 1);
         ++r;
     }
+    fields->addWidget(Check1, r, 1);
 
     Command1 = Make<QPushButton>(this, "Command1", QStringLiteral("変更(&H)"));
     Command1->setDefault(true);
@@ -113,7 +117,8 @@ void Form7::OnChange() {
     const EntryCheck check = ValidateEntry(ctx_.book, texts);
     int placed = 0;
     std::vector<VoucherState> before{VoucherOfRowNow(ctx_, position_)};
-    if (InsertEntry(ctx_, main_.journalModel(), position_, texts, check, &placed, Combo3->mark())) {
+    if (InsertEntry(ctx_, main_.journalModel(), position_, texts, check, &placed, Combo3->mark(),
+                    Check1->isChecked())) {
         RecordEntryStep(ctx_, QStringLiteral("訂正"), std::move(before),
                         ctx_.book.journal.voucher(placed - 1), placed);
         // The selection follows the changed row wherever it now stands.

@@ -6,6 +6,7 @@
 
 struct AppContext;
 class MainWindowLink;
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -30,6 +31,7 @@ class Form7 : public QDialog, public EntryFields {
     QGroupBox* Frame1 = nullptr;
     QLabel* Label8 = nullptr;          // 税区分
     TaxCategoryBox* Combo3 = nullptr;  // the entry's 税区分
+    QCheckBox* Check1 = nullptr;       // 決算整理
     QPushButton* Command1 = nullptr;   // 変更
     QPushButton* Command2 = nullptr;   // 削除
     QPushButton* Command3 = nullptr;   // キャンセル

@@ -7,7 +7,7 @@
 
 bool InsertEntry(AppContext& context, JournalModel& journal, int replacedRow,
                  const EntryTexts& texts, const EntryCheck& check, int* placedRow,
-                 std::uint8_t taxCategory) {
+                 std::uint8_t taxCategory, bool closing) {
     context.state.markChanged();
     if (!check.ok) {
         context.prompts.inform(check.messages);
@@ -25,6 +25,7 @@ bool InsertEntry(AppContext& context, JournalModel& journal, int replacedRow,
     }
     JournalEntry row = std::move(scratch.journal.front());
     row.taxCategory = taxCategory;
+    row.closing = closing;
     if (replacedRow >= 1) {
         // A correction: the entry keeps its permanent serial and its 伝票番号.
         row.serial = context.book.journal.serial(replacedRow - 1);

@@ -13,10 +13,11 @@ class JournalModel;
 // the list shows at once; a replaced row whose 優先番号 stays the same keeps
 // its place. Henkou becomes 1 either way. True when a row was written; its
 // 1-based position then goes to *placedRow when given. The row carries
-// `taxCategory` as its own 税区分 (JournalEntry::taxCategory; 0: none).
+// `taxCategory` as its own 税区分 (JournalEntry::taxCategory; 0: none) and
+// the 決算整理 mark `closing`.
 bool InsertEntry(AppContext& context, JournalModel& journal, int replacedRow,
                  const EntryTexts& texts, const EntryCheck& check, int* placedRow = nullptr,
-                 std::uint8_t taxCategory = 0);
+                 std::uint8_t taxCategory = 0, bool closing = false);
 
 // Deletes journal entry `position` (1-based) so that the list follows, and
 // raises Henkou; false when there is no such row.

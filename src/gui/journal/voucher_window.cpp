@@ -1,6 +1,7 @@
 #include "gui/journal/voucher_window.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
 #include <QEvent>
@@ -116,6 +117,10 @@ VoucherWindow::VoucherWindow(MainWindowLink& main, int voucher, QWidget* parent)
     head->addSpacing(8);
     head->addWidget(MakeLabel(this, "Label2", QStringLiteral("例：2004/01/10")));
     head->addStretch(1);
+    Check1 = Make<QCheckBox>(this, "Check1", QStringLiteral("決算整理(&K)"));
+    Check1->setToolTip(QStringLiteral("この伝票の行をすべて決算整理仕訳として登録します"));
+    head->addWidget(Check1);
+    head->addSpacing(16);
     head->addWidget(MakeLabel(this, "Label3", QStringLiteral("伝票番号")));
     head->addSpacing(8);
     const int number = ctx_.vouchers.registry.numberOf(voucher_);
@@ -339,6 +344,7 @@ std::vector<std::uint8_t> VoucherWindow::EnteredTaxMarks() const {
 void VoucherWindow::SetVoucher(const Voucher& voucher) {
     // setText bypasses the validators: the texts are shown as they were typed.
     Text1->setText(voucher.date);
+    Check1->setChecked(voucher.closing);
     ClearLines();
     EnsureLines(std::max<int>(kShownLines, int(voucher.lines.size()) + 1));
     for (size_t i = 0; i < voucher.lines.size(); ++i) {
@@ -361,7 +367,9 @@ void VoucherWindow::SetVoucher(const Voucher& voucher) {
 
 void VoucherWindow::reject() {
     CommitPendingComposition();
-    const bool same = SameLines(EnteredVoucher(), shown_) && EnteredTaxMarks() == shownMarks_;
+    const Voucher entered = EnteredVoucher();
+    const bool same = SameLines(entered, shown_) && entered.closing == shown_.closing &&
+                      EnteredTaxMarks() == shownMarks_;
     if (!same && !MayDiscardEdits(ctx_.prompts)) {
         return;
     }
@@ -371,6 +379,7 @@ void VoucherWindow::reject() {
 Voucher VoucherWindow::EnteredVoucher() const {
     Voucher v;
     v.date = Text1->text();
+    v.closing = Check1->isChecked();
     for (const LineCells& c : lines_) {
         v.lines.push_back({c.debitAccount->currentText(), c.debitAmount->text(),
                            c.creditAccount->currentText(), c.creditAmount->text(),
@@ -532,8 +541,9 @@ void VoucherWindow::OnRegister() {
         accept();
         return;
     }
-    // Ready for the next voucher of the day: the date stays.
+    // Ready for the next voucher of the day: the date stays, the mark does not.
     ClearLines();
+    Check1->setChecked(false);
     UpdateTotals();
     shown_ = EnteredVoucher();
     shownMarks_ = EnteredTaxMarks();
@@ -579,7 +589,11 @@ bool OpenVoucherOfRow(MainWindowLink& main, int position) {
         return false;
     }
     VoucherWindow window(main, id, &main.OwnerWidget());
-    const Voucher voucher = VoucherForEditing(ctx.book, registry, id);
+    Voucher voucher = VoucherForEditing(ctx.book, registry, id);
+    // The mark is the rows': the lines kept beside the book do not hold it.
+    for (qsizetype row : RowsOfVoucher(ctx.book.journal, id)) {
+        voucher.closing = voucher.closing || ctx.book.journal.closing(row);
+    }
     window.SetVoucher(voucher);
     // The lines' 税区分 come back from the rows: the companion keeps them by row.
     std::vector<std::uint8_t> rowMarks;

@@ -8,6 +8,7 @@
 
 struct AppContext;
 class MainWindowLink;
+class QCheckBox;
 class QComboBox;
 class QGridLayout;
 class QGroupBox;
@@ -63,6 +64,7 @@ class VoucherWindow : public QDialog {
     QLineEdit* Text1 = nullptr;  // date
     UpDown* UpDown1 = nullptr;
     QLabel* NumberLabel = nullptr;    // 伝票番号
+    QCheckBox* Check1 = nullptr;      // 決算整理: every row of the voucher is marked
     QLabel* DebitTotal = nullptr;     // 借方合計
     QLabel* CreditTotal = nullptr;    // 貸方合計
     QLabel* Difference = nullptr;     // 差額

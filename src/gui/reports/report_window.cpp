@@ -36,6 +36,7 @@
 #include "gui/widgets/prompts.h"
 #include "gui/widgets/text_limits.h"
 #include "gui/widgets/up_down.h"
+#include "ledger/closing_entries.h"
 #include "ledger/find_account.h"
 #include "ledger/report_catalogue.h"
 #include "ledger/report_comparison.h"
@@ -282,7 +283,10 @@ void Form12::BuildModeFrame() {
 }
 
 void Form12::BuildOptionsAndPrinter() {
-    Frame4 = Place(MakeFrame(this, "Frame4", QStringLiteral("オプション")), 120, 5280, 4335, 1215);
+    // A row taller than the design for 決算整理: what is below moves down by it.
+    constexpr int kClosingRow = 330;
+    Frame4 = Place(MakeFrame(this, "Frame4", QStringLiteral("オプション")), 120, 5280, 4335,
+                   1215 + kClosingRow);
     Check1 = Place(Make<QCheckBox>(Frame4, "Check1",
                                    QStringLiteral("次期繰越処理を行う（勘定科目・総勘定元帳）")),
                    240, 360);
@@ -290,9 +294,14 @@ void Form12::BuildOptionsAndPrinter() {
         Make<QCheckBox>(Frame4, "Check2",
                         QStringLiteral("期間中に繰越と仕訳がない科目も印刷する（総勘定元帳）")),
         240, 720);
-    FitCaptionsInFrame(Frame4, {Check1, Check2});
+    Check3 = Place(
+        Make<QCheckBox>(Frame4, "Check3",
+                        QStringLiteral("決算整理仕訳を除く（損益計算書・貸借対照表・試算表）")),
+        240, 1050);
+    FitCaptionsInFrame(Frame4, {Check1, Check2, Check3});
 
-    Frame6 = Place(MakeFrame(this, "Frame6", QStringLiteral("プリンタ設定")), 120, 6600, 4335, 735);
+    Frame6 = Place(MakeFrame(this, "Frame6", QStringLiteral("プリンタ設定")), 120,
+                   6600 + kClosingRow, 4335, 735);
     Command5 = Make<QPushButton>(Frame6, "Command5", QStringLiteral("プリンタを確認・変更"));
     Place(Command5, 240, 240, 3975, 375);
     connect(Command5, &QPushButton::clicked, this, &Form12::OnPrinterSetup);
@@ -305,8 +314,8 @@ void Form12::BuildOptionsAndPrinter() {
     for (QLabel* label : {Label3, Label4}) {
         label->setFont(small);
     }
-    Place(Label3, 120, 7560);
-    Place(Label4, 360, 7800);
+    Place(Label3, 120, 7560 + kClosingRow);
+    Place(Label4, 360, 7800 + kClosingRow);
 }
 
 void Form12::BuildExtrasRow() {
@@ -528,6 +537,7 @@ void Form12::OnExecute() {
         return;
     }
     ReportRequest request = *draft.request;
+    request.withoutClosing = Check3->isChecked() && LeavesOutClosingEntries(request.kind) ? 1 : 0;
     const QString& target = request.target;
 
     // 4. Output mode.

@@ -87,6 +87,7 @@ class Form12 : public QDialog {
     QPushButton* Command2 = nullptr;
     QGroupBox* Frame4 = nullptr;
     QCheckBox *Check1 = nullptr, *Check2 = nullptr;
+    QCheckBox* Check3 = nullptr;  // 決算整理仕訳を除く (the statements and the trial balance)
     QGroupBox* Frame6 = nullptr;
     QPushButton* Command5 = nullptr;
     QLabel *Label3 = nullptr, *Label4 = nullptr;

@@ -100,6 +100,21 @@ QVariant JournalModel::data(const QModelIndex& index, int role) const {
     if (index.column() == TaxCategory && role != Qt::BackgroundRole) {
         return TaxData(row, role);
     }
+    if (index.column() == Closing && role != Qt::BackgroundRole) {
+        if (!book_.journal.closing(row)) {
+            return {};
+        }
+        switch (role) {
+            case Qt::DisplayRole:
+                return QStringLiteral("○");
+            case Qt::TextAlignmentRole:
+                return QVariant::fromValue(Qt::AlignHCenter | Qt::AlignVCenter);
+            case Qt::ToolTipRole:
+                return QStringLiteral("決算整理仕訳");
+            default:
+                return {};
+        }
+    }
     if (index.column() == VoucherNumber || role == Qt::BackgroundRole) {
         const int id = book_.journal.voucher(row);
         const int number = vouchers_ != nullptr ? vouchers_->numberOf(id) : 0;
@@ -147,9 +162,9 @@ QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int 
     if (role != Qt::DisplayRole) {
         return {};
     }
-    static const char16_t* const headers[] = {u"日付",     u"借方",     u"借方金額",
-                                              u"貸方",     u"貸方金額", u"適用",
-                                              u"優先番号", u"伝票番号", u"税区分"};
+    static const char16_t* const headers[] = {u"日付",     u"借方",    u"借方金額", u"貸方",
+                                              u"貸方金額", u"適用",    u"優先番号", u"伝票番号",
+                                              u"税区分",   u"決算整理"};
     if (section < 0 || section >= ColumnCount) {
         return {};
     }
@@ -157,7 +172,7 @@ QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int 
 }
 
 int JournalModel::DesignWidthTwips(int column) {
-    static const int widths[] = {1400, 1300, 1200, 1300, 1200, 3000, 0, 900, 1800};
+    static const int widths[] = {1400, 1300, 1200, 1300, 1200, 3000, 0, 900, 1800, 900};
     return column >= 0 && column < ColumnCount ? widths[column] : 0;
 }
 

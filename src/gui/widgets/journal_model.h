@@ -29,6 +29,7 @@ class JournalModel : public QAbstractTableModel {
         PriorityKey,
         VoucherNumber,
         TaxCategory,  // the entry's own 税区分, else its accounts' default (shown as such)
+        Closing,      // 決算整理: ○ for an entry marked so
         ColumnCount
     };
 

@@ -33,7 +33,10 @@ QFont ChartFont(int points) {
 
 QChart* BuildTrendChart(const TrendSeries& series, const QString& caption, bool cumulative) {
     auto* chart = new QChart();
-    chart->setTitle(QStringLiteral("月次推移　") + caption);
+    // Its months are the business of each month: the year-end adjustments
+    // stand in the table's 決算整理 column and in no bar.
+    chart->setTitle(QStringLiteral("月次推移　") + caption +
+                    (series.closing ? QStringLiteral("　※決算整理仕訳を除く") : QString()));
     chart->setTitleFont(ChartFont(12));
     chart->legend()->setFont(ChartFont(9));
     chart->legend()->setAlignment(Qt::AlignBottom);

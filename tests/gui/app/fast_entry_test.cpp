@@ -1,6 +1,7 @@
 // Quick entry on the main window: shorthand dates and amounts, account codes,
 // the credit following the debit, the 摘要 dictionary, Enter from field to
 // field and 複写.
+#include <QCheckBox>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCompleter>
@@ -219,8 +220,9 @@ TEST_F(FastEntryTest, PastEntriesAreOfferedUnderTheDescription) {
 TEST_F(FastEntryTest, KeyboardAloneInReadingOrder) {
     AddRow(u"2025/04/01", u"現金", u"100", u"売上高", u"x");
     ShowActive();
-    QWidget* const order[] = {form.Text1, form.Combo1, form.Text2,  form.Combo2,
-                              form.Text3, form.Text4,  form.Combo4, form.Command5};
+    // 決算整理, seldom wanted, comes after the fields of every entry.
+    QWidget* const order[] = {form.Text1, form.Combo1, form.Text2,  form.Combo2,  form.Text3,
+                              form.Text4, form.Combo4, form.Check1, form.Command5};
     form.Text1->setFocus();
     for (size_t i = 1; i < std::size(order); ++i) {
         Key(Qt::Key_Tab);

@@ -75,13 +75,13 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignPlaces) {
     EXPECT_DOUBLE_EQ(form.Combo3->font().pointSizeF(), 11.25);
 
     // The journal list: the seven columns at their design widths, 優先番号
-    // hidden, and the 伝票番号 and 税区分 after them.
+    // hidden, and the 伝票番号, 税区分 and 決算整理 after them.
     const QHeaderView* header = form.ListView1->horizontalHeader();
-    const QStringList titles = {u"日付"_qs,     u"借方"_qs,     u"借方金額"_qs,
-                                u"貸方"_qs,     u"貸方金額"_qs, u"適用"_qs,
-                                u"優先番号"_qs, u"伝票番号"_qs, u"税区分"_qs};
-    ASSERT_EQ(form.journalModel().columnCount(), 9);
-    for (int c = 0; c < 9; ++c) {
+    const QStringList titles = {u"日付"_qs,     u"借方"_qs,    u"借方金額"_qs, u"貸方"_qs,
+                                u"貸方金額"_qs, u"適用"_qs,    u"優先番号"_qs, u"伝票番号"_qs,
+                                u"税区分"_qs,   u"決算整理"_qs};
+    ASSERT_EQ(form.journalModel().columnCount(), 10);
+    for (int c = 0; c < 10; ++c) {
         EXPECT_EQ(form.journalModel().headerData(c, Qt::Horizontal).toString(), titles[c]);
     }
     EXPECT_EQ(header->sectionSize(0), TwipsToPixels(1400));

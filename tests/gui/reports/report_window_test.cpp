@@ -33,6 +33,7 @@
 #include "gui/widgets/up_down.h"
 #include "journal/voucher_posting.h"
 #include "ledger/journal_listing_as_entered.h"
+#include "ledger/monthly_trend.h"
 #include "ledger/report_catalogue.h"
 #include "ledger/trial_balance.h"
 #include "reports/spreadsheet/libreoffice_app.h"
@@ -177,11 +178,13 @@ TEST_F(ReportWindowTest, OpensWithAccountsTodayAndTheDesignLayout) {
 
 TEST_F(ReportWindowTest, TheOptionCaptionsFitInTheirFrameInOneFont) {
     window->show();
-    EXPECT_EQ(window->Frame4->geometry(), QRect(8, 352, 289, 81));
+    // The design's frame, 22 pixels taller for the 決算整理 row.
+    EXPECT_EQ(window->Frame4->geometry(), QRect(8, 352, 289, 81 + 22));
     EXPECT_EQ(window->Check2->text(), u"期間中に繰越と仕訳がない科目も印刷する（総勘定元帳）"_qs);
     EXPECT_EQ(window->Check1->font(), window->Check2->font());
     EXPECT_LE(window->Check2->font().pointSizeF(), window->font().pointSizeF());
-    for (QCheckBox* box : {window->Check1, window->Check2}) {
+    EXPECT_EQ(window->Check3->font(), window->Check2->font());
+    for (QCheckBox* box : {window->Check1, window->Check2, window->Check3}) {
         SCOPED_TRACE(box->objectName().toStdString());
         EXPECT_EQ(box->x(), 16);
         EXPECT_GE(box->width(), box->sizeHint().width());
@@ -1252,4 +1255,37 @@ TEST_F(ReportWindowTest, TheJournalShowsAVoucherAsEnteredAndItsRowsOnceTheyDiffe
                                     u"2024/04/20|現金|800|売上|800|A社 入金|3||"_qs + note,
                                     u"2024/04/20|資本金|250|売上|250|振替|3||"_qs + note,
                                     u"2024/05/10|現金|500|売上|500|追加|2||"_qs}));
+}
+
+// 決算整理仕訳を除く: the statements without the marked entry, said in the
+// frame's caption; the trend shows it in its own column whatever the box says.
+TEST_F(ReportWindowTest, StatementsWithoutTheClosingEntriesSayItAndTheTrendShowsThemApart) {
+    ctx.book.journal.setClosing(1, true);
+    const auto figureOf = [this](const QString& account, int column) {
+        const QAbstractItemModel* m = window->ListView1->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            if (m->data(m->index(r, 1)).toString() == account) {
+                return m->data(m->index(r, column)).toString();
+            }
+        }
+        return QStringLiteral("(none)");
+    };
+    const QString note = u"※決算整理仕訳を除く"_qs;
+    struct Case {
+        bool without;
+        const char16_t* sales;
+    };
+    for (const Case c : {Case{true, u"1,000"}, Case{false, u"1,500"}}) {
+        SCOPED_TRACE(c.without);
+        window->Check3->setChecked(c.without);
+        Run(u"損益計算書"_qs);
+        EXPECT_EQ(figureOf(u"売上"_qs, 2), QString::fromUtf16(c.sales));
+        EXPECT_EQ(window->Frame2->title().endsWith(note), c.without)
+            << window->Frame2->title().toStdString();
+    }
+    window->Check3->setChecked(true);
+    Run(u"月次推移表"_qs);
+    EXPECT_EQ(figureOf(u"売上"_qs, MonthlyTrendLayout::kClosingColumn), u"500"_qs);
+    EXPECT_EQ(figureOf(u"売上"_qs, MonthlyTrendLayout::kTotalColumn), u"1,500"_qs);
+    EXPECT_FALSE(window->Frame2->title().contains(note));
 }
