@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "book/book_file.h"
+#include "companion/closing_marks.h"
 #include "companion/previous_book_link.h"
 #include "ledger/report_catalogue.h"
 #include "ledger/report_comparison.h"
@@ -56,6 +57,13 @@ PreviousBookOpen OpenPreviousBook(const QString& bookPath, const QString& chosen
         return result;
     }
     result.book = std::move(read.book);
+    // Its 決算整理 marks, so that a comparison without them leaves out last
+    // year's adjustments too, and its trend shows them apart.
+    const ClosingMarksResult marks = ReadClosingMarksBeside(result.path, *result.book);
+    if (!marks.message.isEmpty()) {
+        result.warning += (result.warning.isEmpty() ? QString() : QStringLiteral("\n")) +
+                          QStringLiteral("前期の帳簿: ") + marks.message;
+    }
     return result;
 }
 

@@ -227,3 +227,26 @@ TEST_F(ReportCliCompareTest, BothYearsMovedTogetherAreStillCompared) {
 }
 
 }  // namespace
+
+// Without 決算整理, last year's adjustments are left out of 前期 as this
+// year's are: 当期純利益 of the old year is 270,000 without its 10,000 of
+// depreciation marked so, 260,000 with it.
+TEST_F(ReportCliCompareTest, WithoutClosingEntriesLastYearLeavesOutItsAdjustmentsToo) {
+    Book({u"add"_qs, oldBook, u"--date"_qs, u"2025/03/31"_qs, u"--debit"_qs, u"減価償却費"_qs,
+          u"--credit"_qs, u"現金"_qs, u"--amount"_qs, u"10000"_qs, u"--desc"_qs, u"償却"_qs,
+          u"--closing"_qs});
+    const auto profitLine = [this](const QStringList& extra) {
+        const CliRun run = RunCli(QStringList{u"pl"_qs, newBook, u"--compare"_qs} + extra);
+        EXPECT_EQ(run.code, 0) << run.err.toStdString();
+        for (const QString& line : run.out.split(u'\n')) {
+            if (line.startsWith(u"当期純利益\t"_qs)) {
+                return line;
+            }
+        }
+        return QString();
+    };
+    EXPECT_TRUE(profitLine({}).contains(u"\t260,000\t"_qs)) << profitLine({}).toStdString();
+    const QString without = profitLine({u"--no-closing"_qs});
+    EXPECT_TRUE(without.contains(u"\t440,000\t"_qs)) << without.toStdString();
+    EXPECT_TRUE(without.contains(u"\t270,000\t"_qs)) << without.toStdString();
+}
