@@ -1,8 +1,11 @@
 #include "companion/book_unit.h"
 
 #include <unistd.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 #include "book/background_backups.h"
 #include "book/backup_setting.h"
@@ -62,6 +65,15 @@ BookSaveOutcome SaveBookUnit(Book& book, HistoryState& history, BookLock& lock, 
     BookSaveOutcome outcome;
     if (book.accounts.size() > size_t(limits::kMaxAccounts)) {
         outcome.status = BookSaveOutcome::Status::TooManyAccounts;
+        return outcome;
+    }
+    // A book this user may only read is refused before anything is recorded
+    // beside it: a history made or grown by a save that never happened would
+    // tell of changes the book never had, and, made by another user in a
+    // shared folder, keep the book's owner from recording their own saves.
+    if (::access(QFile::encodeName(path).constData(), W_OK) != 0 &&
+        (errno == EACCES || errno == EPERM)) {
+        outcome.detail = QStringLiteral("ファイルに書き込む権限がありません");
         return outcome;
     }
     const QString backups = FolderOr(settings.backupFolder);

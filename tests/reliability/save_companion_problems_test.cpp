@@ -298,3 +298,81 @@ TEST(SaveCompanionProblems, ACompanionAnotherProgramHoldsIsNamedSo) {
 }
 }  // namespace
 }  // namespace reliability
+
+namespace reliability {
+namespace {
+// Another user's book in a folder all may write, the book theirs to read
+// only: the save is refused before anything is recorded beside the book, so
+// no history is made or grown by a save that never happened (one made by
+// the reader would keep the owner from recording their own saves).
+TEST(SaveCompanionProblems, ABookTheSaverMayOnlyReadGetsNoHistoryOfTheRefusedSave) {
+    // Only another user is bound by the book's bits: the owner's own read-only
+    // book gives its history no write bit either.
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to save as another user";
+    }
+    for (const bool hadHistory : {false, true}) {
+        SCOPED_TRACE(hadHistory ? "with the owner's history" : "without a history");
+        QTemporaryDir parent;
+        ASSERT_TRUE(parent.isValid());
+        ::chmod(QFile::encodeName(parent.path()).constData(), 0755);
+        const QString folder = parent.filePath(u"shared"_qs);
+        const QString backups = parent.filePath(u"backups"_qs);
+        ASSERT_TRUE(QDir().mkdir(folder));
+        ASSERT_TRUE(QDir().mkdir(backups));
+        ::chmod(QFile::encodeName(folder).constData(), 01777);
+        ::chmod(QFile::encodeName(backups).constData(), 0777);
+        const QString book = folder + u"/book.trvo"_qs;
+        {
+            Book b = MakeBook(43, 10, 50);
+            HistoryState history;
+            BookLock lock;
+            BookSaveSettings settings;
+            settings.keepBackups = 0;
+            settings.now = QDateTime::currentDateTime();
+            ASSERT_EQ(SaveBookUnit(b, history, lock, book, settings).status,
+                      BookSaveOutcome::Status::Saved);
+        }
+        if (!hadHistory) {
+            ASSERT_TRUE(QFile::remove(book + u".history"_qs));
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(book).constData(), 0644), 0);
+        const QStringList entries = FolderEntries(folder);
+        const QByteArray bookBytes = FileBytes(book);
+        const QByteArray historyBytes =
+            hadHistory ? FileBytes(book + u".history"_qs) : QByteArray();
+        const ChildResult res = RunInChild([&]() -> std::string {
+            if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+                return "SKIP: cannot change the user";
+            }
+            Book b = ReadBookFile(book).book;
+            HistoryState history;
+            OpenHistory(book, b, history, QDateTime::currentDateTime());
+            b.journal.edit(0, [](JournalEntry& e) { e.description = u"訂正"_qs; });
+            BookLock lock;
+            BookSaveSettings settings;
+            settings.backupFolder = backups;
+            settings.now = QDateTime::currentDateTime();
+            const BookSaveOutcome o = SaveBookUnit(b, history, lock, book, settings);
+            if (o.status != BookSaveOutcome::Status::Failed) {
+                return std::string("the save was not refused");
+            }
+            if (o.detail != u"ファイルに書き込む権限がありません"_qs) {
+                return "the cause: " + o.detail.toStdString();
+            }
+            return {};
+        });
+        ASSERT_TRUE(res.finished) << res.report;
+        if (IsSkip(res.report)) {
+            GTEST_SKIP() << res.report;
+        }
+        EXPECT_EQ(res.report, "");
+        EXPECT_EQ(FolderEntries(folder), entries);
+        EXPECT_EQ(FileBytes(book), bookBytes);
+        if (hadHistory) {
+            EXPECT_EQ(FileBytes(book + u".history"_qs), historyBytes);
+        }
+    }
+}
+}  // namespace
+}  // namespace reliability
