@@ -11,12 +11,14 @@
 #include "book_generator.h"
 #include "ledger/all_ledgers.h"
 #include "ledger/balance_sheet.h"
+#include "ledger/closing_entries.h"
 #include "ledger/general_ledger.h"
 #include "ledger/income_statement.h"
 #include "ledger/journal_listing.h"
 #include "ledger/journal_listing_as_entered.h"
 #include "ledger/monthly_trend.h"
 #include "ledger/period_balances.h"
+#include "ledger/report_catalogue.h"
 #include "ledger/trial_balance.h"
 
 namespace {
@@ -183,6 +185,34 @@ void BM_MonthlyTrend(benchmark::State& state) {
     }
 }
 
+// The income statement without the 決算整理 entries (one row in a hundred
+// marked), through the catalogue as the windows and torivo-report make it:
+// the cost of the book without them is the difference to BM_IncomeStatement.
+void BM_IncomeStatementWithoutClosing(benchmark::State& state) {
+    static std::map<int, Book> marked;
+    const int entries = int(state.range(0));
+    auto it = marked.find(entries);
+    if (it == marked.end()) {
+        Book book = BenchBook(entries, 1);
+        for (qsizetype i = 0; i < qsizetype(book.journal.size()); i += 100) {
+            book.journal.setClosing(i, true);
+        }
+        it = marked.emplace(entries, std::move(book)).first;
+    }
+    ReportRequest request;
+    request.kind = ReportKind::IncomeStatement;
+    request.periodKind = ReportRequest::All;
+    request.startDate = OpenStartDate();
+    request.endDate = OpenEndDate();
+    request.withoutClosing = 1;
+    for (auto _ : state) {
+        ReportTable table;
+        LedgerError error;
+        Check(state, ComputeReport(it->second, request, &table, ReportNotices{}, &error), error);
+        benchmark::DoNotOptimize(table.rowCount());
+    }
+}
+
 void BM_JournalListing(benchmark::State& state) {
     const Book& book = BenchBook(int(state.range(0)), int(state.range(1)));
     for (auto _ : state) {
@@ -239,6 +269,7 @@ BENCHMARK(BM_IncomeStatement)
 BENCHMARK(BM_BalanceSheet)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrialBalance)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonthlyTrend)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IncomeStatementWithoutClosing)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JournalListing)
     ->ArgsProduct({{100000, 1000000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
