@@ -129,11 +129,26 @@ ClosingMarksResult LoadClosingMarks(const QString& bookPath, Book& book, Closing
         state.unreadable = true;
         return Failed(kNotRead, CompanionProblem::Damaged);
     }
+    bool anySerial = false;
     for (qsizetype i = 0; i < qsizetype(book.journal.size()); ++i) {
         const int serial = book.journal.serial(i);
+        anySerial = anySerial || serial > 0;
         if (serial > 0 && marked.contains(serial)) {
             book.journal.setClosing(i, true);
         }
+    }
+    // Rows the history gave no serials (it could not be read) cannot be
+    // matched to their marks; a save would drop every mark kept.
+    if (!marked.empty() && !anySerial && !book.journal.empty()) {
+        state.unreadable = true;
+        ClosingMarksResult result;
+        result.ok = false;
+        result.problem = CompanionProblem::Other;
+        result.unmatched = true;
+        result.message = QStringLiteral(
+            "訂正・削除履歴を読めなかったため、決算整理の印を仕訳に当てられません。"
+            "すべての仕訳を決算整理でないものとして表示します（金額はすべて帳簿のとおりです）。");
+        return result;
     }
     state.saved = std::move(marked);
     return {};
@@ -149,7 +164,7 @@ ClosingMarksResult ReadClosingMarksBeside(const QString& bookPath, Book& book) {
     }
     ClosingMarksState state;
     ClosingMarksResult result = LoadClosingMarks(bookPath, book, state);
-    if (result.ok && !state.saved.empty() && serials.size() != journal.size()) {
+    if (result.unmatched && serials.size() != journal.size()) {
         result.message = QStringLiteral(
             "帳簿が最後の保存のあとで変更されているため、決算整理の印を仕訳に当てられません。"
             "すべての仕訳を決算整理でないものとして扱います。");

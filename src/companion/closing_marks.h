@@ -28,6 +28,8 @@ struct ClosingMarksResult {
     bool ok = true;
     CompanionProblem problem = CompanionProblem::None;
     int changed = 0;  // marks set or taken away by a save
+    // Marks are kept but the rows have no serials to match them by.
+    bool unmatched = false;
     QString message;  // for the user; empty when there is nothing to tell
 };
 

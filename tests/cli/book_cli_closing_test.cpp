@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "book/book_file.h"
 #include "cli/book_cli.h"
 #include "companion/companion_store.h"
 #include "support/cli_run.h"
@@ -144,5 +145,22 @@ TEST_F(BookCliClosingTest, MarksThatCannotBeReadAreToldAndNotWrittenOver) {
     EXPECT_TRUE(
         refused.err.endsWith(u"決算整理の印を記録できないため、仕訳は追加しませんでした。\n"_qs))
         << refused.err.toStdString();
+}
+
+// A book another program changed after its last save: its rows cannot be
+// matched to the marks, so the trend counts the adjustment in its month and
+// says why.
+TEST_F(BookCliClosingTest, ABookChangedElsewhereIsToldAndCountsEveryEntryInItsMonth) {
+    ASSERT_EQ(Add(u"2025/03/31"_qs, u"4000"_qs, true).code, 0);
+    BookReadResult read = ReadBookFile(book);
+    ASSERT_EQ(read.status, BookReadStatus::Ok);
+    read.book.insertEntry(JournalEntry{u"2025/03/01"_qs, u"現金"_qs, u"1"_qs, u"売上高"_qs, u"1"_qs,
+                                       u"他"_qs, u"20250301"_qs});
+    ASSERT_EQ(WriteBookFile(read.book, book).status, BookWriteStatus::Ok);
+    const CliRun trend = RunCli({u"monthly"_qs, book});
+    ASSERT_EQ(trend.code, 0);
+    EXPECT_TRUE(trend.err.contains(u"帳簿が最後の保存のあとで変更されているため"_qs))
+        << trend.err.toStdString();
+    EXPECT_EQ(Line(trend, u"売上高"_qs).mid(13), (QStringList{u"4,001"_qs, u"0"_qs, u"30,001"_qs}));
 }
 }  // namespace

@@ -74,8 +74,8 @@ class ClosingMarksTest : public ::testing::Test {
         std::vector<std::string> out;
         for (const HistoryChange& c : read.changes) {
             if (c.kind == u"決算整理"_qs) {
-                out.push_back(QString::number(c.serial).toStdString() + ' ' +
-                              c.note.toStdString() + ' ' + c.after->description.toStdString());
+                out.push_back(QString::number(c.serial).toStdString() + ' ' + c.note.toStdString() +
+                              ' ' + c.after->description.toStdString());
             }
         }
         return out;
@@ -115,8 +115,8 @@ TEST_F(ClosingMarksTest, MarksComeBackAndEveryChangeOfOneIsRecorded) {
     Reopen();
     EXPECT_FALSE(HasClosingEntries(book));
     const std::string s = std::to_string(serial);
-    EXPECT_EQ(MarkChanges(),
-              (std::vector<std::string>{s + " 決算整理に指定 償却", s + " 決算整理の指定を解除 償却"}));
+    EXPECT_EQ(MarkChanges(), (std::vector<std::string>{s + " 決算整理に指定 償却",
+                                                       s + " 決算整理の指定を解除 償却"}));
 }
 
 // A companion whose marks cannot be read costs no figure: the book opens with
@@ -140,6 +140,21 @@ TEST_F(ClosingMarksTest, MarksThatCannotBeReadLeaveEveryEntryUnmarkedAndAreKept)
     const BookSaveOutcome saved = Save();
     EXPECT_NE(SavedWithProblemsMessage(saved).indexOf(u"決算整理の印は書き込まれていません"_qs), -1)
         << SavedWithProblemsMessage(saved).toStdString();
+
+    // Rows the history could not give their serials are not matched, and
+    // the marks kept are not saved over.
+    {
+        CompanionStore db(CompanionPathFor(path), CompanionStore::Access::Write, path);
+        ASSERT_TRUE(db.exec("CREATE TABLE closing_mark (serial INTEGER PRIMARY KEY)"));
+        ASSERT_TRUE(db.exec("INSERT INTO closing_mark VALUES (2)"));
+    }
+    Book withoutSerials = Shop();
+    ClosingMarksState unmatched;
+    const ClosingMarksResult notMatched = LoadClosingMarks(path, withoutSerials, unmatched);
+    EXPECT_FALSE(notMatched.ok);
+    EXPECT_TRUE(unmatched.unreadable);
+    EXPECT_FALSE(HasClosingEntries(withoutSerials));
+    EXPECT_FALSE(SaveClosingMarks(path, withoutSerials, unmatched, kNow).ok);
 
     ASSERT_TRUE(QFile::remove(CompanionPathFor(path)));
     const BookOpenOutcome lost = Reopen();
