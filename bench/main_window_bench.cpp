@@ -3,12 +3,15 @@
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <memory>
 
+#include "book/background_backups.h"
 #include "book/book_file.h"
 #include "book_generator.h"
 #include "gui/app/gui_setup.h"
@@ -230,6 +233,49 @@ void BM_SearchAllParts(benchmark::State& state) {
     benchmark::DoNotOptimize(w.form.ListView1->model()->rowCount());
 }
 BENCHMARK(BM_SearchAllParts)->Arg(1000000)->Unit(benchmark::kMillisecond);
+// 上書き保存 from the window as the user waits for it: the question answered,
+// the book and its companion written with the default ten backups kept, the
+// title back without its mark. The backups' compression goes on afterwards
+// while the user works, and is waited for outside the timing.
+void BM_OverwriteSaveTenBackups(benchmark::State& state) {
+    QTemporaryDir dir;
+    // Backups into this run's folder, never the user's.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("state"))));
+    const QString path = dir.filePath(QStringLiteral("large.trvo"));
+    if (!WriteLargeBook(state, path)) {
+        return;
+    }
+    Window w;
+    if (!LoadBook(w.form, path)) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    w.ctx.options.values = {1, 1, 1, 1, 1, 1, 1, 1, 1};  // keep every field
+    FillEntry(w.form, w.ctx.book);
+    // The first save registers every entry in the history: not what is timed.
+    w.form.OnAddEntry();
+    OverwriteSaveCommand(w.form);
+    qint64 saved = QFileInfo(path).size();
+    for (auto _ : state) {
+        state.PauseTiming();
+        WaitForBackgroundBackups();
+        w.form.OnAddEntry();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        OverwriteSaveCommand(w.form);
+        QCoreApplication::processEvents();
+        // Each round's book holds one entry more: a size that did not grow is a
+        // save that did not go through.
+        const qint64 size = QFileInfo(path).size();
+        if (size <= saved) {
+            state.SkipWithError("the save did not go through");
+            return;
+        }
+        saved = size;
+    }
+    WaitForBackgroundBackups();
+}
+BENCHMARK(BM_OverwriteSaveTenBackups)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(6);
 }  // namespace
 
 int main(int argc, char** argv) {
