@@ -293,7 +293,7 @@ void VoucherWindow::AddLine() {
         ListSuggestions(box);
     }
     // Tab goes through the cells in the order Enter does.
-    QWidget* previous = lines_.empty() ? static_cast<QWidget*>(UpDown1) : lines_.back().taxCategory;
+    QWidget* previous = lines_.empty() ? static_cast<QWidget*>(Text1) : lines_.back().taxCategory;
     for (QWidget* w :
          {static_cast<QWidget*>(c.debitAccount), static_cast<QWidget*>(c.debitAmount),
           static_cast<QWidget*>(c.creditAccount), static_cast<QWidget*>(c.creditAmount),
@@ -301,6 +301,9 @@ void VoucherWindow::AddLine() {
         setTabOrder(previous, w);
         previous = w;
     }
+    // The voucher's 決算整理 box after every line: never between the date and
+    // the first cell, where the Space of an input method's conversion would tick it.
+    setTabOrder(previous, Check1);
     lines_.push_back(c);
 }
 
@@ -541,9 +544,11 @@ void VoucherWindow::OnRegister() {
         accept();
         return;
     }
-    // Ready for the next voucher of the day: the date stays, the mark does not.
+    // Ready for the next voucher of the day: the date stays, the mark does not,
+    // nor a title that named what the window was opened with.
     ClearLines();
     Check1->setChecked(false);
+    setWindowTitle(QStringLiteral("振替伝票"));
     UpdateTotals();
     shown_ = EnteredVoucher();
     shownMarks_ = EnteredTaxMarks();

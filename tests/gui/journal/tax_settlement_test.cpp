@@ -113,7 +113,10 @@ TEST_F(TaxSettlementTest, TheVoucherIsOfferedForEitherAccountingAndPostedOnlyByR
                 EXPECT_EQ(w.voucherId(), 0);
                 EXPECT_EQ(w.Text1->text(), u"2025/03/31"_qs);
                 EXPECT_EQ(Cells(w), c.cells);
+                EXPECT_TRUE(w.windowTitle().contains(u"消費税の決算仕訳"_qs));
                 w.Command1->click();
+                // Left open for the next voucher, it no longer names the tax.
+                EXPECT_EQ(w.windowTitle(), u"振替伝票"_qs);
                 return w.result();
             });
         form.shouhizeiKessanAction->trigger();

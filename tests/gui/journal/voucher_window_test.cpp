@@ -1,6 +1,7 @@
 // The 振替伝票 window over the main window: typed with the keyboard alone,
 // refused while it does not balance, corrected and deleted as one voucher.
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include "gui/journal/voucher_window.h"
 #include "gui/widgets/journal_model.h"
 #include "gui/widgets/journal_search_row.h"
+#include "gui/widgets/tax_category_box.h"
 #include "journal/voucher.h"
 
 using Icon = Prompts::Icon;
@@ -93,6 +95,15 @@ TEST_F(VoucherWindowTest, TypedWithTheKeyboardAloneAndRegisteredAsOneVoucher) {
     OpenWith([this] { form.furikaeAction->trigger(); },
              [&](VoucherWindow& w) {
                  EXPECT_EQ(QApplication::focusWidget(), w.Text1);
+                 // Tab from the date goes to the first cell too, never to the
+                 // 決算整理 box a conversion's Space would tick; that box
+                 // comes after the last line.
+                 QTest::keyClick(w.Text1, Qt::Key_Tab);
+                 EXPECT_EQ(QApplication::focusWidget(), w.line(0).debitAccount);
+                 w.line(w.lineCount() - 1).taxCategory->setFocus();
+                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                 EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w.Check1));
+                 w.Text1->setFocus();
                  Type(u"2004/04/10"_qs);
                  Enter();
                  EXPECT_EQ(QApplication::focusWidget(), w.line(0).debitAccount);
