@@ -17,11 +17,7 @@
 namespace {
 const QString kFixture = QStringLiteral(TORIVO_FIXTURE_DIR "/small.trvo");
 
-struct BookRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using BookRun = CliRun;
 
 class BookCliTest : public ::testing::Test {
   protected:
@@ -31,12 +27,7 @@ class BookCliTest : public ::testing::Test {
         QFile::setPermissions(book, QFile::ReadOwner | QFile::WriteOwner);
     }
     BookRun Cli(const QStringList& args) {
-        BookRun r;
-        QTextStream out(&r.out);
-        QTextStream err(&r.err);
-        r.code = RunBookCli(args, out, err, dir.filePath(u"iniFile.ini"_qs));
-        out.flush();
-        err.flush();
+        const CliRun r = RunBookCliIn(args, dir.filePath(u"iniFile.ini"_qs));
         return r;
     }
     QByteArray BookBytes() {

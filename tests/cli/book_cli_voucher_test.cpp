@@ -27,12 +27,7 @@ class BookCliVoucherTest : public ::testing::Test {
         return path;
     }
     CliRun Book(const QStringList& args) {
-        CliRun r;
-        QTextStream out(&r.out);
-        QTextStream err(&r.err);
-        r.code = RunBookCli(args, out, err, dir.filePath(u"iniFile.ini"_qs));
-        out.flush();
-        err.flush();
+        const CliRun r = RunBookCliIn(args, dir.filePath(u"iniFile.ini"_qs));
         return r;
     }
     QByteArray BookBytes() {

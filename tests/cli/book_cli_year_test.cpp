@@ -10,13 +10,10 @@
 #include "book/book_file.h"
 #include "cli/book_cli.h"
 #include "companion/tax_records.h"
+#include "support/cli_run.h"
 
 namespace {
-struct BookRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using BookRun = CliRun;
 
 Account MakeAccount(const QString& name, const QString& top, const QString& second,
                     const QString& third, const QString& code, qint64 opening) {
@@ -46,12 +43,7 @@ JournalEntry Entry(const QString& date, const QString& debit, const QString& amo
 class BookCliYearTest : public ::testing::Test {
   protected:
     BookRun Cli(const QStringList& args) {
-        BookRun r;
-        QTextStream out(&r.out);
-        QTextStream err(&r.err);
-        r.code = RunBookCli(args, out, err, dir.filePath(u"iniFile.ini"_qs));
-        out.flush();
-        err.flush();
+        const CliRun r = RunBookCliIn(args, dir.filePath(u"iniFile.ini"_qs));
         return r;
     }
     Book Read(const QString& path) {

@@ -34,12 +34,7 @@ class ReportCliCompareTest : public ::testing::Test {
     }
 
     CliRun Book(const QStringList& args) {
-        CliRun r;
-        QTextStream out(&r.out);
-        QTextStream err(&r.err);
-        r.code = RunBookCli(args, out, err, dir.filePath(u"iniFile.ini"_qs));
-        out.flush();
-        err.flush();
+        const CliRun r = RunBookCliIn(args, dir.filePath(u"iniFile.ini"_qs));
         EXPECT_EQ(r.code, 0) << args.join(u' ').toStdString() << r.err.toStdString();
         return r;
     }

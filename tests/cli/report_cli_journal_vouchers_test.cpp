@@ -42,12 +42,7 @@ class JournalAsEnteredTest : public ::testing::Test {
         EXPECT_EQ(posted.code, 0) << posted.err.toStdString();
     }
     CliRun Book(const QStringList& args) {
-        CliRun r;
-        QTextStream out(&r.out);
-        QTextStream err(&r.err);
-        r.code = RunBookCli(args, out, err, dir.filePath(u"iniFile.ini"_qs));
-        out.flush();
-        err.flush();
+        const CliRun r = RunBookCliIn(args, dir.filePath(u"iniFile.ini"_qs));
         return r;
     }
     QTemporaryDir dir;

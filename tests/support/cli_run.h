@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include "cli/book_cli.h"
 #include "cli/report_cli.h"
 
 // What one torivo-report command line returned and wrote.
@@ -19,6 +20,18 @@ inline CliRun RunCli(const QStringList& args) {
     QTextStream out(&r.out);
     QTextStream err(&r.err);
     r.code = RunReportCli(args, out, err);
+    out.flush();
+    err.flush();
+    return r;
+}
+
+// The same for a torivo-book command line, with the settings file `iniPath`
+// (a test's own, never the user's).
+inline CliRun RunBookCliIn(const QStringList& args, const QString& iniPath) {
+    CliRun r;
+    QTextStream out(&r.out);
+    QTextStream err(&r.err);
+    r.code = RunBookCli(args, out, err, iniPath);
     out.flush();
     err.flush();
     return r;
