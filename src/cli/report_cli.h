@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "book/book.h"
+#include "cli/cli_args.h"
 #include "cli/text_records.h"
 #include "ledger/ledger_error.h"
 #include "ledger/report_request.h"
@@ -32,32 +33,6 @@ enum CliExit : int {
 
 // Every message of the program starts so on stderr.
 inline constexpr char kCliPrefix[] = "torivo-report: ";
-
-// The arguments after the subcommand's name, taken option by option.
-class CliArgs {
-  public:
-    explicit CliArgs(QStringList args) : args_(std::move(args)) {}
-
-    // "--name VALUE" or "--name=VALUE", removed from the list; nullopt when
-    // absent. A missing value is a usage error.
-    std::optional<QString> takeValue(const QString& name);
-    bool takeFlag(const QString& name);
-    // The arguments that are left; a remaining "--option" is a usage error
-    // ("--" ends the options).
-    QStringList takePositional();
-
-    bool failed() const { return !error_.isEmpty(); }
-    const QString& error() const { return error_; }
-    void fail(const QString& message) {
-        if (error_.isEmpty()) {
-            error_ = message;
-        }
-    }
-
-  private:
-    QStringList args_;
-    QString error_;
-};
 
 struct CliContext {
     CliArgs& args;

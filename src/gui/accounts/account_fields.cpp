@@ -12,11 +12,22 @@
 #include "accounts/tax_categories.h"
 #include "book/amount_text.h"
 #include "book/book.h"
-#include "gui/accounts/account_list_window.h"
 #include "gui/widgets/amount_field.h"
 #include "gui/widgets/design_layout.h"
 #include "gui/widgets/prompts.h"
 #include "gui/widgets/text_limits.h"
+
+bool IsAccountCodeText(const QString& code) {
+    if (code.isEmpty()) {
+        return false;
+    }
+    for (QChar c : code) {
+        if (c < u'0' || c > u'9') {
+            return false;
+        }
+    }
+    return true;
+}
 
 namespace {
 // Half- and full-width blanks alike (QChar::isSpace covers U+3000).

@@ -11,6 +11,10 @@ class QLabel;
 class QLineEdit;
 class QWidget;
 
+// A code as both the editor's 追加 and the change window's 変更 take it:
+// half-width digits only.
+bool IsAccountCodeText(const QString& code);
+
 // The fields of one account as the account list editor and the account change
 // window both show them in a frame: code, name, three classes, the opening
 // balance and the account's default 税区分 (with 簡易課税's 事業区分), each

@@ -99,18 +99,6 @@ std::optional<Currency> AccountListRow::balance() const {
     return ParseAmount(balanceText);
 }
 
-bool IsAccountCodeText(const QString& code) {
-    if (code.isEmpty()) {
-        return false;
-    }
-    for (QChar c : code) {
-        if (c < u'0' || c > u'9') {
-            return false;
-        }
-    }
-    return true;
-}
-
 void ConnectClassBoxes(Form2& editor, QComboBox* S1cb, QComboBox* S2cb, QComboBox* S3cb,
                        QLineEdit* Ztb) {
     // Only a change of the class above refills a list: moving the focus

@@ -135,10 +135,6 @@ class Form2 : public QDialog, public AccountFields {
 void ConnectClassBoxes(Form2& editor, QComboBox* S1cb, QComboBox* S2cb, QComboBox* S3cb,
                        QLineEdit* Ztb);
 
-// Checks shared by the editor's 追加 and the change window's 変更: the code is
-// half-width digits only, the opening balance an amount in range.
-bool IsAccountCodeText(const QString& code);
-
 // The accounts' default 税区分 of the book's records, as an undo step keeps
 // them, and put back from one.
 std::vector<AccountTaxState> AccountTaxStatesOf(const BookTaxRecords& records);
