@@ -9,23 +9,6 @@ using namespace flat;
 
 namespace {
 
-// The text a cell shows: its paragraphs, one per line.
-void CollectText(const FlatNode& node, QString* out) {
-    for (const FlatNode& c : node.children) {
-        if (c.isText()) {
-            *out += c.text;
-        } else if (c.name == QStringLiteral("text:s")) {
-            *out += QString(Repeat(c, QStringLiteral("text:c")), u' ');
-        } else if (c.name == QStringLiteral("text:tab")) {
-            *out += u'\t';
-        } else if (c.name == QStringLiteral("text:line-break")) {
-            *out += u'\n';
-        } else if (!c.name.startsWith(QStringLiteral("office:annotation"))) {
-            CollectText(c, out);
-        }
-    }
-}
-
 CellValue ValueOf(const FlatNode& cell) {
     const QString type = cell.attribute(QStringLiteral("office:value-type"));
     if (type.isEmpty()) {
@@ -35,18 +18,7 @@ CellValue ValueOf(const FlatNode& cell) {
         type == QStringLiteral("currency")) {
         return CellValue::Number(cell.attribute(QStringLiteral("office:value")).toDouble());
     }
-    QString text;
-    bool first = true;
-    for (const FlatNode& c : cell.children) {
-        if (c.name == QStringLiteral("text:p") || c.name == QStringLiteral("text:h")) {
-            if (!first) {
-                text += u'\n';
-            }
-            first = false;
-            CollectText(c, &text);
-        }
-    }
-    return CellValue::Text(text);
+    return CellValue::Text(CellText(cell));
 }
 
 template <typename F>

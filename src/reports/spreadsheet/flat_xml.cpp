@@ -1,6 +1,7 @@
 #include "reports/spreadsheet/flat_xml.h"
 
 #include <QLocale>
+#include <algorithm>
 
 QString FlatNode::attribute(const QString& qualifiedName) const {
     for (const auto& [name, value] : attributes) {
@@ -64,47 +65,40 @@ int Repeat(const FlatNode& node, const QString& attribute) {
 
 // ---- reading
 
-bool ReadTree(QXmlStreamReader& reader, FlatNode* root) {
-    std::vector<FlatNode*> open;
-    bool seenRoot = false;
-    while (!reader.atEnd()) {
+namespace {
+// A start tag as a node: its name, the namespaces it declares (written back
+// as attributes) and its attributes.
+FlatNode StartedNode(const QXmlStreamReader& reader) {
+    FlatNode node;
+    node.name = reader.qualifiedName().toString();
+    for (const QXmlStreamNamespaceDeclaration& ns : reader.namespaceDeclarations()) {
+        node.attributes.emplace_back(ns.prefix().isEmpty()
+                                         ? QStringLiteral("xmlns")
+                                         : QStringLiteral("xmlns:") + ns.prefix().toString(),
+                                     ns.namespaceUri().toString());
+    }
+    for (const QXmlStreamAttribute& a : reader.attributes()) {
+        node.attributes.emplace_back(a.qualifiedName().toString(), a.value().toString());
+    }
+    return node;
+}
+}  // namespace
+
+FlatNode ReadElement(QXmlStreamReader& reader) {
+    FlatNode root = StartedNode(reader);
+    std::vector<FlatNode*> open{&root};
+    while (!open.empty() && !reader.atEnd()) {
         switch (reader.readNext()) {
             case QXmlStreamReader::StartElement: {
-                FlatNode node;
-                node.name = reader.qualifiedName().toString();
-                for (const QXmlStreamNamespaceDeclaration& ns : reader.namespaceDeclarations()) {
-                    node.attributes.emplace_back(
-                        ns.prefix().isEmpty() ? QStringLiteral("xmlns")
-                                              : QStringLiteral("xmlns:") + ns.prefix().toString(),
-                        ns.namespaceUri().toString());
-                }
-                for (const QXmlStreamAttribute& a : reader.attributes()) {
-                    node.attributes.emplace_back(a.qualifiedName().toString(),
-                                                 a.value().toString());
-                }
-                if (open.empty()) {
-                    if (seenRoot) {
-                        return false;
-                    }
-                    *root = std::move(node);
-                    seenRoot = true;
-                    open.push_back(root);
-                } else {
-                    FlatNode* parent = open.back();
-                    parent->children.push_back(std::move(node));
-                    open.push_back(&parent->children.back());
-                }
+                FlatNode* parent = open.back();
+                parent->children.push_back(StartedNode(reader));
+                open.push_back(&parent->children.back());
                 break;
             }
             case QXmlStreamReader::EndElement:
-                if (!open.empty()) {
-                    open.pop_back();
-                }
+                open.pop_back();
                 break;
             case QXmlStreamReader::Characters: {
-                if (open.empty()) {
-                    break;
-                }
                 FlatNode* parent = open.back();
                 // Layout between elements means nothing; inside text it does.
                 if (reader.isWhitespace() && !parent->name.startsWith(QStringLiteral("text:"))) {
@@ -123,7 +117,63 @@ bool ReadTree(QXmlStreamReader& reader, FlatNode* root) {
                 break;
         }
     }
+    return root;
+}
+
+bool ReadTree(QXmlStreamReader& reader, FlatNode* root) {
+    bool seenRoot = false;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        if (seenRoot) {
+            return false;
+        }
+        *root = ReadElement(reader);
+        seenRoot = true;
+    }
     return !reader.hasError() && seenRoot;
+}
+
+// A paragraph's text: spaces, tabs and line breaks as the format keeps them;
+// notes and shapes are no text. The target of the first link met goes to
+// `link` when asked.
+void CollectText(const FlatNode& node, QString* text, QString* link) {
+    for (const FlatNode& c : node.children) {
+        if (c.isText()) {
+            *text += c.text;
+        } else if (c.name == QStringLiteral("text:s")) {
+            *text += QString(std::min(Repeat(c, QStringLiteral("text:c")), 32767), u' ');
+        } else if (c.name == QStringLiteral("text:tab")) {
+            *text += u'\t';
+        } else if (c.name == QStringLiteral("text:line-break")) {
+            *text += u'\n';
+        } else if (c.name == QStringLiteral("office:annotation") ||
+                   c.name.startsWith(QStringLiteral("draw:")) ||
+                   c.name == QStringLiteral("text:note")) {
+            continue;
+        } else {
+            if (link != nullptr && c.name == QStringLiteral("text:a") && link->isEmpty()) {
+                *link = c.attribute(QStringLiteral("xlink:href"));
+            }
+            CollectText(c, text, link);
+        }
+    }
+}
+
+QString CellText(const FlatNode& cell, QString* link) {
+    QString text;
+    bool first = true;
+    for (const FlatNode& c : cell.children) {
+        if (c.name == QStringLiteral("text:p") || c.name == QStringLiteral("text:h")) {
+            if (!first) {
+                text += u'\n';
+            }
+            first = false;
+            CollectText(c, &text, link);
+        }
+    }
+    return text;
 }
 
 // ---- writing

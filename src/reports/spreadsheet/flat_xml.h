@@ -30,8 +30,13 @@ bool IsColumnGroup(const QString& name);
 // A repeat count attribute: 1 when absent or not a positive number.
 int Repeat(const FlatNode& node, const QString& attribute);
 
+// The element at the reader's start tag, whole; the reader is left at its end.
+FlatNode ReadElement(QXmlStreamReader& reader);
 // The whole document under `root`; false when the text is not well formed.
 bool ReadTree(QXmlStreamReader& reader, FlatNode* root);
+// The text a cell shows: its paragraphs, one a line. The target of the first
+// link in it goes to `link` when one is asked for.
+QString CellText(const FlatNode& cell, QString* link = nullptr);
 
 void AppendEscaped(QString* out, QStringView text, bool attribute);
 void OpenTag(QString* out, const QString& name,
