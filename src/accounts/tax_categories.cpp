@@ -123,6 +123,16 @@ std::optional<TaxCategoryId> TaxCategoryByName(const QString& name) {
     return std::nullopt;
 }
 
+std::optional<TaxCategoryId> TaxCategoryByCodeOrName(const QString& text) {
+    const std::optional<TaxCategoryId> byCode = TaxCategoryByCode(text);
+    return byCode ? byCode : TaxCategoryByName(text);
+}
+
+QString TaxCategoryShownName(const QString& written) {
+    const std::optional<TaxCategoryId> id = TaxCategoryByCode(written);
+    return id ? TaxCategoryName(*id) : written;
+}
+
 bool TaxCategoryIsDebitNatured(TaxCategoryId id) {
     const TaxCategory& c = TaxCategoryOf(id);
     switch (c.kind) {

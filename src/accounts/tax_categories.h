@@ -73,6 +73,12 @@ QString TaxCategoryCode(TaxCategoryId id);
 std::optional<TaxCategoryId> TaxCategoryByCode(const QString& code);
 // The category whose shown name is `name` exactly, for the command line.
 std::optional<TaxCategoryId> TaxCategoryByName(const QString& name);
+// A category as scripts, rules and profiles write it: its code (P10) or its
+// name (課税仕入10%).
+std::optional<TaxCategoryId> TaxCategoryByCodeOrName(const QString& text);
+// A 税区分 as written in a rule or chosen in a list, by its name
+// ("課税仕入10%"); a text that is no code is shown as it is.
+QString TaxCategoryShownName(const QString& written);
 
 // How a journal row holds its own category in memory (JournalEntry::taxCategory):
 // 0 for none of its own, the category's position + 1, or kUnknownTaxMark for a

@@ -161,10 +161,7 @@ int RunAdd(CliArgs& args, QTextStream& out, QTextStream& err, const QString& ini
     // The entry's own 税区分, by its code (P10) or its name (課税仕入10%).
     std::optional<TaxCategoryId> tax;
     if (taxText) {
-        tax = TaxCategoryByCode(*taxText);
-        if (!tax) {
-            tax = TaxCategoryByName(*taxText);
-        }
+        tax = TaxCategoryByCodeOrName(*taxText);
         if (!tax) {
             args.fail(QStringLiteral("--tax の税区分「%1」はありません（S10、P10 などのコードか"
                                      "税区分の名前を指定してください）")

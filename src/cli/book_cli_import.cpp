@@ -112,20 +112,12 @@ bool ProfileFitsBook(const StatementProfile& profile, const Book& book, QTextStr
                           u"」は勘定科目のリストにありません。"_qs);
             ok = false;
         }
-        if (!r.taxCategory.isEmpty() && !TaxCategoryByCode(r.taxCategory) &&
-            !TaxCategoryByName(r.taxCategory)) {
+        if (!r.taxCategory.isEmpty() && !TaxCategoryByCodeOrName(r.taxCategory)) {
             Tell(err, where(r) + u"税区分「"_qs + r.taxCategory + u"」はありません。"_qs);
             ok = false;
         }
     }
     return ok;
-}
-
-QString TaxCategoryShown(const QString& written) {
-    if (const std::optional<TaxCategoryId> id = TaxCategoryByCode(written)) {
-        return TaxCategoryName(*id);
-    }
-    return written;
 }
 
 QString LineWords(const ImportLine& item) {
@@ -157,7 +149,7 @@ void WritePreview(const ImportPreview& preview, const ImportEntries& entries, QT
         w.cell(ImportStateName(refused[i] ? ImportState::NeedsReview : item.state));
         w.cell(item.counterAccount);
         w.cell(ProposalSourceName(item.source));
-        w.cell(TaxCategoryShown(item.taxCategory));
+        w.cell(TaxCategoryShownName(item.taxCategory));
         w.cell(item.counterAccount.isEmpty() ? QString()
                                              : ImportEntryTexts(preview.account, item).description);
         w.endRecord();

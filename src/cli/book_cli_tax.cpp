@@ -49,11 +49,6 @@ void WriteSettings(const Book& book, const BookTaxRecords& records, QTextStream&
     }
 }
 
-std::optional<TaxCategoryId> CategoryNamed(const QString& text) {
-    const std::optional<TaxCategoryId> byCode = TaxCategoryByCode(text);
-    return byCode ? byCode : TaxCategoryByName(text);
-}
-
 }  // namespace
 
 int RunTaxSettingCommand(CliArgs& args, QTextStream& out, QTextStream& err, const QString&) {
@@ -115,7 +110,7 @@ int RunTaxSettingCommand(CliArgs& args, QTextStream& out, QTextStream& err, cons
     }
     if (account.has_value() != category.has_value()) {
         args.fail(QStringLiteral("--account と --category は一緒に指定してください"));
-    } else if (category && !(c = CategoryNamed(*category))) {
+    } else if (category && !(c = TaxCategoryByCodeOrName(*category))) {
         args.fail(QStringLiteral("--category の税区分「%1」はありません").arg(*category));
     }
     if (args.failed()) {

@@ -7,10 +7,7 @@ std::uint8_t ImportTaxMark(const QString& written) {
     if (written.isEmpty()) {
         return kNoTaxMark;
     }
-    std::optional<TaxCategoryId> id = TaxCategoryByCode(written);
-    if (!id) {
-        id = TaxCategoryByName(written);
-    }
+    const std::optional<TaxCategoryId> id = TaxCategoryByCodeOrName(written);
     return id ? TaxCategoryMark(*id) : kNoTaxMark;
 }
 

@@ -8,13 +8,6 @@
 #include "book/amount_text.h"
 #include "book/date_text.h"
 
-QString TaxCategoryShownName(const QString& written) {
-    if (const std::optional<TaxCategoryId> id = TaxCategoryByCode(written)) {
-        return TaxCategoryName(*id);
-    }
-    return written;
-}
-
 ImportPreviewModel::ImportPreviewModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void ImportPreviewModel::SetPreview(ImportPreview preview) {

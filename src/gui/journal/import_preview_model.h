@@ -74,7 +74,3 @@ class ImportPreviewModel : public QAbstractTableModel {
     std::vector<bool> changedByUser_;
     std::function<QString(const ImportLine&)> defaultTaxCategory_;
 };
-
-// A 税区分 as written in a rule or chosen in the list, by its name ("課対仕入10%");
-// a text that names none is shown as it is.
-QString TaxCategoryShownName(const QString& written);
