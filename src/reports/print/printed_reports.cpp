@@ -25,8 +25,13 @@ struct PageState {
     int pageCounter = 0;
 };
 
-PageState StartDocument(PageDevice& device) {
+enum class Paper { Portrait, Landscape };
+
+PageState StartDocument(PageDevice& device, Paper paper = Paper::Portrait) {
     SetUpPage(device, 11, 5);
+    if (paper == Paper::Landscape) {
+        device.setPaperA4Landscape();
+    }
     PageState state;
     state.layout = MeasurePageLayout(device);
     state.printableHeight = device.printableHeight();
@@ -286,11 +291,7 @@ PrintResult PrintTrialBalance(PageDevice& device, const Book& book, const Report
 }
 
 PrintResult PrintMonthlyTrend(PageDevice& device, const Book& book, const ReportTable& table) {
-    SetUpPage(device, 11, 5);
-    device.setPaperA4Landscape();
-    PageState s;
-    s.layout = MeasurePageLayout(device);
-    s.printableHeight = device.printableHeight();
+    PageState s = StartDocument(device, Paper::Landscape);
     const PageLayout& l = s.layout;
     // Twelve months, 決算整理 and the year's total beside the labels: the
     // amounts at 8 points keep all fourteen columns on one landscape page.
@@ -303,11 +304,7 @@ PrintResult PrintMonthlyTrend(PageDevice& device, const Book& book, const Report
 
 PrintResult PrintTaxTable(PageDevice& device, const Book& book, const ReportTable& table,
                           const QString& title) {
-    SetUpPage(device, 11, 5);
-    device.setPaperA4Landscape();
-    PageState s;
-    s.layout = MeasurePageLayout(device);
-    s.printableHeight = device.printableHeight();
+    PageState s = StartDocument(device, Paper::Landscape);
     const PageLayout& l = s.layout;
     // The leading text columns (勘定科目, 区分, 税区分) by their share of the
     // screen's widths; counts and amounts right; a trailing 確認 as wide as a text.
@@ -338,11 +335,7 @@ PrintResult PrintTaxReturn(PageDevice& device, const Book& book, const ReportTab
 
 PrintResult PrintWithAddedColumns(PageDevice& device, const Book& book, const ReportTable& table,
                                   const QString& title) {
-    SetUpPage(device, 11, 5);
-    device.setPaperA4Landscape();
-    PageState s;
-    s.layout = MeasurePageLayout(device);
-    s.printableHeight = device.printableHeight();
+    PageState s = StartDocument(device, Paper::Landscape);
     const PageLayout& l = s.layout;
     int labels = 0;
     while (labels < table.columnCount() &&
